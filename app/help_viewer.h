@@ -1,0 +1,11 @@
+// The program's own help viewer for TETHER.HLP: a window with the topics on the left and the
+// chosen topic on the right. It stands where the platform's help viewer stood.
+#pragma once
+#include <windows.h>
+
+// HELP_CONTENTS opens the file (found beside the program, else in the current directory) at its
+// contents topic; HELP_QUIT closes the viewer. Other commands open the contents too.
+BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command);
+
+// The viewer's window while it is open, else null (tests look at it).
+HWND HelpViewerWindow();

@@ -1,0 +1,477 @@
+#include "app/main_dialog.h"
+
+#include "buttons/button_list.h"
+#include "common/seams.h"
+#include "common/text_rules.h"
+#include "probe/engine.h"
+#include "probe/probe_state.h"
+#include "probe/scheduler.h"
+#include "probe/services.h"
+#include "report/failure_policy.h"
+#include "report/special_options.h"
+#include "report/status_line.h"
+#include "resources/resource.h"
+#include "settings/settings_file.h"
+
+#include <cstring>
+
+AppShell App;
+
+namespace {
+
+constexpr const char kHelpFile[] = "TETHER.HLP";
+constexpr const char kNewSessionBanner[] = "\r\n-------- NEW SESSION STARTED -----------\r\n";
+constexpr const char kConfirmCaption[] = "Please Confirm";
+
+// The service radios in the order Go disables them and in the order Stop enables them.
+const int kRadiosAtGo[] = {IDC_TETHER_WWW, IDC_TETHER_KNOCK, IDC_TETHER_FINGER, IDC_TETHER_TIME,
+                           IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
+const int kRadiosAtStop[] = {IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_FINGER, IDC_TETHER_TIME,
+                             IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
+
+// The host list is read back with 511 characters at the next start, so only whole entries that
+// fit are saved; a name is saved with at most 39 characters.
+constexpr size_t kHostNameMost = 39;
+constexpr size_t kHostListMost = 511;
+// Texts read from the host box for adding and deleting.
+constexpr size_t kHostBoxMost = 511;
+
+// Explorer announces a restart with this message; the icon must then be added again.
+UINT TaskbarCreatedMessage = 0;
+
+void ReadField(HWND window, int id, char *out, size_t most)
+{
+    GetDlgItemTextA(window, id, out, static_cast<int>(most + 1));
+}
+
+void ShowControl(HWND window, int id, bool show) { ShowWindow(GetDlgItem(window, id), show ? SW_SHOW : SW_HIDE); }
+
+void ShowServiceFields(HWND window, bool timeZone, bool user)
+{
+    ShowControl(window, IDC_TETHER_TIMEZONE, timeZone);
+    ShowControl(window, IDC_TETHER_TZLABEL, timeZone);
+    ShowControl(window, IDC_TETHER_USER, user);
+    ShowControl(window, IDC_TETHER_USERLABEL, user);
+}
+
+void AppendSystemMenu(HWND window)
+{
+    HMENU menu = GetSystemMenu(window, FALSE);
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro Options");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
+    DrawMenuBar(window);
+}
+
+void CentreWindow(HWND window)
+{
+    RECT outer;
+    GetWindowRect(window, &outer);
+    int32_t w = outer.right - outer.left;
+    int32_t h = outer.bottom - outer.top;
+    int32_t y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    int32_t x = CentredLeft(GetSystemMetrics(SM_CXSCREEN), w);
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+}
+
+void FillHostList(HWND window)
+{
+    char list[kHostListMost + 1];
+    ReadSettingText(Keys::HostList, list, sizeof list);
+    const char *cursor = list;
+    char host[kHostListMost + 1];
+    while (NextField(cursor, ';', host, sizeof host))
+        SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(host));
+}
+
+void LoadTextField(HWND window, int id, const SettingKey &key)
+{
+    char value[kHostListMost + 1];
+    ReadSettingText(key, value, sizeof value);
+    SetDlgItemTextA(window, id, value);
+}
+
+int RadioOfService(const char *service)
+{
+    if (EqualsNoCase(service, "DayTime"))
+        return IDC_TETHER_DAYTIME;
+    if (EqualsNoCase(service, "Time"))
+        return IDC_TETHER_TIME;
+    if (EqualsNoCase(service, "WWW"))
+        return IDC_TETHER_WWW;
+    return IDC_TETHER_KNOCK;
+}
+
+int32_t IntervalOf(const char *text)
+{
+    int32_t interval = ParseLeadingInt(text);
+    return interval < 20 ? 20 : interval;
+}
+
+BOOL OnInitDialog(HWND window)
+{
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(App.programIcon));
+    CopyField(Probe.LocalAddress, "Unknown");
+    App.MainWindow = window;
+    AppendSystemMenu(window);
+    SetWindowTextA(window, kProgramTitle);
+    SetDlgItemTextA(window, IDC_TETHER_WINSOCK, App.wsaData.szDescription);
+    CentreWindow(window);
+
+    ProbeSettings &settings = App.settings;
+    settings.StopErrorCount = ReadSettingNumber(Keys::StopErrorCount);
+    LoadTextField(window, IDC_TETHER_HOST, Keys::Host);
+    FillHostList(window);
+
+    char interval[20];
+    ReadSettingText(Keys::Interval, interval, sizeof interval);
+    settings.Interval = ParseLeadingInt(interval);
+    if (settings.Interval < 20) {
+        settings.Interval = 20;
+        CopyField(interval, "20");
+    }
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, interval);
+
+    LoadTextField(window, IDC_TETHER_USER, Keys::User);
+    LoadTextField(window, IDC_TETHER_TIMEZONE, Keys::TZ);
+    LoadTextField(window, IDC_TETHER_ALARM, Keys::Alarm);
+    LoadTextField(window, IDC_TETHER_GOMIN, Keys::GoMin);
+    LoadTextField(window, IDC_TETHER_RATE, Keys::HourlyRate);
+    SetDlgItemTextA(window, IDC_TETHER_CHARGE, "$0.00");
+    settings.AutoStart = ReadSettingNumber(Keys::AutoStartRead);
+    CheckDlgButton(window, IDC_TETHER_AUTOSTART, static_cast<UINT>(settings.AutoStart));
+    settings.AutoStop = ReadSettingNumber(Keys::AutoStopRead);
+    CheckDlgButton(window, IDC_TETHER_AUTOSTOP, static_cast<UINT>(settings.AutoStop));
+    LoadTextField(window, IDC_TETHER_STOPVALUE, Keys::StopValue);
+    settings.LogErrors = ReadSettingNumber(Keys::LogErrors);
+
+    char service[25];
+    ReadSettingText(Keys::Service, service, sizeof service);
+    settings.RotateHosts = ReadSettingNumber(Keys::RotateHostsAtStart);
+
+    // The posted command and the click both run the radio's command: the fields it shows.
+    int radio = RadioOfService(service);
+    PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(radio), 0);
+    CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, radio);
+    SendDlgItemMessageA(window, radio, BM_CLICK, 0, 0);
+
+    if (settings.AutoStart != 0)
+        PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    return TRUE;
+}
+
+void EnableServiceRadios(HWND window, const int (&radios)[7], bool enable)
+{
+    for (int id : radios)
+        EnableWindow(GetDlgItem(window, id), enable);
+}
+
+// Joins the host list for saving: each whole entry followed by ";".
+void JoinHostList(HWND window, char *out, size_t size)
+{
+    CopyText(out, size, "");
+    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
+    LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
+    size_t used = 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        char entry[kHostBoxMost + 1] = {};
+        LRESULT length = SendMessageA(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length == CB_ERR || static_cast<size_t>(length) > kHostBoxMost)
+            continue;  // an entry too long to read whole is not a name that can be saved
+        SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+        entry[kHostNameMost] = '\0';
+        size_t needed = strlen(entry) + 1;
+        if (used + needed > kHostListMost)
+            break;
+        AppendText(out, size, entry);
+        AppendText(out, size, ";");
+        used += needed;
+    }
+}
+
+void SaveFieldAs(HWND window, int id, size_t most, const SettingKey &key)
+{
+    char value[kHostBoxMost + 1];
+    ReadField(window, id, value, most);
+    WriteSettingText(key, value);
+}
+
+void SaveDefaultSettings(HWND window)
+{
+    SaveFieldAs(window, IDC_TETHER_HOST, kHostNameMost, Keys::Host);
+
+    char list[kHostListMost + 1];
+    JoinHostList(window, list, sizeof list);
+    WriteSettingText(Keys::HostList, list);
+
+    char interval[20];
+    ReadField(window, IDC_TETHER_INTERVAL, interval, 19);
+    if (ParseLeadingInt(interval) < 20)
+        CopyField(interval, "20");
+    WriteSettingText(Keys::Interval, interval);
+
+    SaveFieldAs(window, IDC_TETHER_USER, Keys::User.most, Keys::User);
+    SaveFieldAs(window, IDC_TETHER_TIMEZONE, Keys::TZ.most, Keys::TZ);
+    SaveFieldAs(window, IDC_TETHER_ALARM, Keys::Alarm.most, Keys::Alarm);
+    SaveFieldAs(window, IDC_TETHER_GOMIN, Keys::GoMin.most, Keys::GoMin);
+
+    ProbeSettings &settings = App.settings;
+    settings.AutoStart = IsDlgButtonChecked(window, IDC_TETHER_AUTOSTART) == BST_CHECKED ? 1 : 0;
+    WriteSettingNumber(Keys::AutoStartWrite, settings.AutoStart);
+    settings.AutoStop = IsDlgButtonChecked(window, IDC_TETHER_AUTOSTOP) == BST_CHECKED ? 1 : 0;
+    WriteSettingNumber(Keys::AutoStopWrite, settings.AutoStop);
+    WriteSettingNumber(Keys::StopValue, settings.StopValue);
+    SaveFieldAs(window, IDC_TETHER_RATE, Keys::HourlyRate.most, Keys::HourlyRate);
+
+    if (IsDlgButtonChecked(window, IDC_TETHER_KNOCK) == BST_CHECKED)
+        WriteSettingText(Keys::Service, "Knock");
+    else if (IsDlgButtonChecked(window, IDC_TETHER_TIME) == BST_CHECKED)
+        WriteSettingText(Keys::Service, "Time");
+    else if (IsDlgButtonChecked(window, IDC_TETHER_DAYTIME) == BST_CHECKED)
+        WriteSettingText(Keys::Service, "DayTime");
+    else if (IsDlgButtonChecked(window, IDC_TETHER_WWW) == BST_CHECKED)
+        WriteSettingText(Keys::Service, "WWW");
+}
+
+int32_t ReadCount(HWND window, int id)
+{
+    char text[8];
+    ReadField(window, id, text, 4);
+    return ParseLeadingInt(text);
+}
+
+void OnGo(HWND window)
+{
+    ClearErrorLog();
+    CopyField(Probe.OnlineTime, "00:00:00");
+    ProbeSettings &settings = App.settings;
+    ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
+    Probe.counters.StartFailureCount = 0;
+    EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
+    EnableServiceRadios(window, kRadiosAtGo, false);
+    Probe.counters.SentCount = 0;
+    Probe.counters.ReceivedCount = 0;
+
+    char interval[20];
+    ReadField(window, IDC_TETHER_INTERVAL, interval, 19);
+    settings.Interval = IntervalOf(interval);
+
+    App.ProbeTimer = SetTimer(App.MainWindow, 1, 1000, nullptr);
+    PostMessageA(window, WM_TIMER, 0, 0);
+
+    settings.GoMin = ReadCount(window, IDC_TETHER_GOMIN);
+    if (settings.GoMin < 1)
+        ShowWindow(window, SW_MINIMIZE);
+    settings.Alarm = ReadCount(window, IDC_TETHER_ALARM);
+    if (settings.Alarm < 1)
+        settings.Alarm = 0;
+    settings.StopValue = ReadCount(window, IDC_TETHER_STOPVALUE);
+    if (settings.StopValue < 1)
+        settings.StopValue = 0;
+
+    char rate[8];
+    ReadField(window, IDC_TETHER_RATE, rate, Keys::HourlyRate.most);
+    settings.HourlyRate = static_cast<float>(ParseLeadingReal(rate));
+    if (settings.HourlyRate > 0.0f) {
+        settings.RatePerSecond =
+            static_cast<float>(static_cast<long double>(settings.HourlyRate) * (1.0L / 3600.0L));
+    } else {
+        settings.HourlyRate = 0.0f;
+        settings.RatePerSecond = 0.0f;
+    }
+
+    SaveDefaultSettings(window);
+    CopyField(Probe.OnlineTime, "00:00:00");
+}
+
+void OnStop(HWND window)
+{
+    if (App.ProbeTimer != 0) {
+        KillTimer(App.MainWindow, App.ProbeTimer);
+        Platform.MessageBeep(0xFFFFFFFF);
+    }
+    // Users is left out on purpose: its probe stays open through Stop and closes at Exit.
+    const Service closable[] = {Knock, Finger, DayTime, Time, Quote, WWW};
+    for (Service service : closable)
+        if (Probe.state.active[service]) {
+            CloseServiceProbe(service);
+            break;
+        }
+    EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
+    EnableServiceRadios(window, kRadiosAtStop, true);
+    ShowWindow(window, SW_RESTORE);
+    RunErrorAction();
+}
+
+void OnExit(HWND window)
+{
+    KillTimer(App.MainWindow, App.ProbeTimer);
+    Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
+    // An icon left in the notification area would outlive the program until the mouse passes it.
+    if (App.TrayIconShown)
+        NotifyTray(window, NIM_DELETE);
+    if (App.programIcon != nullptr) {
+        DestroyIcon(App.programIcon);
+        App.programIcon = nullptr;
+    }
+    for (int service = 0; service < ServiceCount; ++service)
+        if (Probe.state.active[service]) {
+            CloseServiceProbe(static_cast<Service>(service));
+            break;
+        }
+    EndDialog(window, 1);
+}
+
+void OnAddHost(HWND window)
+{
+    if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
+                             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return;
+    char text[kHostBoxMost + 1] = {};
+    ReadField(window, IDC_TETHER_HOST, text, kHostBoxMost);
+    char entry[kHostBoxMost + 1];
+    if (!HostEntryToAdd(text, entry, sizeof entry))
+        return;  // nothing between the dots names a host
+    SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    if (strcmp(entry, text) != 0)
+        SetDlgItemTextA(window, IDC_TETHER_HOST, entry);
+}
+
+void OnDeleteHost(HWND window)
+{
+    char text[kHostBoxMost + 1] = {};
+    ReadField(window, IDC_TETHER_HOST, text, kHostBoxMost);
+    char question[kHostBoxMost + 100];
+    FormatText(question, sizeof question, "Delete %s from host list?\nIf not hit cancel.\nUse pulldown arrow to view list..",
+               text);
+    if (Platform.MessageBoxA(window, question, kConfirmCaption, MB_OKCANCEL | MB_ICONERROR) != IDOK)
+        return;
+    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
+    // Searching after entry 0 runs from the second entry to the last, then the first.
+    LRESULT found = SendMessageA(box, CB_FINDSTRINGEXACT, 0, reinterpret_cast<LPARAM>(text));
+    if (found != CB_ERR)
+        SendMessageA(box, CB_DELETESTRING, static_cast<WPARAM>(found), 0);
+    SendMessageA(box, CB_SETCURSEL, 0, 0);
+}
+
+INT_PTR OnCommand(HWND window, int command)
+{
+    switch (command) {
+    case IDC_TETHER_ADDHOST:
+        OnAddHost(window);
+        return FALSE;
+    case IDC_TETHER_DELHOST:
+        OnDeleteHost(window);
+        return FALSE;
+    case IDC_TETHER_HELP:
+        Platform.ShowHelp(window, kHelpFile, HELP_CONTENTS);
+        return TRUE;
+    case IDC_TETHER_GO:
+        OnGo(window);
+        return TRUE;
+    case IDC_TETHER_STOP:
+        OnStop(window);
+        return TRUE;
+    case IDC_TETHER_EXIT:
+        OnExit(window);
+        return TRUE;
+    case IDC_TETHER_KNOCK:
+    case IDC_TETHER_DAYTIME:
+    case IDC_TETHER_QUOTE:
+    case IDC_TETHER_USERS:
+    case IDC_TETHER_WWW:
+        ShowServiceFields(window, false, false);
+        return FALSE;
+    case IDC_TETHER_TIME:
+        ShowServiceFields(window, true, false);
+        return FALSE;
+    case IDC_TETHER_FINGER:
+        ShowServiceFields(window, false, true);
+        return FALSE;
+    case IDM_TETHER_SPECIAL:
+        Platform.MessageBoxA(window, "Special", "", MB_OK);
+        return TRUE;
+    default:
+        return FALSE;  // Enter, Escape and the host box's notifications
+    }
+}
+
+INT_PTR OnSysCommand(WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDM_TETHER_SPECIAL:
+        DialogBoxParamA(App.instance, "PROCFG", App.MainWindow, ProConfig, 0);
+        return TRUE;
+    case IDM_TETHER_BUTTONS:
+        DialogBoxParamA(App.instance, "ENUMWINS", App.MainWindow, ConfigWins, 0);
+        return TRUE;
+    default:
+        return FALSE;  // the platform minimises, moves and closes
+    }
+}
+
+INT_PTR OnSize(HWND window, WPARAM kind)
+{
+    if (kind == SIZE_MINIMIZED) {
+        ShowWindow(window, SW_HIDE);
+        NotifyTray(window, NIM_ADD);
+    }
+    return TRUE;
+}
+
+INT_PTR OnTrayNotify(HWND window, LPARAM mouse)
+{
+    switch (mouse) {
+    case WM_LBUTTONDBLCLK:
+        ShowWindow(window, SW_SHOWNORMAL);
+        NotifyTray(window, NIM_DELETE);
+        break;
+    case WM_RBUTTONDOWN:
+        SetCapture(window);
+        ShowWindow(window, SW_SHOWNORMAL);
+        break;
+    case WM_RBUTTONUP:
+        ReleaseCapture();
+        ShowWindow(window, SW_HIDE);
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK Pinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        TaskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
+        return OnInitDialog(window);
+    case WM_COMMAND:
+        return OnCommand(window, LOWORD(wParam));
+    case WM_SYSCOMMAND:
+        return OnSysCommand(wParam);
+    case WM_SIZE:
+        return OnSize(window, wParam);
+    case WM_CLOSE:
+        PostMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
+        return FALSE;
+    case WM_TIMER:
+        ProbeTick();
+        return FALSE;
+    case WM_PROBE_SOCKET:
+        OnProbeSocket(wParam, lParam);
+        return FALSE;
+    case WM_PROBE_RESOLVED:
+        OnProbeResolved(wParam, lParam);
+        return FALSE;
+    case WM_TRAY_NOTIFY:
+        return OnTrayNotify(window, lParam);
+    default:
+        if (message != 0 && message == TaskbarCreatedMessage && App.TrayIconShown)
+            NotifyTray(window, NIM_ADD);
+        return FALSE;
+    }
+}

@@ -1,0 +1,31 @@
+// The platform calls a test must not make for real (the clock setting, a restart, a beep, a box
+// that waits for a person, a file picker, the help viewer), the failures that cannot be provoked
+// otherwise, and the millisecond clock. Production code calls through this table only; each entry
+// defaults to the real call and adds no behaviour.
+#pragma once
+#include <winsock.h>
+#include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+struct PlatformSeams {
+    DWORD(WINAPI *GetTickCount)();
+    int(WINAPI *MessageBoxA)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+    BOOL(WINAPI *MessageBeep)(UINT type);
+    BOOL(WINAPI *Shell_NotifyIconA)(DWORD action, PNOTIFYICONDATAA data);
+    // Opens (HELP_CONTENTS) or closes (HELP_QUIT) the help file; stands where WinHelpA stood.
+    BOOL (*ShowHelp)(HWND owner, LPCSTR helpFile, UINT command);
+    BOOL(WINAPI *SetLocalTime)(const SYSTEMTIME *time);
+    BOOL (*RestartComputer)();  // ExitWindowsEx(EWX_REBOOT | EWX_FORCE) with the shutdown right
+    UINT(WINAPI *WinExec)(LPCSTR commandLine, UINT show);
+    BOOL(WINAPI *GetOpenFileNameA)(LPOPENFILENAMEA record);
+    BOOL(WINAPI *GetSaveFileNameA)(LPOPENFILENAMEA record);
+    SOCKET(PASCAL *socket)(int family, int type, int protocol);
+    int(PASCAL *WSAAsyncSelect)(SOCKET s, HWND window, u_int message, long events);
+    int(PASCAL *getsockname)(SOCKET s, struct sockaddr *name, int *length);
+};
+
+extern PlatformSeams Platform;
+
+// Puts every entry back to the real call (tests use it between cases).
+void RestorePlatformSeams();

@@ -1,0 +1,45 @@
+// Text rules shared by every subsystem. No Windows headers here: these build natively too,
+// for the sanitizer and fuzzing builds.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The one bounded formatter: writes at most size-1 characters and always terminates (size > 0).
+// Returns the number of characters written (after any cut).
+size_t FormatText(char *dst, size_t size, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// Copies src, cut to the field.
+size_t CopyText(char *dst, size_t size, const char *src);
+// Appends src to what dst already holds, cut to the field.
+size_t AppendText(char *dst, size_t size, const char *src);
+
+// Copies a fixed-size array field: CopyField(field, src) uses the field's own size.
+template <size_t N> inline size_t CopyField(char (&dst)[N], const char *src) { return CopyText(dst, N, src); }
+
+// Lenient decimal integer: leading blanks, optional sign, digits up to the first other character;
+// 0 when there are none. Values past 32 bits are held at INT32_MIN / INT32_MAX.
+int32_t ParseLeadingInt(const char *text);
+
+// Lenient decimal real: optional sign, digits, optional fraction and exponent; 0 when the text
+// does not begin with a number. No "inf", "nan" or hexadecimal forms.
+double ParseLeadingReal(const char *text);
+
+// Splits text at sep with empty pieces skipped. Each call copies the next piece into out (cut to
+// size) and returns true, or returns false when no piece is left. cursor starts at the text.
+bool NextField(const char *&cursor, char sep, char *out, size_t size);
+
+// Case-insensitive (ASCII) comparisons.
+bool EqualsNoCase(const char *a, const char *b);
+bool StartsWithNoCase(const char *text, const char *prefix);
+
+// The host box's "+" rule: when the first dot-separated piece of text (leading dots skipped) is
+// "www" in any case, the entry is what follows the dot ending that piece; otherwise the whole text.
+// Returns false when the text gives no entry (empty, only dots, or "www" with nothing after it).
+bool HostEntryToAdd(const char *text, char *entry, size_t size);
+
+// The main window's left edge: centred, plus 4, with the three lowest bits cleared.
+int32_t CentredLeft(int32_t screenWidth, int32_t windowWidth);

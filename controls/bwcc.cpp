@@ -1,0 +1,224 @@
+#include "controls/bwcc.h"
+
+#include "resources/resource.h"
+
+namespace {
+
+struct ControlLibrary {
+    bool attached = false;
+    HBRUSH faceBrush = nullptr;  // lives as long as the process, like the classes that use it
+    WNDPROC buttonProc = nullptr;
+};
+ControlLibrary Library;
+
+const COLORREF kFace = RGB(192, 192, 192);
+
+bool IsPictureButton(HWND control)
+{
+    char name[16] = {};
+    GetClassNameA(control, name, sizeof name);
+    return lstrcmpiA(name, "BorBtn") == 0;
+}
+
+// Draws a picture button from its face bitmaps, or as a plain push button when it has none.
+void DrawPictureButton(const DRAWITEMSTRUCT &item)
+{
+    int base = FACE_NORMAL;
+    if (item.itemState & ODS_SELECTED)
+        base = FACE_PRESSED;
+    else if (item.itemState & ODS_FOCUS)
+        base = FACE_FOCUSED;
+    HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(item.hwndItem, GWLP_HINSTANCE));
+    HBITMAP face = LoadBitmapA(owner, MAKEINTRESOURCEA(base + static_cast<int>(item.CtlID)));
+    RECT area = item.rcItem;
+    if (face != nullptr) {
+        BITMAP info = {};
+        GetObjectA(face, sizeof info, &info);
+        HDC memory = CreateCompatibleDC(item.hDC);
+        HGDIOBJ previous = SelectObject(memory, face);
+        SetStretchBltMode(item.hDC, COLORONCOLOR);
+        StretchBlt(item.hDC, area.left, area.top, area.right - area.left, area.bottom - area.top, memory, 0, 0,
+                   info.bmWidth, info.bmHeight, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        DeleteObject(face);
+    } else {
+        UINT state = DFCS_BUTTONPUSH | ((item.itemState & ODS_SELECTED) ? DFCS_PUSHED : 0);
+        DrawFrameControl(item.hDC, &area, DFC_BUTTON, state);
+        char caption[64] = {};
+        GetWindowTextA(item.hwndItem, caption, sizeof caption);
+        SetBkMode(item.hDC, TRANSPARENT);
+        DrawTextA(item.hDC, caption, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (item.itemState & ODS_FOCUS) {
+            InflateRect(&area, -3, -3);
+            DrawFocusRect(item.hDC, &area);
+        }
+    }
+    if (item.itemState & ODS_DISABLED) {
+        // A disabled face is veiled with the dialog colour so it reads as unavailable.
+        HBRUSH veil = CreateHatchBrush(HS_DIAGCROSS, kFace);
+        int oldMode = SetBkMode(item.hDC, TRANSPARENT);
+        FillRect(item.hDC, &item.rcItem, veil);
+        SetBkMode(item.hDC, oldMode);
+        DeleteObject(veil);
+    }
+}
+
+// The gray dialog class: an ordinary dialog whose face and static texts are gray.
+LRESULT CALLBACK GrayDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        SetBkColor(reinterpret_cast<HDC>(wParam), kFace);
+        return reinterpret_cast<LRESULT>(Library.faceBrush);
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
+        if (item != nullptr && item->CtlType == ODT_BUTTON && IsPictureButton(item->hwndItem)) {
+            DrawPictureButton(*item);
+            return TRUE;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return DefDlgProcA(window, message, wParam, lParam);
+}
+
+// Picture buttons are push buttons drawn by their dialog from the face bitmaps.
+LRESULT CALLBACK PictureButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        LONG style = GetWindowLongA(window, GWL_STYLE);
+        SetWindowLongA(window, GWL_STYLE, (style & ~0x0F) | BS_OWNERDRAW);
+    }
+    return CallWindowProcA(Library.buttonProc, window, message, wParam, lParam);
+}
+
+// Check boxes and radio buttons behave exactly as the platform's.
+LRESULT CALLBACK PlainButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcA(Library.buttonProc, window, message, wParam, lParam);
+}
+
+void PaintShade(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT area;
+    GetClientRect(window, &area);
+    LONG kind = GetWindowLongA(window, GWL_STYLE) & 0x0F;
+    if (kind == BSS_HDIP) {
+        area.bottom = area.top + 2;
+        DrawEdge(dc, &area, BDR_SUNKENOUTER, BF_TOP | BF_BOTTOM);
+    } else if (kind == BSS_VDIP) {
+        area.right = area.left + 2;
+        DrawEdge(dc, &area, BDR_SUNKENOUTER, BF_LEFT | BF_RIGHT);
+    } else {
+        char caption[128] = {};
+        GetWindowTextA(window, caption, sizeof caption);
+        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+        SIZE text = {};
+        GetTextExtentPoint32A(dc, caption, lstrlenA(caption), &text);
+        RECT frame = area;
+        frame.top += caption[0] ? text.cy / 2 : 0;
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        if (caption[0]) {
+            RECT label = {area.left + 6, area.top, area.left + 10 + text.cx, area.top + text.cy};
+            FillRect(dc, &label, Library.faceBrush);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            TextOutA(dc, area.left + 8, area.top, caption, lstrlenA(caption));
+        }
+        SelectObject(dc, oldFont);
+    }
+    EndPaint(window, &paint);
+}
+
+// Shades are decoration: frames and lines that never take the mouse or the focus.
+LRESULT CALLBACK ShadeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        PaintShade(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the frame is transparent: the dialog below shows through
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_SETFONT:
+        SetPropA(window, "BorShadeFont", reinterpret_cast<HANDLE>(wParam));
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(GetPropA(window, "BorShadeFont"));
+    case WM_NCDESTROY:
+        RemovePropA(window, "BorShadeFont");
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterButtonKind(HINSTANCE instance, const WNDCLASSEXA &button, const char *name, WNDPROC proc)
+{
+    WNDCLASSEXA kind = button;
+    kind.cbSize = sizeof kind;
+    kind.style |= CS_GLOBALCLASS;
+    kind.hInstance = instance;
+    kind.lpszClassName = name;
+    kind.lpfnWndProc = proc;
+    RegisterClassExA(&kind);
+}
+
+}  // namespace
+
+void BwccAttach(HINSTANCE instance)
+{
+    if (Library.attached)
+        return;
+    Library.attached = true;
+    Library.faceBrush = CreateSolidBrush(kFace);
+
+    WNDCLASSEXA dialog = {};
+    dialog.cbSize = sizeof dialog;
+    dialog.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_SAVEBITS;
+    dialog.lpfnWndProc = GrayDialogProc;
+    dialog.cbWndExtra = DLGWINDOWEXTRA;
+    dialog.hInstance = instance;
+    dialog.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    dialog.hbrBackground = Library.faceBrush;
+    dialog.lpszClassName = "BorDlg_Gray";
+    RegisterClassExA(&dialog);
+
+    WNDCLASSEXA button = {};
+    button.cbSize = sizeof button;
+    GetClassInfoExA(nullptr, "BUTTON", &button);
+    Library.buttonProc = button.lpfnWndProc;
+    RegisterButtonKind(instance, button, "BorBtn", PictureButtonProc);
+    RegisterButtonKind(instance, button, "BorCheck", PlainButtonProc);
+    RegisterButtonKind(instance, button, "BorRadio", PlainButtonProc);
+
+    WNDCLASSEXA shade = {};
+    shade.cbSize = sizeof shade;
+    shade.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
+    shade.lpfnWndProc = ShadeProc;
+    shade.hInstance = instance;
+    shade.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    shade.lpszClassName = "BorShade";
+    RegisterClassExA(&shade);
+}
+
+BOOL WINAPI BWCCRegister(HINSTANCE instance)
+{
+    BwccAttach(instance);
+    return TRUE;
+}
+
+WORD WINAPI BWCCGetVersion() { return Library.attached ? 0x0100 : 0; }
+
+COLORREF BwccFaceColor() { return kFace; }

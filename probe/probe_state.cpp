@@ -1,0 +1,3 @@
+#include "probe/probe_state.h"
+
+Probing Probe;

@@ -1,0 +1,6 @@
+#include "report/failure_policy.h"
+
+void RunErrorAction()
+{
+    // The error actions arrive with the failure policy.
+}

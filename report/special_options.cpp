@@ -1,0 +1,15 @@
+#include "report/special_options.h"
+
+INT_PTR CALLBACK ProConfig(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            EndDialog(dialog, 1);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,466 @@
+// make_faces.cpp - draws the picture button faces and the application icon.
+//
+// The resources are generated rather than hand-edited so they stay consistent
+// (same bevel, same font) and can be tweaked in code review.
+//
+//   g++ -std=c++17 -O2 -Wall -Wextra make_faces.cpp -o make_faces
+//   ./make_faces <resources-dir>
+//
+// Writes <dir>/faces/face_NNNN.bmp (24-bit BMP) and <dir>/tetherpro.ico.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------- canvas ---
+
+struct Color {
+    uint8_t r, g, b, a;
+};
+
+constexpr Color rgb(int r, int g, int b) { return {uint8_t(r), uint8_t(g), uint8_t(b), 255}; }
+
+const Color kFace = rgb(192, 192, 192);
+const Color kHilite = rgb(255, 255, 255);
+const Color kShadow = rgb(128, 128, 128);
+const Color kBlack = rgb(0, 0, 0);
+const Color kClear = {0, 0, 0, 0};
+
+struct Canvas {
+    int w, h;
+    std::vector<Color> px;
+
+    Canvas(int width, int height, Color bg) : w(width), h(height), px(size_t(width * height), bg) {}
+
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+    Color get(int x, int y) const { return px[size_t(y * w + x)]; }
+    void set(int x, int y, Color c) {
+        if (inside(x, y)) px[size_t(y * w + x)] = c;
+    }
+
+    // Paints c over the pixel with coverage k (0..1). Works on transparent
+    // pixels too, which the icon needs for its soft edge.
+    void blend(int x, int y, Color c, double k) {
+        if (!inside(x, y) || k <= 0) return;
+        Color d = get(x, y);
+        double sa = k * c.a / 255.0, da = d.a / 255.0;
+        double oa = sa + da * (1 - sa);
+        auto mix = [&](uint8_t s, uint8_t t) {
+            return uint8_t(std::lround((s * sa + t * da * (1 - sa)) / oa));
+        };
+        set(x, y, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), uint8_t(std::lround(oa * 255))});
+    }
+};
+
+// Pixel-exact helpers, inclusive coordinates: used for bevels and text.
+void fillRect(Canvas& c, int x0, int y0, int x1, int y1, Color col) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) c.set(x, y, col);
+}
+void hline(Canvas& c, int x0, int x1, int y, Color col) { fillRect(c, x0, y, x1, y, col); }
+void vline(Canvas& c, int x, int y0, int y1, Color col) { fillRect(c, x, y0, x, y1, col); }
+
+// Smooth shapes: a shape is an "is this point inside" test in pixel units
+// (pixel x covers [x, x+1)). Each pixel is sampled 4x4 for soft edges.
+using Shape = std::function<bool(double, double)>;
+
+void fill(Canvas& c, const Shape& in, Color col) {
+    const int n = 4;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            int hits = 0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i)
+                    if (in(x + (i + 0.5) / n, y + (j + 0.5) / n)) ++hits;
+            c.blend(x, y, col, double(hits) / (n * n));
+        }
+}
+
+Shape circle(double cx, double cy, double r) {
+    return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+
+Shape roundRect(double x0, double y0, double x1, double y1, double r) {
+    return [=](double x, double y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        double dx = std::max({x0 + r - x, 0.0, x - (x1 - r)});
+        double dy = std::max({y0 + r - y, 0.0, y - (y1 - r)});
+        return dx * dx + dy * dy <= r * r;
+    };
+}
+
+struct Pt {
+    double x, y;
+};
+
+// Even-odd rule, so any simple polygon works.
+Shape polygon(std::vector<Pt> p) {
+    return [=](double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+            if ((p[i].y > y) != (p[j].y > y) &&
+                x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+                in = !in;
+        return in;
+    };
+}
+
+// A thick polyline with round joins and caps.
+Shape stroke(std::vector<Pt> p, double halfWidth) {
+    return [=](double x, double y) {
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            double vx = p[i + 1].x - p[i].x, vy = p[i + 1].y - p[i].y;
+            double t = ((x - p[i].x) * vx + (y - p[i].y) * vy) / (vx * vx + vy * vy);
+            t = std::clamp(t, 0.0, 1.0);
+            double dx = x - (p[i].x + t * vx), dy = y - (p[i].y + t * vy);
+            if (dx * dx + dy * dy <= halfWidth * halfWidth) return true;
+        }
+        return false;
+    };
+}
+
+// ------------------------------------------------------------------ font ---
+
+// A small bold proportional font: rows 0-6 sit above the baseline, rows 7-8
+// are descenders. Only the letters the button words need.
+struct Glyph {
+    char ch;
+    const char* rows[9];
+};
+
+const Glyph kFont[] = {
+    {'E', {"######", "##....", "##....", "#####.", "##....", "##....", "######", "", ""}},
+    {'G', {".#####.", "##...##", "##.....", "##..###", "##...##", "##...##", ".#####.", "", ""}},
+    {'H', {"##...##", "##...##", "##...##", "#######", "##...##", "##...##", "##...##", "", ""}},
+    {'S', {".####.", "##..##", "##....", ".####.", "....##", "##..##", ".####.", "", ""}},
+    {'e', {"", "", ".####.", "##..##", "######", "##....", ".####.", "", ""}},
+    {'i', {"##", "", "##", "##", "##", "##", "##", "", ""}},
+    {'l', {"##", "##", "##", "##", "##", "##", "##", "", ""}},
+    {'o', {"", "", ".####.", "##..##", "##..##", "##..##", ".####.", "", ""}},
+    {'p', {"", "", "#####.", "##..##", "##..##", "##..##", "#####.", "##....", "##...."}},
+    {'t', {"", ".##.", "####", ".##.", ".##.", ".##.", "..##", "", ""}},
+    {'x', {"", "", "##..##", ".####.", "..##..", ".####.", "##..##", "", ""}},
+};
+
+const Glyph* findGlyph(char ch) {
+    for (const Glyph& g : kFont)
+        if (g.ch == ch) return &g;
+    return nullptr;
+}
+
+int glyphWidth(const Glyph& g) {
+    size_t w = 0;
+    for (const char* row : g.rows) w = std::max(w, std::string(row).size());
+    return int(w);
+}
+
+const int kLetterGap = 1;
+
+int textWidth(const std::string& s) {
+    int w = 0;
+    for (char ch : s)
+        if (const Glyph* g = findGlyph(ch)) w += glyphWidth(*g) + kLetterGap;
+    return w > 0 ? w - kLetterGap : 0;
+}
+
+// (x, top) is the top-left of the cap height.
+void drawText(Canvas& c, int x, int top, const std::string& s, Color col) {
+    for (char ch : s) {
+        const Glyph* g = findGlyph(ch);
+        if (!g) continue;
+        for (int row = 0; row < 9; ++row)
+            for (int i = 0; g->rows[row][i]; ++i)
+                if (g->rows[row][i] == '#') c.set(x + i, top + row, col);
+        x += glyphWidth(*g) + kLetterGap;
+    }
+}
+
+// -------------------------------------------------------------- pictures ---
+// Each picture is drawn in a box roughly 22 x 26 px at origin (ox, oy).
+
+void drawTrafficLight(Canvas& c, double ox, double oy, bool green) {
+    const double cx = ox + 14.5;
+    fill(c, roundRect(cx - 6, oy + 3, cx + 6, oy + 28.5, 3.5), rgb(16, 16, 16));
+    fill(c, roundRect(cx - 5, oy + 4, cx + 5, oy + 27.5, 2.5), rgb(64, 64, 60));
+
+    struct Lamp {
+        double y;
+        Color dim, lit;
+        bool on;
+    };
+    const Lamp lamps[] = {
+        {oy + 8.7, rgb(96, 24, 24), rgb(255, 40, 32), !green},
+        {oy + 15.75, rgb(96, 80, 16), rgb(255, 200, 0), false},
+        {oy + 22.8, rgb(16, 80, 24), rgb(40, 255, 64), green},
+    };
+    for (const Lamp& l : lamps) {
+        fill(c, circle(cx, l.y, 3.3), rgb(8, 8, 8));
+        fill(c, circle(cx, l.y, 2.7), l.on ? l.lit : l.dim);
+        if (l.on) fill(c, circle(cx - 0.9, l.y - 0.9, 0.9), rgb(255, 255, 220));
+    }
+}
+
+void drawDoor(Canvas& c, double ox, double oy) {
+    const Color frame = rgb(96, 56, 24), dark = rgb(72, 40, 16);
+    const Color wood = rgb(184, 120, 60), panel = rgb(150, 92, 44);
+
+    // Frame and the dark doorway behind the opened leaf.
+    fill(c, polygon({{ox + 11, oy + 4}, {ox + 25, oy + 4}, {ox + 25, oy + 28}, {ox + 11, oy + 28}}), frame);
+    fill(c, polygon({{ox + 13, oy + 6}, {ox + 23, oy + 6}, {ox + 23, oy + 27}, {ox + 13, oy + 27}}), rgb(20, 16, 24));
+    hline(c, int(ox) + 11, int(ox) + 24, int(oy) + 27, dark);  // threshold
+
+    // The leaf swings toward the viewer on its left hinge, so its free edge
+    // is nearer and drawn taller. Dark leaf first, then the wood 1 px inside
+    // it, which keeps the vertical edges crisp.
+    const Pt ht{ox + 13, oy + 6}, hb{ox + 13, oy + 27}, ft{ox + 5, oy + 2.5}, fb{ox + 5, oy + 29.5};
+    fill(c, polygon({ht, ft, fb, hb}), dark);
+    fill(c, polygon({{ht.x - 1, ht.y + 0.8}, {ft.x + 1, ft.y + 1.1}, {fb.x + 1, fb.y - 1.1}, {hb.x - 1, hb.y - 0.8}}),
+         wood);
+
+    // Two panels in the same perspective, interpolated between hinge and
+    // free edge; d is the distance from the hinge in pixels.
+    auto at = [&](double d, double v) {  // v: 0 top .. 1 bottom
+        double u = d / (ht.x - ft.x);
+        double top = ht.y + (ft.y - ht.y) * u, bot = hb.y + (fb.y - hb.y) * u;
+        return Pt{ht.x - d, top + (bot - top) * v};
+    };
+    fill(c, polygon({at(2, 0.1), at(6, 0.1), at(6, 0.45), at(2, 0.45)}), panel);
+    fill(c, polygon({at(2, 0.55), at(6, 0.55), at(6, 0.9), at(2, 0.9)}), panel);
+    Pt knob = at(5.6, 0.5);
+    fill(c, circle(knob.x, knob.y, 1.0), rgb(255, 216, 64));
+}
+
+void drawQuestionMark(Canvas& c, double ox, double oy) {
+    const double cx = ox + 14.5, cy = oy + 10, rOut = 6.5, rIn = 3;
+    // The hook is a ring minus its lower-left quarter; the stem drops from its end.
+    Shape hook = [=](double x, double y) {
+        double dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+        bool lowerLeft = dx < 0 && dy > 0;
+        return d2 <= rOut * rOut && d2 >= rIn * rIn && !lowerLeft;
+    };
+    Shape stem = polygon({{cx - 1.8, cy + rIn}, {cx + 1.8, cy + rIn}, {cx + 1.8, oy + 20.5}, {cx - 1.8, oy + 20.5}});
+    Shape mark = [=](double x, double y) {
+        return hook(x, y) || stem(x, y) || circle(cx, oy + 24.5, 2.3)(x, y);
+    };
+    // A dark copy one pixel down-right gives it a little depth.
+    fill(c, [=](double x, double y) { return mark(x - 1, y - 1); }, rgb(112, 0, 0));
+    fill(c, mark, rgb(224, 0, 0));
+}
+
+// ----------------------------------------------------------------- faces ---
+
+enum class State { Normal, Pressed, Focused };
+
+const int kFaceW = 66, kFaceH = 32;
+
+void raisedBevel(Canvas& c) {
+    int r = c.w - 1, b = c.h - 1;
+    hline(c, 0, r - 1, 0, kHilite);
+    vline(c, 0, 0, b - 1, kHilite);
+    hline(c, 1, r - 1, b - 1, kShadow);
+    vline(c, r - 1, 1, b - 1, kShadow);
+    hline(c, 0, r, b, kBlack);
+    vline(c, r, 0, b, kBlack);
+}
+
+void sunkenBevel(Canvas& c) {
+    int r = c.w - 1, b = c.h - 1;
+    hline(c, 0, r - 1, 0, kBlack);
+    vline(c, 0, 0, b - 1, kBlack);
+    hline(c, 1, r - 2, 1, kShadow);
+    vline(c, 1, 1, b - 2, kShadow);
+    hline(c, 0, r, b, kHilite);
+    vline(c, r, 0, b, kHilite);
+}
+
+struct Button {
+    int index;  // last digit of the resource id
+    const char* word;
+};
+
+const Button kButtons[] = {{0, "Help"}, {1, "Go"}, {2, "Stop"}, {3, "Exit"}};
+
+Canvas drawFace(const Button& btn, State state) {
+    Canvas c(kFaceW, kFaceH, kFace);
+    int shift = state == State::Pressed ? 1 : 0;
+    double ox = 2 + shift, oy = shift;
+    switch (btn.index) {
+        case 0: drawQuestionMark(c, ox, oy); break;
+        case 1: drawTrafficLight(c, ox, oy, true); break;
+        case 2: drawTrafficLight(c, ox, oy, false); break;
+        case 3: drawDoor(c, ox, oy); break;
+    }
+
+    // Centre the word in the space right of the picture.
+    const int textLeft = 28, textRight = kFaceW - 4;
+    int w = textWidth(btn.word);
+    int x = textLeft + (textRight - textLeft - w) / 2 + shift;
+    int top = 11 + shift;
+    drawText(c, x, top, btn.word, kBlack);
+    if (state == State::Focused) hline(c, x - 1, x + w, top + 10, rgb(224, 0, 0));
+
+    // Bevel last, so nothing drawn above can spill over the edge.
+    if (state == State::Pressed)
+        sunkenBevel(c);
+    else
+        raisedBevel(c);
+    return c;
+}
+
+// ------------------------------------------------------------------ icon ---
+
+Canvas drawIcon(int size) {
+    Canvas c(size, size, kClear);
+    const double s = size, m = s / 2, r = s / 2 - 0.5;
+
+    // Blue disc: dark rim, body, and a lighter spot for a bit of roundness.
+    fill(c, circle(m, m, r), rgb(8, 40, 112));
+    fill(c, circle(m, m, r - s / 24), rgb(24, 96, 200));
+    fill(c, circle(m - s * 0.08, m - s * 0.1, r * 0.62), rgb(56, 132, 232));
+
+    // The "still alive" pulse, outlined so it reads on the blue at 16 px.
+    std::vector<Pt> pulse;
+    for (Pt p : std::vector<Pt>{{0.10, 0.56}, {0.33, 0.56}, {0.43, 0.22}, {0.57, 0.82}, {0.67, 0.56}, {0.90, 0.56}})
+        pulse.push_back({p.x * s, p.y * s});
+    double hw = size >= 32 ? 1.7 : 0.95;
+    fill(c, stroke(pulse, hw + (size >= 32 ? 1.2 : 0.7)), rgb(0, 40, 24));
+    fill(c, stroke(pulse, hw), rgb(64, 255, 96));
+    return c;
+}
+
+// --------------------------------------------------------------- writers ---
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& b, uint32_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void put32(Bytes& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize) {
+    put32(b, 40);  // BITMAPINFOHEADER
+    put32(b, uint32_t(w));
+    put32(b, uint32_t(h));
+    put16(b, 1);  // planes
+    put16(b, uint32_t(bits));
+    put32(b, 0);  // BI_RGB
+    put32(b, imageSize);
+    put32(b, 3780);  // 96 dpi in pixels per metre
+    put32(b, 3780);
+    put32(b, 0);
+    put32(b, 0);
+}
+
+bool writeFile(const std::filesystem::path& path, const Bytes& b) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    if (!f) {
+        std::fprintf(stderr, "make_faces: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    std::printf("  %s\n", path.string().c_str());
+    return true;
+}
+
+// Uncompressed 24-bit bottom-up BMP, the plainest thing LoadBitmap accepts.
+bool writeBmp(const std::filesystem::path& path, const Canvas& c) {
+    const int stride = (c.w * 3 + 3) & ~3;
+    const uint32_t imageSize = uint32_t(stride * c.h);
+    Bytes b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, 14 + 40 + imageSize);
+    put32(b, 0);
+    put32(b, 14 + 40);
+    putInfoHeader(b, c.w, c.h, 24, imageSize);
+    for (int y = c.h - 1; y >= 0; --y) {
+        for (int x = 0; x < c.w; ++x) {
+            Color p = c.get(x, y);
+            b.push_back(p.b);
+            b.push_back(p.g);
+            b.push_back(p.r);
+        }
+        for (int pad = c.w * 3; pad < stride; ++pad) b.push_back(0);
+    }
+    return writeFile(path, b);
+}
+
+// 32-bit BGRA images with an AND mask (for systems that ignore the alpha).
+bool writeIco(const std::filesystem::path& path, const std::vector<Canvas>& images) {
+    std::vector<Bytes> dibs;
+    for (const Canvas& c : images) {
+        const int maskStride = ((c.w + 31) / 32) * 4;
+        Bytes d;
+        putInfoHeader(d, c.w, c.h * 2, 32, uint32_t(c.w * c.h * 4 + maskStride * c.h));
+        for (int y = c.h - 1; y >= 0; --y)
+            for (int x = 0; x < c.w; ++x) {
+                Color p = c.get(x, y);
+                d.insert(d.end(), {p.b, p.g, p.r, p.a});
+            }
+        for (int y = c.h - 1; y >= 0; --y) {
+            Bytes row(size_t(maskStride), 0);
+            for (int x = 0; x < c.w; ++x)
+                if (c.get(x, y).a < 128) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            d.insert(d.end(), row.begin(), row.end());
+        }
+        dibs.push_back(d);
+    }
+
+    Bytes b;
+    put16(b, 0);
+    put16(b, 1);  // icon
+    put16(b, uint32_t(images.size()));
+    uint32_t offset = uint32_t(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        b.push_back(uint8_t(images[i].w));
+        b.push_back(uint8_t(images[i].h));
+        b.push_back(0);  // no palette
+        b.push_back(0);
+        put16(b, 1);   // planes
+        put16(b, 32);  // bits per pixel
+        put32(b, uint32_t(dibs[i].size()));
+        put32(b, offset);
+        offset += uint32_t(dibs[i].size());
+    }
+    for (const Bytes& d : dibs) b.insert(b.end(), d.begin(), d.end());
+    return writeFile(path, b);
+}
+
+// ------------------------------------------------------------------ main ---
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    const fs::path out = argc > 1 ? argv[1] : ".";
+    std::error_code ec;
+    fs::create_directories(out / "faces", ec);
+    if (ec) {
+        std::fprintf(stderr, "make_faces: cannot create %s: %s\n", (out / "faces").string().c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+
+    // Resource ids: 1200+n normal, 3200+n pressed, 5200+n focused.
+    const struct {
+        int base;
+        State state;
+    } sets[] = {{1200, State::Normal}, {3200, State::Pressed}, {5200, State::Focused}};
+
+    bool ok = true;
+    for (const auto& set : sets)
+        for (const Button& btn : kButtons) {
+            std::string name = "face_" + std::to_string(set.base + btn.index) + ".bmp";
+            ok &= writeBmp(out / "faces" / name, drawFace(btn, set.state));
+        }
+    ok &= writeIco(out / "tetherpro.ico", {drawIcon(32), drawIcon(16)});
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,75 @@
+// TETHER.INI: the one settings file. Every reader and writer names its key through this table, so
+// the section, spelling, default and most characters of each use live in one place.
+#pragma once
+#include <cstddef>
+
+// Always the bare name: the profile functions put it in the Windows folder, shared by every copy.
+constexpr const char kSettingsFile[] = "TETHER.INI";
+constexpr const char kSectionDefault[] = "Default";
+constexpr const char kSectionSpecial[] = "Special";
+
+// One use of a key: how a reader or writer spells it, its default and the most characters read.
+struct SettingKey {
+    const char *section;
+    const char *name;
+    const char *defaultText;  // text readers; nullptr for integer readers
+    int defaultNumber;        // integer readers
+    size_t most;              // most characters a text reader takes
+};
+
+namespace Keys {
+// [Default]: read at the main window's start, written at every Go.
+constexpr SettingKey Host{kSectionDefault, "Host", "example.com", 0, 39};
+constexpr SettingKey HostList{kSectionDefault, "HostList", "example.com;example.net;example.org", 0, 511};
+constexpr SettingKey Interval{kSectionDefault, "Interval", "60", 0, 19};
+constexpr SettingKey User{kSectionDefault, "User", " ", 0, 24};
+constexpr SettingKey TZ{kSectionDefault, "TZ", "PST8PST", 0, 19};
+constexpr SettingKey Alarm{kSectionDefault, "Alarm", "0", 0, 4};
+constexpr SettingKey GoMin{kSectionDefault, "GoMin", "2", 0, 4};
+constexpr SettingKey HourlyRate{kSectionDefault, "Hourly Rate", "0", 0, 5};
+constexpr SettingKey AutoStartRead{kSectionDefault, "AutoStart", nullptr, 0, 0};
+constexpr SettingKey AutoStartWrite{kSectionDefault, "Autostart", nullptr, 0, 0};
+constexpr SettingKey AutoStopRead{kSectionDefault, "AutoStop", nullptr, 0, 0};
+constexpr SettingKey AutoStopWrite{kSectionDefault, "Autostop", nullptr, 0, 0};
+constexpr SettingKey StopValue{kSectionDefault, "Stop Value", "0", 0, 4};
+constexpr SettingKey Service{kSectionDefault, "Service", "Knock", 0, 24};
+
+// [Special]: the start-up's readers.
+constexpr SettingKey StopErrorCount{kSectionSpecial, "StopErrorCount", nullptr, 3, 0};
+constexpr SettingKey LogErrors{kSectionSpecial, "LogErrors", nullptr, 1, 0};
+constexpr SettingKey RotateHostsAtStart{kSectionSpecial, "Rotatehosts", nullptr, 1, 0};
+
+// [Special]: the failure actions, read afresh at every Stop.
+constexpr SettingKey RebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0, 0};
+constexpr SettingKey RunProgramOnError{kSectionSpecial, "RunProgramOnError", nullptr, 0, 0};
+constexpr SettingKey ProgramNameAtStop{kSectionSpecial, "ProgramName", "", 0, 255};
+constexpr SettingKey ErrorCodesAtStop{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
+
+// [Special]: the IP file path, read at every report.
+constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 199};
+
+// [Special]: the special options dialog's own readers and writers.
+constexpr SettingKey OptionsRotateHosts{kSectionSpecial, "RotateHosts", nullptr, 0, 0};
+constexpr SettingKey OptionsRebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0, 0};
+constexpr SettingKey OptionsRunProgramOnError{kSectionSpecial, "RunProgramOnError", nullptr, 0, 0};
+constexpr SettingKey OptionsProgramName{kSectionSpecial, "ProgramName", "ProgramPath", 0, 255};
+constexpr SettingKey OptionsMyIpPathRead{kSectionSpecial, "MyIPPath", "MyIp.txt", 0, 255};
+constexpr SettingKey OptionsMyIpPathWrite{kSectionSpecial, "MyIpPath", "MyIp.txt", 0, 255};
+constexpr SettingKey OptionsErrorCodes{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
+constexpr SettingKey OptionsStopErrorCount{kSectionSpecial, "StopErrorCount", "3", 0, 9};
+
+// [Special]: the buttons to press. Entries are "Button%d", numbered from 0.
+constexpr SettingKey ButtonCount{kSectionSpecial, "ButtonCount", nullptr, 0, 0};
+constexpr SettingKey ButtonEntry{kSectionSpecial, "Button", "", 0, 199};  // "Button%d"
+}  // namespace Keys
+
+// Reads a text key into out, cut to the key's most characters and to the field.
+void ReadSettingText(const SettingKey &key, char *out, size_t size);
+// Reads a numbered key: the key's name followed by index in decimal, as Button0, Button1.
+void ReadSettingTextAt(const SettingKey &key, int index, char *out, size_t size);
+// Reads an integer key: its number, or the key's default when it is absent.
+int ReadSettingNumber(const SettingKey &key);
+
+void WriteSettingText(const SettingKey &key, const char *value);
+void WriteSettingTextAt(const SettingKey &key, int index, const char *value);
+void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"

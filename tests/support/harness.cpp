@@ -1,0 +1,260 @@
+#include "tests/support/harness.h"
+
+#include <cstdio>
+
+#include "app/main_dialog.h"
+#include "app/help_viewer.h"
+#include "common/seams.h"
+#include "probe/probe_state.h"
+
+SeamLog Seen;
+
+bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done())
+            return true;
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void DrainMessages()
+{
+    MSG message;
+    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+std::string SettingsPath()
+{
+    char folder[MAX_PATH] = {};
+    GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\TETHER.INI";
+}
+
+static void FlushProfileCache() { WritePrivateProfileStringA(nullptr, nullptr, nullptr, "TETHER.INI"); }
+
+void RemoveSettings()
+{
+    FlushProfileCache();
+    DeleteFileA(SettingsPath().c_str());
+    FlushProfileCache();
+}
+
+void WriteSettings(const std::string &iniText)
+{
+    FlushProfileCache();
+    WriteFileBytes(SettingsPath(), iniText);
+    FlushProfileCache();
+}
+
+std::string ReadSetting(const char *section, const char *key)
+{
+    char value[4096] = {};
+    GetPrivateProfileStringA(section, key, "<absent>", value, sizeof value, "TETHER.INI");
+    return value;
+}
+
+std::vector<std::string> SettingKeysInOrder(const char *section)
+{
+    FlushProfileCache();
+    std::vector<std::string> keys;
+    std::string wanted = std::string("[") + section + "]";
+    std::string text = ReadFileBytes(SettingsPath());
+    bool inside = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        start = end + 1;
+        if (!line.empty() && line[0] == '[') {
+            inside = lstrcmpiA(line.c_str(), wanted.c_str()) == 0;
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (inside && equals != std::string::npos)
+            keys.push_back(line.substr(0, equals));
+    }
+    return keys;
+}
+
+std::string ReadFileBytes(const std::string &path)
+{
+    std::string bytes;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
+    fclose(file);
+    return bytes;
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+static void RemoveTree(const std::string &folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+std::string EnterTestDirectory(const std::string &name)
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string root = std::string(temp) + "tether-tests";
+    CreateDirectoryA(root.c_str(), nullptr);
+    std::string folder = root + "\\" + name;
+    RemoveTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    SetCurrentDirectoryA(folder.c_str());
+    return folder;
+}
+
+static DWORD WINAPI FakeTick() { return Seen.tick; }
+
+static int WINAPI RecordBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    Seen.boxes.push_back({owner, text ? text : "", caption ? caption : "<null>", type});
+    size_t index = Seen.boxes.size() - 1;
+    return index < Seen.answers.size() ? Seen.answers[index] : IDOK;
+}
+
+static BOOL WINAPI RecordBeep(UINT type)
+{
+    ++Seen.beeps;
+    Seen.beepTypes.push_back(type);
+    return TRUE;
+}
+
+static BOOL WINAPI RecordTray(DWORD action, PNOTIFYICONDATAA data)
+{
+    Seen.tray.push_back({action, *data});
+    return TRUE;
+}
+
+static BOOL RecordHelp(HWND, LPCSTR file, UINT command)
+{
+    Seen.help.push_back({file ? file : "", command});
+    return TRUE;
+}
+
+static BOOL WINAPI RefuseClock(const SYSTEMTIME *) { return FALSE; }
+static BOOL RefuseRestart() { return FALSE; }
+
+void InstallRecordingSeams()
+{
+    RestorePlatformSeams();
+    Seen = SeamLog{};
+    Platform.GetTickCount = FakeTick;
+    Platform.MessageBoxA = RecordBox;
+    Platform.MessageBeep = RecordBeep;
+    Platform.Shell_NotifyIconA = RecordTray;
+    Platform.ShowHelp = RecordHelp;
+    // Never the real clock setting or restart, whatever a test forgets.
+    Platform.SetLocalTime = RefuseClock;
+    Platform.RestartComputer = RefuseRestart;
+}
+
+void ResetProgramState()
+{
+    HINSTANCE instance = App.instance;
+    HICON icon = App.programIcon;
+    WSADATA wsa = App.wsaData;
+    App = AppShell{};
+    App.instance = instance;
+    // Exit destroys the program icon; the shared resource icon loads again as the program has it.
+    App.programIcon = icon != nullptr ? icon : LoadIconA(instance, "TETHERPRO");
+    App.wsaData = wsa;
+    Probe = Probing{};
+}
+
+HWND OpenMainDialog()
+{
+    CloseMainDialog();
+    ResetProgramState();
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    EXPECT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    DrainMessages();
+    return window;
+}
+
+void CloseMainDialog()
+{
+    if (App.MainWindow != nullptr && IsWindow(App.MainWindow)) {
+        if (App.ProbeTimer != 0)
+            KillTimer(App.MainWindow, App.ProbeTimer);
+        DestroyWindow(App.MainWindow);
+    }
+    App.MainWindow = nullptr;
+    if (HelpViewerWindow() != nullptr)
+        DestroyWindow(HelpViewerWindow());
+    DrainMessages();
+}
+
+std::string ControlText(HWND window, int id)
+{
+    char text[4096] = {};
+    GetDlgItemTextA(window, id, text, sizeof text);
+    return text;
+}
+
+bool IsShown(HWND window, int id) { return (GetWindowLongA(GetDlgItem(window, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void ProgramTest::SetUp()
+{
+    InstallRecordingSeams();
+    RemoveSettings();
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char &c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?')
+            c = '_';
+    directory = EnterTestDirectory(name);
+}
+
+void ProgramTest::TearDown()
+{
+    CloseMainDialog();
+    RestorePlatformSeams();
+    InstallRecordingSeams();
+}

@@ -1,0 +1,82 @@
+// Test support: a bounded message pump, the settings file and test folders in the test's own Wine
+// prefix, recording seams, and the real main dialog opened modeless.
+#pragma once
+#include <winsock.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Dispatches messages until done() holds or the deadline passes; returns done().
+bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs = 5000);
+// Dispatches what is queued now (posted messages, and the sent ones they cause).
+void DrainMessages();
+
+// The settings file of this prefix (the Windows folder's TETHER.INI).
+std::string SettingsPath();
+void RemoveSettings();
+void WriteSettings(const std::string &iniText);
+// A key's value, or "<absent>".
+std::string ReadSetting(const char *section, const char *key);
+// The key names of a section in file order, as the file spells them.
+std::vector<std::string> SettingKeysInOrder(const char *section);
+
+std::string ReadFileBytes(const std::string &path);
+void WriteFileBytes(const std::string &path, const std::string &bytes);
+bool FileExists(const std::string &path);
+
+// Makes and enters an empty folder of the test's own; returns its path.
+std::string EnterTestDirectory(const std::string &name);
+
+// What the recording seams saw, and how they answer.
+struct SeamLog {
+    struct Box {
+        HWND owner;
+        std::string text;
+        std::string caption;
+        UINT type;
+    };
+    struct TrayCall {
+        DWORD action;
+        NOTIFYICONDATAA data;
+    };
+    struct HelpCall {
+        std::string file;
+        UINT command;
+    };
+    std::vector<Box> boxes;
+    std::vector<int> answers;  // given in turn to the boxes; IDOK when none is left
+    int beeps = 0;
+    std::vector<UINT> beepTypes;
+    std::vector<TrayCall> tray;
+    std::vector<HelpCall> help;
+    DWORD tick = 1000000;  // the millisecond clock the program reads
+};
+extern SeamLog Seen;
+
+// Points every seam at a recorder and forgets what was recorded.
+void InstallRecordingSeams();
+
+// Puts the program's records back as at its start (the instance and Winsock record stay).
+void ResetProgramState();
+
+// Opens the real main dialog from its template, modeless, after the records are reset, and runs
+// what its initialisation posted.
+HWND OpenMainDialog();
+void CloseMainDialog();
+
+// Reads a control's text.
+std::string ControlText(HWND window, int id);
+bool IsShown(HWND window, int id);
+
+// The usual fixture: recording seams, no settings file, a folder of the test's own.
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string directory;
+};

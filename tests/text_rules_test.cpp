@@ -1,0 +1,141 @@
+// The text rules: bounded formatting, lenient numbers, splitting, the host "+" rule, centring.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "common/text_rules.h"
+#include "report/status_formats.h"
+
+TEST(BoundedFormat, CutsAtTheFieldAndAlwaysTerminates)
+{
+    char field[8];
+    memset(field, 'X', sizeof field);
+    EXPECT_EQ(FormatText(field, 6, "%s", "abcdefghij"), 5u);
+    EXPECT_STREQ(field, "abcde");
+    EXPECT_EQ(field[6], 'X') << "wrote past the size given";
+
+    EXPECT_EQ(CopyText(field, 4, "hello"), 3u);
+    EXPECT_STREQ(field, "hel");
+    EXPECT_EQ(AppendText(field, 6, "world"), 5u);
+    EXPECT_STREQ(field, "helwo");
+    EXPECT_EQ(CopyText(field, sizeof field, nullptr), 0u);
+    EXPECT_STREQ(field, "");
+}
+
+TEST(LenientNumbers, IntegersAsTheFieldsAreParsed)
+{
+    struct Row {
+        const char *text;
+        int32_t expected;
+    } rows[] = {
+        {"60", 60},        {"25x", 25},      {"  7", 7},       {"\t-12", -12},   {"+5", 5},
+        {"abc", 0},        {"", 0},          {"-", 0},         {" - 3", 0},      {"12abc", 12},
+        {"2147483647", INT32_MAX},           {"2147483648", INT32_MAX},          {"-2147483648", INT32_MIN},
+        {"-99999999999999999999", INT32_MIN}, {"99999999999999999999999999", INT32_MAX},
+        {"70000", 70000},  {"007", 7},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ParseLeadingInt(row.text), row.expected) << "text \"" << row.text << "\"";
+    EXPECT_EQ(ParseLeadingInt(nullptr), 0);
+    EXPECT_EQ(ParseLeadingInt(std::string(10000, '9').c_str()), INT32_MAX);
+}
+
+TEST(LenientNumbers, RealsAsTheRateIsParsed)
+{
+    struct Row {
+        const char *text;
+        double expected;
+    } rows[] = {
+        {"3.6", 3.6}, {"1.50", 1.5}, {"0", 0.0},   {"-1", -1.0},  {"letters", 0.0}, {"", 0.0},
+        {".5", 0.5},  {"5.", 5.0},   {"2e1", 20.0}, {"2e", 2.0},  {"inf", 0.0},     {"nan", 0.0},
+        {"0x10", 0.0}, {" 4x", 4.0}, {".", 0.0},   {"+.", 0.0},
+    };
+    for (const Row &row : rows)
+        EXPECT_DOUBLE_EQ(ParseLeadingReal(row.text), row.expected) << "text \"" << row.text << "\"";
+    EXPECT_DOUBLE_EQ(ParseLeadingReal(std::string(10000, '1').c_str()) > 1e60 ? 1.0 : 0.0, 1.0);
+}
+
+TEST(FieldSplitting, EmptyPiecesAreSkipped)
+{
+    struct Row {
+        const char *text;
+        const char *pieces;  // joined with '|'
+    } rows[] = {
+        {"a;;b;", "a|b"}, {"a;b", "a|b"}, {";;", ""}, {"", ""}, {";x", "x"}, {"one", "one"},
+        {"t;c;12;extra", "t|c|12|extra"},
+    };
+    for (const Row &row : rows) {
+        std::string joined;
+        const char *cursor = row.text;
+        char piece[16];
+        while (NextField(cursor, ';', piece, sizeof piece))
+            joined += (joined.empty() ? "" : "|") + std::string(piece);
+        EXPECT_EQ(joined, row.pieces) << "text \"" << row.text << "\"";
+    }
+    const char *cursor = "abcdefghij;k";
+    char small[4];
+    ASSERT_TRUE(NextField(cursor, ';', small, sizeof small));
+    EXPECT_STREQ(small, "abc") << "a long piece is cut to the field";
+    ASSERT_TRUE(NextField(cursor, ';', small, sizeof small));
+    EXPECT_STREQ(small, "k") << "and the next piece still starts after the separator";
+}
+
+TEST(HostEntry, WwwIsStrippedOnlyAsAWholeFirstPiece)
+{
+    struct Row {
+        const char *typed;
+        bool added;
+        const char *entry;
+    } rows[] = {
+        {"www.alpha.beta", true, "alpha.beta"}, {"WWW.alpha.beta", true, "alpha.beta"},
+        {"wWw.alpha.beta", true, "alpha.beta"}, {".www.alpha.beta", true, "alpha.beta"},
+        {"wwwx.alpha", true, "wwwx.alpha"},     {"www..x", true, ".x"},
+        {"alpha.www.beta", true, "alpha.www.beta"}, {".alpha", true, ".alpha"},
+        {"", false, ""}, {"...", false, ""}, {"www", false, ""}, {"www.", false, ""},
+    };
+    for (const Row &row : rows) {
+        char entry[64];
+        EXPECT_EQ(HostEntryToAdd(row.typed, entry, sizeof entry), row.added) << "typed \"" << row.typed << "\"";
+        EXPECT_STREQ(entry, row.entry) << "typed \"" << row.typed << "\"";
+    }
+}
+
+TEST(Centring, LeftEdgeIsRoundedToEight)
+{
+    struct Row {
+        int32_t screen, width, left;
+    } rows[] = {
+        {1024, 500, 264},  // (524/2)+4 = 266 -> 264
+        {1024, 496, 264},  // 264+4 = 268 -> 264
+        {1024, 488, 272},  // 268+4 = 272
+        {800, 801, 0},     // -0 + 4 -> 0
+        {640, 700, -32},   // -30 + 4 = -26 -> -32
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(CentredLeft(row.screen, row.width), row.left) << row.screen << " " << row.width;
+}
+
+TEST(StatusFormats, ResultsTitleRecordAndPath)
+{
+    char text[500];
+    FormatResultsText(text, sizeof text, "Socket Connected..");
+    EXPECT_STREQ(text, "Socket Connected..\r\nRotating to next host\r\n");
+    std::string huge(10000, 'm');
+    FormatResultsText(text, sizeof text, huge.c_str());
+    EXPECT_EQ(strlen(text), 499u);
+    EXPECT_NE(strstr(text, "\r\nRotating to next host\r\n"), nullptr) << "a long message still shows the rotation line";
+
+    FormatWindowTitle(text, sizeof text, "TetherPro32 v3.1", "01:02:03", "192.168.0.2");
+    EXPECT_STREQ(text, "TetherPro32 v3.1 online for 01:02:03; @IP 192.168.0.2");
+
+    FormatLogRecord(text, sizeof text, "T", "Recv x; service probably not running", "1.2.3.4");
+    EXPECT_STREQ(text, "\r\nT\r\nRecv x; service probably not runningmy current IP address is 1.2.3.4");
+
+    EXPECT_TRUE(FormatErrorLogPath(text, sizeof text, "C:\\work"));
+    EXPECT_STREQ(text, "C:\\work\\tether.err");
+    std::string deep(495, 'd');
+    EXPECT_FALSE(FormatErrorLogPath(text, sizeof text, deep.c_str())) << "a path that does not fit is refused, not cut";
+    EXPECT_STREQ(text, "");
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Regenerates the picture button faces and the application icon in resources/.
+# The generator is a host program, so it is built with the host compiler, not
+# the mingw cross compiler (set HOST_CXX to override).
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cxx="${HOST_CXX:-c++}"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+"$cxx" -std=c++17 -O2 -Wall -Wextra -o "$tmp/make_faces" "$repo/resources/gen/make_faces.cpp"
+
+echo "make-faces: writing into $repo/resources:"
+"$tmp/make_faces" "$repo/resources"
+echo "make-faces: done ($(ls "$repo"/resources/faces/face_*.bmp | wc -l) faces, 1 icon)"

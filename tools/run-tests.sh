@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs the built tests: one Xvfb, one Wine prefix and one wineserver for the whole run.
+# When this runs as root the tests get a network namespace of their own, so that no traffic and no
+# name lookup leaves the machine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?build folder}" && pwd)
+shift
+
+if [ "${TETHER_INSIDE_RUN:-}" != 1 ]; then
+  export TETHER_INSIDE_RUN=1
+  if [ "$(id -u)" -eq 0 ] && unshare -n -m true 2>/dev/null; then
+    exec unshare -n -m --propagation private "$0" "$build" "$@"
+  fi
+  echo "tests: not root: running without a network namespace of their own"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$@"
+fi
+
+if [ -z "${TETHER_NAMESPACE_READY:-}" ] && [ "$(id -u)" -eq 0 ]; then
+  export TETHER_NAMESPACE_READY=1
+  ip link set lo up
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$@"
+fi
+
+# shellcheck source=tools/wine-env.sh
+source "$root/tools/wine-env.sh" "$build"
+tether_make_prefix
+wineserver -p
+wine "$build/tests/desktop_keeper.exe" &
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+cd "$build"
+ctest --output-on-failure "$@"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing TetherPro32 need, and only what is missing:
+# the mingw-w64 i686 cross compiler, Wine with its 32-bit part, Xvfb, GoogleTest's sources and the
+# tools the tests' peers and screenshots use. Debian packages only.
+set -euo pipefail
+
+packages=(
+  cmake make g++
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  wine wine32:i386
+  xvfb xauth x11-utils imagemagick
+  googletest
+  iproute2 util-linux procps zip
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: everything needed is installed"
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+echo "setup: installing ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
