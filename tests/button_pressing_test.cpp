@@ -272,6 +272,19 @@ TEST_F(ButtonPressingTest, OnlyTheEntriesBelowTheCountAreUsed)
     EXPECT_EQ(Delivered(), (Sequence{{"Tether Test Target", 10, 0}, {"Tether Test Target", 11, 0}}));
 }
 
+TEST_F(ButtonPressingTest, AHugeCountIsHeldToAThousandEntries)
+{
+    OpenTarget("Tether Test Target");
+    std::vector<std::string> entries(1001, "Tether Test Target;OK;5");
+    entries[999] = "Tether Test Target;OK;999";
+    entries[1000] = "Tether Test Target;OK;1000";
+    WriteSettings(ButtonList("2000000000", entries));
+    PressListedButtons();  // returns: a damaged count does not freeze the window
+    Sequence delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1000u);
+    EXPECT_EQ(delivered.back(), (Sequence{{"Tether Test Target", 999, 0}}).back());
+}
+
 TEST_F(ButtonPressingTest, EntriesWithoutTitleOrIdentifierArePassedOver)
 {
     OpenTarget("Tether Test Target");
