@@ -26,7 +26,11 @@ fi
 source "$root/tools/wine-env.sh" "$build"
 tether_make_prefix
 wineserver -p
-wine "$build/tests/desktop_keeper.exe" &
+# The first program of a wineserver starts Wine's services, which keep its output handles open as
+# long as the server lives. Start them here, with no handles of ctest's, or ctest waits forever for
+# the first test's output to end.
+wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+wine "$build/tests/desktop_keeper.exe" </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 cd "$build"
