@@ -83,7 +83,8 @@ void OnScanChildren()
     // The selection counts, not the typed text: with none there is no window to scan.
     LRESULT chosen = SendMessageA(ButtonList.WindowList, CB_GETCURSEL, 0, 0);
     if (chosen != CB_ERR) {
-        HWND window = reinterpret_cast<HWND>(SendMessageA(ButtonList.WindowList, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+        HWND window = reinterpret_cast<HWND>(
+            SendMessageA(ButtonList.WindowList, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
         if (window != nullptr)  // a null parent would list every top-level window instead
             EnumChildWindows(window, EnumChildWins, 0);
     }
@@ -98,9 +99,11 @@ void OnAddButton(HWND dialog)
     GetWindowTextA(ButtonList.ChildList, child, sizeof child);
     // The first child whose text begins with the typed one gives the identifier.
     int id = 0;
-    LRESULT found = SendMessageA(ButtonList.ChildList, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(child));
+    LRESULT found =
+        SendMessageA(ButtonList.ChildList, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(child));
     if (found != CB_ERR) {
-        HWND control = reinterpret_cast<HWND>(SendMessageA(ButtonList.ChildList, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
+        HWND control = reinterpret_cast<HWND>(
+            SendMessageA(ButtonList.ChildList, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
         id = static_cast<int>(GetWindowLongA(control, GWL_ID));
     }
     char entry[kEntryMost + 1];

@@ -84,7 +84,10 @@ template <size_t N> std::string Bytes(const char (&literal)[N]) { return std::st
 std::string ButtonCaption(HWND dialog, int id) { return ControlText(dialog, id); }
 bool Checked(HWND dialog, int id) { return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-int Selected(HWND dialog) { return static_cast<int>(SendDlgItemMessageA(dialog, IDC_PROCFG_CODES, CB_GETCURSEL, 0, 0)); }
+int Selected(HWND dialog)
+{
+    return static_cast<int>(SendDlgItemMessageA(dialog, IDC_PROCFG_CODES, CB_GETCURSEL, 0, 0));
+}
 
 std::string RawValue(const char *key)
 {

@@ -327,14 +327,15 @@ void StartProbeTraffic()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int length = sizeof address;
-    if (Sockets.listener == INVALID_SOCKET || bind(Sockets.listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        listen(Sockets.listener, 1) != 0 || getsockname(Sockets.listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    sockaddr *name = reinterpret_cast<sockaddr *>(&address);
+    if (Sockets.listener == INVALID_SOCKET || bind(Sockets.listener, name, sizeof address) != 0 ||
+        listen(Sockets.listener, 1) != 0 || getsockname(Sockets.listener, name, &length) != 0) {
         Traffic.failure = "no loopback listener: " + std::to_string(WSAGetLastError());
         return;
     }
     Sockets.client = socket(AF_INET, SOCK_STREAM, 0);
     WSAAsyncSelect(Sockets.client, App.MainWindow, WM_PROBE_SOCKET, FD_CONNECT);
-    if (connect(Sockets.client, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 &&
+    if (connect(Sockets.client, name, sizeof address) != 0 &&
         WSAGetLastError() != WSAEWOULDBLOCK)
         Traffic.failure = "loopback connect failed: " + std::to_string(WSAGetLastError());
 }
