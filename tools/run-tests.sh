@@ -26,12 +26,12 @@ fi
 source "$root/tools/wine-env.sh" "$build"
 tether_make_prefix
 wineserver -p
-# The first program of a wineserver starts Wine's services, which keep its output handles open as
-# long as the server lives. Start them here, with no handles of ctest's, or ctest waits forever for
-# the first test's output to end.
-wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+# The keeper starts the prefix's own processes (desktop, services). They must not hold ctest's
+# output pipe, or ctest waits for them forever: start them with output elsewhere, and wait until
+# a first program has run to its end.
 wine "$build/tests/desktop_keeper.exe" </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 cd "$build"
 ctest --output-on-failure "$@"
