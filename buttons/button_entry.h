@@ -6,6 +6,9 @@
 
 // The pressing pass reads each entry with room for 199 characters; longer values are cut.
 constexpr size_t kButtonEntryChars = 199;
+// The list is read on the window's own thread; a count damaged by hand (say two billion) must not
+// freeze the window, so at most this many entries are read.
+constexpr int kMostButtonEntries = 1000;
 
 struct ButtonEntry {
     char WindowTitle[kButtonEntryChars + 1];

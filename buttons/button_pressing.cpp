@@ -11,17 +11,13 @@ constexpr const char kAolTitle[] = "America Online";
 // Always to the top-level window; its result is not looked at.
 static void PostPress(HWND window, WPARAM command) { PostMessageA(window, WM_COMMAND, command, 0); }
 
-// A pass runs on the window's own thread; a count damaged by hand (say two billion) must not
-// freeze the window, so one pass reads at most this many entries.
-constexpr int kMostListedButtons = 1000;
-
 bool ListedButtonsDue(DWORD tickReading) { return tickReading % 20 == 0; }
 
 void PressListedButtons()
 {
     int count = ReadSettingNumber(Keys::ButtonCount);
-    if (count > kMostListedButtons)
-        count = kMostListedButtons;
+    if (count > kMostButtonEntries)
+        count = kMostButtonEntries;
     for (int i = 0; i < count; ++i) {
         char text[kButtonEntryChars + 1] = {};
         ReadSettingTextAt(Keys::ButtonEntry, i, text, sizeof text);
