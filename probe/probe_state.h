@@ -40,6 +40,8 @@ struct Probing {
     char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
     char LastErrorCode[12] = {};
     char StatusText[351] = {};
+    char ErrorDescription[256] = {};  // the last description of a Winsock error code
+    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
 };
 
 extern Probing Probe;
