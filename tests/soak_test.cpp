@@ -543,10 +543,12 @@ TEST_F(Soak, ThousandsOfProbesAgainstFaultyPeersCountLogAndLeakNothing)
     ASSERT_NE(handlesBefore, 0u) << "no way to count the handles";
     ASSERT_NE(gdiBefore, 0u) << "no way to count the GDI objects";
     ASSERT_NE(userBefore, 0u) << "no way to count the USER objects";
-    // One socket, event or object kept per probe would be hundreds; the few allowed are the system's
-    // own, made on first need (a thread pool worker, a cached font or brush).
-    EXPECT_LE(handlesAfter, handlesBefore + 5);
-    EXPECT_LE(gdiAfter, gdiBefore + 3);
+    // One socket, event or object kept per probe would be hundreds or thousands. What is allowed is
+    // the system's own, made once on first need: under Wine an event of its socket layer now and then
+    // appears only after the warm-up. (Its thread-pool workers, which run the name lookups and linger
+    // for a few seconds, hold no handles of their own.)
+    EXPECT_LE(handlesAfter, handlesBefore + 3);
+    EXPECT_LE(gdiAfter, gdiBefore + 2);
     EXPECT_LE(userAfter, userBefore + 2);
 }
 
