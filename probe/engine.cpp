@@ -45,13 +45,15 @@ bool AnyProbeActive()
 // Only the completion of the current probe's own request is acted on. Lookups are never cancelled,
 // so one can answer after its probe was closed or after a newer probe began; making a socket then
 // would leave one that no probe owns and nothing would ever close.
-bool IsCurrentCompletion(WPARAM wParam)
+bool IsCurrentCompletion(WPARAM wParam, LPARAM lParam)
 {
     if (!AnyProbeActive())
         return false;
     const ProbeState &probe = Probe.state;
+    // Lookup handles can be small numbers (Wine counts them in 16 bits, so one in 65535 is 1), but
+    // a lookup's completion always carries its buffer length or an error: lParam 0 is ours alone.
     if (probe.lookupHandle == nullptr)
-        return wParam == kDottedCompletion;
+        return wParam == kDottedCompletion && lParam == 0;
     return wParam == reinterpret_cast<WPARAM>(probe.lookupHandle);
 }
 
@@ -239,7 +241,7 @@ void OnProbeSocket(WPARAM, LPARAM lParam)
 
 void OnProbeResolved(WPARAM wParam, LPARAM lParam)
 {
-    if (!IsCurrentCompletion(wParam))
+    if (!IsCurrentCompletion(wParam, lParam))
         return;
     if (FinishResolve(wParam, lParam) == -1) {
         CountFailure();

@@ -24,6 +24,7 @@ struct SeamPlan {
     int selectError = 0;
     int getsocknameError = 0;  // getsockname fails with this error
     int selects = 0;
+    int sockets = 0;                  // sockets made
     SOCKET created = INVALID_SOCKET;  // the last socket made
 };
 SeamPlan Plan;
@@ -44,6 +45,7 @@ SOCKET PASCAL PlannedSocket(int family, int type, int protocol)
         return INVALID_SOCKET;
     }
     Plan.created = ::socket(family, type, protocol);
+    ++Plan.sockets;
     return Plan.created;
 }
 
@@ -326,6 +328,8 @@ TEST_F(Engine, NamesAreLookedUpWithoutBlocking)
         EXPECT_EQ(std::string(Probe.state.resolveName), c.resolveName);
         EXPECT_EQ(std::string(Probe.state.targetHost), c.targetHost);
         ASSERT_TRUE(PumpUntilClosed());
+        // The probe closes once connected, which can be before the server's thread has accepted.
+        EXPECT_TRUE(PumpUntil([&] { return knock.Accepted() + www.Accepted() == before + 1; }));
         DrainMessages();
         EXPECT_EQ(knock.Accepted() + www.Accepted(), before + 1);
         EXPECT_EQ(Probe.counters.FailureCount, 0);
@@ -416,12 +420,84 @@ TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
         ASSERT_TRUE(StartAsScheduler(Knock, c.newer));
         ASSERT_TRUE(PumpUntilCompletion(older));
         ASSERT_TRUE(PumpUntilClosed());
+        EXPECT_TRUE(PumpUntil([&] { return knock.Accepted() == before + 1; }));  // the server's thread may lag
         DrainMessages();
         EXPECT_EQ(knock.Accepted(), before + 1) << "one connection, the newer probe's";
         EXPECT_EQ(LogRecords(), 0) << "the older probe's lookup error is not reported";
         EXPECT_EQ(Probe.counters.FailureCount, 0);
         EXPECT_EQ(HostBoxText(), "second.example") << "rotated once, by the newer probe";
         EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+    }
+}
+
+// Wine numbers the lookups of a process in 16 bits, from 0xDEAE on and past 0 to 1. Makes lookups
+// of its own (a dotted text, answered at once) until the next one the engine starts gets handle 1,
+// the wParam of the completion the engine posts itself for a dotted address. False on a system
+// whose handles never come round to it.
+bool NextLookupIsNumberedOne()
+{
+    HWND sink = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const UINT answered = WM_USER + 100;
+    static char entry[MAXGETHOSTSTRUCT];
+    int started = 0;
+    int done = 0;
+    uintptr_t handle = 0;
+    while (handle != 0xFFFF && started < 70000) {
+        handle = reinterpret_cast<uintptr_t>(::WSAAsyncGetHostByName(sink, answered, "127.0.0.1", entry, sizeof entry));
+        if (handle == 0)
+            break;
+        ++started;
+        // A few at a time, each answered before the buffer is reused much.
+        MSG message;
+        while (started - done > 32 && GetMessageA(&message, sink, answered, answered) > 0)
+            ++done;
+    }
+    MSG message;
+    while (done < started && GetMessageA(&message, sink, answered, answered) > 0)
+        ++done;
+    DestroyWindow(sink);
+    return handle == 0xFFFF;
+}
+
+TEST_F(Engine, ALateLookupNumberedOneIsNotTakenForADottedProbesOwnCompletion)
+{
+    REQUIRE_NAME_SERVER();
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    struct Case {
+        const char *label;
+        const char *lookedUp;  // by the probe closed before the dotted one began
+    } cases[] = {
+        {"the name's lookup fails after the dotted probe has connected", kSilentName},
+        {"the name's answer comes about when the dotted probe's own does", kKnownName},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!NextLookupIsNumberedOne())
+            GTEST_SKIP() << "this system's lookup handles never come round to 1";
+        Idle();
+        ASSERT_TRUE(StartAsScheduler(DayTime, c.lookedUp));
+        ASSERT_EQ(Probe.state.lookupHandle, reinterpret_cast<HANDLE>(1));
+        CloseServiceProbe(DayTime);  // the scheduler's close at the next due time; the lookup goes on
+        int accepted = daytime.Accepted();
+        ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+        bool lateSeen = false;
+        ASSERT_TRUE(PumpWatching(
+            [&](MSG &message) {
+                // The engine's own completion has lParam 0; Winsock's carry a length or an error.
+                if (message.message == WM_PROBE_RESOLVED && message.wParam == 1 && message.lParam != 0)
+                    lateSeen = true;
+                return true;
+            },
+            [&] { return lateSeen && daytime.Accepted() > accepted; }, 20000));
+        DrainMessages();
+        EXPECT_EQ(Results(), AsReported("Socket Connected.."));
+        EXPECT_EQ(Plan.sockets, 1) << "one socket, the dotted probe's";
+        EXPECT_EQ(Probe.state.probeSocket, Plan.created);
+        EXPECT_TRUE(Probe.state.active[DayTime]) << "still waiting for its reply";
+        EXPECT_EQ(LogRecords(), 0) << "nothing of the name's lookup is reported";
+        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(HostBoxText(), "first.example");
     }
 }
 

@@ -106,6 +106,8 @@ TEST_F(SchedulerTest, FirstProbeAndEveryFifthIsWww)
     EXPECT_EQ(services, (std::vector<int>{WWW, Knock, Knock, Knock, Knock, WWW, Knock, Knock, Knock, Knock, WWW}));
     EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "11");
     EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "11") << "Knock and WWW count as received at their start";
+    // A probe closes once connected, which can be before the server's thread has accepted.
+    EXPECT_TRUE(PumpUntil([&] { return www.Accepted() + knock.Accepted() == 11; }));
     EXPECT_EQ(www.Accepted(), 3);
     EXPECT_EQ(knock.Accepted(), 8);
 }
