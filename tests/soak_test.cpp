@@ -172,8 +172,8 @@ class ScriptedPort {
             setsockopt(connection, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
             break;
         }
+        case Peer::Refuse:  // never planned: a refused probe finds no server
         case Peer::Silent:
-        case Peer::Refuse:
             ReadUntilClosed(connection, self);
             break;
         case Peer::CloseAtOnce:
