@@ -7,22 +7,10 @@
 #include "app/main_dialog.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 
 namespace {
-
-std::vector<std::string> HostListEntries(HWND window)
-{
-    std::vector<std::string> entries;
-    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
-    LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[1024] = {};
-        SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
 
 using SettingsTest = ProgramTest;
 
@@ -30,7 +18,7 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault)
 {
     HWND window = OpenMainDialog();
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "example.com");
-    EXPECT_EQ(HostListEntries(window), (std::vector<std::string>{"example.com", "example.net", "example.org"}));
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), (std::vector<std::string>{"example.com", "example.net", "example.org"}));
     EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), "60");
     EXPECT_EQ(App.settings.Interval, 60);
     EXPECT_EQ(ControlText(window, IDC_TETHER_USER), " ");
@@ -107,7 +95,7 @@ TEST_F(SettingsTest, TextValuesAreCutToEachReadersMaximum)
     HWND window = OpenMainDialog();
     for (const Row &row : rows)
         EXPECT_EQ(ControlText(window, row.id), value.substr(0, row.most)) << "key " << row.key;
-    std::vector<std::string> list = HostListEntries(window);
+    std::vector<std::string> list = ComboItems(window, IDC_TETHER_HOST);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].size(), 511u) << "the host list is read with 511 characters";
     EXPECT_EQ(App.settings.Interval, 2147483647) << "an interval past 32 bits is held at the largest";
@@ -174,7 +162,7 @@ TEST_F(SettingsTest, LongHostNamesAndListsAreSavedWhole)
 
     CloseMainDialog();
     window = OpenMainDialog();
-    std::vector<std::string> reread = HostListEntries(window);
+    std::vector<std::string> reread = ComboItems(window, IDC_TETHER_HOST);
     ASSERT_GT(reread.size(), 1u);
     EXPECT_EQ(reread.back().substr(0, 4), "host");
     EXPECT_NE(reread.back().find(".example.org"), std::string::npos) << "the last host comes back whole";

@@ -214,32 +214,6 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
     return finished;
 }
 
-std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section)
-{
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "TETHER.INI");  // to the file first
-    std::vector<std::pair<std::string, std::string>> lines;
-    std::string wanted = std::string("[") + section + "]";
-    std::string text = ReadFileBytes(SettingsPath());
-    bool inside = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        start = end + 1;
-        if (!line.empty() && line[0] == '[') {
-            inside = lstrcmpiA(line.c_str(), wanted.c_str()) == 0;
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (inside && equals != std::string::npos)
-            lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return lines;
-}
 
 HWND FindThreadWindow(const char *caption)
 {

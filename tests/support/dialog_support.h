@@ -55,8 +55,6 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
                             DWORD timeoutMs = 10000);
 
 // The lines of a section in file order, as the file holds them: key and raw value (a value read
-// through the profile functions loses its blanks at the ends).
-std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section);
 
 // The top-level window of this thread with the given caption, or null.
 HWND FindThreadWindow(const char *caption);
