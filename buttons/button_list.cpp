@@ -1,13 +1,184 @@
 #include "buttons/button_list.h"
 
+#include "buttons/button_entry.h"
+
+#include "common/seams.h"
+#include "common/text_rules.h"
+#include "resources/resource.h"
+#include "settings/settings_file.h"
+
+#include <string>
+
+namespace {
+
+constexpr size_t kTextMost = 199;   // a title or a child text as listed and as entered
+constexpr size_t kEntryMost = 399;  // one composed entry
+constexpr LRESULT kLastScanIndex = 8096;
+constexpr char kDeleteCaption[] = "Are you sure.? - Will Delete..";
+
+// The scan callbacks get no context: they reach the two lists through what the opening recorded.
+struct ButtonListDialog {
+    HWND Dialog = nullptr;
+    HWND WindowList = nullptr;
+    HWND ChildList = nullptr;
+};
+ButtonListDialog ButtonList;
+
+// Lists window in list when it has a title; FALSE once the list holds its last item.
+BOOL ListTitledWindow(HWND list, HWND window)
+{
+    if (window == nullptr)
+        return TRUE;
+    char text[kTextMost + 1] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (lstrlenA(text) == 0)
+        return TRUE;
+    LRESULT index = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (index < 0)
+        return TRUE;  // the list refused it; an index of -1 would mean every item
+    SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(window));
+    return index >= kLastScanIndex ? FALSE : TRUE;
+}
+
+// Reads an entry of the button list, cut to the field whatever its length.
+void ReadEntry(HWND list, int index, char *out, size_t size)
+{
+    CopyText(out, size, "");
+    LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR)
+        return;
+    std::string entry(static_cast<size_t>(length) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&entry[0]));
+    CopyText(out, size, entry.c_str());
+}
+
+BOOL OnInitDialog(HWND dialog)
+{
+    ButtonList.Dialog = dialog;
+    ButtonList.WindowList = GetDlgItem(dialog, IDC_ENUMWINS_WINDOWS);
+    ButtonList.ChildList = GetDlgItem(dialog, IDC_ENUMWINS_CHILDREN);
+    EnableWindow(ButtonList.ChildList, FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_ENUMWINS_SCANCHILDREN), FALSE);
+
+    int count = ReadSettingNumber(Keys::ButtonCount);
+    if (count > kMostButtonEntries)
+        count = kMostButtonEntries;
+    for (int i = 0; i < count; ++i) {
+        char entry[kTextMost + 1];
+        ReadSettingTextAt(Keys::ButtonEntry, i, entry, sizeof entry);
+        SendDlgItemMessageA(dialog, IDC_ENUMWINS_BUTTONS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    }
+    return TRUE;
+}
+
+void OnScanWindows(HWND dialog)
+{
+    SendMessageA(ButtonList.WindowList, CB_RESETCONTENT, 0, 0);
+    SendMessageA(ButtonList.ChildList, CB_RESETCONTENT, 0, 0);
+    EnumWindows(EnumWins, 0);
+    EnableWindow(ButtonList.ChildList, TRUE);
+    EnableWindow(GetDlgItem(dialog, IDC_ENUMWINS_SCANCHILDREN), TRUE);
+    SendMessageA(ButtonList.WindowList, CB_SETCURSEL, 0, 0);
+}
+
+void OnScanChildren()
+{
+    SendMessageA(ButtonList.ChildList, CB_RESETCONTENT, 0, 0);
+    // The selection counts, not the typed text: with none there is no window to scan.
+    LRESULT chosen = SendMessageA(ButtonList.WindowList, CB_GETCURSEL, 0, 0);
+    if (chosen != CB_ERR) {
+        HWND window = reinterpret_cast<HWND>(
+            SendMessageA(ButtonList.WindowList, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+        if (window != nullptr)  // a null parent would list every top-level window instead
+            EnumChildWindows(window, EnumChildWins, 0);
+    }
+    SendMessageA(ButtonList.ChildList, CB_SETCURSEL, 0, 0);
+}
+
+void OnAddButton(HWND dialog)
+{
+    char title[kTextMost + 1] = {};
+    char child[kTextMost + 1] = {};
+    GetWindowTextA(ButtonList.WindowList, title, sizeof title);
+    GetWindowTextA(ButtonList.ChildList, child, sizeof child);
+    // The first child whose text begins with the typed one gives the identifier.
+    int id = 0;
+    LRESULT found =
+        SendMessageA(ButtonList.ChildList, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(child));
+    if (found != CB_ERR) {
+        HWND control = reinterpret_cast<HWND>(
+            SendMessageA(ButtonList.ChildList, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
+        id = static_cast<int>(GetWindowLongA(control, GWL_ID));
+    }
+    char entry[kEntryMost + 1];
+    FormatText(entry, sizeof entry, "%s;%s;%d", title, child, id);
+    SendDlgItemMessageA(dialog, IDC_ENUMWINS_BUTTONS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+}
+
+void OnDeleteButton(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_ENUMWINS_BUTTONS);
+    LRESULT chosen = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (chosen == LB_ERR)
+        return;  // nothing chosen, nothing to confirm
+    char entry[kEntryMost + 1];
+    ReadEntry(list, static_cast<int>(chosen), entry, sizeof entry);
+    if (Platform.MessageBoxA(dialog, entry, kDeleteCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK)
+        SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(chosen), 0);
+}
+
+void OnOk(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_ENUMWINS_BUTTONS);
+    int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char entry[kEntryMost + 1];
+        ReadEntry(list, i, entry, sizeof entry);
+        WriteSettingTextAt(Keys::ButtonEntry, i, entry);
+    }
+    WriteSettingNumber(Keys::ButtonCount, count);
+    EndDialog(dialog, 1);
+}
+
+void OnCommand(HWND dialog, int command)
+{
+    switch (command) {
+    case IDOK:
+        OnOk(dialog);
+        break;
+    case IDCANCEL:  // also the close box and Esc
+        EndDialog(dialog, 1);
+        break;
+    case IDC_ENUMWINS_SCANWINDOWS:
+        OnScanWindows(dialog);
+        break;
+    case IDC_ENUMWINS_SCANCHILDREN:
+        OnScanChildren();
+        break;
+    case IDC_ENUMWINS_ADD:
+        OnAddButton(dialog);
+        break;
+    case IDC_ENUMWINS_DELETE:
+        OnDeleteButton(dialog);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+BOOL CALLBACK EnumWins(HWND window, LPARAM) { return ListTitledWindow(ButtonList.WindowList, window); }
+
+BOOL CALLBACK EnumChildWins(HWND window, LPARAM) { return ListTitledWindow(ButtonList.ChildList, window); }
+
 INT_PTR CALLBACK ConfigWins(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        return TRUE;
+        return OnInitDialog(dialog);
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
-            EndDialog(dialog, 1);
+        OnCommand(dialog, LOWORD(wParam));
         return FALSE;
     default:
         return FALSE;

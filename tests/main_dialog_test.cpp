@@ -1,1 +1,516 @@
+// The main window from its real template: layout, initialisation, the commands, the tray icon.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "common/text_rules.h"
+#include "probe/probe_state.h"
+#include "resources/resource.h"
+#include "tests/support/dialog_support.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using MainWindowTest = ProgramTest;
+
+void SetHostList(HWND window, const std::vector<std::string> &entries)
+{
+    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
+    SendMessageA(box, CB_RESETCONTENT, 0, 0);
+    for (const std::string &entry : entries)
+        SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+}
+
+void Command(HWND window, int id) { SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
+{
+    HWND window = OpenMainDialog();
+    EXPECT_EQ(ClassOf(window), "TetherPro");
+    char title[128] = {};
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ(title, "TetherPro32 v3.1");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_WINSOCK), App.wsaData.szDescription);
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
+
+    struct Control {
+        int id;
+        const char *className;
+        const char *caption;  // nullptr: not checked
+        bool visible;
+    } controls[] = {
+        {IDC_TETHER_KNOCK, "BorRadio", "Knock", true},      {IDC_TETHER_DAYTIME, "BorRadio", "DayTime", true},
+        {IDC_TETHER_TIME, "BorRadio", "Time", true},        {IDC_TETHER_WWW, "BorRadio", "WWW", true},
+        {IDC_TETHER_QUOTE, "BorRadio", "Quote", false},     {IDC_TETHER_FINGER, "BorRadio", "Finger", false},
+        {IDC_TETHER_USERS, "BorRadio", "Users", false},     {IDC_TETHER_HOST, "ComboBox", nullptr, true},
+        {IDC_TETHER_ADDHOST, "Button", "+", true},          {IDC_TETHER_DELHOST, "Button", "--", true},
+        {IDC_TETHER_INTERVAL, "Edit", nullptr, true},       {IDC_TETHER_TZLABEL, "Static", "TimeZone", false},
+        {IDC_TETHER_USERLABEL, "Static", "User", false},    {IDC_TETHER_AUTOSTART, "BorCheck", "Auto start ", true},
+        {IDC_TETHER_AUTOSTOP, "BorCheck", "Autostop", true}, {IDC_TETHER_RATELABEL, "Static", "Rate", true},
+        {IDC_TETHER_GOMINLABEL, "Static", "Minimize", true}, {IDC_TETHER_ALARMLABEL, "Static", "Alarm", true},
+        {IDC_TETHER_STOPLABEL, "Static", "Stop", true},     {IDC_TETHER_GO, "BorBtn", "Go", true},
+        {IDC_TETHER_STOP, "BorBtn", "Stop", true},          {IDC_TETHER_EXIT, "BorBtn", "Exit", true},
+        {IDC_TETHER_HELP, "BorBtn", "Help", true},          {IDC_TETHER_SENT, "Static", "0", true},
+        {IDC_TETHER_RECEIVED, "Static", "0", true},         {IDC_TETHER_ONLINETIME, "Static", "0", true},
+        {IDC_TETHER_CHARGELABEL, "Static", "Online Charge", true}, {IDC_TETHER_RESULTS, "Static", "", true},
+    };
+    for (const Control &control : controls) {
+        HWND item = GetDlgItem(window, control.id);
+        ASSERT_NE(item, nullptr) << "control " << control.id;
+        EXPECT_EQ(lstrcmpiA(ClassOf(item).c_str(), control.className), 0) << "control " << control.id << " is a " << ClassOf(item);
+        if (control.caption != nullptr) {
+            EXPECT_EQ(ControlText(window, control.id), control.caption) << "control " << control.id;
+        }
+        EXPECT_EQ(IsShown(window, control.id), control.visible) << "control " << control.id;
+    }
+    for (int hidden : {IDC_TETHER_QUOTE, IDC_TETHER_FINGER, IDC_TETHER_USERS})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, hidden))) << hidden;
+
+    // The hidden radios and the User field lie below the window's bottom edge.
+    RECT client, user;
+    GetClientRect(window, &client);
+    GetWindowRect(GetDlgItem(window, IDC_TETHER_USER), &user);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&user), 2);
+    EXPECT_GE(user.top, client.bottom);
+
+    HMENU menu = GetSystemMenu(window, FALSE);
+    int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 4);
+    char text[64] = {};
+    EXPECT_EQ(GetMenuItemID(menu, count - 4), 0u) << "separator";
+    GetMenuStringA(menu, count - 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Tether Pro Options");
+    EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_TETHER_SPECIAL));
+    EXPECT_EQ(GetMenuItemID(menu, count - 2), 0u) << "separator";
+    GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Program Buttons to Press");
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_TETHER_BUTTONS));
+}
+
+TEST_F(MainWindowTest, OpensCentred)
+{
+    HWND window = OpenMainDialog();
+    RECT outer;
+    GetWindowRect(window, &outer);
+    int w = outer.right - outer.left, h = outer.bottom - outer.top;
+    EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - h) / 2);
+    EXPECT_EQ(outer.left, CentredLeft(GetSystemMetrics(SM_CXSCREEN), w));
+    EXPECT_EQ(outer.left % 8, 0);
+}
+
+TEST_F(MainWindowTest, IntervalAtStartAndAtGo)
+{
+    struct Row {
+        const char *stored;
+        const char *shown;
+        int32_t interval;
+    } rows[] = {{"5", "20", 20}, {"25x", "25x", 25}, {"abc", "20", 20}, {"-30", "20", 20}, {"20", "20", 20}, {"90", "90", 90}};
+    for (const Row &row : rows) {
+        WriteSettings(std::string("[Default]\r\nInterval=") + row.stored + "\r\n");
+        HWND window = OpenMainDialog();
+        EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), row.shown) << "stored " << row.stored;
+        EXPECT_EQ(App.settings.Interval, row.interval) << "stored " << row.stored;
+        CloseMainDialog();
+    }
+
+    HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "5");
+    Command(window, IDC_TETHER_GO);
+    EXPECT_EQ(App.settings.Interval, 20) << "probes every 20 seconds";
+    EXPECT_EQ(ReadSetting("Default", "Interval"), "20");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), "5") << "the field keeps what was typed";
+}
+
+TEST_F(MainWindowTest, HostListFromTheSettingsFile)
+{
+    struct Row {
+        const char *stored;
+        std::vector<std::string> entries;
+    } rows[] = {
+        {"a;;b;", {"a", "b"}}, {"", {}}, {";;;", {}}, {"one", {"one"}}, {"x;y;x", {"x", "y", "x"}},
+    };
+    for (const Row &row : rows) {
+        WriteSettings(std::string("[Default]\r\nHost=shown.example\r\nHostList=") + row.stored + "\r\n");
+        HWND window = OpenMainDialog();
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), row.entries) << "stored \"" << row.stored << "\"";
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "shown.example") << "stored \"" << row.stored << "\"";
+        CloseMainDialog();
+    }
+    WriteSettings("[Default]\r\nHostList=\r\n");
+    HWND window = OpenMainDialog();
+    Command(window, IDC_TETHER_GO);
+    EXPECT_EQ(ReadSetting("Default", "HostList"), "") << "an empty list is saved as an empty value";
+}
+
+TEST_F(MainWindowTest, StoredServiceSelectsItsRadio)
+{
+    struct Row {
+        const char *stored;
+        int radio;
+        bool timeZoneShown;
+        const char *saved;
+    } rows[] = {
+        {"daytime", IDC_TETHER_DAYTIME, false, "DayTime"}, {"TIME", IDC_TETHER_TIME, true, "Time"},
+        {"www", IDC_TETHER_WWW, false, "WWW"},             {"Knock", IDC_TETHER_KNOCK, false, "Knock"},
+        {"Quote", IDC_TETHER_KNOCK, false, "Knock"},       {"Finger", IDC_TETHER_KNOCK, false, "Knock"},
+        {"Users", IDC_TETHER_KNOCK, false, "Knock"},       {"gopher", IDC_TETHER_KNOCK, false, "Knock"},
+        {"", IDC_TETHER_KNOCK, false, "Knock"},
+    };
+    for (const Row &row : rows) {
+        WriteSettings(std::string("[Default]\r\nService=") + row.stored + "\r\n");
+        HWND window = OpenMainDialog();
+        for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
+            EXPECT_EQ(IsDlgButtonChecked(window, radio) == BST_CHECKED, radio == row.radio)
+                << "stored \"" << row.stored << "\", radio " << radio;
+        EXPECT_EQ(IsShown(window, IDC_TETHER_TIMEZONE), row.timeZoneShown) << "stored \"" << row.stored << "\"";
+        EXPECT_EQ(IsShown(window, IDC_TETHER_TZLABEL), row.timeZoneShown) << "stored \"" << row.stored << "\"";
+        EXPECT_FALSE(IsShown(window, IDC_TETHER_USER));
+        Command(window, IDC_TETHER_GO);
+        EXPECT_EQ(ReadSetting("Default", "Service"), row.saved) << "stored \"" << row.stored << "\"";
+        CloseMainDialog();
+    }
+}
+
+TEST_F(MainWindowTest, ServiceRadiosShowTheirFields)
+{
+    struct Row {
+        int command;
+        bool timeZone, user;
+    } rows[] = {
+        {IDC_TETHER_TIME, true, false},    {IDC_TETHER_FINGER, false, true}, {IDC_TETHER_KNOCK, false, false},
+        {IDC_TETHER_TIME, true, false},    {IDC_TETHER_DAYTIME, false, false}, {IDC_TETHER_FINGER, false, true},
+        {IDC_TETHER_QUOTE, false, false},  {IDC_TETHER_USERS, false, false}, {IDC_TETHER_WWW, false, false},
+    };
+    HWND window = OpenMainDialog();
+    for (const Row &row : rows) {
+        Command(window, row.command);
+        EXPECT_EQ(IsShown(window, IDC_TETHER_TIMEZONE), row.timeZone) << "after " << row.command;
+        EXPECT_EQ(IsShown(window, IDC_TETHER_TZLABEL), row.timeZone) << "after " << row.command;
+        EXPECT_EQ(IsShown(window, IDC_TETHER_USER), row.user) << "after " << row.command;
+        EXPECT_EQ(IsShown(window, IDC_TETHER_USERLABEL), row.user) << "after " << row.command;
+    }
+    // A real click on the Time radio runs the same command.
+    SendDlgItemMessageA(window, IDC_TETHER_TIME, BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsShown(window, IDC_TETHER_TIMEZONE));
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_TIME), BST_CHECKED);
+}
+
+TEST_F(MainWindowTest, AddingAHost)
+{
+    struct Row {
+        const char *typed;
+        const char *added;  // nullptr: nothing added
+        const char *field;
+    } rows[] = {
+        {"WWW.alpha.beta", "alpha.beta", "alpha.beta"},  {"www.alpha.beta", "alpha.beta", "alpha.beta"},
+        {".www.alpha.beta", "alpha.beta", "alpha.beta"}, {"wwwx.alpha", "wwwx.alpha", "wwwx.alpha"},
+        {"www..x", ".x", ".x"},                          {"plain.example", "plain.example", "plain.example"},
+        {"", nullptr, ""},                               {"..", nullptr, ".."},
+        {"www", nullptr, "www"},                         {"www.", nullptr, "www."},
+    };
+    for (const Row &row : rows) {
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, {"first", "first"});
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed);
+        Command(window, IDC_TETHER_ADDHOST);
+        ASSERT_EQ(Seen.boxes.size(), 1u);
+        EXPECT_EQ(Seen.boxes[0].text, "Add this entry to the host list.?");
+        EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
+        EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION));
+        std::vector<std::string> expected{"first", "first"};
+        if (row.added != nullptr)
+            expected.push_back(row.added);
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected) << "typed \"" << row.typed << "\"";
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.field) << "typed \"" << row.typed << "\"";
+        CloseMainDialog();
+    }
+}
+
+TEST_F(MainWindowTest, CancelAddsAndDeletesNothing)
+{
+    HWND window = OpenMainDialog();
+    SetHostList(window, {"a.one", "b.two"});
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "www.new.example");
+    Seen.answers = {IDCANCEL, IDCANCEL};
+    Command(window, IDC_TETHER_ADDHOST);
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "b.two");
+    Command(window, IDC_TETHER_DELHOST);
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), (std::vector<std::string>{"a.one", "b.two"}));
+    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "b.two");
+    EXPECT_EQ(Seen.boxes.size(), 2u);
+}
+
+TEST_F(MainWindowTest, DeletingAHost)
+{
+    struct Row {
+        const char *label;
+        std::vector<std::string> before;
+        const char *typed;
+        std::vector<std::string> after;
+    } rows[] = {
+        {"equal without case", {"a.one.two", "a.one"}, "A.one", {"a.one.two"}},
+        {"prefix only deletes nothing", {"a.one.two", "a.one"}, "a.on", {"a.one.two", "a.one"}},
+        {"search starts at the second entry", {"x", "y", "x"}, "x", {"x", "y"}},
+        {"the first entry is found last", {"x", "y"}, "X", {"y"}},
+        {"empty list", {}, "x", {}},
+    };
+    for (const Row &row : rows) {
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, row.before);
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed);
+        Command(window, IDC_TETHER_DELHOST);
+        ASSERT_EQ(Seen.boxes.size(), 1u) << row.label;
+        EXPECT_EQ(Seen.boxes[0].text, std::string("Delete ") + row.typed +
+                                          " from host list?\nIf not hit cancel.\nUse pulldown arrow to view list..");
+        EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
+        EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONERROR));
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), row.after) << row.label;
+        if (!row.after.empty()) {
+            EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.after[0]) << row.label << ": the first entry is selected";
+        }
+        CloseMainDialog();
+    }
+}
+
+TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
+{
+    HWND window = OpenMainDialog();
+    Probe.counters.SentCount = 9;
+    Probe.counters.ReceivedCount = 8;
+    Probe.counters.StartFailureCount = 7;
+    Probe.counters.FailureCount = 6;
+    SetDlgItemTextA(window, IDC_TETHER_ALARM, "4");
+    SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "12");
+    Command(window, IDC_TETHER_GO);
+
+    EXPECT_EQ(App.ProbeTimer, 1u);
+    MSG tick;
+    ASSERT_TRUE(PeekMessageA(&tick, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "the first tick is posted at once";
+    EXPECT_EQ(tick.wParam, 0u);
+    EXPECT_EQ(tick.lParam, 0);
+    EXPECT_EQ(Probe.counters.SentCount, 0);
+    EXPECT_EQ(Probe.counters.ReceivedCount, 0);
+    EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+    EXPECT_EQ(Probe.counters.FailureCount, 6) << "failures in a row go on across Go";
+    EXPECT_EQ(App.settings.Alarm, 4);
+    EXPECT_EQ(App.settings.StopValue, 12);
+    EXPECT_EQ(App.settings.GoMin, 2);
+    EXPECT_STREQ(Probe.OnlineTime, "00:00:00");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
+    for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
+    EXPECT_TRUE(IsWindowVisible(window)) << "a minimise count of 2 leaves the window shown";
+
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
+    for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
+}
+
+TEST_F(MainWindowTest, CountsBelowOneAreOff)
+{
+    struct Row {
+        const char *typed;
+        int32_t alarm, stopValue, goMin;
+    } rows[] = {{"", 0, 0, 0}, {"0", 0, 0, 0}, {"-3", 0, 0, -3}, {"x", 0, 0, 0}, {"3", 3, 3, 3}};
+    for (const Row &row : rows) {
+        HWND window = OpenMainDialog();
+        SetDlgItemTextA(window, IDC_TETHER_ALARM, row.typed);
+        SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, row.typed);
+        SetDlgItemTextA(window, IDC_TETHER_GOMIN, row.typed);
+        Command(window, IDC_TETHER_GO);
+        EXPECT_EQ(App.settings.Alarm, row.alarm) << "typed \"" << row.typed << "\"";
+        EXPECT_EQ(App.settings.StopValue, row.stopValue) << "typed \"" << row.typed << "\"";
+        EXPECT_EQ(App.settings.GoMin, row.goMin) << "typed \"" << row.typed << "\"";
+        EXPECT_EQ(ReadSetting("Default", "Stop Value"), std::to_string(row.stopValue));
+        EXPECT_EQ(ReadSetting("Default", "Alarm"), row.typed) << "saved as typed";
+        CloseMainDialog();
+    }
+}
+
+TEST_F(MainWindowTest, HourlyRateGivesTheSinglePrecisionRatePerSecond)
+{
+    struct Row {
+        const char *typed;
+        float hourly;
+        float perSecond;
+    } rows[] = {
+        {"3.6", 3.6f, 0.0009999999310821295f}, {"0", 0.0f, 0.0f}, {"-1", 0.0f, 0.0f},
+        {"abc", 0.0f, 0.0f}, {"1.50", 1.5f, static_cast<float>(1.5L / 3600.0L)}, {"", 0.0f, 0.0f},
+    };
+    for (const Row &row : rows) {
+        HWND window = OpenMainDialog();
+        SetDlgItemTextA(window, IDC_TETHER_RATE, row.typed);
+        Command(window, IDC_TETHER_GO);
+        EXPECT_EQ(App.settings.HourlyRate, row.hourly) << "typed \"" << row.typed << "\"";
+        EXPECT_EQ(App.settings.RatePerSecond, row.perSecond) << "typed \"" << row.typed << "\"";
+        EXPECT_EQ(ReadSetting("Default", "Hourly Rate"), row.typed);
+        CloseMainDialog();
+    }
+}
+
+TEST_F(MainWindowTest, StopBeepsOnlyAfterAGo)
+{
+    HWND window = OpenMainDialog();
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_EQ(Seen.beeps, 0) << "no Go since start-up: no timer, no beep";
+    Command(window, IDC_TETHER_GO);
+    Command(window, IDC_TETHER_STOP);
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_EQ(Seen.beeps, 2) << "after one Go every Stop beeps";
+    ASSERT_EQ(Seen.beepTypes.size(), 2u);
+    EXPECT_EQ(Seen.beepTypes[0], 0xFFFFFFFFu);
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(MainWindowTest, MinimiseCountZeroHidesIntoTheTrayAtGo)
+{
+    HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "0");
+    Command(window, IDC_TETHER_GO);
+    DrainMessages();
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(App.TrayIconShown);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_ADD));
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_TRUE(IsWindowVisible(window)) << "Stop shows the window";
+    EXPECT_TRUE(App.TrayIconShown) << "and leaves the icon";
+}
+
+TEST_F(MainWindowTest, StopLeavesAUsersProbeOpenAndExitClosesIt)
+{
+    HWND window = OpenMainDialog();
+    Command(window, IDC_TETHER_GO);
+    Probe.state.active[Users] = true;
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_TRUE(Probe.state.active[Users]);
+    Probe.state.active[DayTime] = true;
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_FALSE(Probe.state.active[DayTime]);
+    EXPECT_FALSE(Probe.state.active[Users]) << "one close clears every flag";
+    Probe.state.active[Users] = true;
+    Command(window, IDC_TETHER_EXIT);
+    EXPECT_FALSE(Probe.state.active[Users]);
+}
+
+TEST_F(MainWindowTest, ExitClosingAndEscape)
+{
+    HWND window = OpenMainDialog();
+    Command(window, IDCANCEL);  // what Escape sends
+    Command(window, IDOK);      // and Enter
+    EXPECT_TRUE(IsWindowVisible(window)) << "Escape and Enter do nothing";
+
+    Command(window, IDC_TETHER_HELP);
+    ASSERT_EQ(Seen.help.size(), 1u);
+    EXPECT_EQ(Seen.help[0].file, "TETHER.HLP");
+    EXPECT_EQ(Seen.help[0].command, static_cast<UINT>(HELP_CONTENTS));
+
+    Command(window, IDC_TETHER_GO);
+    SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);  // the close box, the system menu, Alt+F4
+    EXPECT_TRUE(IsWindowVisible(window)) << "closing only posts Exit";
+    DrainMessages();
+    EXPECT_FALSE(IsWindowVisible(window)) << "Exit ended the dialog";
+    ASSERT_EQ(Seen.help.size(), 2u);
+    EXPECT_EQ(Seen.help[1].command, static_cast<UINT>(HELP_QUIT));
+    MSG tick;
+    EXPECT_FALSE(PeekMessageA(&tick, window, WM_TIMER, WM_TIMER, PM_REMOVE) && tick.wParam == 1)
+        << "the probe timer is killed";
+}
+
+TEST_F(MainWindowTest, SpecialCommandShowsItsBox)
+{
+    HWND window = OpenMainDialog();
+    Command(window, IDM_TETHER_SPECIAL);
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text, "Special");
+    EXPECT_EQ(Seen.boxes[0].caption, "");
+    EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
+}
+
+TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
+{
+    HWND window = OpenMainDialog();
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    EXPECT_FALSE(IsWindowVisible(window));
+    ASSERT_EQ(Seen.tray.size(), 1u);
+    const NOTIFYICONDATAA &icon = Seen.tray[0].data;
+    EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(icon.cbSize, 88u);
+    EXPECT_EQ(icon.hWnd, window);
+    EXPECT_EQ(icon.uID, static_cast<UINT>(reinterpret_cast<UINT_PTR>(App.programIcon)));
+    EXPECT_EQ(icon.uFlags, 7u);
+    EXPECT_EQ(icon.uCallbackMessage, 0x469u);
+    EXPECT_EQ(icon.hIcon, App.programIcon);
+    EXPECT_STREQ(icon.szTip, "");
+
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
+    EXPECT_TRUE(IsWindowVisible(window)) << "right button held shows the window";
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONUP);
+    EXPECT_FALSE(IsWindowVisible(window)) << "and release hides it again";
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_MOUSEMOVE);
+    EXPECT_FALSE(IsWindowVisible(window)) << "other mouse events do nothing";
+
+    NotifyTray(window, NIM_MODIFY);
+    EXPECT_EQ(Seen.tray.size(), 2u) << "a shown icon is refreshed";
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(App.TrayIconShown);
+    ASSERT_EQ(Seen.tray.size(), 3u);
+    EXPECT_EQ(Seen.tray[2].action, static_cast<DWORD>(NIM_DELETE));
+
+    NotifyTray(window, NIM_MODIFY);
+    EXPECT_EQ(Seen.tray.size(), 3u) << "no icon shown: no call to the shell";
+}
+
+TEST_F(MainWindowTest, ExitRemovesAnIconLeftInTheTray)
+{
+    HWND window = OpenMainDialog();
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    ASSERT_TRUE(App.TrayIconShown);
+    Command(window, IDC_TETHER_EXIT);
+    EXPECT_FALSE(App.TrayIconShown);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
+}
+
+TEST_F(MainWindowTest, LongTypedTextsAreCut)
+{
+    HWND window = OpenMainDialog();
+    std::string huge(10000, '9');
+    for (int id : {IDC_TETHER_INTERVAL, IDC_TETHER_USER, IDC_TETHER_TIMEZONE, IDC_TETHER_ALARM, IDC_TETHER_GOMIN,
+                   IDC_TETHER_RATE, IDC_TETHER_STOPVALUE, IDC_TETHER_HOST})
+        SetDlgItemTextA(window, id, huge.c_str());
+    Command(window, IDC_TETHER_ADDHOST);
+    Command(window, IDC_TETHER_DELHOST);
+    SetDlgItemTextA(window, IDC_TETHER_HOST, huge.c_str());
+    Command(window, IDC_TETHER_GO);
+    EXPECT_EQ(ReadSetting("Default", "Host"), huge.substr(0, 39));
+    EXPECT_EQ(ReadSetting("Default", "Interval"), huge.substr(0, 19));
+    EXPECT_EQ(ReadSetting("Default", "User"), huge.substr(0, 24));
+    EXPECT_EQ(ReadSetting("Default", "Alarm"), huge.substr(0, 4));
+    EXPECT_EQ(ReadSetting("Default", "Hourly Rate"), huge.substr(0, 5));
+    EXPECT_EQ(App.settings.Interval, 2147483647);
+    EXPECT_EQ(App.settings.StopValue, 9999);
+    ASSERT_EQ(Seen.boxes.size(), 2u);
+    EXPECT_LT(Seen.boxes[1].text.size(), 700u) << "the question shows the text cut to 511 characters";
+}
+
+}  // namespace

@@ -1,1 +1,171 @@
+// The settings file as the main window reads and writes it: defaults, spellings, cuts, order.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "probe/probe_state.h"
+#include "resources/resource.h"
+#include "tests/support/dialog_support.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using SettingsTest = ProgramTest;
+
+TEST_F(SettingsTest, NoFileGivesEveryDefault)
+{
+    HWND window = OpenMainDialog();
+    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "example.com");
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), (std::vector<std::string>{"example.com", "example.net", "example.org"}));
+    EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), "60");
+    EXPECT_EQ(App.settings.Interval, 60);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_USER), " ");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_TIMEZONE), "PST8PST");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_ALARM), "0");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_GOMIN), "2");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RATE), "0");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_STOPVALUE), "0");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), "$0.00");
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_KNOCK), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_AUTOSTART), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_AUTOSTOP), BST_UNCHECKED);
+    EXPECT_EQ(App.settings.RotateHosts, 1);
+    EXPECT_EQ(App.settings.LogErrors, 1);
+    EXPECT_EQ(App.settings.StopErrorCount, 3);
+    EXPECT_FALSE(FileExists(SettingsPath())) << "opening the window must not create the file";
+}
+
+TEST_F(SettingsTest, FirstGoCreatesTheFileWithEveryDefaultKeyInOrder)
+{
+    HWND window = OpenMainDialog();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    EXPECT_EQ(SettingKeysInOrder("Default"),
+              (std::vector<std::string>{"Host", "HostList", "Interval", "User", "TZ", "Alarm", "GoMin", "Autostart",
+                                        "Autostop", "Stop Value", "Hourly Rate", "Service"}));
+    struct Row {
+        const char *key;
+        const char *value;
+    } rows[] = {
+        {"Host", "example.com"}, {"HostList", "example.com;example.net;example.org;"},
+        {"Interval", "60"},      {"User", ""},  // one blank, which the profile functions trim
+        {"TZ", "PST8PST"},       {"Alarm", "0"},
+        {"GoMin", "2"},          {"Autostart", "0"},
+        {"Autostop", "0"},       {"Stop Value", "0"},
+        {"Hourly Rate", "0"},    {"Service", "Knock"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(ReadSetting("Default", row.key), row.value) << "key " << row.key;
+}
+
+TEST_F(SettingsTest, KeysAreFoundInAnyCase)
+{
+    WriteSettings("[DEFAULT]\r\nhost=mixed.example\r\nINTERVAL=45\r\ntz=EST5EDT\r\nhourly rate=1.5\r\n"
+                  "SERVICE=time\r\n[special]\r\nstoperrorcount=7\r\nlogerrors=0\r\nROTATEHOSTS=0\r\n");
+    HWND window = OpenMainDialog();
+    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "mixed.example");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), "45");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_TIMEZONE), "EST5EDT");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RATE), "1.5");
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_TIME), BST_CHECKED);
+    EXPECT_EQ(App.settings.StopErrorCount, 7);
+    EXPECT_EQ(App.settings.LogErrors, 0);
+    EXPECT_EQ(App.settings.RotateHosts, 0);
+}
+
+TEST_F(SettingsTest, TextValuesAreCutToEachReadersMaximum)
+{
+    struct Row {
+        const char *key;
+        int id;
+        size_t most;
+    } rows[] = {
+        {"Host", IDC_TETHER_HOST, 39},       {"Interval", IDC_TETHER_INTERVAL, 19}, {"User", IDC_TETHER_USER, 24},
+        {"TZ", IDC_TETHER_TIMEZONE, 19},     {"Alarm", IDC_TETHER_ALARM, 4},        {"GoMin", IDC_TETHER_GOMIN, 4},
+        {"Hourly Rate", IDC_TETHER_RATE, 5}, {"Stop Value", IDC_TETHER_STOPVALUE, 4},
+    };
+    // Digits first so the numeric fields stay numbers; 10,000 characters in all.
+    std::string value = "12345678" + std::string(10000 - 8, '7');
+    std::string ini = "[Default]\r\n";
+    for (const Row &row : rows)
+        ini += std::string(row.key) + "=" + value + "\r\n";
+    ini += "HostList=" + std::string(600, 'h') + "\r\n";
+    WriteSettings(ini);
+    HWND window = OpenMainDialog();
+    for (const Row &row : rows)
+        EXPECT_EQ(ControlText(window, row.id), value.substr(0, row.most)) << "key " << row.key;
+    std::vector<std::string> list = ComboItems(window, IDC_TETHER_HOST);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].size(), 511u) << "the host list is read with 511 characters";
+    EXPECT_EQ(App.settings.Interval, 2147483647) << "an interval past 32 bits is held at the largest";
+}
+
+TEST_F(SettingsTest, AutostartInAnyCasePressesGoAndGoWritesThatSameEntry)
+{
+    WriteSettings("[Default]\r\nautostart=1\r\n");
+    HWND window = OpenMainDialog();
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_AUTOSTART), BST_CHECKED);
+    EXPECT_NE(App.ProbeTimer, 0u) << "the posted Go ran";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
+    std::vector<std::string> keys = SettingKeysInOrder("Default");
+    int entries = 0;
+    for (const std::string &key : keys)
+        entries += lstrcmpiA(key.c_str(), "autostart") == 0;
+    EXPECT_EQ(entries, 1) << "one entry, whatever its spelling";
+    EXPECT_EQ(ReadSetting("Default", "AutoStart"), "1");
+}
+
+TEST_F(SettingsTest, BadNumbersGiveTheDefinedResults)
+{
+    struct Row {
+        const char *label;
+        const char *ini;
+        int32_t stopErrorCount, logErrors, autoStart;
+    } rows[] = {
+        {"letters", "[Special]\r\nStopErrorCount=abc\r\nLogErrors=x\r\n[Default]\r\nAutoStart=no\r\n", 0, 0, 0},
+        // An empty value reads as the key's default, as the profile functions give it.
+        {"empty", "[Special]\r\nStopErrorCount=\r\nLogErrors=\r\n[Default]\r\nAutoStart=\r\n", 3, 1, 0},
+        {"negative", "[Special]\r\nStopErrorCount=-4\r\nLogErrors=-1\r\n", -4, -1, 0},
+    };
+    for (const Row &row : rows) {
+        WriteSettings(row.ini);
+        OpenMainDialog();
+        EXPECT_EQ(App.settings.StopErrorCount, row.stopErrorCount) << row.label;
+        EXPECT_EQ(App.settings.LogErrors, row.logErrors) << row.label;
+        EXPECT_EQ(App.settings.AutoStart, row.autoStart) << row.label;
+        EXPECT_EQ(App.ProbeTimer, 0u) << row.label;
+        CloseMainDialog();
+    }
+}
+
+TEST_F(SettingsTest, LongHostNamesAndListsAreSavedWhole)
+{
+    HWND window = OpenMainDialog();
+    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
+    SendMessageA(box, CB_RESETCONTENT, 0, 0);
+    std::string longName(60, 'n');
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longName.c_str()));
+    for (int i = 0; i < 30; ++i) {
+        std::string host = "host" + std::to_string(i) + ".example.org";
+        SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(host.c_str()));
+    }
+    SetDlgItemTextA(window, IDC_TETHER_HOST, std::string(100, 'f').c_str());
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+
+    EXPECT_EQ(ReadSetting("Default", "Host"), std::string(39, 'f'));
+    std::string saved = ReadSetting("Default", "HostList");
+    EXPECT_LE(saved.size(), 511u) << "the next start reads 511 characters";
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.back(), ';') << "only whole entries are saved";
+    EXPECT_EQ(saved.substr(0, 40), std::string(39, 'n') + ";") << "an entry is saved with 39 characters";
+
+    CloseMainDialog();
+    window = OpenMainDialog();
+    std::vector<std::string> reread = ComboItems(window, IDC_TETHER_HOST);
+    ASSERT_GT(reread.size(), 1u);
+    EXPECT_EQ(reread.back().substr(0, 4), "host");
+    EXPECT_NE(reread.back().find(".example.org"), std::string::npos) << "the last host comes back whole";
+}
+
+}  // namespace

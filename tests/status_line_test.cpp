@@ -1,1 +1,151 @@
+// The status line: results text, IP file, error log records and the window title.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/main_dialog.h"
+#include "common/text_rules.h"
+#include "probe/probe_state.h"
+#include "report/status_line.h"
+#include "resources/resource.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+class StatusLineTest : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        window = OpenMainDialog();
+    }
+    std::string Title() const
+    {
+        char title[600] = {};
+        GetWindowTextA(window, title, sizeof title);
+        return title;
+    }
+    std::string Log() const { return ReadFileBytes(directory + "\\tether.err"); }
+    HWND window = nullptr;
+};
+
+TEST_F(StatusLineTest, ResultsTextAndTitle)
+{
+    CopyField(Probe.OnlineTime, "01:02:03");
+    CopyField(Probe.LocalAddress, "192.168.0.2");
+    App.settings.RotateHosts = 0;
+    ReportStatus("Socket Connected..", false);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "Socket Connected..\r\nRotating to next host\r\n")
+        << "the rotation line follows every message, rotation on or off";
+    EXPECT_EQ(Title(), "TetherPro32 v3.1 online for 01:02:03; @IP 192.168.0.2");
+}
+
+TEST_F(StatusLineTest, IpFileOnlyWhileTheAddressIsKnown)
+{
+    const std::string ipFile = directory + "\\MYIP.TXT";
+    struct Row {
+        const char *address;
+        bool written;
+    } rows[] = {{"Unknown", false}, {"Local IP Unknown", false}, {"192.168.0.2", true}, {"10.0.0.1", true}};
+    for (const Row &row : rows) {
+        WriteFileBytes(ipFile, "previous address, longer than any");
+        CopyField(Probe.LocalAddress, row.address);
+        ReportStatus("Resolving host address..", false);
+        EXPECT_EQ(ReadFileBytes(ipFile), row.written ? row.address : "previous address, longer than any") << row.address;
+        EXPECT_EQ(Title().find(row.address) != std::string::npos, true) << "the title always shows the address";
+    }
+    // Two reports in a row leave exactly the address: 11 bytes, no line end, no terminator.
+    CopyField(Probe.LocalAddress, "192.168.0.2");
+    ReportStatus("Connecting Socket..", false);
+    ReportStatus("Socket Connected..", false);
+    EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
+    EXPECT_EQ(ReadFileBytes(ipFile).size(), 11u);
+}
+
+TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)
+{
+    CreateDirectoryA((directory + "\\sub").c_str(), nullptr);
+    CopyField(Probe.LocalAddress, "127.0.0.1");
+    WriteSettings("[Special]\r\nMyIpPath=sub\\address.txt\r\n");
+    ReportStatus("one", false);
+    EXPECT_EQ(ReadFileBytes(directory + "\\sub\\address.txt"), "127.0.0.1");
+    EXPECT_FALSE(FileExists(directory + "\\MYIP.TXT"));
+    WriteSettings("[Special]\r\nMyIpPath=" + directory + "\\absolute.txt\r\n");
+    ReportStatus("two", false);
+    EXPECT_EQ(ReadFileBytes(directory + "\\absolute.txt"), "127.0.0.1");
+    WriteSettings("[Special]\r\nMyIpPath=no\\such\\folder\\ip.txt\r\n");
+    ReportStatus("three", true);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "three\r\nRotating to next host\r\n")
+        << "an IP file that cannot be opened is skipped silently";
+    EXPECT_NE(Log().find("three"), std::string::npos) << "and the other steps still run";
+}
+
+TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
+{
+    ClearErrorLog();
+    ReportStatus("\r\n-------- NEW SESSION STARTED -----------\r\n", true);
+    CopyField(Probe.OnlineTime, "00:00:07");
+    CopyField(Probe.LocalAddress, "127.0.0.1");
+    ReportStatus("Resolving host address..", false);
+    ReportStatus("Recv x; service probably not running", true);
+    EXPECT_EQ(Log(),
+              "\r\nTetherPro32 v3.1\r\n\r\n-------- NEW SESSION STARTED -----------\r\nmy current IP address is Unknown"
+              "\r\nTetherPro32 v3.1 online for 00:00:07; @IP 127.0.0.1\r\nRecv x; service probably not runningmy current IP"
+              " address is 127.0.0.1")
+        << "the first record carries the plain title; a progress report is never logged";
+}
+
+TEST_F(StatusLineTest, GoEmptiesTheLogWhateverLogErrorsSays)
+{
+    struct Row {
+        const char *special;
+        bool banner;
+    } rows[] = {{"LogErrors=1", true}, {"LogErrors=0", false}};
+    for (const Row &row : rows) {
+        WriteFileBytes(directory + "\\tether.err", "old records of an earlier session");
+        WriteSettings(std::string("[Special]\r\n") + row.special + "\r\n");
+        window = OpenMainDialog();
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+        std::string log = Log();
+        EXPECT_EQ(log.find("old records"), std::string::npos) << row.special;
+        EXPECT_EQ(log.find("NEW SESSION STARTED") != std::string::npos, row.banner) << row.special;
+        EXPECT_TRUE(FileExists(directory + "\\tether.err")) << row.special << ": the log exists after Go";
+        ReportStatus("an error", App.settings.LogErrors != 0);
+        EXPECT_EQ(Log().find("an error") != std::string::npos, row.banner) << row.special;
+        CloseMainDialog();
+    }
+}
+
+TEST_F(StatusLineTest, LongMessagesAreCutNeverOverrun)
+{
+    std::string huge(10000, 'e');
+    CopyField(Probe.LocalAddress, "127.0.0.1");
+    SetWindowTextA(window, std::string(2000, 't').c_str());
+    ReportStatus(huge.c_str(), true);
+    std::string results = ControlText(window, IDC_TETHER_RESULTS);
+    EXPECT_EQ(results.size(), 499u);
+    EXPECT_EQ(results.substr(results.size() - 25), "\r\nRotating to next host\r\n");
+    EXPECT_EQ(Title(), "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1");
+    std::string log = Log();
+    EXPECT_GT(log.size(), 0u);
+    EXPECT_LT(log.size(), 1200u);
+    EXPECT_EQ(ReadFileBytes(directory + "\\MYIP.TXT"), "127.0.0.1");
+}
+
+TEST_F(StatusLineTest, DeepCurrentDirectory)
+{
+    // A current directory near the path limit: the log path would not fit the platform's old file
+    // calls; the report must still update the window and never fault.
+    std::string deep = directory;
+    while (deep.size() < 240) {
+        deep += "\\dddddddddddddddddddd";
+        CreateDirectoryA(deep.c_str(), nullptr);
+    }
+    ASSERT_TRUE(SetCurrentDirectoryA(deep.c_str()));
+    ClearErrorLog();
+    ReportStatus("deep", true);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "deep\r\nRotating to next host\r\n");
+    SetCurrentDirectoryA(directory.c_str());
+}
+
+}  // namespace

@@ -52,7 +52,8 @@ if [ "${TETHER_FAKE_DNS:-}" = 1 ]; then
     nowww.tether.test=127.0.0.1 other.tether.test=127.0.0.1 \
     silent.tether.test=silent www.silent.tether.test=silent \
     "$(printf 'x%.0s' $(seq 54)).seventy-nine.tether.test=127.0.0.1" \
-    "$(printf 'y%.0s' $(seq 60)).over-seventy-nine.tether.test=127.0.0.1" &
+    "$(printf 'y%.0s' $(seq 60)).over-seventy-nine.tether.test=127.0.0.1" \
+    </dev/null >"$build/netns/fake_dns.log" 2>&1 &
   fake_dns_pid=$!
   for _ in $(seq 100); do
     [ -f "$build/netns/fake_dns.ready" ] && break
@@ -74,7 +75,11 @@ stop_peers() {
 trap stop_peers EXIT
 
 wineserver -p
-wine "$build/tests/desktop_keeper.exe" &
+# The keeper starts the prefix's own processes (desktop, services). They must not hold ctest's
+# output pipe, or ctest waits for them forever: start them with output elsewhere, and wait until
+# a first program has run to its end.
+wine "$build/tests/desktop_keeper.exe" </dev/null >/dev/null 2>&1 &
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 cd "$build"
 ctest --output-on-failure "$@"

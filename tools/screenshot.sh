@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
 # Starts the built program in its own Xvfb and Wine prefix, waits for its window, and saves a
-# screenshot. Usage: tools/screenshot.sh [output.png] [build folder]
+# screenshot. Given a system-menu command and the caption of the dialog it opens, opens that dialog
+# and saves the dialog alone.
+# Usage: tools/screenshot.sh [output.png] [build folder] [command caption]
+#   e.g. tools/screenshot.sh docs/procfg.png build 400 "TetherPro Special Configuration"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs/main-window.png}
-build=${2:-$root/build}
+build=$(cd "${2:-$root/build}" && pwd)
+command=${3:-}
+caption=${4:-}
 mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 
 if [ -z "${TETHER_IN_XVFB:-}" ]; then
   export TETHER_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out" "$build"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out" "$build" "$command" "$caption"
 fi
 
 source "$root/tools/wine-env.sh" "$build"
 tether_make_prefix
 cd "$build"
-wine "$build/TetherPro32.exe" &
-# The window needs a moment to appear; give it up to 20 s, checking twice a second.
-for _ in $(seq 1 40); do
-  if xwininfo -root -tree 2>/dev/null | grep -q 'TetherPro32'; then
-    break
-  fi
-  sleep 0.5
-done
-sleep 1
-# Crop to the area the virtual desktop centres the window in.
-import -window root "$out"
+wine "$build/TetherPro32.exe" </dev/null >/dev/null 2>&1 &
+tether_wait_for_window || echo "the window did not appear within 20 s"
+if [ -n "$command" ]; then
+  # The dialog's rectangle on the virtual desktop, which fills the screen from its corner.
+  area=$(wine "$build/tests/open_dialog.exe" "$command" "$caption" </dev/null | tr -d '\r')
+  import -window root -crop "$area" +repage "$out"
+else
+  import -window root "$out"
+fi
 wineserver -k || true
 echo "screenshot: $out"

@@ -10,7 +10,7 @@ packages=(
   wine wine32:i386
   xvfb xauth x11-utils imagemagick
   googletest
-  iproute2 util-linux procps zip
+  iproute2 util-linux procps zip unzip
 )
 
 missing=()

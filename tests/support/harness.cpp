@@ -65,10 +65,10 @@ std::string ReadSetting(const char *section, const char *key)
     return value;
 }
 
-std::vector<std::string> SettingKeysInOrder(const char *section)
+std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section)
 {
     FlushProfileCache();
-    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> lines;
     std::string wanted = std::string("[") + section + "]";
     std::string text = ReadFileBytes(SettingsPath());
     bool inside = false;
@@ -87,8 +87,16 @@ std::vector<std::string> SettingKeysInOrder(const char *section)
         }
         size_t equals = line.find('=');
         if (inside && equals != std::string::npos)
-            keys.push_back(line.substr(0, equals));
+            lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
     }
+    return lines;
+}
+
+std::vector<std::string> SettingKeysInOrder(const char *section)
+{
+    std::vector<std::string> keys;
+    for (const auto &line : SettingLinesInOrder(section))
+        keys.push_back(line.first);
     return keys;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ void RemoveSettings();
 void WriteSettings(const std::string &iniText);
 // A key's value, or "<absent>".
 std::string ReadSetting(const char *section, const char *key);
-// The key names of a section in file order, as the file spells them.
+// The lines of a section in file order, as the file spells them: key and value.
+std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section);
 std::vector<std::string> SettingKeysInOrder(const char *section);
 
 std::string ReadFileBytes(const std::string &path);

@@ -1,0 +1,26 @@
+// One entry of the button list, "%s;%s;%d": window title, child text, control identifier. No
+// Windows headers here: the entry rule builds natively too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The pressing pass reads each entry with room for 199 characters; longer values are cut.
+constexpr size_t kButtonEntryChars = 199;
+// The list is read on the window's own thread; a count damaged by hand (say two billion) must not
+// freeze the window, so at most this many entries are read.
+constexpr int kMostButtonEntries = 1000;
+
+struct ButtonEntry {
+    char WindowTitle[kButtonEntryChars + 1];
+    char ChildText[kButtonEntryChars + 1];  // shows the user which button is meant; no part in pressing
+    bool hasControlId;
+    uint32_t commandParam;  // the press's wParam: the identifier's low 16 bits, notification code 0
+};
+
+// Splits an entry at ";" with empty pieces skipped (so an empty child text swallows the
+// identifier's place) and parses the identifier leniently. Anything after the third piece is
+// ignored. Returns true when the entry can be pressed: it has both a title and an identifier.
+bool SplitButtonEntry(const char *text, ButtonEntry &entry);
+
+// The wParam of a press for an identifier's text: leading digits (0 when none), low 16 bits.
+uint32_t PressCommandParam(const char *controlIdText);

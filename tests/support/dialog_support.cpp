@@ -1,0 +1,328 @@
+#include "tests/support/dialog_support.h"
+
+#include "app/main_dialog.h"
+#include "probe/probe_state.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+// Reads a sz_Or_Ord field: an ordinal (0xFFFF and a number) or a zero-ended wide string.
+const WORD *ReadNameOrOrdinal(const WORD *p, std::string &out, int *ordinal)
+{
+    out.clear();
+    if (ordinal != nullptr)
+        *ordinal = -1;
+    if (*p == 0xFFFF) {
+        if (ordinal != nullptr)
+            *ordinal = p[1];
+        return p + 2;
+    }
+    while (*p != 0)
+        out += static_cast<char>(*p++ & 0xFF);
+    return p + 1;
+}
+
+const WORD *AlignToDword(const WORD *p, const BYTE *base)
+{
+    size_t offset = reinterpret_cast<const BYTE *>(p) - base;
+    return reinterpret_cast<const WORD *>(base + ((offset + 3) & ~size_t(3)));
+}
+
+std::string PredefinedClass(int atom)
+{
+    switch (atom) {
+    case 0x80:
+        return "Button";
+    case 0x81:
+        return "Edit";
+    case 0x82:
+        return "Static";
+    case 0x83:
+        return "ListBox";
+    case 0x84:
+        return "ScrollBar";
+    case 0x85:
+        return "ComboBox";
+    default:
+        return "#" + std::to_string(atom);
+    }
+}
+
+struct ModalDriver {
+    std::function<bool(HWND)> step;
+    int end = IDCANCEL;
+    DWORD deadline = 0;
+    bool busy = false;
+    bool ended = false;
+    bool finished = false;
+    bool forced = false;
+    DWORD endedAt = 0;
+};
+ModalDriver Driver;
+
+struct ThreadWindowSearch {
+    const char *caption;
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK MatchThreadWindow(HWND window, LPARAM extra)
+{
+    ThreadWindowSearch &search = *reinterpret_cast<ThreadWindowSearch *>(extra);
+    if (!IsWindowVisible(window))
+        return TRUE;
+    if (search.owner != nullptr && GetWindow(window, GW_OWNER) != search.owner)
+        return TRUE;
+    if (search.caption != nullptr) {
+        char text[256] = {};
+        GetWindowTextA(window, text, sizeof text);
+        if (lstrcmpA(text, search.caption) != 0)
+            return TRUE;
+    }
+    search.found = window;
+    return FALSE;
+}
+
+HWND FindOwnedWindow(HWND owner)
+{
+    ThreadWindowSearch search = {nullptr, owner, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void EndAsAsked(HWND dialog)
+{
+    switch (Driver.end) {
+    case kEndWithEscape: {
+        HWND focus = GetFocus();
+        if (focus == nullptr || !IsChild(dialog, focus))
+            focus = GetDlgItem(dialog, IDOK);
+        PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    }
+    case kEndWithCloseBox:
+        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    default:
+        Click(dialog, Driver.end);
+        break;
+    }
+}
+
+void CALLBACK DriverTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (Driver.busy)
+        return;
+    HWND dialog = FindOwnedWindow(App.MainWindow);
+    if (dialog == nullptr)
+        return;
+    if (Driver.ended) {
+        if (GetTickCount() - Driver.endedAt >= 5000 && !Driver.forced) {
+            Driver.forced = true;
+            EndDialog(dialog, 0);
+        }
+        return;
+    }
+    Driver.busy = true;
+    Driver.finished = Driver.step(dialog);
+    Driver.busy = false;
+    if (Driver.finished || static_cast<LONG>(GetTickCount() - Driver.deadline) >= 0) {
+        Driver.ended = true;
+        Driver.endedAt = GetTickCount();
+        EndAsAsked(dialog);
+    }
+}
+
+}  // namespace
+
+DialogTemplate LoadDialogTemplate(const char *name)
+{
+    DialogTemplate result = {};
+    HRSRC resource = FindResourceA(nullptr, name, reinterpret_cast<LPCSTR>(RT_DIALOG));
+    if (resource == nullptr)
+        return result;
+    const BYTE *base = static_cast<const BYTE *>(LockResource(LoadResource(nullptr, resource)));
+    const DLGTEMPLATE *head = reinterpret_cast<const DLGTEMPLATE *>(base);
+    result.style = head->style;
+    result.x = head->x;
+    result.y = head->y;
+    result.cx = head->cx;
+    result.cy = head->cy;
+    const WORD *p = reinterpret_cast<const WORD *>(head + 1);
+    std::string menu;
+    p = ReadNameOrOrdinal(p, menu, nullptr);
+    p = ReadNameOrOrdinal(p, result.windowClass, nullptr);
+    p = ReadNameOrOrdinal(p, result.caption, nullptr);
+    if (head->style & DS_SETFONT) {
+        result.pointSize = *p++;
+        p = ReadNameOrOrdinal(p, result.font, nullptr);
+    }
+    for (int i = 0; i < head->cdit; ++i) {
+        p = AlignToDword(p, base);
+        const DLGITEMTEMPLATE *item = reinterpret_cast<const DLGITEMTEMPLATE *>(p);
+        TemplateItem row = {};
+        row.id = static_cast<short>(item->id);
+        row.style = item->style;
+        row.x = item->x;
+        row.y = item->y;
+        row.cx = item->cx;
+        row.cy = item->cy;
+        p = reinterpret_cast<const WORD *>(item + 1);
+        int atom = -1;
+        p = ReadNameOrOrdinal(p, row.kind, &atom);
+        if (atom >= 0)
+            row.kind = PredefinedClass(atom);
+        int textOrdinal = -1;
+        p = ReadNameOrOrdinal(p, row.text, &textOrdinal);
+        WORD extra = *p++;
+        p = reinterpret_cast<const WORD *>(reinterpret_cast<const BYTE *>(p) + extra);
+        result.items.push_back(row);
+    }
+    return result;
+}
+
+void ExpectControls(const DialogTemplate &dialog, const std::vector<ControlRow> &rows)
+{
+    ASSERT_EQ(dialog.items.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ControlRow &want = rows[i];
+        const TemplateItem &got = dialog.items[i];
+        SCOPED_TRACE(testing::Message() << "control " << i << " (" << want.id << " \"" << want.text << "\")");
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_EQ(lstrcmpiA(got.kind.c_str(), want.kind), 0) << got.kind;
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.cx, want.cx);
+        EXPECT_EQ(got.cy, want.cy);
+        EXPECT_EQ(got.style, want.style) << std::hex << got.style << " wanted " << want.style;
+    }
+}
+
+bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialog)> &step, int end,
+                            DWORD timeoutMs)
+{
+    Driver = ModalDriver{};
+    Driver.step = step;
+    Driver.end = end;
+    Driver.deadline = GetTickCount() + timeoutMs;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, DriverTick);
+    SendMessageA(App.MainWindow, WM_SYSCOMMAND, sysCommand, 0);
+    KillTimer(nullptr, timer);
+    bool finished = Driver.finished && !Driver.forced;
+    Driver = ModalDriver{};
+    return finished;
+}
+
+
+HWND FindThreadWindow(const char *caption)
+{
+    ThreadWindowSearch search = {caption, nullptr, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
+
+std::string ComboItem(HWND dialog, int id, int index)
+{
+    LRESULT length = SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR)
+        return "<none>";
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+std::vector<std::string> ComboItems(HWND dialog, int id)
+{
+    std::vector<std::string> items;
+    LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i)
+        items.push_back(ComboItem(dialog, id, i));
+    return items;
+}
+
+std::vector<std::string> ListItems(HWND dialog, int id)
+{
+    std::vector<std::string> items;
+    LRESULT count = SendDlgItemMessageA(dialog, id, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        LRESULT length = SendDlgItemMessageA(dialog, id, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        SendDlgItemMessageA(dialog, id, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(static_cast<size_t>(length));
+        items.push_back(text);
+    }
+    return items;
+}
+
+ProbeTraffic Traffic;
+
+namespace {
+
+struct TrafficSockets {
+    SOCKET listener = INVALID_SOCKET;
+    SOCKET client = INVALID_SOCKET;
+    bool counting = false;
+};
+TrafficSockets Sockets;
+
+INT_PTR CALLBACK CountingPinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == 1) {
+        ++Traffic.ticks;
+        KillTimer(window, 1);  // one tick is enough to show it
+    }
+    if (message == WM_PROBE_SOCKET && static_cast<SOCKET>(wParam) == Sockets.client)
+        ++Traffic.socketEvents;
+    return Pinger(window, message, wParam, lParam);
+}
+
+void CloseTrafficSocket(SOCKET &s)
+{
+    if (s != INVALID_SOCKET)
+        closesocket(s);
+    s = INVALID_SOCKET;
+}
+
+}  // namespace
+
+void StartProbeTraffic()
+{
+    Traffic = ProbeTraffic{};
+    SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(CountingPinger));
+    Sockets.counting = true;
+    SetTimer(App.MainWindow, 1, 10, nullptr);
+
+    Sockets.listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    sockaddr *name = reinterpret_cast<sockaddr *>(&address);
+    if (Sockets.listener == INVALID_SOCKET || bind(Sockets.listener, name, sizeof address) != 0 ||
+        listen(Sockets.listener, 1) != 0 || getsockname(Sockets.listener, name, &length) != 0) {
+        Traffic.failure = "no loopback listener: " + std::to_string(WSAGetLastError());
+        return;
+    }
+    Sockets.client = socket(AF_INET, SOCK_STREAM, 0);
+    WSAAsyncSelect(Sockets.client, App.MainWindow, WM_PROBE_SOCKET, FD_CONNECT);
+    if (connect(Sockets.client, name, sizeof address) != 0 &&
+        WSAGetLastError() != WSAEWOULDBLOCK)
+        Traffic.failure = "loopback connect failed: " + std::to_string(WSAGetLastError());
+}
+
+bool ProbeTrafficSeen() { return !Traffic.failure.empty() || (Traffic.ticks > 0 && Traffic.socketEvents > 0); }
+
+void StopProbeTraffic()
+{
+    if (Sockets.counting && App.MainWindow != nullptr) {
+        KillTimer(App.MainWindow, 1);
+        SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(Pinger));
+    }
+    Sockets.counting = false;
+    CloseTrafficSocket(Sockets.client);
+    CloseTrafficSocket(Sockets.listener);
+}

@@ -1,0 +1,80 @@
+// Test support for the option dialogs: the dialog templates as the resources hold them, and a
+// driver that runs a dialog modally through the main window's own opening and acts inside the
+// platform's modal loop.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TemplateItem {
+    int id;
+    std::string kind;  // "Button", "Edit", "Static", "ListBox", "ComboBox" or a registered class name
+    std::string text;
+    DWORD style;
+    int x, y, cx, cy;
+};
+
+struct DialogTemplate {
+    DWORD style;
+    int x, y, cx, cy;
+    std::string windowClass;
+    std::string caption;
+    int pointSize;
+    std::string font;
+    std::vector<TemplateItem> items;
+};
+
+// The template named name among this program's resources, read field by field.
+DialogTemplate LoadDialogTemplate(const char *name);
+
+// One control as a template must hold it; kind is matched without regard to case.
+struct ControlRow {
+    int id;
+    const char *kind;
+    const char *text;
+    int x, y, cx, cy;
+    DWORD style;  // the whole style
+};
+// Expects the template's controls to be exactly these, in this order (which is the tab order).
+void ExpectControls(const DialogTemplate &dialog, const std::vector<ControlRow> &rows);
+
+// How RunModalFromMainWindow ends the dialog: a click on a button (IDOK, IDCANCEL), or these.
+constexpr int kEndWithEscape = -1;    // the Esc key, through the modal loop's own key handling
+constexpr int kEndWithCloseBox = -2;  // the close box of the system menu
+
+// Sends the main window the system-menu command that opens a dialog, so that the program opens it
+// modally as a user would. Inside the dialog's modal loop, step(dialog) is called about every 20 ms
+// from a thread timer and returns true when its work is done; each call returns to the modal loop,
+// so everything between two calls is dispatched by the platform, not by the test. When step is
+// done, or after timeoutMs, the dialog is ended as end says; a dialog that does not end within
+// 5 s of that is ended by force. Returns whether step finished and the dialog ended as asked.
+bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialog)> &step, int end,
+                            DWORD timeoutMs = 10000);
+
+// The lines of a section in file order, as the file holds them: key and raw value (a value read
+
+// The top-level window of this thread with the given caption, or null.
+HWND FindThreadWindow(const char *caption);
+
+// A button click as the user makes it (BM_CLICK), and a combo box's field text.
+void Click(HWND dialog, int id);
+std::string ComboItem(HWND dialog, int id, int index);
+std::vector<std::string> ComboItems(HWND dialog, int id);
+std::vector<std::string> ListItems(HWND dialog, int id);
+
+// Probing events while a dialog is open: a real tick of the main window's timer (identifier 1, as
+// the probe timer) and a real socket event (a loopback connect selected to the main window with
+// WM_PROBE_SOCKET). A counter put in front of the main window's dialog procedure sees each one
+// reach it and hands it on to Pinger.
+struct ProbeTraffic {
+    int ticks = 0;
+    int socketEvents = 0;
+    std::string failure;  // why the socket event could not be made, if it could not
+};
+extern ProbeTraffic Traffic;
+void StartProbeTraffic();  // call while the dialog is open
+bool ProbeTrafficSeen();   // a tick and the socket event have both reached Pinger
+void StopProbeTraffic();   // kills the timer, closes the sockets, puts Pinger back
