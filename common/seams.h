@@ -15,7 +15,7 @@ struct PlatformSeams {
     BOOL(WINAPI *Shell_NotifyIconA)(DWORD action, PNOTIFYICONDATAA data);
     // Opens (HELP_CONTENTS) or closes (HELP_QUIT) the help file; stands where WinHelpA stood.
     BOOL (*ShowHelp)(HWND owner, LPCSTR helpFile, UINT command);
-    BOOL(WINAPI *SetLocalTime)(const SYSTEMTIME *time);
+    BOOL(WINAPI *SetLocalTime)(const SYSTEMTIME *time);  // SetLocalTime with the system-time right
     BOOL (*RestartComputer)();  // ExitWindowsEx(EWX_REBOOT | EWX_FORCE) with the shutdown right
     UINT(WINAPI *WinExec)(LPCSTR commandLine, UINT show);
     BOOL(WINAPI *GetOpenFileNameA)(LPOPENFILENAMEA record);
@@ -23,6 +23,7 @@ struct PlatformSeams {
     SOCKET(PASCAL *socket)(int family, int type, int protocol);
     int(PASCAL *WSAAsyncSelect)(SOCKET s, HWND window, u_int message, long events);
     int(PASCAL *getsockname)(SOCKET s, struct sockaddr *name, int *length);
+    HANDLE(PASCAL *WSAAsyncGetHostByName)(HWND window, u_int message, const char *name, char *buffer, int length);
 };
 
 extern PlatformSeams Platform;

@@ -1,15 +1,250 @@
 #include "probe/engine.h"
 
+#include <cstring>
+
+#include "app/main_dialog.h"
+#include "common/seams.h"
+#include "common/text_rules.h"
 #include "probe/probe_state.h"
+#include "probe/service_texts.h"
+#include "probe/services.h"
+#include "probe/winsock_errors.h"
+#include "report/failure_policy.h"
+#include "report/status_line.h"
+
+namespace {
+
+// shutdown() directions; Winsock 1.1's header names none.
+constexpr int kSendSide = 1;
+constexpr int kBothSides = 2;
+constexpr uint16_t kWwwPort = 80;
+// The completion the engine posts itself for a dotted address.
+constexpr WPARAM kDottedCompletion = 1;
+
+void ReportError(const char *message) { ReportStatus(message, App.settings.LogErrors != 0); }
+
+// Formats "<description>:\r\n<step>" style messages into a 255-character buffer and reports them.
+void ReportWinsockError(int32_t code, const char *step, const char *detail = nullptr)
+{
+    char message[256];
+    if (detail == nullptr)
+        FormatText(message, sizeof message, "%s:\r\n%s", DescribeWinsockError(code), step);
+    else
+        FormatText(message, sizeof message, "%s:\r\n%s%s", DescribeWinsockError(code), step, detail);
+    ReportError(message);
+}
+
+bool AnyProbeActive()
+{
+    for (bool flag : Probe.state.active)
+        if (flag)
+            return true;
+    return false;
+}
+
+// Only the completion of the current probe's own request is acted on. Lookups are never cancelled,
+// so one can answer after its probe was closed or after a newer probe began; making a socket then
+// would leave one that no probe owns and nothing would ever close.
+bool IsCurrentCompletion(WPARAM wParam)
+{
+    if (!AnyProbeActive())
+        return false;
+    const ProbeState &probe = Probe.state;
+    if (probe.lookupHandle == nullptr)
+        return wParam == kDottedCompletion;
+    return wParam == reinterpret_cast<WPARAM>(probe.lookupHandle);
+}
+
+void CloseSocketAbortively(SOCKET socket)
+{
+    if (WSAIsBlocking())
+        WSACancelBlockingCall();
+    if (shutdown(socket, kSendSide) == SOCKET_ERROR)
+        WSAGetLastError();  // nothing to do about it: the close goes on
+    // Only what has already arrived: the socket is non-blocking, so the loop ends at once.
+    while (recv(socket, Probe.state.replyBuffer, 255, 0) > 0) {
+    }
+    shutdown(socket, kBothSides);
+    // Under Winsock, a zero SO_DONTLINGER turns lingering on with the socket's linger time, which
+    // is 0: the close resets the connection at once instead of waiting for a graceful end.
+    const char noLinger[4] = {};
+    setsockopt(socket, SOL_SOCKET, static_cast<int>(SO_DONTLINGER), noLinger, sizeof noLinger);
+    closesocket(socket);
+}
+
+void OnConnectEvent(LPARAM lParam)
+{
+    ProbeState &probe = Probe.state;
+    if (FinishConnect(lParam) == -1) {
+        CountFailure();
+        RotateHost();
+    } else {
+        Probe.counters.FailureCount = 0;
+    }
+    // Knock and WWW are done once the connection is open.
+    if (probe.active[Knock]) {
+        CloseProbe(probe.probeSocket);
+        RotateHost();
+    }
+    if (probe.active[WWW]) {
+        CloseProbe(probe.probeSocket);
+        RotateHost();
+    }
+    NotifyTray(App.MainWindow, NIM_MODIFY);
+}
+
+}  // namespace
+
+int BeginProbe(const char *host, uint16_t port)
+{
+    ProbeState &probe = Probe.state;
+    if (host == nullptr)
+        host = "";
+    // Messages name the host by this field; a longer text is shown cut, but looked up whole.
+    CopyField(probe.targetHost, host);
+    probe.remoteAddress.sin_family = AF_INET;
+    probe.remoteAddress.sin_port = htons(port);
+    bool fits = FormatResolveName(probe.resolveName, sizeof probe.resolveName, host, false);
+    ReportStatus("Resolving host address..", false);
+
+    probe.numericAddress = fits ? inet_addr(probe.resolveName) : INADDR_NONE;
+    if (probe.numericAddress != INADDR_NONE) {
+        probe.lookupHandle = nullptr;
+        PostMessageA(App.MainWindow, WM_PROBE_RESOLVED, kDottedCompletion, 0);
+        return 0;
+    }
+    if (fits && port == kWwwPort)
+        fits = FormatResolveName(probe.resolveName, sizeof probe.resolveName, host, true);
+
+    int32_t error = WSAENAMETOOLONG;  // a name longer than the lookup field is refused, not cut
+    probe.lookupHandle = nullptr;
+    if (fits) {
+        probe.lookupHandle = Platform.WSAAsyncGetHostByName(App.MainWindow, WM_PROBE_RESOLVED, probe.resolveName,
+                                                            probe.hostEntryBuffer, sizeof probe.hostEntryBuffer);
+        if (probe.lookupHandle != nullptr)
+            return 0;
+        error = WSAGetLastError();
+    }
+    char message[256];
+    FormatText(message, sizeof message, "%s:\r\nConnection impossible\r\nCouldn't resolve host %s",
+               DescribeWinsockError(error), probe.targetHost);
+    ReportError(message);
+    return -1;
+}
+
+int FinishResolve(WPARAM wParam, LPARAM lParam)
+{
+    ProbeState &probe = Probe.state;
+    int32_t lookupError = WSAGETASYNCERROR(lParam);
+    if (lookupError != 0) {
+        // The host as typed, never the "www." name.
+        ReportWinsockError(lookupError, "Couldn't resolve host name ", probe.targetHost);
+        return -1;
+    }
+
+    if (probe.lookupHandle == nullptr && wParam == kDottedCompletion) {
+        probe.remoteAddress.sin_addr.s_addr = probe.numericAddress;
+    } else if (wParam == reinterpret_cast<WPARAM>(probe.lookupHandle)) {
+        const hostent *entry = reinterpret_cast<const hostent *>(probe.hostEntryBuffer);
+        if (entry->h_addr_list != nullptr && entry->h_addr_list[0] != nullptr && entry->h_length == 4)
+            memcpy(&probe.remoteAddress.sin_addr, entry->h_addr_list[0], 4);
+    }
+
+    probe.probeSocket = Platform.socket(AF_INET, SOCK_STREAM, 0);
+    if (probe.probeSocket == INVALID_SOCKET) {
+        ReportWinsockError(WSAGetLastError(), "Couldn't create socket.");
+        return -1;
+    }
+    // From here on the socket is non-blocking; the connect's end arrives as FD_CONNECT.
+    if (Platform.WSAAsyncSelect(probe.probeSocket, App.MainWindow, WM_PROBE_SOCKET, FD_CONNECT) == SOCKET_ERROR) {
+        ReportWinsockError(WSAGetLastError(), "Couldn't start WSAAsynchSelect.");
+        return -1;
+    }
+    if (connect(probe.probeSocket, reinterpret_cast<const sockaddr *>(&probe.remoteAddress),
+                sizeof probe.remoteAddress) == SOCKET_ERROR) {
+        int32_t error = WSAGetLastError();
+        if (error != WSAEWOULDBLOCK) {
+            ReportWinsockError(error, "Couldn't connect socket.");
+            return -1;
+        }
+    }
+    ReportStatus("Connecting Socket..", false);
+    return 0;
+}
+
+int FinishConnect(LPARAM lParam)
+{
+    ProbeState &probe = Probe.state;
+    int32_t connectError = WSAGETSELECTERROR(lParam);
+    if (connectError != 0 && connectError != WSAEWOULDBLOCK) {
+        ReportWinsockError(connectError, "Couldn't connect socket.\r\n");
+        CloseProbe(probe.probeSocket);
+        return -1;
+    }
+    if (Platform.WSAAsyncSelect(probe.probeSocket, App.MainWindow, WM_PROBE_SOCKET, FD_READ | FD_WRITE) ==
+        SOCKET_ERROR) {
+        ReportWinsockError(WSAGetLastError(), "Couldn't start WSAAsynchSelect on Reads.");
+        CloseProbe(probe.probeSocket);
+        return -1;
+    }
+    sockaddr_in local = {};
+    int length = sizeof local;
+    if (Platform.getsockname(probe.probeSocket, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+        // Before the report: the report writes the address to the IP file.
+        CopyField(Probe.LocalAddress, inet_ntoa(local.sin_addr));
+        ReportStatus("Socket Connected..", false);
+    } else {
+        int32_t error = WSAGetLastError();
+        CopyField(Probe.LocalAddress, "Local IP Unknown");
+        ReportWinsockError(error, "Couldn't get local IP address...");
+    }
+    return 0;
+}
 
 void CloseProbe(SOCKET socket)
 {
-    if (socket != INVALID_SOCKET)
-        closesocket(socket);
+    CloseSocketAbortively(socket);
+    // The closed handle is forgotten: the system may give its number to another object, which a
+    // late event or a second close must never touch.
+    if (socket == Probe.state.probeSocket)
+        Probe.state.probeSocket = INVALID_SOCKET;
     for (bool &flag : Probe.state.active)
         flag = false;
 }
 
-void OnProbeSocket(WPARAM, LPARAM) {}
+void ReleaseProbeSocket()
+{
+    ProbeState &probe = Probe.state;
+    if (probe.probeSocket == INVALID_SOCKET)
+        return;
+    CloseSocketAbortively(probe.probeSocket);
+    probe.probeSocket = INVALID_SOCKET;
+}
 
-void OnProbeResolved(WPARAM, LPARAM) {}
+void OnProbeSocket(WPARAM, LPARAM lParam)
+{
+    // Every event is taken to concern the current probe, whatever socket it names.
+    switch (static_cast<WORD>(WSAGETSELECTEVENT(lParam))) {
+    case FD_READ:
+    case FD_WRITE:
+        OnServiceEvent(static_cast<WORD>(WSAGETSELECTEVENT(lParam)));
+        break;
+    case FD_CONNECT:
+        OnConnectEvent(lParam);
+        break;
+    default:
+        break;
+    }
+}
+
+void OnProbeResolved(WPARAM wParam, LPARAM lParam)
+{
+    if (!IsCurrentCompletion(wParam))
+        return;
+    if (FinishResolve(wParam, lParam) == -1) {
+        CountFailure();
+        RotateHost();
+    } else {
+        Probe.counters.FailureCount = 0;
+    }
+}

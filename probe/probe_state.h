@@ -14,8 +14,8 @@ constexpr UINT WM_TRAY_NOTIFY = 0x469;           // mouse events of the notifica
 enum Service { Knock, DayTime, Time, WWW, Quote, Finger, Users, ServiceCount };
 
 struct ProbeState {
-    SOCKET probeSocket = INVALID_SOCKET;
-    char targetHost[80] = {};     // the host as typed; every message names it
+    SOCKET probeSocket = INVALID_SOCKET;  // INVALID_SOCKET whenever no socket of a probe is open
+    char targetHost[80] = {};     // the host as typed (a longer one shown cut); every message names it
     char resolveName[201] = {};   // what is looked up: the host, or "www." and the host for port 80
     u_long numericAddress = INADDR_NONE;
     HANDLE lookupHandle = nullptr;
@@ -40,6 +40,8 @@ struct Probing {
     char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
     char LastErrorCode[12] = {};
     char StatusText[351] = {};
+    char ErrorDescription[256] = {};  // the last description of a Winsock error code
+    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
 };
 
 extern Probing Probe;

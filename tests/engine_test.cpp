@@ -1,0 +1,621 @@
+// The connection engine on real Winsock: dotted addresses and name lookups through the test run's
+// fake name server, non-blocking connects to servers on 127.0.0.1, every failure with its message,
+// counts, rotation and the socket it leaves, late lookup completions, and the abortive close.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "common/seams.h"
+#include "common/text_rules.h"
+#include "probe/engine.h"
+#include "probe/probe_state.h"
+#include "probe/services.h"
+#include "resources/resource.h"
+#include "tests/support/peers.h"
+
+namespace {
+
+// The failures that cannot be provoked for real.
+struct SeamPlan {
+    int lookupError = 0;       // WSAAsyncGetHostByName gives 0 with this error
+    int socketError = 0;       // socket() gives INVALID_SOCKET with this error
+    int failingSelect = 0;     // the n-th WSAAsyncSelect fails (1: for the connect, 2: for the reads)
+    int selectError = 0;
+    int getsocknameError = 0;  // getsockname fails with this error
+    int selects = 0;
+    SOCKET created = INVALID_SOCKET;  // the last socket made
+};
+SeamPlan Plan;
+
+HANDLE PASCAL PlannedLookup(HWND window, u_int message, const char *name, char *buffer, int length)
+{
+    if (Plan.lookupError != 0) {
+        WSASetLastError(Plan.lookupError);
+        return nullptr;
+    }
+    return ::WSAAsyncGetHostByName(window, message, name, buffer, length);
+}
+
+SOCKET PASCAL PlannedSocket(int family, int type, int protocol)
+{
+    if (Plan.socketError != 0) {
+        WSASetLastError(Plan.socketError);
+        return INVALID_SOCKET;
+    }
+    Plan.created = ::socket(family, type, protocol);
+    return Plan.created;
+}
+
+int PASCAL PlannedSelect(SOCKET s, HWND window, u_int message, long events)
+{
+    if (++Plan.selects == Plan.failingSelect) {
+        WSASetLastError(Plan.selectError);
+        return SOCKET_ERROR;
+    }
+    return ::WSAAsyncSelect(s, window, message, events);
+}
+
+int PASCAL PlannedGetsockname(SOCKET s, sockaddr *name, int *length)
+{
+    if (Plan.getsocknameError != 0) {
+        WSASetLastError(Plan.getsocknameError);
+        return SOCKET_ERROR;
+    }
+    return ::getsockname(s, name, length);
+}
+
+int Restarts = 0;
+BOOL RecordRestart()
+{
+    ++Restarts;
+    return TRUE;
+}
+
+// The description as the engine builds it while the host box holds its first entry.
+std::string Described(int code, const char *text) { return "Winsock code #" + std::to_string(code) + " " + text + " first.example"; }
+
+struct FailureRow {
+    const char *label;
+    Service service;
+    std::string host;
+    SeamPlan plan;
+    bool started;
+    std::string message;
+    // From 5: 6 counted, 1 counted after a lookup that worked cleared it, 0 cleared, 5 untouched.
+    int32_t failuresAfter;
+    bool rotated;
+    bool flagStays;
+    bool socketStays;
+};
+
+class Engine : public ProbeTest {
+  protected:
+    void SetUp() override
+    {
+        ProbeTest::SetUp();
+        Plan = SeamPlan{};
+        Platform.WSAAsyncGetHostByName = PlannedLookup;
+        Platform.socket = PlannedSocket;
+        Platform.WSAAsyncSelect = PlannedSelect;
+        Platform.getsockname = PlannedGetsockname;
+    }
+
+    // Back to an idle probe with the box on its first host and an empty log.
+    void Idle()
+    {
+        if (Probe.state.probeSocket != INVALID_SOCKET)
+            CloseProbe(Probe.state.probeSocket);
+        for (bool &flag : Probe.state.active)
+            flag = false;
+        DrainMessages();
+        DeleteFileA((directory + "\\tether.err").c_str());
+        SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
+        CopyField(Probe.LocalAddress, "Unknown");
+        Plan = SeamPlan{};
+    }
+
+    void RunFailureRow(const FailureRow &row)
+    {
+        for (int logErrors : {1, 0}) {
+            SCOPED_TRACE(std::string(row.label) + (logErrors ? ", logged" : ", not logged"));
+            Idle();
+            Plan = row.plan;
+            App.settings.LogErrors = logErrors;
+            Probe.counters.FailureCount = 5;
+            EXPECT_EQ(StartAsScheduler(row.service, row.host.c_str()), row.started);
+            EXPECT_TRUE(PumpUntil([&] { return Results() == AsReported(row.message); }))
+                << "results text: " << Results();
+            DrainMessages();
+            EXPECT_EQ(Results(), AsReported(row.message));
+            EXPECT_EQ(Logged(row.message), logErrors == 1);
+            EXPECT_EQ(LogRecords(), logErrors);
+            EXPECT_EQ(Probe.counters.FailureCount, row.failuresAfter);
+            EXPECT_EQ(HostBoxText(), row.rotated ? "second.example" : "first.example");
+            EXPECT_EQ(Probe.state.active[row.service], row.flagStays);
+            EXPECT_EQ(SocketIsOpen(Probe.state.probeSocket), row.socketStays);
+            if (!row.socketStays && Plan.created != INVALID_SOCKET) {
+                EXPECT_FALSE(SocketIsOpen(Plan.created)) << "the socket made was not closed";
+            }
+        }
+        App.settings.LogErrors = 1;
+    }
+
+    bool QueuedResolve(WPARAM wParam, LPARAM lParam)
+    {
+        MSG message;
+        return PeekMessageA(&message, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) &&
+               message.wParam == wParam && message.lParam == lParam;
+    }
+
+    // Pumps until the lookup completion with this handle has been handed to the window.
+    bool PumpUntilCompletion(HANDLE handle, DWORD timeoutMs = 5000)
+    {
+        bool seen = false;
+        PumpWatching(
+            [&](MSG &message) {
+                if (message.message == WM_PROBE_RESOLVED && message.wParam == reinterpret_cast<WPARAM>(handle))
+                    seen = true;
+                return true;
+            },
+            [&] { return seen; }, timeoutMs);
+        DrainMessages();
+        return seen;
+    }
+};
+
+TEST_F(Engine, EveryFailureIsReportedCountedAndFollowedAsListed)
+{
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    const std::string longest(201, 'n');
+    const std::string wwwTooLong(197, 'w');
+    SeamPlan lookupRefused;
+    lookupRefused.lookupError = 10055;
+    SeamPlan socketRefused;
+    socketRefused.socketError = 10024;
+    SeamPlan connectSelectRefused;
+    connectSelectRefused.failingSelect = 1;
+    connectSelectRefused.selectError = 10022;
+    SeamPlan readSelectRefused;
+    readSelectRefused.failingSelect = 2;
+    readSelectRefused.selectError = 10038;
+    SeamPlan noLocalAddress;
+    noLocalAddress.getsocknameError = 10022;
+
+    const FailureRow rows[] = {
+        {"the lookup is refused", Knock, kKnownName, lookupRefused, false,
+         Described(10055, "no buffer space") + ":\r\nConnection impossible\r\nCouldn't resolve host host.tether.test", 5,
+         false, false, false},
+        {"a name longer than the lookup field is refused", Knock, longest, SeamPlan{}, false,
+         Described(10063, "name too long") + ":\r\nConnection impossible\r\nCouldn't resolve host " +
+             longest.substr(0, 79),
+         5, false, false, false},
+        {"a WWW name too long once www. is put in front", WWW, wwwTooLong, SeamPlan{}, false,
+         Described(10063, "name too long") + ":\r\nConnection impossible\r\nCouldn't resolve host " +
+             wwwTooLong.substr(0, 79),
+         5, false, false, false},
+        {"no socket", Knock, "127.0.0.1", socketRefused, true,
+         Described(10024, "handles exhausted") + ":\r\nCouldn't create socket.", 6, true, true, false},
+        {"no selection for the connect", Knock, "127.0.0.1", connectSelectRefused, true,
+         Described(10022, "invalid op") + ":\r\nCouldn't start WSAAsynchSelect.", 6, true, true, true},
+        {"the connect is refused by the peer", Quote, "127.0.0.1", SeamPlan{}, true,
+         Described(10061, "conn refused by host") + ":\r\nCouldn't connect socket.\r\n", 1, true, false, false},
+        {"no selection for the reads", DayTime, "127.0.0.1", readSelectRefused, true,
+         Described(10038, "descriptor not a socket") + ":\r\nCouldn't start WSAAsynchSelect on Reads.", 1, true,
+         false, false},
+        {"the local address cannot be had", DayTime, "127.0.0.1", noLocalAddress, true,
+         Described(10022, "invalid op") + ":\r\nCouldn't get local IP address...", 0, false, true, true},
+    };
+    for (const FailureRow &row : rows)
+        RunFailureRow(row);
+}
+
+TEST_F(Engine, AConnectThatFailsAtOnceLeavesItsSocketOpen)
+{
+    if (!OwnNetworkNamespace())
+        GTEST_SKIP() << "needs the run's own network namespace, where no address but 127.0.0.1 has a route";
+    // 0.0.0.0/8 is never routed: the connect fails in the call itself.
+    RunFailureRow({"no route", Knock, "0.0.0.1", SeamPlan{}, true,
+                   Described(10051, "Net unreachable") + ":\r\nCouldn't connect socket.", 6, true, true, true});
+}
+
+TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
+{
+    struct Case {
+        const char *label;
+        bool fourthBeforeStop;
+        int restarts;
+    } cases[] = {
+        {"the third failure posts Stop, which finds the count equal", false, 1},
+        {"a fourth failure handled before the queued Stop: no action", true, 0},
+    };
+    WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10024 \r\n");
+    Platform.RestartComputer = RecordRestart;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Idle();
+        Restarts = 0;
+        App.settings.StopErrorCount = 3;
+        Probe.counters.FailureCount = 0;
+        Plan.socketError = 10024;
+        for (int failure = 1; failure <= 3; ++failure) {
+            CloseServiceProbe(Knock);  // the scheduler closes a stalled probe at its next due time
+            ASSERT_TRUE(StartAsScheduler(Knock, "127.0.0.1"));
+            MSG message;
+            ASSERT_TRUE(PeekMessageA(&message, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_REMOVE));
+            DispatchMessageA(&message);
+            EXPECT_EQ(Probe.counters.FailureCount, failure);
+        }
+        EXPECT_EQ(Restarts, 0) << "Stop is queued, not run inside the handler";
+        if (c.fourthBeforeStop)
+            SendMessageA(window, WM_PROBE_RESOLVED, 1, WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
+        DrainMessages();
+        EXPECT_EQ(Restarts, c.restarts);
+        EXPECT_FALSE(Probe.state.active[Knock]) << "Stop closes the open probe";
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
+    }
+}
+
+TEST_F(Engine, LookupFailuresNameTheHostAsTyped)
+{
+    REQUIRE_NAME_SERVER();
+    const FailureRow rows[] = {
+        {"an unknown name", Knock, kUnknownName, SeamPlan{}, true,
+         Described(11001, "host not found") + ":\r\nCouldn't resolve host name missing.tether.test", 6, true, true,
+         false},
+        {"WWW looks up www. and names the host as typed", WWW, kNoWwwName, SeamPlan{}, true,
+         Described(11001, "host not found") + ":\r\nCouldn't resolve host name nowww.tether.test", 6, true, true,
+         false},
+        {"a host already beginning www. gets a second www.", WWW, "www.host.tether.test", SeamPlan{}, true,
+         Described(11001, "host not found") + ":\r\nCouldn't resolve host name www.host.tether.test", 6, true, true,
+         false},
+    };
+    for (const FailureRow &row : rows)
+        RunFailureRow(row);
+}
+
+TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
+{
+    struct Case {
+        Service service;
+        uint16_t port;
+    } cases[] = {{Knock, 23}, {WWW, 80}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("port " + std::to_string(c.port));
+        LoopbackServer server(c.port, NeverAnswer());
+        REQUIRE_LISTENING(server);
+        Idle();
+        DeleteFileA((directory + "\\MYIP.TXT").c_str());
+        App.TrayIconShown = true;
+        Seen.tray.clear();
+        Probe.counters.FailureCount = 2;
+
+        ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
+        EXPECT_EQ(Results(), AsReported("Resolving host address.."));
+        EXPECT_STREQ(Probe.state.targetHost, "127.0.0.1");
+        EXPECT_STREQ(Probe.state.resolveName, "127.0.0.1") << "no www. before a dotted address";
+        EXPECT_EQ(Probe.state.numericAddress, inet_addr("127.0.0.1"));
+        EXPECT_EQ(Probe.state.lookupHandle, nullptr);
+        EXPECT_EQ(Probe.state.remoteAddress.sin_family, AF_INET);
+        EXPECT_EQ(Probe.state.remoteAddress.sin_port, htons(c.port));
+        EXPECT_TRUE(QueuedResolve(1, 0)) << "the completion is posted by the engine itself";
+
+        ASSERT_TRUE(PumpUntilClosed());
+        DrainMessages();
+        EXPECT_EQ(server.Accepted(), 1);
+        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_STREQ(Probe.LocalAddress, "127.0.0.1");
+        EXPECT_EQ(Results(), AsReported("Socket Connected.."));
+        EXPECT_EQ(ReadFileBytes(directory + "\\MYIP.TXT"), "127.0.0.1");
+        char title[200] = {};
+        GetWindowTextA(window, title, sizeof title);
+        EXPECT_STREQ(title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1");
+        EXPECT_EQ(HostBoxText(), "second.example") << "rotated once";
+        EXPECT_EQ(LogRecords(), 0);
+        ASSERT_EQ(Seen.tray.size(), 1u);
+        EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_FALSE(SocketIsOpen(Plan.created));
+        App.TrayIconShown = false;
+    }
+}
+
+TEST_F(Engine, TheReadServicesKeepTheirConnectionOpen)
+{
+    const Service services[] = {DayTime, Time, Quote, Users};
+    for (Service service : services) {
+        SCOPED_TRACE("port " + std::to_string(ServicePort(service)));
+        LoopbackServer server(ServicePort(service), NeverAnswer());
+        REQUIRE_LISTENING(server);
+        Idle();
+        ASSERT_TRUE(StartAsScheduler(service, "127.0.0.1"));
+        ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
+        DrainMessages();
+        EXPECT_TRUE(Probe.state.active[service]);
+        EXPECT_TRUE(SocketIsOpen(Probe.state.probeSocket));
+        EXPECT_EQ(HostBoxText(), "first.example");
+        CloseServiceProbe(service);
+        EXPECT_FALSE(SocketIsOpen(Plan.created));
+        EXPECT_FALSE(Probe.state.active[service]);
+    }
+}
+
+TEST_F(Engine, NamesAreLookedUpWithoutBlocking)
+{
+    REQUIRE_NAME_SERVER();
+    LoopbackServer knock(23, NeverAnswer());
+    LoopbackServer www(80, NeverAnswer());
+    REQUIRE_LISTENING(knock);
+    REQUIRE_LISTENING(www);
+    struct Case {
+        const char *label;
+        Service service;
+        std::string host;
+        std::string resolveName;
+        std::string targetHost;
+    } cases[] = {
+        {"a name", Knock, kKnownName, kKnownName, kKnownName},
+        {"WWW puts www. in front", WWW, kKnownName, "www.host.tether.test", kKnownName},
+        {"a name of 90 characters is looked up whole and shown cut", Knock, Name90(), Name90(),
+         Name90().substr(0, 79)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Idle();
+        Probe.counters.FailureCount = 2;
+        int before = knock.Accepted() + www.Accepted();
+        ASSERT_TRUE(StartAsScheduler(c.service, c.host.c_str()));
+        EXPECT_NE(Probe.state.lookupHandle, nullptr);
+        EXPECT_EQ(Probe.state.numericAddress, INADDR_NONE);
+        EXPECT_EQ(std::string(Probe.state.resolveName), c.resolveName);
+        EXPECT_EQ(std::string(Probe.state.targetHost), c.targetHost);
+        ASSERT_TRUE(PumpUntilClosed());
+        DrainMessages();
+        EXPECT_EQ(knock.Accepted() + www.Accepted(), before + 1);
+        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(Results(), AsReported("Socket Connected.."));
+        EXPECT_EQ(HostBoxText(), "second.example");
+    }
+}
+
+TEST_F(Engine, TheAllOnesAddressIsNotTakenAsDotted)
+{
+    ASSERT_TRUE(StartAsScheduler(Knock, "255.255.255.255"));
+    EXPECT_EQ(Probe.state.numericAddress, INADDR_NONE);
+    HANDLE lookup = Probe.state.lookupHandle;
+    EXPECT_NE(lookup, nullptr) << "it goes to the lookup";
+    EXPECT_FALSE(QueuedResolve(1, 0));
+    CloseServiceProbe(Knock);  // nothing is connected to the broadcast address
+    EXPECT_TRUE(PumpUntilCompletion(lookup));
+    EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+}
+
+TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
+{
+    REQUIRE_NAME_SERVER();
+    ASSERT_TRUE(StartAsScheduler(DayTime, kSilentName));
+    // The call came back while the name server has not answered (it never will).
+    EXPECT_EQ(Results(), AsReported("Resolving host address.."));
+    EXPECT_FALSE(PeekMessageA(nullptr, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) != 0);
+
+    bool completed = false;
+    auto watch = [&](MSG &message) {
+        completed = completed || message.message == WM_PROBE_RESOLVED;
+        return true;
+    };
+    ASSERT_FALSE(IsShown(window, IDC_TETHER_TIMEZONE));
+    PostMessageA(window, WM_COMMAND, IDC_TETHER_TIME, 0);
+    ASSERT_TRUE(PumpWatching(watch, [&] { return IsShown(window, IDC_TETHER_TIMEZONE); }));
+    EXPECT_FALSE(completed) << "the window handled a command while the lookup was outstanding";
+
+    // The resolver gives up after its time-out: a lookup error like any other.
+    ASSERT_TRUE(PumpWatching(watch, [&] { return completed; }, 20000));
+    DrainMessages();
+    std::string message = Described(11002, "re-tryable..") + ":\r\nCouldn't resolve host name silent.tether.test";
+    EXPECT_EQ(Results(), AsReported(message));
+    EXPECT_TRUE(Logged(message));
+    EXPECT_EQ(Probe.counters.FailureCount, 1);
+}
+
+TEST_F(Engine, ALookupThatAnswersAfterItsProbeWasClosedIsDropped)
+{
+    REQUIRE_NAME_SERVER();
+    struct Case {
+        const char *label;
+        const char *host;
+    } cases[] = {{"an answer", kKnownName}, {"an error", kUnknownName}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Idle();
+        Probe.counters.FailureCount = 2;
+        ASSERT_TRUE(StartAsScheduler(Knock, c.host));
+        HANDLE lookup = Probe.state.lookupHandle;
+        CloseServiceProbe(Knock);  // the scheduler's close at the next due time
+        ASSERT_TRUE(PumpUntilCompletion(lookup));
+        EXPECT_EQ(Plan.created, INVALID_SOCKET) << "no socket for a probe nobody would close";
+        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        EXPECT_EQ(Results(), AsReported("Resolving host address.."));
+        EXPECT_EQ(LogRecords(), 0);
+        EXPECT_EQ(Probe.counters.FailureCount, 2) << "neither counted nor cleared";
+        EXPECT_EQ(HostBoxText(), "first.example");
+    }
+}
+
+TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
+{
+    REQUIRE_NAME_SERVER();
+    LoopbackServer knock(23, NeverAnswer());
+    REQUIRE_LISTENING(knock);
+    struct Case {
+        const char *label;
+        const char *newer;
+    } cases[] = {{"the newer probe has a dotted address", "127.0.0.1"}, {"the newer probe looks up a name", kKnownName}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Idle();
+        int before = knock.Accepted();
+        ASSERT_TRUE(StartAsScheduler(Knock, kUnknownName));
+        HANDLE older = Probe.state.lookupHandle;
+        CloseServiceProbe(Knock);
+        ASSERT_TRUE(StartAsScheduler(Knock, c.newer));
+        ASSERT_TRUE(PumpUntilCompletion(older));
+        ASSERT_TRUE(PumpUntilClosed());
+        DrainMessages();
+        EXPECT_EQ(knock.Accepted(), before + 1) << "one connection, the newer probe's";
+        EXPECT_EQ(LogRecords(), 0) << "the older probe's lookup error is not reported";
+        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(HostBoxText(), "second.example") << "rotated once, by the newer probe";
+        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+    }
+}
+
+TEST_F(Engine, AConnectCompletionWithWouldBlockCountsAsConnected)
+{
+    LoopbackServer knock(23, NeverAnswer());
+    REQUIRE_LISTENING(knock);
+    Probe.counters.FailureCount = 2;
+    ASSERT_TRUE(StartAsScheduler(Knock, "127.0.0.1"));
+    int rewritten = 0;
+    ASSERT_TRUE(PumpWatching(
+        [&](MSG &message) {
+            if (message.message == WM_PROBE_SOCKET && WSAGETSELECTEVENT(message.lParam) == FD_CONNECT) {
+                message.lParam = WSAMAKESELECTREPLY(FD_CONNECT, WSAEWOULDBLOCK);
+                ++rewritten;
+            }
+            return true;
+        },
+        [] { return !Probe.state.active[Knock]; }));
+    DrainMessages();
+    EXPECT_EQ(rewritten, 1);
+    EXPECT_EQ(Probe.counters.FailureCount, 0);
+    EXPECT_STREQ(Probe.LocalAddress, "127.0.0.1");
+    EXPECT_EQ(Results(), AsReported("Socket Connected.."));
+    EXPECT_EQ(LogRecords(), 0);
+    EXPECT_EQ(HostBoxText(), "second.example");
+}
+
+TEST_F(Engine, SocketEventsOtherThanReadWriteAndConnectAreIgnored)
+{
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    App.TrayIconShown = true;
+    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
+    DrainMessages();
+    Seen.tray.clear();
+    const std::string results = Results();
+    const ProbeCounters counters = Probe.counters;
+    const SOCKET open = Probe.state.probeSocket;
+    struct Case {
+        WORD event;
+        WORD error;
+    } cases[] = {{0, 0},      {FD_OOB, 0},  {FD_ACCEPT, 0}, {FD_CLOSE, 0},  {FD_CLOSE, 10054}, {3, 0},
+                 {17, 0},     {18, 0},      {0x0101, 0},    {0x0110, 0},    {0x8000, 0},       {0xFFFF, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("event " + std::to_string(c.event) + " error " + std::to_string(c.error));
+        SendSocketEvent(c.event, c.error);
+        EXPECT_EQ(Results(), results);
+        EXPECT_EQ(Probe.counters.SentCount, counters.SentCount);
+        EXPECT_EQ(Probe.counters.ReceivedCount, counters.ReceivedCount);
+        EXPECT_EQ(Probe.counters.FailureCount, counters.FailureCount);
+        EXPECT_TRUE(Probe.state.active[DayTime]);
+        EXPECT_EQ(Probe.state.probeSocket, open);
+        EXPECT_TRUE(SocketIsOpen(open));
+        EXPECT_EQ(HostBoxText(), "first.example");
+        EXPECT_TRUE(Seen.tray.empty());
+    }
+    App.TrayIconShown = false;
+}
+
+TEST_F(Engine, TheCloseResetsTheConnection)
+{
+    LoopbackServer knock(23, SendAfterTheClose());
+    REQUIRE_LISTENING(knock);
+    ASSERT_TRUE(StartAsScheduler(Knock, "127.0.0.1"));
+    ASSERT_TRUE(PumpUntilClosed());
+    knock.Release();
+    ASSERT_TRUE(PumpUntil([&] { return knock.Finished() == 1; }));
+    EXPECT_EQ(knock.Notes(), "send failed 10054") << "a graceful close would have taken the byte";
+}
+
+TEST_F(Engine, UnreadReplyDataIsDroppedAtTheClose)
+{
+    LoopbackServer daytime(13, SendAfterTheClose("a reply nobody reads\r\n"));
+    REQUIRE_LISTENING(daytime);
+    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    // The read event never reaches the window: the reply stays unread until the close.
+    auto dropReads = [](MSG &message) {
+        return !(message.message == WM_PROBE_SOCKET && WSAGETSELECTEVENT(message.lParam) == FD_READ);
+    };
+    ASSERT_TRUE(PumpWatching(dropReads, [&] { return Results() == AsReported("Socket Connected.."); }));
+    ASSERT_TRUE(SocketReadable(Probe.state.probeSocket)) << "the reply has arrived";
+    CloseServiceProbe(DayTime);
+    PumpWatching(dropReads, [] { return false; }, 50);
+    EXPECT_EQ(Results(), AsReported("Socket Connected.."));
+    EXPECT_EQ(Probe.counters.ReceivedCount, 0);
+    EXPECT_FALSE(SocketIsOpen(Plan.created));
+    daytime.Release();
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
+    EXPECT_EQ(daytime.Notes(), "send failed 10054");
+}
+
+TEST_F(Engine, ClosingWithoutASocketOnlyClearsTheFlags)
+{
+    SetDlgItemTextA(window, IDC_TETHER_RESULTS, "as it was");
+    for (bool &flag : Probe.state.active)
+        flag = true;
+    CloseProbe(INVALID_SOCKET);
+    for (int service = 0; service < ServiceCount; ++service)
+        EXPECT_FALSE(Probe.state.active[service]) << "service " << service;
+    EXPECT_EQ(Results(), "as it was");
+    EXPECT_EQ(LogRecords(), 0);
+}
+
+TEST_F(Engine, ANewProbeClosesTheSocketAnOlderProbeLeftOpen)
+{
+    LoopbackServer daytime(13, SendAfterTheClose());
+    LoopbackServer www(80, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    REQUIRE_LISTENING(www);
+    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
+    SOCKET older = Probe.state.probeSocket;
+    ASSERT_TRUE(StartAsScheduler(WWW, "127.0.0.1"));  // the fifth probe is WWW whatever is open
+    EXPECT_FALSE(SocketIsOpen(older)) << "its only handle would have been lost";
+    EXPECT_TRUE(Probe.state.active[DayTime]) << "the flags are the scheduler's";
+    ASSERT_TRUE(PumpUntilClosed());
+    daytime.Release();
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
+    EXPECT_EQ(daytime.Notes(), "send failed 10054");
+}
+
+TEST_F(Engine, ManyProbesLeaveNoHandleBehind)
+{
+    LoopbackServer knock(23, NeverAnswer());
+    LoopbackServer daytime(13, SendThenHold("Sat Jan  6 10:00:00 2024\r\n"));
+    REQUIRE_LISTENING(knock);
+    REQUIRE_LISTENING(daytime);
+    // Connected and closed at once, a read exchange, and a refused connect (nothing on port 17).
+    auto round = [&] {
+        for (Service service : {Knock, DayTime, Quote}) {
+            if (!StartAsScheduler(service, "127.0.0.1") || !PumpUntilClosed())
+                return false;
+        }
+        DrainMessages();
+        return true;
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(round()) << "warm-up round " << i;
+    DWORD before = ProcessHandleCount();
+    ASSERT_NE(before, 0u) << "no way to count the handles";
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(round()) << "round " << i;
+    DWORD after = ProcessHandleCount();
+    EXPECT_EQ(knock.Accepted(), 110);
+    EXPECT_EQ(daytime.Accepted(), 110);
+    EXPECT_EQ(Probe.counters.ReceivedCount, 2 * 110) << "each Knock at its start, each DayTime at its reply";
+    // One socket kept per probe would be 300 handles; a few may come and go with the system's own work.
+    EXPECT_LE(after, before + 5) << "before " << before << ", after " << after;
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The failure policy: the two failure counts and the Stop they post, host rotation through the
+// host box's own prefix search, and the error actions at the end of Stop (the restart is only
+// recorded; the program is really started).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "common/seams.h"
+#include "common/text_rules.h"
+#include "probe/probe_state.h"
+#include "probe/winsock_errors.h"
+#include "report/failure_policy.h"
+#include "resources/resource.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+struct ActionLog {
+    int restarts = 0;
+    std::vector<std::string> launches;
+    UINT launchResult = 33;
+};
+ActionLog Actions;
+
+BOOL RecordRestart()
+{
+    ++Actions.restarts;
+    return TRUE;
+}
+
+UINT WINAPI RecordLaunch(LPCSTR commandLine, UINT show)
+{
+    Actions.launches.push_back(commandLine != nullptr ? commandLine : "<null>");
+    EXPECT_EQ(show, static_cast<UINT>(SW_SHOWNORMAL));
+    return Actions.launchResult;
+}
+
+// The real launch, counted.
+UINT WINAPI CountedLaunch(LPCSTR commandLine, UINT show)
+{
+    Actions.launches.push_back(commandLine != nullptr ? commandLine : "<null>");
+    return ::WinExec(commandLine, show);
+}
+
+class FailurePolicy : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Actions = ActionLog{};
+        Platform.RestartComputer = RecordRestart;
+        window = OpenMainDialog();
+        App.settings.StopErrorCount = 3;
+        App.settings.RotateHosts = 1;
+    }
+
+    // Takes the Stop commands posted to the main window, without running them.
+    int TakePostedStops()
+    {
+        int stops = 0;
+        MSG message;
+        while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            if (LOWORD(message.wParam) == IDC_TETHER_STOP && message.lParam == 0)
+                ++stops;
+        return stops;
+    }
+
+    void FillHostBox(const std::vector<std::string> &entries)
+    {
+        SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_RESETCONTENT, 0, 0);
+        for (const std::string &entry : entries)
+            SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    }
+
+    std::string HelperPath()
+    {
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        std::string path = self;
+        return path.substr(0, path.find_last_of('\\') + 1) + "marker_helper.exe";
+    }
+
+    int MarkerLines(const std::string &marker)
+    {
+        std::string text = ReadFileBytes(marker);
+        int lines = 0;
+        for (char c : text)
+            lines += c == '\n';
+        return lines;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(FailurePolicy, CountFailurePostsStopOnceTheCountReachesTheStopCount)
+{
+    struct Case {
+        const char *label;
+        int32_t stopCount;
+        int32_t before;
+        std::vector<int> stopsAfterEachCall;
+    } cases[] = {
+        {"stop count 3: the third failure in a row", 3, 0, {0, 0, 1}},
+        {"a failure past the stop count posts again", 3, 3, {1, 1}},
+        {"stop count 1", 1, 0, {1}},
+        {"stop count 0: the first failure", 0, 0, {1}},
+        {"a negative stop count, signed comparison", -2, 0, {1}},
+        {"a count far below", 5, -3, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        App.settings.StopErrorCount = c.stopCount;
+        Probe.counters = ProbeCounters{};
+        Probe.counters.FailureCount = c.before;
+        for (size_t i = 0; i < c.stopsAfterEachCall.size(); ++i) {
+            CountFailure();
+            EXPECT_EQ(TakePostedStops(), c.stopsAfterEachCall[i]) << "call " << i + 1;
+        }
+        EXPECT_EQ(Probe.counters.FailureCount, c.before + static_cast<int32_t>(c.stopsAfterEachCall.size()));
+        EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+    }
+}
+
+TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
+{
+    struct Case {
+        const char *label;
+        int32_t stopCount;
+        int32_t failuresBefore;
+        int32_t startFailuresBefore;
+        int stops;
+    } cases[] = {
+        {"stop count 1: posted by both tests", 1, 0, 0, 2},
+        {"stop count 3, two failures before: only the failure count", 3, 2, 0, 1},
+        {"stop count 2 reached by both", 2, 1, 1, 2},
+        {"start failures past the stop count: equality only", 3, 0, 3, 0},
+        {"nothing reached", 3, 0, 0, 0},
+    };
+    FillHostBox({"alpha", "beta"});
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "alpha");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        App.settings.StopErrorCount = c.stopCount;
+        Probe.counters = ProbeCounters{};
+        Probe.counters.FailureCount = c.failuresBefore;
+        Probe.counters.StartFailureCount = c.startFailuresBefore;
+        CountStartFailure();
+        EXPECT_EQ(TakePostedStops(), c.stops);
+        EXPECT_EQ(Probe.counters.FailureCount, c.failuresBefore + 1);
+        EXPECT_EQ(Probe.counters.StartFailureCount, c.startFailuresBefore + 1);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "alpha") << "a start failure does not rotate the host";
+    }
+}
+
+TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
+{
+    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);
+    EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
+    PostStop();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
+    EXPECT_EQ(Seen.beeps, 0);
+    DrainMessages();
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
+    EXPECT_EQ(Seen.beeps, 1);
+}
+
+TEST_F(FailurePolicy, RotationMovesToTheEntryAfterTheCurrentHost)
+{
+    struct Case {
+        const char *label;
+        std::vector<std::string> entries;
+        int select;              // entry made current, or -1 to type the text
+        std::string typed;
+        int rotateHosts;
+        std::string expectedText;
+        int expectedSelection;   // CB_GETCURSEL afterwards
+    } cases[] = {
+        {"second of three", {"one", "two", "three"}, 1, "", 1, "three", 2},
+        {"last of three wraps", {"one", "two", "three"}, 2, "", 1, "one", 0},
+        {"first of three", {"one", "two", "three"}, 0, "", 1, "two", 1},
+        {"a typed text that begins no entry", {"one", "two", "three"}, -1, "elsewhere", 1, "one", 0},
+        {"an empty text finds nothing", {"one", "two", "three"}, -1, "", 1, "one", 0},
+        {"prefix search: alpha finds alphabet first", {"alpha", "alphabet", "beta"}, 0, "", 1, "beta", 2},
+        {"a typed prefix, any case", {"alpha", "Beta.example", "gamma"}, -1, "BETA", 1, "gamma", 2},
+        {"a single entry", {"only"}, 0, "", 1, "only", 0},
+        {"an empty list leaves the text", {}, -1, "typed.host", 1, "typed.host", CB_ERR},
+        {"rotation off", {"one", "two", "three"}, 1, "", 0, "two", 1},
+        {"a 60-character host: its first 49 are searched", {"short", std::string(60, 'x'), "after"}, 1, "", 1,
+         "after", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        App.settings.RotateHosts = c.rotateHosts;
+        FillHostBox(c.entries);
+        if (c.select >= 0)
+            SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, static_cast<WPARAM>(c.select), 0);
+        else
+            SetDlgItemTextA(window, IDC_TETHER_HOST, c.typed.c_str());
+        RotateHost();
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), c.expectedText);
+        EXPECT_EQ(SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_GETCURSEL, 0, 0), c.expectedSelection);
+    }
+}
+
+TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
+{
+    struct Case {
+        const char *label;
+        std::string special;  // the [Special] lines
+        int32_t stopCount;
+        int32_t failures;
+        int32_t startFailures;
+        int32_t lastCode;  // described before Stop; 0: no code described yet
+        int restarts;
+        std::vector<std::string> launches;
+        int32_t failuresAfter;
+        int32_t startFailuresAfter;
+    } cases[] = {
+        {"failure count equal, code listed: restart", "RebootOnError=1\r\nErrorCodes=10060 10065 \r\n", 3, 3, 0,
+         10060, 1, {}, 3, 0},
+        {"start failure count equal: restart", "RebootOnError=1\r\nErrorCodes=11001 \r\n", 3, 5, 3, 11001, 1, {}, 5,
+         3},
+        {"a failure past the stop count: no action", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 4, 0, 10060, 0,
+         {}, 4, 0},
+        {"code not listed: nothing, and no program either",
+         "RebootOnError=1\r\nErrorCodes=10065 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n", 3, 3, 0, 10060, 0,
+         {}, 3, 0},
+        {"substring: 10060 is the start of 100601", "RebootOnError=1\r\nErrorCodes=100601 \r\n", 3, 3, 0, 10060, 1, {},
+         3, 0},
+        {"the default NoError never matches", "RebootOnError=1\r\n", 3, 3, 0, 10060, 0, {}, 3, 0},
+        {"no code described yet: contained in every text", "RebootOnError=1\r\n", 3, 3, 0, 0, 1, {}, 3, 0},
+        {"both actions on, code listed: only the restart",
+         "RebootOnError=1\r\nErrorCodes=10061 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n", 3, 3, 0, 10061, 1,
+         {}, 3, 0},
+        {"program: counters cleared, program run", "RunProgramOnError=1\r\nProgramName=C:\\tools\\redial.exe /now\r\n",
+         3, 3, 1, 10060, 0, {"C:\\tools\\redial.exe /now"}, 0, 0},
+        {"program with an empty name: counters cleared, nothing run", "RunProgramOnError=1\r\nProgramName=\r\n", 3, 3,
+         1, 10060, 0, {}, 0, 0},
+        {"no program name at all", "RunProgramOnError=1\r\n", 3, 0, 3, 10060, 0, {}, 0, 0},
+        {"both actions off", "ErrorCodes=10060 \r\n", 3, 3, 3, 10060, 0, {}, 3, 3},
+        {"stop count 0 and a Stop with no failure runs the action",
+         "RunProgramOnError=1\r\nProgramName=helper.exe\r\n", 0, 0, 0, 0, 0, {"helper.exe"}, 0, 0},
+    };
+    Platform.WinExec = RecordLaunch;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        Seen.boxes.clear();
+        WriteSettings("[Special]\r\n" + c.special);
+        Probe.LastErrorCode[0] = '\0';
+        if (c.lastCode != 0)
+            DescribeWinsockError(c.lastCode);
+        App.settings.StopErrorCount = c.stopCount;
+        Probe.counters.FailureCount = c.failures;
+        Probe.counters.StartFailureCount = c.startFailures;
+        RunErrorAction();
+        EXPECT_EQ(Actions.restarts, c.restarts);
+        EXPECT_EQ(Actions.launches, c.launches);
+        EXPECT_EQ(Probe.counters.FailureCount, c.failuresAfter);
+        EXPECT_EQ(Probe.counters.StartFailureCount, c.startFailuresAfter);
+        EXPECT_TRUE(Seen.boxes.empty());
+    }
+}
+
+TEST_F(FailurePolicy, AProgramThatCannotRunIsReportedInABox)
+{
+    Platform.WinExec = RecordLaunch;
+    Actions.launchResult = 31;
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=redial.exe\r\n");
+    Probe.counters.FailureCount = 3;
+    RunErrorAction();
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text, "redial.exe errored 31");
+    EXPECT_EQ(Seen.boxes[0].caption, "WinExec call failed");
+    EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_EQ(Seen.boxes[0].owner, window);
+
+    Seen.boxes.clear();
+    Actions.launchResult = 32;  // 32 and above: started
+    Probe.counters.FailureCount = 3;
+    RunErrorAction();
+    EXPECT_TRUE(Seen.boxes.empty());
+}
+
+TEST_F(FailurePolicy, TheProgramIsReallyStarted)
+{
+    std::string marker = directory + "\\started.txt";
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + HelperPath() + " " + marker + "\r\n");
+    Probe.counters.FailureCount = 3;
+    RunErrorAction();
+    EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
+    EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
+}
+
+TEST_F(FailurePolicy, AMissingProgramGivesTheWinExecBox)
+{
+    std::string missing = directory + "\\no-such-program.exe";
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + missing + "\r\n");
+    Probe.counters.StartFailureCount = 3;
+    RunErrorAction();
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text, missing + " errored 2") << "ERROR_FILE_NOT_FOUND";
+    EXPECT_EQ(Seen.boxes[0].caption, "WinExec call failed");
+    EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
+    EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+}
+
+TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
+{
+    std::string marker = directory + "\\started.txt";
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + HelperPath() + " " + marker + "\r\n");
+    Platform.WinExec = CountedLaunch;
+    App.settings.StopErrorCount = 1;
+    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
+    CountStartFailure();
+    DrainMessages();
+    EXPECT_EQ(Seen.beeps, 2) << "each Stop beeps";
+    EXPECT_EQ(Probe.counters.FailureCount, 0);
+    EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+    EXPECT_EQ(Actions.launches.size(), 1u) << "the second Stop finds the counters cleared";
+    EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+#include "tests/support/peers.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "probe/engine.h"
+#include "probe/services.h"
+#include "resources/resource.h"
+
+std::string Name79() { return std::string(54, 'x') + ".seventy-nine.tether.test"; }
+std::string Name90() { return std::string(60, 'y') + ".over-seventy-nine.tether.test"; }
+
+static bool EnvironmentSays(const char *name)
+{
+    const char *value = getenv(name);
+    return value != nullptr && strcmp(value, "1") == 0;
+}
+
+bool FakeNameServerPresent() { return EnvironmentSays("TETHER_FAKE_DNS"); }
+bool OwnNetworkNamespace() { return EnvironmentSays("TETHER_NAMESPACE_READY"); }
+
+// ---- LoopbackServer
+
+LoopbackServer::LoopbackServer(uint16_t listenPort, ConnectionHandler connectionHandler)
+    : port(listenPort), handler(std::move(connectionHandler))
+{
+    released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    BOOL reuse = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char *>(&reuse), sizeof reuse);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = inet_addr("127.0.0.1");
+    if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 || listen(s, 16) != 0) {
+        bindError = "Winsock error " + std::to_string(WSAGetLastError());
+        if (s != INVALID_SOCKET)
+            closesocket(s);
+        return;
+    }
+    listener = s;
+    thread = std::thread([this] { Run(); });
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    stopping = true;
+    SetEvent(released);
+    if (thread.joinable())
+        thread.join();
+    if (listener != INVALID_SOCKET)
+        closesocket(listener);
+    CloseHandle(released);
+}
+
+void LoopbackServer::Run()
+{
+    while (!stopping) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(listener, &readable);
+        timeval wait = {0, 20000};
+        if (select(0, &readable, nullptr, nullptr, &wait) != 1)
+            continue;
+        SOCKET connection = accept(listener, nullptr, nullptr);
+        if (connection == INVALID_SOCKET)
+            continue;
+        ++accepted;
+        handler(connection, *this);
+        closesocket(connection);
+        ++finished;
+    }
+}
+
+void LoopbackServer::Record(const char *bytes, size_t length)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    received.append(bytes, length);
+}
+
+std::string LoopbackServer::Received()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return received;
+}
+
+bool LoopbackServer::WaitRelease() { return WaitForSingleObject(released, 10000) == WAIT_OBJECT_0 && !stopping; }
+
+void LoopbackServer::Note(const std::string &text)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    notes += text;
+}
+
+std::string LoopbackServer::Notes()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return notes;
+}
+
+bool WaitReadable(SOCKET socket, LoopbackServer &server)
+{
+    while (!server.Stopping()) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(socket, &readable);
+        timeval wait = {0, 20000};
+        if (select(0, &readable, nullptr, nullptr, &wait) == 1)
+            return true;
+    }
+    return false;
+}
+
+void ReadUntilClosed(SOCKET socket, LoopbackServer &server)
+{
+    char chunk[512];
+    while (WaitReadable(socket, server)) {
+        int got = recv(socket, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            return;
+        server.Record(chunk, static_cast<size_t>(got));
+    }
+}
+
+static void SendAll(SOCKET socket, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        int sent = send(socket, bytes.data() + done, static_cast<int>(bytes.size() - done), 0);
+        if (sent <= 0)
+            return;
+        done += static_cast<size_t>(sent);
+    }
+}
+
+ConnectionHandler SendThenHold(std::string bytes)
+{
+    return [bytes](SOCKET connection, LoopbackServer &server) {
+        SendAll(connection, bytes);
+        ReadUntilClosed(connection, server);
+    };
+}
+
+ConnectionHandler SendThenClose(std::string bytes)
+{
+    return [bytes](SOCKET connection, LoopbackServer &) { SendAll(connection, bytes); };
+}
+
+ConnectionHandler CloseAtOnce()
+{
+    return [](SOCKET, LoopbackServer &) {};
+}
+
+ConnectionHandler NeverAnswer()
+{
+    return [](SOCKET connection, LoopbackServer &server) { ReadUntilClosed(connection, server); };
+}
+
+ConnectionHandler ResetAtOnce()
+{
+    return [](SOCKET connection, LoopbackServer &) {
+        linger reset = {1, 0};
+        setsockopt(connection, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
+    };
+}
+
+ConnectionHandler AnswerQuery(std::string reply)
+{
+    return [reply](SOCKET connection, LoopbackServer &server) {
+        std::string line;
+        char chunk[128];
+        while (line.find("\r\n") == std::string::npos && WaitReadable(connection, server)) {
+            int got = recv(connection, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                break;
+            line.append(chunk, static_cast<size_t>(got));
+        }
+        server.Record(line.data(), line.size());
+        SendAll(connection, reply);
+        ReadUntilClosed(connection, server);
+    };
+}
+
+ConnectionHandler SendAfterTheClose(std::string first)
+{
+    return [first](SOCKET connection, LoopbackServer &server) {
+        SendAll(connection, first);
+        ReadUntilClosed(connection, server);  // ends at the probe's half-close
+        if (!server.WaitRelease())
+            return;
+        int sent = send(connection, "!", 1, 0);
+        server.Note(sent == 1 ? "sent" : "send failed " + std::to_string(WSAGetLastError()));
+    };
+}
+
+// ---- sockets and handles
+
+bool SocketIsOpen(SOCKET socket)
+{
+    if (socket == INVALID_SOCKET)
+        return false;
+    int type = 0;
+    int length = sizeof type;
+    return getsockopt(socket, SOL_SOCKET, SO_TYPE, reinterpret_cast<char *>(&type), &length) == 0;
+}
+
+bool SocketReadable(SOCKET socket, DWORD timeoutMs)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval wait = {static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
+    return select(0, &readable, nullptr, nullptr, &wait) == 1;
+}
+
+namespace {
+// The system's list of open handles (SystemHandleInformation), for where GetProcessHandleCount is
+// not carried out (Wine answers 0).
+struct HandleEntry {
+    ULONG processId;
+    UCHAR objectType;
+    UCHAR flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+};
+struct HandleList {
+    ULONG count;
+    HandleEntry entries[1];
+};
+using QuerySystemInformation = LONG(WINAPI *)(ULONG, PVOID, ULONG, PULONG);
+}  // namespace
+
+DWORD ProcessHandleCount()
+{
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0)
+        return count;
+    auto query = reinterpret_cast<QuerySystemInformation>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (query == nullptr)
+        return 0;
+    std::vector<char> buffer(1 << 20);
+    const ULONG systemHandleInformation = 16;
+    const LONG infoLengthMismatch = static_cast<LONG>(0xC0000004);
+    ULONG needed = 0;
+    LONG status;
+    while ((status = query(systemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) ==
+           infoLengthMismatch)
+        buffer.resize(buffer.size() * 2);
+    if (status != 0)
+        return 0;
+    const HandleList *list = reinterpret_cast<const HandleList *>(buffer.data());
+    DWORD self = GetCurrentProcessId();
+    for (ULONG i = 0; i < list->count; ++i)
+        count += list->entries[i].processId == self;
+    return count;
+}
+
+bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!watch(message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done())
+            return true;
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// ---- ProbeTest
+
+void ProbeTest::SetUp()
+{
+    ProgramTest::SetUp();
+    window = OpenMainDialog();
+    App.settings.LogErrors = 1;
+    App.settings.RotateHosts = 1;
+    App.settings.StopErrorCount = 100;  // no Stop from the counts unless a test wants one
+    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
+    SendMessageA(box, CB_RESETCONTENT, 0, 0);
+    for (const char *host : {"first.example", "second.example", "third.example"})
+        SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(host));
+    SendMessageA(box, CB_SETCURSEL, 0, 0);
+}
+
+void ProbeTest::TearDown()
+{
+    if (Probe.state.probeSocket != INVALID_SOCKET)
+        CloseProbe(Probe.state.probeSocket);
+    ProgramTest::TearDown();
+}
+
+bool ProbeTest::StartAsScheduler(Service service, const char *host)
+{
+    if (!StartServiceProbe(service, host))
+        return false;
+    Probe.state.active[service] = true;
+    ++Probe.counters.SentCount;
+    if (service == Knock || service == WWW)
+        ++Probe.counters.ReceivedCount;
+    Probe.counters.StartFailureCount = 0;
+    return true;
+}
+
+bool ProbeTest::PumpUntilClosed(DWORD timeoutMs)
+{
+    return PumpUntil(
+        [] {
+            for (bool flag : Probe.state.active)
+                if (flag)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+std::string ProbeTest::AsReported(const std::string &message) { return message + "\r\nRotating to next host\r\n"; }
+
+std::string ProbeTest::ErrorLog() { return ReadFileBytes(directory + "\\tether.err"); }
+
+bool ProbeTest::Logged(const std::string &message)
+{
+    return ErrorLog().find("\r\n" + message + "my current IP address is ") != std::string::npos;
+}
+
+int ProbeTest::LogRecords()
+{
+    std::string log = ErrorLog();
+    int records = 0;
+    for (size_t at = log.find("my current IP address is "); at != std::string::npos;
+         at = log.find("my current IP address is ", at + 1))
+        ++records;
+    return records;
+}
+
+void ProbeTest::SendSocketEvent(WORD event, WORD error)
+{
+    SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(Probe.state.probeSocket), WSAMAKESELECTREPLY(event, error));
+}

@@ -1,0 +1,134 @@
+// Real peers for the probe tests: small TCP servers on 127.0.0.1 on the services' own ports
+// (blocking sockets on a thread of the test program), the names the test run's fake name server
+// knows, and checks on sockets and handles. Plus the fixture the engine and service tests share.
+#pragma once
+#include <winsock.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "probe/probe_state.h"
+#include "tests/support/harness.h"
+
+// Names the fake name server answers with 127.0.0.1 (tools/run-tests.sh lists them), one it never
+// answers, and one it does not know.
+constexpr const char kKnownName[] = "host.tether.test";        // and "www.host.tether.test"
+constexpr const char kNoWwwName[] = "nowww.tether.test";       // "www.nowww.tether.test" is unknown
+constexpr const char kSilentName[] = "silent.tether.test";     // never answered
+constexpr const char kUnknownName[] = "missing.tether.test";   // NXDOMAIN
+std::string Name79();    // a known name of exactly 79 characters
+std::string Name90();    // a known name of 90 characters
+
+// True when the run has its own network namespace with the fake name server.
+bool FakeNameServerPresent();
+bool OwnNetworkNamespace();
+#define REQUIRE_NAME_SERVER()                                                                                          \
+    if (!FakeNameServerPresent())                                                                                      \
+    GTEST_SKIP() << "no fake name server: the run has no network namespace of its own (run as root "                   \
+                    "through tools/run-tests.sh)"
+
+class LoopbackServer;
+// What the server does with one accepted connection, on the server's thread.
+using ConnectionHandler = std::function<void(SOCKET connection, LoopbackServer &server)>;
+
+class LoopbackServer {
+  public:
+    LoopbackServer(uint16_t port, ConnectionHandler handler);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer &) = delete;
+    LoopbackServer &operator=(const LoopbackServer &) = delete;
+
+    bool Listening() const { return listener != INVALID_SOCKET; }
+    const std::string &BindError() const { return bindError; }
+    uint16_t Port() const { return port; }
+    int Accepted() const { return accepted.load(); }
+    int Finished() const { return finished.load(); }  // connections whose handler has returned
+    bool Stopping() const { return stopping.load(); }
+
+    // Bytes received, as the handlers record them.
+    void Record(const char *bytes, size_t length);
+    std::string Received();
+    // Lets a handler that waits in WaitRelease go on.
+    void Release() { SetEvent(released); }
+    bool WaitRelease();
+    // A note from the handler (for example what a send gave), for the test to read afterwards.
+    void Note(const std::string &text);
+    std::string Notes();
+
+  private:
+    void Run();
+    uint16_t port;
+    ConnectionHandler handler;
+    SOCKET listener = INVALID_SOCKET;
+    std::string bindError;
+    std::atomic<int> accepted{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> stopping{false};
+    HANDLE released = nullptr;
+    std::mutex lock;
+    std::string received;
+    std::string notes;
+    std::thread thread;
+};
+
+#define REQUIRE_LISTENING(server)                                                                                      \
+    if (!(server).Listening())                                                                                         \
+    GTEST_SKIP() << "port " << (server).Port() << " on 127.0.0.1 cannot be bound: " << (server).BindError()
+
+// Waits until the socket is readable (data, end or reset) or the server stops.
+bool WaitReadable(SOCKET socket, LoopbackServer &server);
+// Reads until the peer closes or resets; records what arrived.
+void ReadUntilClosed(SOCKET socket, LoopbackServer &server);
+
+// Handlers.
+ConnectionHandler SendThenHold(std::string bytes);   // sends, then waits for the probe to close
+ConnectionHandler SendThenClose(std::string bytes);  // sends and closes at once
+ConnectionHandler CloseAtOnce();                     // closes without sending
+ConnectionHandler NeverAnswer();                     // waits for the probe to close
+ConnectionHandler ResetAtOnce();                     // resets the connection
+// Reads the query line (up to CR LF), then sends the reply and waits for the close.
+ConnectionHandler AnswerQuery(std::string reply);
+// Waits for the probe's half-close, then for Release, then sends one byte and notes "sent" or
+// "send failed <code>": a reset connection refuses it.
+ConnectionHandler SendAfterTheClose(std::string first = "");
+
+// True while the handle names an open socket.
+bool SocketIsOpen(SOCKET socket);
+// Waits (bounded) until the socket is readable: data, the peer's close or a reset has arrived.
+bool SocketReadable(SOCKET socket, DWORD timeoutMs = 5000);
+// The number of handles the process holds.
+DWORD ProcessHandleCount();
+
+// Dispatches messages until done() holds or the deadline passes; watch sees each message first
+// and may change it, or return false to drop it.
+bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done,
+                  DWORD timeoutMs = 5000);
+
+// The main window open with three hosts in the box, errors logged, no Stop from the counts.
+class ProbeTest : public ProgramTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a probe as the scheduler does: the flag and the counts after a good start.
+    bool StartAsScheduler(Service service, const char *host);
+    // Pumps until no probe is active.
+    bool PumpUntilClosed(DWORD timeoutMs = 5000);
+    // The message as the results text shows a reported one.
+    static std::string AsReported(const std::string &message);
+    std::string Results() { return ControlText(window, 120); }
+    std::string HostBoxText() { return ControlText(window, 101); }
+    std::string ErrorLog();
+    // True when the log holds a record of exactly this message.
+    bool Logged(const std::string &message);
+    int LogRecords();
+    // Sends a socket event to the main window as Winsock would post it.
+    void SendSocketEvent(WORD event, WORD error = 0);
+
+    HWND window = nullptr;
+};
