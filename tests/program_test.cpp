@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/harness.h"
+#include "tests/support/peers.h"
 
 namespace {
 
@@ -14,14 +15,15 @@ struct Started {
     bool ok = false;
 };
 
-Started StartProgram()
+Started StartProgram(const char *directory = nullptr)
 {
     Started started;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string commandLine = std::string("\"") + kProgram + "\"";
-    started.ok = CreateProcessA(kProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    started.ok = CreateProcessA(kProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory, &startup,
                                 &started.process) != FALSE;
+
     return started;
 }
 
@@ -90,6 +92,55 @@ TEST_F(BuiltProgramTest, StartsAndASecondStartBringsBackTheRunningCopy)
     GetExitCodeProcess(first.process.hProcess, &code);
     EXPECT_EQ(code, 0u);
     Release(first);
+}
+
+std::string WindowText(HWND window, int id = 0)
+{
+    char text[600] = {};
+    if (id == 0)
+        GetWindowTextA(window, text, sizeof text);
+    else
+        GetDlgItemTextA(window, id, text, sizeof text);
+    return text;
+}
+
+TEST_F(BuiltProgramTest, KeepsTheConnectionAliveAgainstLoopbackServers)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer daytime(13, SendThenClose("Tue Dec 22 01:00:00 2026\r\n"));
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(daytime);
+    WriteSettings("[Default]\r\nAutoStart=1\r\nInterval=20\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n"
+                  "Service=DayTime\r\nGoMin=99\r\n");
+    Started program = StartProgram(directory.c_str());
+    ASSERT_TRUE(program.ok);
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr; }, 20000));
+
+    // The first probe falls due one interval after Go, and is a WWW one; the next uses DayTime.
+    int wwwWhenDaytimeCame = -1;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            if (daytime.Accepted() > 0 && wwwWhenDaytimeCame < 0)
+                wwwWhenDaytimeCame = www.Accepted();
+            return daytime.Finished() > 0 && WindowText(window, 111) == "2";
+        },
+        90000))
+        << "sent " << WindowText(window, 110) << ", received " << WindowText(window, 111);
+    EXPECT_EQ(wwwWhenDaytimeCame, 1) << "the first probe went to port 80";
+    EXPECT_EQ(WindowText(window, 110), "2");
+    EXPECT_EQ(WindowText(window, 111), "2");
+    std::string title = WindowText(window);
+    EXPECT_EQ(title.rfind("TetherPro32 v3.1 online for ", 0), 0u) << title;
+    EXPECT_EQ(title.substr(title.size() - 15), "; @IP 127.0.0.1") << title;
+    EXPECT_NE(WindowText(window, 120).find("Time from 127.0.0.1: Tue Dec 22 01:00:00 2026"), std::string::npos)
+        << WindowText(window, 120);
+    EXPECT_EQ(ReadFileBytes(directory + "\\MYIP.TXT"), "127.0.0.1");
+    EXPECT_NE(ReadFileBytes(directory + "\\tether.err").find("NEW SESSION STARTED"), std::string::npos);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Exited(program, 20000));
+    Release(program);
 }
 
 }  // namespace

@@ -169,3 +169,64 @@ TEST_F(SettingsTest, LongHostNamesAndListsAreSavedWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// Every key of both sections holding one kind of bad value at once.
+std::string EveryKey(const std::string &value)
+{
+    const char *defaults[] = {"Host", "HostList", "Interval", "User", "TZ", "Alarm", "GoMin", "Hourly Rate",
+                              "AutoStart", "AutoStop", "Stop Value", "Service"};
+    const char *special[] = {"StopErrorCount", "LogErrors", "RotateHosts", "RebootOnError", "RunProgramOnError",
+                             "ProgramName", "MyIpPath", "ErrorCodes", "ButtonCount", "Button0", "Button1"};
+    std::string ini = "[Default]\r\n";
+    for (const char *key : defaults)
+        ini += std::string(key) + "=" + value + "\r\n";
+    ini += "[Special]\r\n";
+    for (const char *key : special)
+        ini += std::string(key) + "=" + value + "\r\n";
+    return ini;
+}
+
+TEST_F(SettingsTest, EveryKeyBadAtOnceGivesTheDefinedResults)
+{
+    struct Row {
+        const char *label;
+        std::string value;
+        const char *interval;  // the field at start-up
+    } rows[] = {
+        {"empty", "", "20"},
+        {"10,000 characters", std::string(10000, 'v'), "20"},
+        {"not a number", "abc;def;;", "20"},
+        {"negative", "-5", "20"},
+        {"past 32 bits", "99999999999999999999", "9999999999999999999"},
+    };
+    for (const Row &row : rows) {
+        WriteSettings(EveryKey(row.value));
+        HWND window = OpenMainDialog();
+        EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), row.interval) << row.label;
+        EXPECT_LE(ControlText(window, IDC_TETHER_HOST).size(), 39u) << row.label;
+        EXPECT_LE(ControlText(window, IDC_TETHER_TIMEZONE).size(), 19u) << row.label;
+        EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_KNOCK), BST_CHECKED) << row.label;
+        // Go, a few due probes, Stop (which runs the error action the values ask for, through the
+        // recording seams), then both option dialogs opened and cancelled.
+        Seen.tick = 1000000;
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+        DrainMessages();
+        for (int probe = 0; probe < 3; ++probe) {
+            Seen.tick += 100000;
+            SendMessageA(window, WM_TIMER, 1, 0);
+            DrainMessages();
+        }
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+        DrainMessages();
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << row.label;
+        size_t opened = 0;
+        for (UINT command : {400u, 401u})
+            opened += RunModalFromMainWindow(command, [](HWND) { return true; }, IDCANCEL);
+        EXPECT_EQ(opened, 2u) << row.label;
+        CloseMainDialog();
+    }
+}
+
+}  // namespace

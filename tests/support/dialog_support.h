@@ -54,8 +54,6 @@ constexpr int kEndWithCloseBox = -2;  // the close box of the system menu
 bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialog)> &step, int end,
                             DWORD timeoutMs = 10000);
 
-// The lines of a section in file order, as the file holds them: key and raw value (a value read
-
 // The top-level window of this thread with the given caption, or null.
 HWND FindThreadWindow(const char *caption);
 

@@ -6,6 +6,7 @@
 #include "app/help_viewer.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
+#include "probe/scheduler.h"
 
 SeamLog Seen;
 
@@ -213,6 +214,7 @@ void ResetProgramState()
     App.programIcon = icon != nullptr ? icon : LoadIconA(instance, "TETHERPRO");
     App.wsaData = wsa;
     Probe = Probing{};
+    Schedule = SchedulerState{};
 }
 
 HWND OpenMainDialog()

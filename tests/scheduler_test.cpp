@@ -1,0 +1,362 @@
+// The one-second tick driven by the clock seam: due times, the service chosen, the counters, the
+// online clock and charge, the counts that hide, beep and stop, against loopback servers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "probe/engine.h"
+#include "probe/probe_state.h"
+#include "probe/scheduler.h"
+#include "resources/resource.h"
+#include "tests/support/harness.h"
+#include "tests/support/peers.h"
+
+namespace {
+
+constexpr uint32_t kStart = 5000000;  // the fake clock at Go
+
+class SchedulerTest : public ProbeTest {
+  protected:
+    void SetUp() override
+    {
+        ProbeTest::SetUp();
+        Schedule = SchedulerState{};
+        App.settings.RotateHosts = 0;
+        SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
+        SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
+    }
+    void Command(int id) { SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    // Go at the fake clock's reading, and its posted first tick.
+    void Go(uint32_t at = kStart)
+    {
+        Seen.tick = at;
+        Command(IDC_TETHER_GO);
+        MSG tick;
+        ASSERT_TRUE(PeekMessageA(&tick, window, WM_TIMER, WM_TIMER, PM_REMOVE));
+        DispatchMessageA(&tick);
+    }
+    void TickAt(uint32_t reading)
+    {
+        Seen.tick = reading;
+        ProbeTick();
+    }
+    // Runs ticks until the next due probe has been made; the service it used, if any.
+    int NextDueProbe()
+    {
+        TickAt(Schedule.NextProbeTick);
+        for (int service = 0; service < ServiceCount; ++service)
+            if (Probe.state.active[service])
+                return service;
+        return -1;
+    }
+    void SelectService(int radio) { CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, radio); }
+};
+
+TEST_F(SchedulerTest, GapsBetweenDueProbesFollowTheJitterTable)
+{
+    struct Row {
+        const char *interval;
+        std::vector<int> gaps;  // seconds, one full round of 22
+    } rows[] = {
+        {"60", {60, 59, 73, 57, 61, 55, 60, 45, 61, 50, 64, 60, 61, 47, 63, 59, 65, 60, 75, 59, 70, 56}},
+        {"20", {20, 19, 33, 17, 21, 15, 20, 5, 21, 10, 24, 20, 21, 7, 23, 19, 25, 20, 35, 19, 30, 16}},
+    };
+    for (const Row &row : rows) {
+        Schedule = SchedulerState{};
+        SetDlgItemTextA(window, IDC_TETHER_INTERVAL, row.interval);
+        Go();
+        std::vector<uint32_t> due;
+        uint32_t lastNext = Schedule.NextProbeTick;
+        EXPECT_EQ(lastNext, kStart + 1000u * static_cast<uint32_t>(atoi(row.interval)))
+            << "the first probe comes one plain interval after the first tick";
+        // A tick every second, as the timer gives them, for two rounds of the table.
+        for (uint32_t t = kStart + 1000; due.size() < 45; t += 1000) {
+            TickAt(t);
+            if (Schedule.NextProbeTick != lastNext) {
+                due.push_back(t);
+                lastNext = Schedule.NextProbeTick;
+            }
+            ASSERT_LT(t, kStart + 10000000u) << "probes stopped falling due";
+        }
+        for (size_t i = 1; i < due.size(); ++i)
+            EXPECT_EQ((due[i] - due[i - 1]) / 1000, static_cast<uint32_t>(row.gaps[(i - 1) % 22]))
+                << "interval " << row.interval << ", gap " << i;
+        Command(IDC_TETHER_STOP);
+        DrainMessages();
+        for (bool &flag : Probe.state.active)
+            flag = false;
+    }
+}
+
+TEST_F(SchedulerTest, FirstProbeAndEveryFifthIsWww)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(knock);
+    SelectService(IDC_TETHER_KNOCK);
+    Go();
+    std::vector<int> services;
+    for (int probe = 0; probe < 11; ++probe) {
+        services.push_back(NextDueProbe());
+        ASSERT_TRUE(PumpUntilClosed()) << "probe " << probe << " closes once connected";
+    }
+    EXPECT_EQ(services, (std::vector<int>{WWW, Knock, Knock, Knock, Knock, WWW, Knock, Knock, Knock, Knock, WWW}));
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "11");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "11") << "Knock and WWW count as received at their start";
+    EXPECT_EQ(www.Accepted(), 3);
+    EXPECT_EQ(knock.Accepted(), 8);
+}
+
+TEST_F(SchedulerTest, FailedWwwStartLeavesTheNextDueProbeWww)
+{
+    // 197 characters: a Knock probe could look it up, a WWW probe ("www." in front) cannot.
+    std::string host = std::string(180, 'h') + ".tether.example";
+    host += std::string(197 - host.size(), 'x');
+    SetDlgItemTextA(window, IDC_TETHER_HOST, host.c_str());
+    SelectService(IDC_TETHER_KNOCK);
+    Go();
+    NextDueProbe();
+    EXPECT_EQ(Probe.counters.SentCount, 0);
+    EXPECT_EQ(Probe.counters.StartFailureCount, 1);
+    NextDueProbe();
+    EXPECT_EQ(Probe.counters.SentCount, 0) << "still WWW, failing again";
+    EXPECT_EQ(Probe.counters.StartFailureCount, 2);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "0");
+}
+
+TEST_F(SchedulerTest, ProbeStillOpenAtItsDueTimeIsOnlyClosed)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(daytime);
+    SelectService(IDC_TETHER_DAYTIME);
+    Go();
+    EXPECT_EQ(NextDueProbe(), WWW);
+    ASSERT_TRUE(PumpUntilClosed());
+    EXPECT_EQ(NextDueProbe(), DayTime);
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
+    DrainMessages();
+    EXPECT_EQ(Probe.counters.SentCount, 2);
+    EXPECT_TRUE(Probe.state.active[DayTime]) << "no reply: the probe stays open";
+
+    EXPECT_EQ(NextDueProbe(), -1) << "the due tick only closes it";
+    EXPECT_EQ(Probe.counters.SentCount, 2);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "2");
+    EXPECT_EQ(NextDueProbe(), DayTime) << "the next start comes one jittered interval later";
+    EXPECT_EQ(Probe.counters.SentCount, 3);
+}
+
+TEST_F(SchedulerTest, WwwDueWhileAnotherProbeIsOpenClosesTheOlderOne)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(daytime);
+    SelectService(IDC_TETHER_DAYTIME);
+    Go();
+    NextDueProbe();
+    ASSERT_TRUE(PumpUntilClosed());
+    ASSERT_EQ(NextDueProbe(), DayTime);
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
+    DrainMessages();
+    SOCKET older = Probe.state.probeSocket;
+    ASSERT_TRUE(SocketIsOpen(older));
+    Probe.counters.SentCount = 5;  // the next due probe is a WWW one
+    EXPECT_EQ(NextDueProbe(), WWW);
+    EXPECT_FALSE(SocketIsOpen(older)) << "the older probe's socket is closed, not orphaned";
+    EXPECT_FALSE(Probe.state.active[DayTime]);
+    EXPECT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; })) << "the server saw the connection end";
+}
+
+TEST_F(SchedulerTest, OnlineClockAndCharge)
+{
+    struct Row {
+        const char *rate;
+        uint32_t elapsedMs;
+        const char *clock;
+        const char *charge;
+    } rows[] = {
+        {"0", 360000000, "100:00:00", "$0.00"},    {"1.50", 7200000, "02:00:00", "$3.00"},
+        {"3.6", 3723000, "01:02:03", "$3.72"},     {"0", 999, "00:00:00", "$0.00"},
+        {"99999", 3600000, "01:00:00", "$99999.00"}, {"0", 4294966999u, "1193:02:46", "$0.00"},
+    };
+    for (const Row &row : rows) {
+        Schedule = SchedulerState{};
+        SetDlgItemTextA(window, IDC_TETHER_RATE, row.rate);
+        SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "99999999");
+        Go(1000);
+        TickAt(1000 + row.elapsedMs);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock) << "rate " << row.rate << ", " << row.elapsedMs;
+        EXPECT_STREQ(Probe.OnlineTime, row.clock);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), row.charge) << "rate " << row.rate << ", " << row.elapsedMs;
+        Command(IDC_TETHER_STOP);
+    }
+}
+
+TEST_F(SchedulerTest, SecondGoCarriesTheClockAndTheDueTime)
+{
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    Go();
+    TickAt(kStart + 600000);  // ten minutes on line
+    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:10:00");
+    uint32_t next = Schedule.NextProbeTick;
+    Command(IDC_TETHER_STOP);
+    Go(kStart + 900000);  // five minutes later
+    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:15:00") << "the clock counts from the first Go";
+    EXPECT_NE(Schedule.NextProbeTick, next) << "the due time had passed: the first tick probes at once";
+    EXPECT_GE(Schedule.NextProbeTick, kStart + 900000);
+}
+
+TEST_F(SchedulerTest, NearTheClocksWrapProbesFallDueOnce)
+{
+    const uint32_t base = 0xFFFFFFFFu - 30000u;
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    Go(base);
+    int dueTicks = 0;
+    uint32_t lastNext = Schedule.NextProbeTick;
+    uint32_t firstDue = 0;
+    for (uint32_t step = 1; step <= 70; ++step) {
+        uint32_t t = base + step * 1000u;  // wraps past zero after 30 ticks
+        TickAt(t);
+        if (Schedule.NextProbeTick != lastNext) {
+            if (dueTicks++ == 0)
+                firstDue = t;
+            lastNext = Schedule.NextProbeTick;
+        }
+    }
+    EXPECT_EQ(dueTicks, 1) << "a due time past the wrap is not taken as passed";
+    EXPECT_EQ(firstDue, base + 60000u);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:01:10") << "the clock runs on across the wrap";
+}
+
+TEST_F(SchedulerTest, MinimiseAndAlarmCountsRepeatWhileSentStays)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(knock);
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "2");
+    SetDlgItemTextA(window, IDC_TETHER_ALARM, "3");
+    SelectService(IDC_TETHER_KNOCK);
+    Go();
+    NextDueProbe();
+    ASSERT_TRUE(PumpUntilClosed());
+    EXPECT_TRUE(IsWindowVisible(window));
+    NextDueProbe();  // Sent 2: hide into the tray
+    ASSERT_TRUE(PumpUntilClosed());
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(App.TrayIconShown);
+    NextDueProbe();  // Sent 3: the alarm shows the window and beeps
+    ASSERT_TRUE(PumpUntilClosed());
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_EQ(Seen.beeps, 1);
+
+    // A start that fails leaves Sent at 3: the next due tick sounds the alarm again.
+    SetDlgItemTextA(window, IDC_TETHER_HOST, std::string(250, 'n').c_str());
+    NextDueProbe();
+    EXPECT_EQ(Probe.counters.SentCount, 3);
+    EXPECT_EQ(Seen.beeps, 2);
+}
+
+TEST_F(SchedulerTest, StopValueStopsOnlyWithAutostop)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(knock);
+    struct Row {
+        bool autoStop;
+        bool stops;
+    } rows[] = {{false, false}, {true, true}};
+    for (const Row &row : rows) {
+        Schedule = SchedulerState{};
+        Seen.beeps = 0;
+        SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "2");
+        CheckDlgButton(window, IDC_TETHER_AUTOSTOP, row.autoStop ? BST_CHECKED : BST_UNCHECKED);
+        SelectService(IDC_TETHER_KNOCK);
+        Go();
+        NextDueProbe();
+        ASSERT_TRUE(PumpUntilClosed());
+        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
+        NextDueProbe();
+        MSG stop;
+        bool posted = PeekMessageA(&stop, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) && LOWORD(stop.wParam) == IDC_TETHER_STOP;
+        EXPECT_EQ(posted, row.stops) << "autostop " << row.autoStop;
+        EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS) == "Stopped as ordered..", row.stops) << "autostop " << row.autoStop;
+        EXPECT_EQ(Seen.beeps, row.stops ? 1 : 0) << "autostop " << row.autoStop;
+        ASSERT_TRUE(PumpUntilClosed());
+        DrainMessages();
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) != FALSE, row.stops) << "the posted Stop ran";
+        Command(IDC_TETHER_STOP);
+    }
+}
+
+TEST_F(SchedulerTest, FingersExtraCountPassesOverAStopValue)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer finger(79, AnswerQuery("nobody here\r\n"));
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(finger);
+    SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "3");
+    CheckDlgButton(window, IDC_TETHER_AUTOSTOP, BST_CHECKED);
+    SelectService(IDC_TETHER_FINGER);
+    Go();
+    EXPECT_EQ(NextDueProbe(), WWW);  // Sent 1
+    ASSERT_TRUE(PumpUntilClosed());
+    EXPECT_EQ(NextDueProbe(), Finger);  // Sent 2, then 3 when the query is sent
+    ASSERT_TRUE(PumpUntilClosed());
+    EXPECT_EQ(Probe.counters.SentCount, 3);
+    EXPECT_EQ(NextDueProbe(), Finger);  // Sent 4 at this due tick: 3 was never seen at one
+    EXPECT_EQ(Probe.counters.SentCount, 4);
+    MSG stop;
+    EXPECT_FALSE(PeekMessageA(&stop, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) && LOWORD(stop.wParam) == IDC_TETHER_STOP);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) == FALSE) << "still probing";
+}
+
+TEST_F(SchedulerTest, EmptyHostBoxIsHandedToTheStart)
+{
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "");
+    SelectService(IDC_TETHER_KNOCK);
+    Go();
+    NextDueProbe();
+    EXPECT_EQ(Probe.counters.SentCount + Probe.counters.StartFailureCount, 1) << "the empty text was tried once";
+    EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS), "");
+}
+
+// A window of the test's own whose commands are recorded.
+std::vector<WPARAM> PressedCommands;
+LRESULT CALLBACK RecordPress(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        PressedCommands.push_back(wParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(SchedulerTest, ListedButtonsArePressedOnTicksWhoseReadingIsAMultipleOfTwenty)
+{
+    WNDCLASSA target = {};
+    target.lpfnWndProc = RecordPress;
+    target.hInstance = App.instance;
+    target.lpszClassName = "TetherPressTarget";
+    RegisterClassA(&target);
+    HWND pressed = CreateWindowA("TetherPressTarget", "Idle Prompt", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                 App.instance, nullptr);
+    ASSERT_NE(pressed, nullptr);
+    WriteSettings("[Special]\r\nButtonCount=1\r\nButton0=Idle Prompt;Stay online;7\r\n");
+    PressedCommands.clear();
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "99999");
+    Go(123461);  // not a multiple of 20: nothing pressed
+    DrainMessages();
+    EXPECT_TRUE(PressedCommands.empty());
+    TickAt(123460);
+    DrainMessages();
+    EXPECT_EQ(PressedCommands, (std::vector<WPARAM>{7}));
+    DestroyWindow(pressed);
+}
+
+}  // namespace
