@@ -326,3 +326,25 @@ void StopProbeTraffic()
     CloseTrafficSocket(Sockets.client);
     CloseTrafficSocket(Sockets.listener);
 }
+
+ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
+{
+    ModalOpening seen;
+    bool started = false;
+    seen.ended = RunModalFromMainWindow(sysCommand, [&](HWND open) {
+        if (!started) {
+            started = true;
+            char text[100] = {};
+            GetWindowTextA(open, text, sizeof text);
+            seen.caption = text;
+            seen.owner = GetWindow(open, GW_OWNER);
+            seen.mainEnabled = IsWindowEnabled(App.MainWindow) != FALSE;
+            seen.focusOnOk = GetFocus() == GetDlgItem(open, IDOK);
+            StartProbeTraffic();
+            return false;
+        }
+        return ProbeTrafficSeen();
+    }, end);
+    StopProbeTraffic();
+    return seen;
+}

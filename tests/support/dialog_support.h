@@ -76,3 +76,14 @@ extern ProbeTraffic Traffic;
 void StartProbeTraffic();  // call while the dialog is open
 bool ProbeTrafficSeen();   // a tick and the socket event have both reached Pinger
 void StopProbeTraffic();   // kills the timer, closes the sockets, puts Pinger back
+
+// What opening a dialog modally from the main window's system menu showed, with probe traffic
+// running while it was open (see StartProbeTraffic).
+struct ModalOpening {
+    bool ended = false;
+    std::string caption;
+    HWND owner = nullptr;
+    bool mainEnabled = true;  // the main window while the dialog was open
+    bool focusOnOk = false;
+};
+ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
