@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
+#include <cmath>
 #include <cstring>
 
 AppShell App;
@@ -266,7 +267,8 @@ void OnGo(HWND window)
     char rate[8];
     ReadField(window, IDC_TETHER_RATE, rate, Keys::HourlyRate.most);
     settings.HourlyRate = static_cast<float>(ParseLeadingReal(rate));
-    if (settings.HourlyRate > 0.0f) {
+    // "1e39" fits the field but not a single-precision number: no rate rather than "$inf".
+    if (settings.HourlyRate > 0.0f && std::isfinite(settings.HourlyRate)) {
         settings.RatePerSecond =
             static_cast<float>(static_cast<long double>(settings.HourlyRate) * (1.0L / 3600.0L));
     } else {

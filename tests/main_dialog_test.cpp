@@ -352,6 +352,7 @@ TEST_F(MainWindowTest, HourlyRateGivesTheSinglePrecisionRatePerSecond)
     } rows[] = {
         {"3.6", 3.6f, 0.0009999999310821295f}, {"0", 0.0f, 0.0f}, {"-1", 0.0f, 0.0f},
         {"abc", 0.0f, 0.0f}, {"1.50", 1.5f, static_cast<float>(1.5L / 3600.0L)}, {"", 0.0f, 0.0f},
+        {"1e39", 0.0f, 0.0f}, {"9e99", 0.0f, 0.0f}, {"1e38", 1e38f, static_cast<float>(1e38L / 3600.0L)},
     };
     for (const Row &row : rows) {
         HWND window = OpenMainDialog();
