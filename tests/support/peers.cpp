@@ -259,6 +259,88 @@ DWORD ProcessHandleCount()
     return count;
 }
 
+namespace {
+// One entry of the GDI handle table the system maps into the process (the PEB's
+// GdiSharedHandleTable), as Wine lays it out; a free entry has type 0.
+struct GdiTableEntry {
+    uint64_t object;
+    uint32_t owner;
+    uint8_t extType;  // the high bit marks a stock object
+    uint8_t generation;
+    uint8_t type;
+    uint8_t flags;
+    uint64_t user;
+};
+static_assert(sizeof(GdiTableEntry) == 24, "Wine's GDI handle entry");
+constexpr size_t kGdiTableEntries = 0x10000;
+constexpr size_t kPebGdiTableOffset = 0x94;  // 32-bit PEB
+
+struct BasicProcessInformation {
+    LONG exitStatus;
+    const char *peb;
+    ULONG_PTR affinityMask;
+    LONG basePriority;
+    ULONG_PTR processId;
+    ULONG_PTR parentProcessId;
+};
+using QueryProcessInformation = LONG(WINAPI *)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+
+DWORD CountGdiTableEntries()
+{
+    auto query = reinterpret_cast<QueryProcessInformation>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    BasicProcessInformation basic = {};
+    const ULONG processBasicInformation = 0;
+    if (query == nullptr || query(GetCurrentProcess(), processBasicInformation, &basic, sizeof basic, nullptr) != 0 ||
+        basic.peb == nullptr)
+        return 0;
+    const char *peb = basic.peb;
+    const GdiTableEntry *table = *reinterpret_cast<const GdiTableEntry *const *>(peb + kPebGdiTableOffset);
+    if (table == nullptr)
+        return 0;
+    DWORD count = 0;
+    for (size_t i = 0; i < kGdiTableEntries; ++i)
+        count += table[i].type != 0 && (table[i].extType & 0x80) == 0;
+    return count;
+}
+
+using CursorFrameInfo = HCURSOR(WINAPI *)(HCURSOR, DWORD, DWORD, DWORD *, DWORD *);
+
+// Wine's user handles are numbered from 0x20 in steps of 2, and a handle given without its
+// generation names whatever object holds that number now.
+DWORD CountUserHandles()
+{
+    auto frameInfo = reinterpret_cast<CursorFrameInfo>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetCursorFrameInfo")));
+    DWORD self = GetCurrentProcessId();
+    DWORD count = 0;
+    for (uintptr_t number = 0x20; number < 0xFFF0; number += 2) {
+        HWND window = reinterpret_cast<HWND>(number);
+        DWORD owner = 0;
+        if (IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 && owner == self)
+            ++count;
+        // Menus, icons and cursors of other processes are not seen from here.
+        if (IsMenu(reinterpret_cast<HMENU>(number)))
+            ++count;
+        DWORD rate = 0;
+        DWORD steps = 0;
+        if (frameInfo != nullptr && frameInfo(reinterpret_cast<HCURSOR>(number), 0, 0, &rate, &steps) != nullptr)
+            ++count;
+    }
+    return count;
+}
+}  // namespace
+
+DWORD GuiObjectCount(DWORD kind)
+{
+    SetLastError(0);
+    DWORD count = GetGuiResources(GetCurrentProcess(), kind);
+    if (count != 0 || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED)
+        return count;
+    // Wine does not carry GetGuiResources out: count the objects where Wine keeps them.
+    return kind == GR_GDIOBJECTS ? CountGdiTableEntries() : CountUserHandles();
+}
+
 bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();

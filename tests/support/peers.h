@@ -103,6 +103,9 @@ bool SocketIsOpen(SOCKET socket);
 bool SocketReadable(SOCKET socket, DWORD timeoutMs = 5000);
 // The number of handles the process holds.
 DWORD ProcessHandleCount();
+// The GDI (GR_GDIOBJECTS) or USER (GR_USEROBJECTS) objects the process holds, as GetGuiResources
+// counts them; 0 when there is no way to count them.
+DWORD GuiObjectCount(DWORD kind);
 
 // Dispatches messages until done() holds or the deadline passes; watch sees each message first
 // and may change it, or return false to drop it.
