@@ -10,12 +10,14 @@
 
 SeamLog Seen;
 
-bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
+bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();
     for (;;) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!watch(message))
+                continue;
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
@@ -25,6 +27,11 @@ bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
             return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
+{
+    return PumpWatching([](MSG &) { return true; }, done, timeoutMs);
 }
 
 void DrainMessages()

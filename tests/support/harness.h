@@ -14,6 +14,10 @@
 
 // Dispatches messages until done() holds or the deadline passes; returns done().
 bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs = 5000);
+// Dispatches messages until done() holds or the deadline passes; watch sees each message first
+// and may change it, or return false to drop it.
+bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done,
+                  DWORD timeoutMs = 5000);
 // Dispatches what is queued now (posted messages, and the sent ones they cause).
 void DrainMessages();
 
