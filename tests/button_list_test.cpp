@@ -89,24 +89,9 @@ class ButtonList : public ProgramTest {
         ProgramTest::TearDown();
     }
 
-    HWND OpenList()
-    {
-        if (App.MainWindow == nullptr)
-            OpenMainDialog();
-        dialog = CreateDialogParamA(App.instance, "ENUMWINS", App.MainWindow, ConfigWins, 0);
-        EXPECT_NE(dialog, nullptr);
-        ShowWindow(dialog, SW_SHOW);
-        DrainMessages();
-        return dialog;
-    }
+    HWND OpenList() { return dialog = OpenModeless("ENUMWINS", ConfigWins); }
 
-    void CloseList()
-    {
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        dialog = nullptr;
-        DrainMessages();
-    }
+    void CloseList() { CloseModeless(dialog); }
 
     HWND MakeWindow(const std::string &title, bool visible)
     {

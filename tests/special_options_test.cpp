@@ -115,24 +115,9 @@ class SpecialOptions : public ProgramTest {
     }
 
     // The dialog as the program opens it, but modeless, so the test can work it step by step.
-    HWND OpenOptions()
-    {
-        if (App.MainWindow == nullptr)
-            OpenMainDialog();
-        dialog = CreateDialogParamA(App.instance, "PROCFG", App.MainWindow, ProConfig, 0);
-        EXPECT_NE(dialog, nullptr);
-        ShowWindow(dialog, SW_SHOW);
-        DrainMessages();
-        return dialog;
-    }
+    HWND OpenOptions() { return dialog = OpenModeless("PROCFG", ProConfig); }
 
-    void CloseOptions()
-    {
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        dialog = nullptr;
-        DrainMessages();
-    }
+    void CloseOptions() { CloseModeless(dialog); }
 
     HWND Reopen()
     {

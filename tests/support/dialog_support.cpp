@@ -348,3 +348,22 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
     StopProbeTraffic();
     return seen;
 }
+
+HWND OpenModeless(const char *templateName, DLGPROC procedure)
+{
+    if (App.MainWindow == nullptr)
+        OpenMainDialog();
+    HWND dialog = CreateDialogParamA(App.instance, templateName, App.MainWindow, procedure, 0);
+    EXPECT_NE(dialog, nullptr) << templateName;
+    ShowWindow(dialog, SW_SHOW);
+    DrainMessages();
+    return dialog;
+}
+
+void CloseModeless(HWND &dialog)
+{
+    if (dialog != nullptr && IsWindow(dialog))
+        DestroyWindow(dialog);
+    dialog = nullptr;
+    DrainMessages();
+}

@@ -87,3 +87,8 @@ struct ModalOpening {
     bool focusOnOk = false;
 };
 ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
+
+// An option dialog as the program opens it over the main window (opened first when it is not),
+// but modeless, so a test can work it step by step; and its closing.
+HWND OpenModeless(const char *templateName, DLGPROC procedure);
+void CloseModeless(HWND &dialog);
