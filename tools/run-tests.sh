@@ -2,6 +2,8 @@
 # Runs the built tests: one Xvfb, one Wine prefix and one wineserver for the whole run.
 # When this runs as root the tests get a network namespace of their own, so that no traffic and no
 # name lookup leaves the machine.
+#   tools/run-tests.sh BUILD_DIR [ctest arguments...]
+#   tools/run-tests.sh BUILD_DIR --run COMMAND [arguments...]   runs COMMAND in the same surroundings
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
@@ -81,5 +83,10 @@ wineserver -p
 wine "$build/tests/desktop_keeper.exe" </dev/null >/dev/null 2>&1 &
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
-cd "$build"
-ctest --output-on-failure "$@"
+if [ "${1:-}" = --run ]; then
+  shift
+  "$@"
+else
+  cd "$build"
+  ctest --output-on-failure "$@"
+fi

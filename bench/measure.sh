@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The measuring part of bench/run.sh, run inside the test surroundings (tools/run-tests.sh --run).
+# Usage: bench/measure.sh BUILD_DIR SECONDS
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+seconds=${2:?seconds}
+rows=$(mktemp)
+trap 'rm -f "$rows" "$rows.strip"' EXIT
+
+# Wine writes the programs' line ends as CR LF.
+wine "$build/bench/probe_cost.exe" 1000 | tr -d '\r' >>"$rows"
+wine "$build/bench/probe_bench.exe" "$seconds" "Z:$build/TetherPro32.exe" "Z:$build/bench/bare_dialog.exe" |
+  tr -d '\r' >>"$rows"
+
+# Size: the program as built and as shipped (stripped, as in the release archive).
+size_row() { # label program floor
+  awk -v label="$1" -v p="$2" -v f="$3" 'BEGIN { printf "5\t%s\t%d\t%d\tx%.2f\n", label, p, f, p / f }' >>"$rows"
+}
+strip_size() {
+  i686-w64-mingw32-strip -o "$rows.strip" "$1"
+  stat -c %s "$rows.strip"
+}
+size_row "exe bytes, as built" "$(stat -c %s "$build/TetherPro32.exe")" "$(stat -c %s "$build/bench/bare_dialog.exe")"
+size_row "exe bytes, stripped as shipped" "$(strip_size "$build/TetherPro32.exe")" \
+  "$(strip_size "$build/bench/bare_dialog.exe")"
+imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort | paste -sd ' ' -; }
+
+echo
+printf '%-3s %-48s %14s %14s %8s\n' "" "figure" "TetherPro32" "floor" "ratio"
+sort -s -t "$(printf '\t')" -k1,1n "$rows" |
+  awk -F '\t' '{ printf "%-3s %-48s %14s %14s %8s\n", $1 ".", $2, $3, $4, $5 }'
+echo
+echo "5.  imported DLLs of TetherPro32: $(imports "$build/TetherPro32.exe")"
+echo "    imported DLLs of the floor:   $(imports "$build/bench/bare_dialog.exe")"
+echo
+echo "Floors: 1, 2, 4 and 5 the bare dialog program (bench/bare_dialog.cpp) run beside it; 3 a plain"
+echo "loop of blocking Winsock connects and closes to the same loopback server."

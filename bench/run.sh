@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and measures TetherPro32 beside its floors, in the surroundings
+# the tests run in (Xvfb, the build folder's Wine prefix, a network namespace with the fake name
+# server). Prints a table: figure, TetherPro32, floor, ratio.
+# Usage: bench/run.sh [SECONDS]   (the side-by-side run, 120 by default; BUILD_DIR=... for another
+# build folder)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+seconds=${1:-120}
+
+"$root/tools/setup.sh"
+"$root/tools/build.sh" "$build"
+exec "$root/tools/run-tests.sh" "$build" --run "$root/bench/measure.sh" "$build" "$seconds"
