@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
+#include <cmath>
 #include <cstring>
 
 AppShell App;
@@ -30,8 +31,7 @@ const int kRadiosAtStop[] = {IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_FINGER
                              IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
 
 // The host list is read back with 511 characters at the next start, so only whole entries that
-// fit are saved; a name is saved with at most 39 characters.
-constexpr size_t kHostNameMost = 39;
+// fit are saved; a name is saved with at most kHostNameMost characters.
 constexpr size_t kHostListMost = 511;
 // Texts read from the host box for adding and deleting.
 constexpr size_t kHostBoxMost = 511;
@@ -173,20 +173,14 @@ void JoinHostList(HWND window, char *out, size_t size)
     CopyText(out, size, "");
     HWND box = GetDlgItem(window, IDC_TETHER_HOST);
     LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
-    size_t used = 0;
     for (LRESULT i = 0; i < count; ++i) {
         char entry[kHostBoxMost + 1] = {};
         LRESULT length = SendMessageA(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
         if (length == CB_ERR || static_cast<size_t>(length) > kHostBoxMost)
             continue;  // an entry too long to read whole is not a name that can be saved
         SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
-        entry[kHostNameMost] = '\0';
-        size_t needed = strlen(entry) + 1;
-        if (used + needed > kHostListMost)
+        if (!AppendHostListEntry(out, size, entry))
             break;
-        AppendText(out, size, entry);
-        AppendText(out, size, ";");
-        used += needed;
     }
 }
 
@@ -273,7 +267,8 @@ void OnGo(HWND window)
     char rate[8];
     ReadField(window, IDC_TETHER_RATE, rate, Keys::HourlyRate.most);
     settings.HourlyRate = static_cast<float>(ParseLeadingReal(rate));
-    if (settings.HourlyRate > 0.0f) {
+    // "1e39" fits the field but not a single-precision number: no rate rather than "$inf".
+    if (settings.HourlyRate > 0.0f && std::isfinite(settings.HourlyRate)) {
         settings.RatePerSecond =
             static_cast<float>(static_cast<long double>(settings.HourlyRate) * (1.0L / 3600.0L));
     } else {

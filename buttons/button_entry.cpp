@@ -2,6 +2,12 @@
 
 #include "common/text_rules.h"
 
+size_t FormatButtonEntry(char *out, size_t size, const char *windowTitle, const char *childText, int32_t controlId)
+{
+    return FormatText(out, size, "%s;%s;%d", windowTitle != nullptr ? windowTitle : "",
+                      childText != nullptr ? childText : "", static_cast<int>(controlId));
+}
+
 uint32_t PressCommandParam(const char *controlIdText)
 {
     // No range check: the identifier wraps into the command word as the receiving window reads it.

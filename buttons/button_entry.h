@@ -17,6 +17,12 @@ struct ButtonEntry {
     uint32_t commandParam;  // the press's wParam: the identifier's low 16 bits, notification code 0
 };
 
+// An entry as the button list dialog composes and holds it.
+constexpr size_t kButtonEntryMost = 399;
+
+// Composes "%s;%s;%d" from the title, the child text and the identifier, cut to the field.
+size_t FormatButtonEntry(char *out, size_t size, const char *windowTitle, const char *childText, int32_t controlId);
+
 // Splits an entry at ";" with empty pieces skipped (so an empty child text swallows the
 // identifier's place) and parses the identifier leniently. Anything after the third piece is
 // ignored. Returns true when the entry can be pressed: it has both a title and an identifier.

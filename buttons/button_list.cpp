@@ -12,7 +12,6 @@
 namespace {
 
 constexpr size_t kTextMost = 199;   // a title or a child text as listed and as entered
-constexpr size_t kEntryMost = 399;  // one composed entry
 constexpr LRESULT kLastScanIndex = 8096;
 constexpr char kDeleteCaption[] = "Are you sure.? - Will Delete..";
 
@@ -110,8 +109,8 @@ void OnAddButton(HWND dialog)
             SendMessageA(ButtonList.ChildList, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
         id = static_cast<int>(GetWindowLongA(control, GWL_ID));
     }
-    char entry[kEntryMost + 1];
-    FormatText(entry, sizeof entry, "%s;%s;%d", title, child, id);
+    char entry[kButtonEntryMost + 1];
+    FormatButtonEntry(entry, sizeof entry, title, child, id);
     SendDlgItemMessageA(dialog, IDC_ENUMWINS_BUTTONS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
 }
 
@@ -121,7 +120,7 @@ void OnDeleteButton(HWND dialog)
     LRESULT chosen = SendMessageA(list, LB_GETCURSEL, 0, 0);
     if (chosen == LB_ERR)
         return;  // nothing chosen, nothing to confirm
-    char entry[kEntryMost + 1];
+    char entry[kButtonEntryMost + 1];
     ReadEntry(list, static_cast<int>(chosen), entry, sizeof entry);
     if (Platform.MessageBoxA(dialog, entry, kDeleteCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK)
         SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(chosen), 0);
@@ -132,7 +131,7 @@ void OnOk(HWND dialog)
     HWND list = GetDlgItem(dialog, IDC_ENUMWINS_BUTTONS);
     int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        char entry[kEntryMost + 1];
+        char entry[kButtonEntryMost + 1];
         ReadEntry(list, i, entry, sizeof entry);
         WriteSettingTextAt(Keys::ButtonEntry, i, entry);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 size_t FormatText(char *dst, size_t size, const char *format, ...)
 {
@@ -109,13 +110,9 @@ double ParseLeadingReal(const char *text)
         }
     }
     // strtod gets only the validated number, so it cannot wander into "inf", "nan" or hex forms.
-    char number[64];
-    size_t length = static_cast<size_t>(p - start);
-    if (length >= sizeof number)
-        length = sizeof number - 1;  // a longer mantissa adds no precision worth keeping
-    memcpy(number, start, length);
-    number[length] = '\0';
-    return strtod(number, nullptr);
+    // It gets all of it: cutting a long number short would cut its integer digits or its exponent.
+    std::string number(start, static_cast<size_t>(p - start));
+    return strtod(number.c_str(), nullptr);
 }
 
 bool NextField(const char *&cursor, char sep, char *out, size_t size)
@@ -134,6 +131,24 @@ bool NextField(const char *&cursor, char sep, char *out, size_t size)
             out[n++] = *cursor;
     if (out != nullptr && size > 0)
         out[n] = '\0';
+    return true;
+}
+
+bool AppendWholeItem(char *list, size_t size, const char *item, char sep)
+{
+    if (list == nullptr || size == 0)
+        return false;
+    if (item == nullptr)
+        item = "";
+    size_t used = strnlen(list, size);
+    if (used >= size)
+        return false;  // not terminated within the field: nothing more fits
+    size_t length = strlen(item);
+    if (length + 1 > size - 1 - used)
+        return false;
+    memcpy(list + used, item, length);
+    list[used + length] = sep;
+    list[used + length + 1] = '\0';
     return true;
 }
 
@@ -179,6 +194,13 @@ bool HostEntryToAdd(const char *text, char *entry, size_t size)
     }
     CopyText(entry, size, text);
     return true;
+}
+
+bool AppendHostListEntry(char *list, size_t size, const char *entry)
+{
+    char name[kHostNameMost + 1];
+    CopyField(name, entry);
+    return AppendWholeItem(list, size, name, ';');
 }
 
 int32_t CentredLeft(int32_t screenWidth, int32_t windowWidth)

@@ -32,6 +32,10 @@ double ParseLeadingReal(const char *text);
 // size) and returns true, or returns false when no piece is left. cursor starts at the text.
 bool NextField(const char *&cursor, char sep, char *out, size_t size);
 
+// Appends item and then sep to the list held in the field, only when both fit whole: a cut item
+// would name another host or code. Returns false, with the list as it was, when they do not fit.
+bool AppendWholeItem(char *list, size_t size, const char *item, char sep);
+
 // Case-insensitive (ASCII) comparisons.
 bool EqualsNoCase(const char *a, const char *b);
 bool StartsWithNoCase(const char *text, const char *prefix);
@@ -40,6 +44,12 @@ bool StartsWithNoCase(const char *text, const char *prefix);
 // "www" in any case, the entry is what follows the dot ending that piece; otherwise the whole text.
 // Returns false when the text gives no entry (empty, only dots, or "www" with nothing after it).
 bool HostEntryToAdd(const char *text, char *entry, size_t size);
+
+// A host name is saved with at most this many characters, as "Host" and in "HostList".
+constexpr size_t kHostNameMost = 39;
+// Appends one entry of the host list for saving: the entry cut to kHostNameMost, then ";", when
+// both fit the field whole. False, with the list as it was, when they do not.
+bool AppendHostListEntry(char *list, size_t size, const char *entry);
 
 // The main window's left edge: centred, plus 4, with the three lowest bits cleared.
 int32_t CentredLeft(int32_t screenWidth, int32_t windowWidth);

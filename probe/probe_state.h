@@ -14,8 +14,8 @@ constexpr UINT WM_TRAY_NOTIFY = 0x469;           // mouse events of the notifica
 enum Service { Knock, DayTime, Time, WWW, Quote, Finger, Users, ServiceCount };
 
 struct ProbeState {
-    SOCKET probeSocket = INVALID_SOCKET;
-    char targetHost[80] = {};     // the host as typed; every message names it
+    SOCKET probeSocket = INVALID_SOCKET;  // INVALID_SOCKET whenever no socket of a probe is open
+    char targetHost[80] = {};     // the host as typed (a longer one shown cut); every message names it
     char resolveName[201] = {};   // what is looked up: the host, or "www." and the host for port 80
     u_long numericAddress = INADDR_NONE;
     HANDLE lookupHandle = nullptr;

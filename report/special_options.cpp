@@ -95,16 +95,12 @@ void JoinCodes(HWND dialog, char *out, size_t size)
     CopyText(out, size, "");
     HWND codes = GetDlgItem(dialog, IDC_PROCFG_CODES);
     LRESULT count = SendMessageA(codes, CB_GETCOUNT, 0, 0);
-    size_t used = 0;
     for (int i = 0; i < count; ++i) {
+        // One more than the field holds: an item cut here is too long to fit whole anyway.
         char item[kScratchMost + 2];
         ReadCodeItem(codes, i, item, sizeof item);
-        size_t needed = strnlen(item, sizeof item) + 1;
-        if (used + needed > size - 1)
+        if (!AppendWholeItem(out, size, item, ' '))
             break;
-        AppendText(out, size, item);
-        AppendText(out, size, " ");
-        used += needed;
     }
 }
 

@@ -89,24 +89,9 @@ class ButtonList : public ProgramTest {
         ProgramTest::TearDown();
     }
 
-    HWND OpenList()
-    {
-        if (App.MainWindow == nullptr)
-            OpenMainDialog();
-        dialog = CreateDialogParamA(App.instance, "ENUMWINS", App.MainWindow, ConfigWins, 0);
-        EXPECT_NE(dialog, nullptr);
-        ShowWindow(dialog, SW_SHOW);
-        DrainMessages();
-        return dialog;
-    }
+    HWND OpenList() { return dialog = OpenModeless("ENUMWINS", ConfigWins); }
 
-    void CloseList()
-    {
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        dialog = nullptr;
-        DrainMessages();
-    }
+    void CloseList() { CloseModeless(dialog); }
 
     HWND MakeWindow(const std::string &title, bool visible)
     {
@@ -524,31 +509,12 @@ TEST_F(ButtonList, RunsModallyOverTheMainWindowWhileProbingGoesOn)
         SCOPED_TRACE(row.label);
         RemoveSettings();
         OpenMainDialog();
-        bool started = false;
-        std::string caption;
-        HWND owner = nullptr;
-        bool mainEnabled = true;
-        bool focusOnOk = false;
-        bool ended = RunModalFromMainWindow(IDM_TETHER_BUTTONS, [&](HWND open) {
-            if (!started) {
-                started = true;
-                char text[100] = {};
-                GetWindowTextA(open, text, sizeof text);
-                caption = text;
-                owner = GetWindow(open, GW_OWNER);
-                mainEnabled = IsWindowEnabled(App.MainWindow) != FALSE;
-                focusOnOk = GetFocus() == GetDlgItem(open, IDOK);
-                StartProbeTraffic();
-                return false;
-            }
-            return ProbeTrafficSeen();
-        }, row.end);
-        StopProbeTraffic();
-        EXPECT_TRUE(ended);
-        EXPECT_EQ(caption, "Running apps and children");
-        EXPECT_EQ(owner, App.MainWindow);
-        EXPECT_FALSE(mainEnabled) << "modal: the main window waits";
-        EXPECT_TRUE(focusOnOk);
+        ModalOpening seen = OpenModalWithTraffic(IDM_TETHER_BUTTONS, row.end);
+        EXPECT_TRUE(seen.ended);
+        EXPECT_EQ(seen.caption, "Running apps and children");
+        EXPECT_EQ(seen.owner, App.MainWindow);
+        EXPECT_FALSE(seen.mainEnabled) << "modal: the main window waits";
+        EXPECT_TRUE(seen.focusOnOk);
         EXPECT_TRUE(IsWindowEnabled(App.MainWindow));
         EXPECT_EQ(Traffic.failure, "");
         EXPECT_GE(Traffic.ticks, 1) << "the probe timer's tick reached Pinger while the dialog was open";

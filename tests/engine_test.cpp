@@ -67,6 +67,13 @@ int PASCAL PlannedGetsockname(SOCKET s, sockaddr *name, int *length)
     return ::getsockname(s, name, length);
 }
 
+int Restarts = 0;
+BOOL RecordRestart()
+{
+    ++Restarts;
+    return TRUE;
+}
+
 // The description as the engine builds it while the host box holds its first entry.
 std::string Described(int code, const char *text) { return "Winsock code #" + std::to_string(code) + " " + text + " first.example"; }
 
@@ -213,6 +220,43 @@ TEST_F(Engine, AConnectThatFailsAtOnceLeavesItsSocketOpen)
     // 0.0.0.0/8 is never routed: the connect fails in the call itself.
     RunFailureRow({"no route", Knock, "0.0.0.1", SeamPlan{}, true,
                    Described(10051, "Net unreachable") + ":\r\nCouldn't connect socket.", 6, true, true, true});
+}
+
+TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
+{
+    struct Case {
+        const char *label;
+        bool fourthBeforeStop;
+        int restarts;
+    } cases[] = {
+        {"the third failure posts Stop, which finds the count equal", false, 1},
+        {"a fourth failure handled before the queued Stop: no action", true, 0},
+    };
+    WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10024 \r\n");
+    Platform.RestartComputer = RecordRestart;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Idle();
+        Restarts = 0;
+        App.settings.StopErrorCount = 3;
+        Probe.counters.FailureCount = 0;
+        Plan.socketError = 10024;
+        for (int failure = 1; failure <= 3; ++failure) {
+            CloseServiceProbe(Knock);  // the scheduler closes a stalled probe at its next due time
+            ASSERT_TRUE(StartAsScheduler(Knock, "127.0.0.1"));
+            MSG message;
+            ASSERT_TRUE(PeekMessageA(&message, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_REMOVE));
+            DispatchMessageA(&message);
+            EXPECT_EQ(Probe.counters.FailureCount, failure);
+        }
+        EXPECT_EQ(Restarts, 0) << "Stop is queued, not run inside the handler";
+        if (c.fourthBeforeStop)
+            SendMessageA(window, WM_PROBE_RESOLVED, 1, WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
+        DrainMessages();
+        EXPECT_EQ(Restarts, c.restarts);
+        EXPECT_FALSE(Probe.state.active[Knock]) << "Stop closes the open probe";
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
+    }
 }
 
 TEST_F(Engine, LookupFailuresNameTheHostAsTyped)

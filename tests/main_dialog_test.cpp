@@ -9,24 +9,12 @@
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 using MainWindowTest = ProgramTest;
-
-std::vector<std::string> HostList(HWND window)
-{
-    std::vector<std::string> entries;
-    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
-    LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[600] = {};
-        SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
 
 void SetHostList(HWND window, const std::vector<std::string> &entries)
 {
@@ -157,7 +145,7 @@ TEST_F(MainWindowTest, HostListFromTheSettingsFile)
     for (const Row &row : rows) {
         WriteSettings(std::string("[Default]\r\nHost=shown.example\r\nHostList=") + row.stored + "\r\n");
         HWND window = OpenMainDialog();
-        EXPECT_EQ(HostList(window), row.entries) << "stored \"" << row.stored << "\"";
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), row.entries) << "stored \"" << row.stored << "\"";
         EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "shown.example") << "stored \"" << row.stored << "\"";
         CloseMainDialog();
     }
@@ -246,7 +234,7 @@ TEST_F(MainWindowTest, AddingAHost)
         std::vector<std::string> expected{"first", "first"};
         if (row.added != nullptr)
             expected.push_back(row.added);
-        EXPECT_EQ(HostList(window), expected) << "typed \"" << row.typed << "\"";
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected) << "typed \"" << row.typed << "\"";
         EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.field) << "typed \"" << row.typed << "\"";
         CloseMainDialog();
     }
@@ -261,7 +249,7 @@ TEST_F(MainWindowTest, CancelAddsAndDeletesNothing)
     Command(window, IDC_TETHER_ADDHOST);
     SetDlgItemTextA(window, IDC_TETHER_HOST, "b.two");
     Command(window, IDC_TETHER_DELHOST);
-    EXPECT_EQ(HostList(window), (std::vector<std::string>{"a.one", "b.two"}));
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), (std::vector<std::string>{"a.one", "b.two"}));
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "b.two");
     EXPECT_EQ(Seen.boxes.size(), 2u);
 }
@@ -291,7 +279,7 @@ TEST_F(MainWindowTest, DeletingAHost)
                                           " from host list?\nIf not hit cancel.\nUse pulldown arrow to view list..");
         EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
         EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONERROR));
-        EXPECT_EQ(HostList(window), row.after) << row.label;
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), row.after) << row.label;
         if (!row.after.empty()) {
             EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.after[0]) << row.label << ": the first entry is selected";
         }
@@ -364,6 +352,7 @@ TEST_F(MainWindowTest, HourlyRateGivesTheSinglePrecisionRatePerSecond)
     } rows[] = {
         {"3.6", 3.6f, 0.0009999999310821295f}, {"0", 0.0f, 0.0f}, {"-1", 0.0f, 0.0f},
         {"abc", 0.0f, 0.0f}, {"1.50", 1.5f, static_cast<float>(1.5L / 3600.0L)}, {"", 0.0f, 0.0f},
+        {"1e39", 0.0f, 0.0f}, {"9e99", 0.0f, 0.0f}, {"1e38", 1e38f, static_cast<float>(1e38L / 3600.0L)},
     };
     for (const Row &row : rows) {
         HWND window = OpenMainDialog();

@@ -2,6 +2,7 @@
 // online clock and charge, the counts that hide, beep and stop, against loopback servers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -320,14 +321,29 @@ TEST_F(SchedulerTest, FingersExtraCountPassesOverAStopValue)
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) == FALSE) << "still probing";
 }
 
-TEST_F(SchedulerTest, EmptyHostBoxIsHandedToTheStart)
+TEST_F(SchedulerTest, HostBoxTextIsHandedToTheStartAsItStands)
 {
-    SetDlgItemTextA(window, IDC_TETHER_HOST, "");
-    SelectService(IDC_TETHER_KNOCK);
-    Go();
-    NextDueProbe();
-    EXPECT_EQ(Probe.counters.SentCount + Probe.counters.StartFailureCount, 1) << "the empty text was tried once";
-    EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS), "");
+    struct Row {
+        const char *label;
+        std::string host;
+        int32_t sent, startFailures;
+    } rows[] = {
+        {"empty", "", 1, 0},  // looked up as "www.", which fails later, not at the start
+        {"10,000 characters", std::string(10000, 'h'), 0, 1},  // read as 511, too long to look up
+    };
+    for (const Row &row : rows) {
+        Schedule = SchedulerState{};
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.host.c_str());
+        SelectService(IDC_TETHER_KNOCK);
+        Go();
+        NextDueProbe();
+        EXPECT_EQ(Probe.counters.SentCount, row.sent) << row.label;
+        EXPECT_EQ(Probe.counters.StartFailureCount, row.startFailures) << row.label;
+        EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS), "") << row.label;
+        EXPECT_LE(strlen(Probe.state.targetHost), 79u) << row.label;
+        Command(IDC_TETHER_STOP);
+        DrainMessages();
+    }
 }
 
 // A window of the test's own whose commands are recorded.

@@ -198,6 +198,7 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
     } replies[] = {
         {"a reply", "Sat Jan  6 10:00:00 2024\r\n", "Sat Jan  6 10:00:00 2024\r\n", false},
         {"more than 255 bytes: the first 255", Pattern(600), Pattern(255), false},
+        {"64 KiB: the first 255, the rest dropped at the close", Pattern(65536), Pattern(255), false},
         {"a NUL byte ends it", Bytes("before\0after", 12), "before", false},
         {"the peer closes without sending", "", "", true},
     };

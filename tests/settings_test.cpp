@@ -7,22 +7,10 @@
 #include "app/main_dialog.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 
 namespace {
-
-std::vector<std::string> HostListEntries(HWND window)
-{
-    std::vector<std::string> entries;
-    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
-    LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[1024] = {};
-        SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
 
 using SettingsTest = ProgramTest;
 
@@ -30,7 +18,7 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault)
 {
     HWND window = OpenMainDialog();
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "example.com");
-    EXPECT_EQ(HostListEntries(window), (std::vector<std::string>{"example.com", "example.net", "example.org"}));
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), (std::vector<std::string>{"example.com", "example.net", "example.org"}));
     EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), "60");
     EXPECT_EQ(App.settings.Interval, 60);
     EXPECT_EQ(ControlText(window, IDC_TETHER_USER), " ");
@@ -107,7 +95,7 @@ TEST_F(SettingsTest, TextValuesAreCutToEachReadersMaximum)
     HWND window = OpenMainDialog();
     for (const Row &row : rows)
         EXPECT_EQ(ControlText(window, row.id), value.substr(0, row.most)) << "key " << row.key;
-    std::vector<std::string> list = HostListEntries(window);
+    std::vector<std::string> list = ComboItems(window, IDC_TETHER_HOST);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].size(), 511u) << "the host list is read with 511 characters";
     EXPECT_EQ(App.settings.Interval, 2147483647) << "an interval past 32 bits is held at the largest";
@@ -174,10 +162,71 @@ TEST_F(SettingsTest, LongHostNamesAndListsAreSavedWhole)
 
     CloseMainDialog();
     window = OpenMainDialog();
-    std::vector<std::string> reread = HostListEntries(window);
+    std::vector<std::string> reread = ComboItems(window, IDC_TETHER_HOST);
     ASSERT_GT(reread.size(), 1u);
     EXPECT_EQ(reread.back().substr(0, 4), "host");
     EXPECT_NE(reread.back().find(".example.org"), std::string::npos) << "the last host comes back whole";
+}
+
+}  // namespace
+
+namespace {
+
+// Every key of both sections holding one kind of bad value at once.
+std::string EveryKey(const std::string &value)
+{
+    const char *defaults[] = {"Host", "HostList", "Interval", "User", "TZ", "Alarm", "GoMin", "Hourly Rate",
+                              "AutoStart", "AutoStop", "Stop Value", "Service"};
+    const char *special[] = {"StopErrorCount", "LogErrors", "RotateHosts", "RebootOnError", "RunProgramOnError",
+                             "ProgramName", "MyIpPath", "ErrorCodes", "ButtonCount", "Button0", "Button1"};
+    std::string ini = "[Default]\r\n";
+    for (const char *key : defaults)
+        ini += std::string(key) + "=" + value + "\r\n";
+    ini += "[Special]\r\n";
+    for (const char *key : special)
+        ini += std::string(key) + "=" + value + "\r\n";
+    return ini;
+}
+
+TEST_F(SettingsTest, EveryKeyBadAtOnceGivesTheDefinedResults)
+{
+    struct Row {
+        const char *label;
+        std::string value;
+        const char *interval;  // the field at start-up
+    } rows[] = {
+        {"empty", "", "20"},
+        {"10,000 characters", std::string(10000, 'v'), "20"},
+        {"not a number", "abc;def;;", "20"},
+        {"negative", "-5", "20"},
+        {"past 32 bits", "99999999999999999999", "9999999999999999999"},
+    };
+    for (const Row &row : rows) {
+        WriteSettings(EveryKey(row.value));
+        HWND window = OpenMainDialog();
+        EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), row.interval) << row.label;
+        EXPECT_LE(ControlText(window, IDC_TETHER_HOST).size(), 39u) << row.label;
+        EXPECT_LE(ControlText(window, IDC_TETHER_TIMEZONE).size(), 19u) << row.label;
+        EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_KNOCK), BST_CHECKED) << row.label;
+        // Go, a few due probes, Stop (which runs the error action the values ask for, through the
+        // recording seams), then both option dialogs opened and cancelled.
+        Seen.tick = 1000000;
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+        DrainMessages();
+        for (int probe = 0; probe < 3; ++probe) {
+            Seen.tick += 100000;
+            SendMessageA(window, WM_TIMER, 1, 0);
+            DrainMessages();
+        }
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+        DrainMessages();
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << row.label;
+        size_t opened = 0;
+        for (UINT command : {400u, 401u})
+            opened += RunModalFromMainWindow(command, [](HWND) { return true; }, IDCANCEL);
+        EXPECT_EQ(opened, 2u) << row.label;
+        CloseMainDialog();
+    }
 }
 
 }  // namespace

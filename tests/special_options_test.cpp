@@ -115,24 +115,9 @@ class SpecialOptions : public ProgramTest {
     }
 
     // The dialog as the program opens it, but modeless, so the test can work it step by step.
-    HWND OpenOptions()
-    {
-        if (App.MainWindow == nullptr)
-            OpenMainDialog();
-        dialog = CreateDialogParamA(App.instance, "PROCFG", App.MainWindow, ProConfig, 0);
-        EXPECT_NE(dialog, nullptr);
-        ShowWindow(dialog, SW_SHOW);
-        DrainMessages();
-        return dialog;
-    }
+    HWND OpenOptions() { return dialog = OpenModeless("PROCFG", ProConfig); }
 
-    void CloseOptions()
-    {
-        if (dialog != nullptr && IsWindow(dialog))
-            DestroyWindow(dialog);
-        dialog = nullptr;
-        DrainMessages();
-    }
+    void CloseOptions() { CloseModeless(dialog); }
 
     HWND Reopen()
     {
@@ -627,31 +612,12 @@ TEST_F(SpecialOptions, RunsModallyOverTheMainWindowWhileProbingGoesOn)
         SCOPED_TRACE(row.label);
         RemoveSettings();
         OpenMainDialog();
-        bool started = false;
-        std::string caption;
-        HWND owner = nullptr;
-        bool mainEnabled = true;
-        bool focusOnOk = false;
-        bool ended = RunModalFromMainWindow(IDM_TETHER_SPECIAL, [&](HWND shown) {
-            if (!started) {
-                started = true;
-                char text[100] = {};
-                GetWindowTextA(shown, text, sizeof text);
-                caption = text;
-                owner = GetWindow(shown, GW_OWNER);
-                mainEnabled = IsWindowEnabled(App.MainWindow) != FALSE;
-                focusOnOk = GetFocus() == GetDlgItem(shown, IDOK);
-                StartProbeTraffic();
-                return false;
-            }
-            return ProbeTrafficSeen();
-        }, row.end);
-        StopProbeTraffic();
-        EXPECT_TRUE(ended);
-        EXPECT_EQ(caption, "TetherPro Special Configuration");
-        EXPECT_EQ(owner, App.MainWindow);
-        EXPECT_FALSE(mainEnabled) << "modal: the main window waits";
-        EXPECT_TRUE(focusOnOk);
+        ModalOpening seen = OpenModalWithTraffic(IDM_TETHER_SPECIAL, row.end);
+        EXPECT_TRUE(seen.ended);
+        EXPECT_EQ(seen.caption, "TetherPro Special Configuration");
+        EXPECT_EQ(seen.owner, App.MainWindow);
+        EXPECT_FALSE(seen.mainEnabled) << "modal: the main window waits";
+        EXPECT_TRUE(seen.focusOnOk);
         EXPECT_TRUE(IsWindowEnabled(App.MainWindow));
         EXPECT_EQ(Traffic.failure, "");
         EXPECT_GE(Traffic.ticks, 1) << "the probe timer's tick reached Pinger while the dialog was open";

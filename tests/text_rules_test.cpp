@@ -55,6 +55,10 @@ TEST(LenientNumbers, RealsAsTheRateIsParsed)
     for (const Row &row : rows)
         EXPECT_DOUBLE_EQ(ParseLeadingReal(row.text), row.expected) << "text \"" << row.text << "\"";
     EXPECT_DOUBLE_EQ(ParseLeadingReal(std::string(10000, '1').c_str()) > 1e60 ? 1.0 : 0.0, 1.0);
+    // A number longer than 63 characters keeps its integer digits and its exponent.
+    EXPECT_DOUBLE_EQ(ParseLeadingReal(("1" + std::string(80, '0')).c_str()), 1e80);
+    EXPECT_DOUBLE_EQ(ParseLeadingReal(("1." + std::string(70, '0') + "e5").c_str()), 1e5);
+    EXPECT_DOUBLE_EQ(ParseLeadingReal(("0." + std::string(70, '0') + "1").c_str()), 1e-71);
 }
 
 TEST(FieldSplitting, EmptyPiecesAreSkipped)

@@ -54,7 +54,8 @@ if [ "${TETHER_FAKE_DNS:-}" = 1 ]; then
     nowww.tether.test=127.0.0.1 other.tether.test=127.0.0.1 \
     silent.tether.test=silent www.silent.tether.test=silent \
     "$(printf 'x%.0s' $(seq 54)).seventy-nine.tether.test=127.0.0.1" \
-    "$(printf 'y%.0s' $(seq 60)).over-seventy-nine.tether.test=127.0.0.1" &
+    "$(printf 'y%.0s' $(seq 60)).over-seventy-nine.tether.test=127.0.0.1" \
+    </dev/null >"$build/netns/fake_dns.log" 2>&1 &
   fake_dns_pid=$!
   for _ in $(seq 100); do
     [ -f "$build/netns/fake_dns.ready" ] && break

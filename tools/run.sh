@@ -25,13 +25,7 @@ tether_make_prefix
 cd "$build"
 wine "$build/TetherPro32.exe" &
 program=$!
-for _ in $(seq 1 40); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"TetherPro32'; then
-    break
-  fi
-  sleep 0.5
-done
-sleep 1
+tether_wait_for_window || echo "the window did not appear within 20 s"
 shot="$build/TetherPro32-screen.png"
 import -window root "$shot"
 echo "run: a screenshot of the window is in $shot"

@@ -22,14 +22,7 @@ source "$root/tools/wine-env.sh" "$build"
 tether_make_prefix
 cd "$build"
 wine "$build/TetherPro32.exe" </dev/null >/dev/null 2>&1 &
-# The window needs a moment to appear; give it up to 20 s, checking twice a second.
-for _ in $(seq 1 40); do
-  if xwininfo -root -tree 2>/dev/null | grep -q 'TetherPro32'; then
-    break
-  fi
-  sleep 0.5
-done
-sleep 1
+tether_wait_for_window || echo "the window did not appear within 20 s"
 if [ -n "$command" ]; then
   # The dialog's rectangle on the virtual desktop, which fills the screen from its corner.
   area=$(wine "$build/tests/open_dialog.exe" "$command" "$caption" </dev/null | tr -d '\r')

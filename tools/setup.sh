@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing TetherPro32 need, and only what is missing:
 # the mingw-w64 i686 cross compiler, Wine with its 32-bit part, Xvfb, GoogleTest's sources and the
-# tools the tests' peers and screenshots use. Debian packages only.
+# tools the tests' peers and screenshots use, and clang with its sanitizer and libFuzzer runtimes
+# for the native build of the text rules. Debian packages only.
+# Usage: tools/setup.sh [native]   (native: only what tools/fuzz.sh needs)
 set -euo pipefail
 
+native=(cmake make clang libclang-rt-14-dev googletest)
 packages=(
-  cmake make g++
+  "${native[@]}" g++
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
   xvfb xauth x11-utils imagemagick
-  googletest
   iproute2 util-linux procps zip unzip
 )
+if [ "${1:-}" = native ]; then
+  packages=("${native[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -30,7 +35,7 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 echo "setup: installing ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -q

@@ -20,3 +20,15 @@ tether_make_prefix() {
   wineserver -w
   touch "$WINEPREFIX/.tether-ready"
 }
+
+# Waits (up to 20 s) until a window whose title begins with TetherPro32 is on the X server.
+tether_wait_for_window() {
+  for _ in $(seq 1 40); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"TetherPro32'; then
+      sleep 1  # let it finish painting
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}

@@ -214,32 +214,6 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
     return finished;
 }
 
-std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section)
-{
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "TETHER.INI");  // to the file first
-    std::vector<std::pair<std::string, std::string>> lines;
-    std::string wanted = std::string("[") + section + "]";
-    std::string text = ReadFileBytes(SettingsPath());
-    bool inside = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        start = end + 1;
-        if (!line.empty() && line[0] == '[') {
-            inside = lstrcmpiA(line.c_str(), wanted.c_str()) == 0;
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (inside && equals != std::string::npos)
-            lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return lines;
-}
 
 HWND FindThreadWindow(const char *caption)
 {
@@ -351,4 +325,45 @@ void StopProbeTraffic()
     Sockets.counting = false;
     CloseTrafficSocket(Sockets.client);
     CloseTrafficSocket(Sockets.listener);
+}
+
+ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
+{
+    ModalOpening seen;
+    bool started = false;
+    seen.ended = RunModalFromMainWindow(sysCommand, [&](HWND open) {
+        if (!started) {
+            started = true;
+            char text[100] = {};
+            GetWindowTextA(open, text, sizeof text);
+            seen.caption = text;
+            seen.owner = GetWindow(open, GW_OWNER);
+            seen.mainEnabled = IsWindowEnabled(App.MainWindow) != FALSE;
+            seen.focusOnOk = GetFocus() == GetDlgItem(open, IDOK);
+            StartProbeTraffic();
+            return false;
+        }
+        return ProbeTrafficSeen();
+    }, end);
+    StopProbeTraffic();
+    return seen;
+}
+
+HWND OpenModeless(const char *templateName, DLGPROC procedure)
+{
+    if (App.MainWindow == nullptr)
+        OpenMainDialog();
+    HWND dialog = CreateDialogParamA(App.instance, templateName, App.MainWindow, procedure, 0);
+    EXPECT_NE(dialog, nullptr) << templateName;
+    ShowWindow(dialog, SW_SHOW);
+    DrainMessages();
+    return dialog;
+}
+
+void CloseModeless(HWND &dialog)
+{
+    if (dialog != nullptr && IsWindow(dialog))
+        DestroyWindow(dialog);
+    dialog = nullptr;
+    DrainMessages();
 }

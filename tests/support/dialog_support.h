@@ -54,10 +54,6 @@ constexpr int kEndWithCloseBox = -2;  // the close box of the system menu
 bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialog)> &step, int end,
                             DWORD timeoutMs = 10000);
 
-// The lines of a section in file order, as the file holds them: key and raw value (a value read
-// through the profile functions loses its blanks at the ends).
-std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section);
-
 // The top-level window of this thread with the given caption, or null.
 HWND FindThreadWindow(const char *caption);
 
@@ -80,3 +76,19 @@ extern ProbeTraffic Traffic;
 void StartProbeTraffic();  // call while the dialog is open
 bool ProbeTrafficSeen();   // a tick and the socket event have both reached Pinger
 void StopProbeTraffic();   // kills the timer, closes the sockets, puts Pinger back
+
+// What opening a dialog modally from the main window's system menu showed, with probe traffic
+// running while it was open (see StartProbeTraffic).
+struct ModalOpening {
+    bool ended = false;
+    std::string caption;
+    HWND owner = nullptr;
+    bool mainEnabled = true;  // the main window while the dialog was open
+    bool focusOnOk = false;
+};
+ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
+
+// An option dialog as the program opens it over the main window (opened first when it is not),
+// but modeless, so a test can work it step by step; and its closing.
+HWND OpenModeless(const char *templateName, DLGPROC procedure);
+void CloseModeless(HWND &dialog);

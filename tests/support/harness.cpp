@@ -10,12 +10,14 @@
 
 SeamLog Seen;
 
-bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
+bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();
     for (;;) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!watch(message))
+                continue;
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
@@ -25,6 +27,11 @@ bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
             return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
+{
+    return PumpWatching([](MSG &) { return true; }, done, timeoutMs);
 }
 
 void DrainMessages()
@@ -66,10 +73,10 @@ std::string ReadSetting(const char *section, const char *key)
     return value;
 }
 
-std::vector<std::string> SettingKeysInOrder(const char *section)
+std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section)
 {
     FlushProfileCache();
-    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> lines;
     std::string wanted = std::string("[") + section + "]";
     std::string text = ReadFileBytes(SettingsPath());
     bool inside = false;
@@ -88,8 +95,16 @@ std::vector<std::string> SettingKeysInOrder(const char *section)
         }
         size_t equals = line.find('=');
         if (inside && equals != std::string::npos)
-            keys.push_back(line.substr(0, equals));
+            lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
     }
+    return lines;
+}
+
+std::vector<std::string> SettingKeysInOrder(const char *section)
+{
+    std::vector<std::string> keys;
+    for (const auto &line : SettingLinesInOrder(section))
+        keys.push_back(line.first);
     return keys;
 }
 

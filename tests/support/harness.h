@@ -7,12 +7,17 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 // Dispatches messages until done() holds or the deadline passes; returns done().
 bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs = 5000);
+// Dispatches messages until done() holds or the deadline passes; watch sees each message first
+// and may change it, or return false to drop it.
+bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done,
+                  DWORD timeoutMs = 5000);
 // Dispatches what is queued now (posted messages, and the sent ones they cause).
 void DrainMessages();
 
@@ -22,7 +27,8 @@ void RemoveSettings();
 void WriteSettings(const std::string &iniText);
 // A key's value, or "<absent>".
 std::string ReadSetting(const char *section, const char *key);
-// The key names of a section in file order, as the file spells them.
+// The lines of a section in file order, as the file spells them: key and value.
+std::vector<std::pair<std::string, std::string>> SettingLinesInOrder(const char *section);
 std::vector<std::string> SettingKeysInOrder(const char *section);
 
 std::string ReadFileBytes(const std::string &path);

@@ -341,24 +341,6 @@ DWORD GuiObjectCount(DWORD kind)
     return kind == GR_GDIOBJECTS ? CountGdiTableEntries() : CountUserHandles();
 }
 
-bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!watch(message))
-                continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (done())
-            return true;
-        if (GetTickCount() - start >= timeoutMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
 
 // ---- ProbeTest
 

@@ -107,10 +107,6 @@ DWORD ProcessHandleCount();
 // counts them; 0 when there is no way to count them.
 DWORD GuiObjectCount(DWORD kind);
 
-// Dispatches messages until done() holds or the deadline passes; watch sees each message first
-// and may change it, or return false to drop it.
-bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done,
-                  DWORD timeoutMs = 5000);
 
 // The main window open with three hosts in the box, errors logged, no Stop from the counts.
 class ProbeTest : public ProgramTest {

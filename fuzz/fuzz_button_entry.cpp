@@ -1,0 +1,88 @@
+// One entry of the button list: splitting "%s;%s;%d" as the pressing pass reads it, and composing
+// it as the button list dialog does, then reading the composed entry back.
+#include "fuzz/fuzz_support.h"
+
+#include <memory>
+
+#include "buttons/button_entry.h"
+#include "common/text_rules.h"
+
+namespace {
+
+// A ButtonEntry alone in a heap block of its own size.
+std::unique_ptr<ButtonEntry> Split(const char *text, bool &pressable)
+{
+    std::unique_ptr<ButtonEntry> entry(new ButtonEntry);
+    memset(entry.get(), 0x5A, sizeof *entry);
+    pressable = SplitButtonEntry(text, *entry);
+    return entry;
+}
+
+bool FieldHolds(const char (&field)[kButtonEntryChars + 1], const std::string &expected)
+{
+    if (memchr(field, '\0', sizeof field) == nullptr)
+        return false;
+    return std::string(field) == expected;
+}
+
+void CheckSplitting(const HeapText &text)
+{
+    bool pressable = false;
+    std::unique_ptr<ButtonEntry> entry = Split(text.c_str(), pressable);
+    std::vector<std::string> pieces = PiecesOf(text.text(), ';');
+    const size_t room = kButtonEntryChars + 1;
+    FUZZ_CHECK(pressable == (pieces.size() >= 3));
+    FUZZ_CHECK(entry->hasControlId == (pieces.size() >= 3));
+    FUZZ_CHECK(FieldHolds(entry->WindowTitle, pieces.size() > 0 ? CutTo(pieces[0], room) : ""));
+    FUZZ_CHECK(FieldHolds(entry->ChildText, pieces.size() > 1 ? CutTo(pieces[1], room) : ""));
+    if (pieces.size() >= 3) {
+        HeapText controlId(CutTo(pieces[2], room));
+        FUZZ_CHECK(entry->commandParam == (static_cast<uint32_t>(ParseLeadingInt(controlId.c_str())) & 0xFFFFu));
+    } else {
+        FUZZ_CHECK(entry->commandParam == 0);
+    }
+    FUZZ_CHECK(entry->commandParam <= 0xFFFFu);
+}
+
+void CheckComposing(const HeapText &title, const HeapText &child, int32_t controlId, size_t entrySize)
+{
+    Field entry(entrySize);
+    size_t length = FormatButtonEntry(entry.data(), entry.size(), title.c_str(), child.c_str(), controlId);
+    CheckWritten(entry, length);
+    std::string whole = title.text() + ";" + child.text() + ";" + std::to_string(controlId);
+    FUZZ_CHECK(entry.text() == CutTo(whole, entrySize));
+
+    // An entry that the pressing pass reads whole, of a title and child text that hold no ";",
+    // comes back as it was composed.
+    bool plain = !title.text().empty() && !child.text().empty() && title.text().find(';') == std::string::npos &&
+                 child.text().find(';') == std::string::npos;
+    if (!plain || whole.size() > kButtonEntryChars || entry.text() != whole)
+        return;
+    HeapText stored(entry.text());
+    bool pressable = false;
+    std::unique_ptr<ButtonEntry> back = Split(stored.c_str(), pressable);
+    FUZZ_CHECK(pressable);
+    FUZZ_CHECK(std::string(back->WindowTitle) == title.text());
+    FUZZ_CHECK(std::string(back->ChildText) == child.text());
+    FUZZ_CHECK(back->commandParam == (static_cast<uint32_t>(controlId) & 0xFFFFu));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    int32_t controlId = in.ConsumeIntegral<int32_t>();
+    size_t entrySize = in.ConsumeIntegralInRange<size_t>(0, kButtonEntryMost + 101);
+    HeapText title(in.ConsumeRandomLengthString(300));
+    HeapText child(in.ConsumeRandomLengthString(300));
+    HeapText text(in.ConsumeRemainingBytesAsString());
+
+    CheckSplitting(text);
+    CheckComposing(title, child, controlId, entrySize);
+    // The dialog's own field: room for 399 characters.
+    CheckComposing(title, child, controlId, kButtonEntryMost + 1);
+    // Split also serves whatever the title and child text hold.
+    CheckSplitting(title);
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The bounded writers (FormatText, CopyText, AppendText) and the fixed texts built on them: the
+// results text, the window title, the error log record and the log's path, in fields of every size.
+#include "fuzz/fuzz_support.h"
+
+#include "common/text_rules.h"
+#include "report/status_formats.h"
+
+namespace {
+
+const std::string kRotationLine = "\r\nRotating to next host\r\n";
+
+void CheckBoundedWriters(const HeapText &a, const HeapText &b, int32_t number, size_t size, bool unterminated)
+{
+    {
+        Field out(size);
+        size_t length = FormatText(out.data(), out.size(), "%s;%d;%s", a.c_str(), static_cast<int>(number), b.c_str());
+        CheckWritten(out, length);
+        FUZZ_CHECK(out.text() == CutTo(a.text() + ";" + std::to_string(number) + ";" + b.text(), size));
+    }
+    {
+        Field out(size);
+        size_t length = CopyText(out.data(), out.size(), a.c_str());
+        CheckWritten(out, length);
+        FUZZ_CHECK(out.text() == CutTo(a.text(), size));
+
+        // Appending to what the field holds, or to a field with no terminator at all.
+        std::string before = out.text();
+        if (unterminated && size > 0) {
+            memset(out.data(), 'u', size);
+            before = std::string(size - 1, 'u');
+        }
+        length = AppendText(out.data(), out.size(), b.c_str());
+        CheckWritten(out, length);
+        FUZZ_CHECK(out.text() == CutTo(before + b.text(), size));
+    }
+}
+
+void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, size_t size)
+{
+    {
+        Field out(size);
+        size_t length = FormatResultsText(out.data(), out.size(), a.c_str());
+        CheckWritten(out, length);
+        // The rotation line shows whole whenever the field has room for it; the message is cut.
+        std::string expected = size > kRotationLine.size() ? CutTo(a.text(), size - kRotationLine.size()) + kRotationLine
+                                                           : CutTo(kRotationLine, size);
+        FUZZ_CHECK(out.text() == expected);
+    }
+    {
+        Field out(size);
+        size_t length = FormatWindowTitle(out.data(), out.size(), a.c_str(), b.c_str(), c.c_str());
+        CheckWritten(out, length);
+        FUZZ_CHECK(out.text() == CutTo(a.text() + " online for " + b.text() + "; @IP " + c.text(), size));
+    }
+    {
+        Field out(size);
+        size_t length = FormatLogRecord(out.data(), out.size(), a.c_str(), b.c_str(), c.c_str());
+        CheckWritten(out, length);
+        FUZZ_CHECK(out.text() == CutTo("\r\n" + a.text() + "\r\n" + b.text() + "my current IP address is " + c.text(), size));
+    }
+    {
+        // A path is whole or not at all: a cut one would name another file.
+        Field out(size);
+        bool made = FormatErrorLogPath(out.data(), out.size(), a.c_str());
+        CheckWritten(out, out.text().size());
+        std::string path = a.text() + "\\tether.err";
+        FUZZ_CHECK(made == (size > path.size()));
+        FUZZ_CHECK(out.text() == (made ? path : std::string()));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    size_t fieldSize = in.ConsumeIntegralInRange<size_t>(0, 1300);
+    int32_t number = in.ConsumeIntegral<int32_t>();
+    bool unterminated = in.ConsumeBool();
+    HeapText a(in.ConsumeRandomLengthString(1500));
+    HeapText b(in.ConsumeRandomLengthString(1500));
+    HeapText c(in.ConsumeRemainingBytesAsString());
+
+    CheckBoundedWriters(a, b, number, fieldSize, unterminated);
+    CheckStatusTexts(a, b, c, fieldSize);
+    // The fields the program uses: results, titles and log path 500, a log record 1200.
+    CheckStatusTexts(a, b, c, 500);
+    CheckStatusTexts(c, a, b, 1200);
+    return 0;
+}
