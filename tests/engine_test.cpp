@@ -250,8 +250,10 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
             EXPECT_EQ(Probe.counters.FailureCount, failure);
         }
         EXPECT_EQ(Restarts, 0) << "Stop is queued, not run inside the handler";
+        // Another completion of the dotted probe, failing like the others, ahead of the Stop. (A
+        // dotted probe's completion is the engine's own, lParam 0; a lookup's error is never one.)
         if (c.fourthBeforeStop)
-            SendMessageA(window, WM_PROBE_RESOLVED, 1, WSAMAKEASYNCREPLY(0, WSAHOST_NOT_FOUND));
+            SendMessageA(window, WM_PROBE_RESOLVED, 1, 0);
         DrainMessages();
         EXPECT_EQ(Restarts, c.restarts);
         EXPECT_FALSE(Probe.state.active[Knock]) << "Stop closes the open probe";
