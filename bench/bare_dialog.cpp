@@ -2,18 +2,14 @@
 // TetherPro32 is (statically, -mwindows). Each tick sets one text, as the online clock does.
 #include <windows.h>
 
-#include "common/text_rules.h"
-
 namespace {
 
 constexpr int kTickText = 100;
 
 void OnTick(HWND window)
 {
-    static unsigned seconds = 0;
-    char text[16];
-    FormatText(text, sizeof text, "%u", ++seconds);
-    SetDlgItemTextA(window, kTickText, text);
+    static UINT seconds = 0;
+    SetDlgItemInt(window, kTickText, ++seconds, FALSE);
 }
 
 INT_PTR CALLBACK BareDialog(HWND window, UINT message, WPARAM wParam, LPARAM)
