@@ -10,6 +10,7 @@
 // and closes, so that the host list moves on to the name (a pending connect moves nothing). The
 // settings file is put back as it was afterwards. Prints rows
 // "figure<TAB>TetherPro32<TAB>floor<TAB>ratio".
+#include "bench/bench_clock.h"
 #include <winsock.h>
 #include <windows.h>
 #include <psapi.h>
@@ -34,18 +35,6 @@ const char kSettings[] =
     "[Default]\r\nAutoStart=1\r\nInterval=20\r\nHost=127.0.0.1\r\n"
     "HostList=127.0.0.1;silent.tether.test;\r\nService=Knock\r\nGoMin=9999\r\n"
     "[Special]\r\nRotatehosts=1\r\nLogErrors=1\r\nStopErrorCount=1000\r\n";
-
-double NowMs()
-{
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::string ReadFileBytes(const std::string &path, bool &exists)
 {

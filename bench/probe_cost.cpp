@@ -5,6 +5,7 @@
 //   probe_cost [PROBES]
 // Prints rows "figure<TAB>engine<TAB>limit<TAB>ratio". The settings file is only read: a Go that its
 // AutoStart posts is dropped, so nothing is written to it.
+#include "bench/bench_clock.h"
 #include <winsock.h>
 #include <windows.h>
 
@@ -30,18 +31,6 @@ constexpr int kWarmUp = 20;
 
 DWORD FakeNow = 1000000;
 DWORD WINAPI FakeTick() { return FakeNow; }
-
-double NowMs()
-{
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // CPU time of the calling thread, in milliseconds.
 double ThreadCpuMs()
