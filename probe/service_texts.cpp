@@ -63,7 +63,7 @@ constexpr int64_t ParseCompilerDate(const char *date)
         if (date[0] == months[3 * m] && date[1] == months[3 * m + 1] && date[2] == months[3 * m + 2])
             month = m + 1;
     // The day is blank-padded: "Jan  6 2024".
-    if (month == 0 || !IsDigit(date[5]) || !(date[4] == ' ' || IsDigit(date[4])))
+    if (month == 0 || !IsDigit(date[5]) || !(date[4] == ' ' || (date[4] >= '1' && date[4] <= '3')))
         return -1;
     const int64_t day = (date[4] == ' ' ? 0 : date[4] - '0') * 10 + (date[5] - '0');
     int64_t year = 0;
@@ -72,7 +72,8 @@ constexpr int64_t ParseCompilerDate(const char *date)
             return -1;
         year = year * 10 + (date[i] - '0');
     }
-    const int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int monthDays[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (day < 1 || day > monthDays[month - 1] || year < 1970)
         return -1;
     return DaysSince1970(year, month, day) * 86400;
