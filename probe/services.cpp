@@ -104,9 +104,9 @@ void ReadTextReply(const TextService &kind)
         ShowResults(Probe.StatusText);
 }
 
-// The TZ text the process had before the Time service set its own, put back once the time is
-// shown, so that the zone reaches no program this one starts. The run-time library keeps the text
-// given to _putenv, so it lives as long as the process.
+// "TZ=..." as the process had it before the Time service set its own (empty: there was none), put
+// back once the time is shown, so that the zone reaches no program this one starts. Kept for the
+// whole run, as the text given to the environment must be.
 std::string PreviousZoneVariable;
 
 // Takes the zone for the time functions of the run-time library from the TimeZone field, for the
@@ -126,12 +126,7 @@ void TakeTimeZone()
 // to read the zone again: it would then take the computer's own zone, whose summer-time bias (none,
 // in a zone without summer time) stays in force for the next TZ text, since a TZ text does not set
 // it. Only the Time text converts times, and it takes its zone afresh each time.
-void RestoreTimeZone()
-{
-    static std::string restored;
-    restored = PreviousZoneVariable.empty() ? std::string("TZ=") : PreviousZoneVariable;
-    _putenv(restored.c_str());
-}
+void RestoreTimeZone() { _putenv(PreviousZoneVariable.empty() ? "TZ=" : PreviousZoneVariable.c_str()); }
 
 // The time as shown: in the TimeZone field's zone, "%a %b %d %H:%M:%S %Y %Z". False when the
 // run-time library cannot convert it.
