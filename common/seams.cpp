@@ -26,15 +26,33 @@ static BOOL RealRestartComputer()
     return ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0);
 }
 
-// Setting the clock needs SE_SYSTEMTIME_NAME enabled, once per process.
-static BOOL WINAPI RealSetLocalTime(const SYSTEMTIME *time)
+// Setting the clock needs SE_SYSTEMTIME_NAME enabled in the process token. It is turned on for
+// this one call and put back as it was, so the process holds the right no longer than it needs it.
+// The error of the setting (ERROR_PRIVILEGE_NOT_HELD when the account lacks the right) is what the
+// caller reads from GetLastError.
+static BOOL WINAPI RealSetSystemTime(const SYSTEMTIME *time)
 {
-    static bool rightEnabled = false;
-    if (!rightEnabled) {
-        EnablePrivilege(SE_SYSTEMTIME_NAME);
-        rightEnabled = true;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return ::SetSystemTime(time);
+    TOKEN_PRIVILEGES wanted = {};
+    TOKEN_PRIVILEGES previous = {};
+    DWORD previousSize = 0;
+    bool adjusted = false;
+    if (LookupPrivilegeValueA(nullptr, SE_SYSTEMTIME_NAME, &wanted.Privileges[0].Luid)) {
+        wanted.PrivilegeCount = 1;
+        wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        // The previous state lists only what was changed: nothing when the right was already on
+        // or is not held at all.
+        adjusted = AdjustTokenPrivileges(token, FALSE, &wanted, sizeof previous, &previous, &previousSize) != FALSE;
     }
-    return ::SetLocalTime(time);
+    BOOL set = ::SetSystemTime(time);
+    DWORD error = GetLastError();
+    if (adjusted && previous.PrivilegeCount > 0)
+        AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
+    CloseHandle(token);
+    SetLastError(set ? ERROR_SUCCESS : error);
+    return set;
 }
 
 static const PlatformSeams RealPlatform = {
@@ -43,7 +61,7 @@ static const PlatformSeams RealPlatform = {
     ::MessageBeep,
     ::Shell_NotifyIconA,
     ShowHelpFile,
-    RealSetLocalTime,
+    RealSetSystemTime,
     RealRestartComputer,
     ::WinExec,
     ::GetOpenFileNameA,

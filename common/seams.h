@@ -15,7 +15,9 @@ struct PlatformSeams {
     BOOL(WINAPI *Shell_NotifyIconA)(DWORD action, PNOTIFYICONDATAA data);
     // Opens (HELP_CONTENTS) or closes (HELP_QUIT) the help file; stands where WinHelpA stood.
     BOOL (*ShowHelp)(HWND owner, LPCSTR helpFile, UINT command);
-    BOOL(WINAPI *SetLocalTime)(const SYSTEMTIME *time);  // SetLocalTime with the system-time right
+    // SetSystemTime (UTC) with the system-time right turned on for the call alone; on failure
+    // GetLastError tells why.
+    BOOL(WINAPI *SetSystemTime)(const SYSTEMTIME *time);
     BOOL (*RestartComputer)();  // ExitWindowsEx(EWX_REBOOT | EWX_FORCE) with the shutdown right
     UINT(WINAPI *WinExec)(LPCSTR commandLine, UINT show);
     BOOL(WINAPI *GetOpenFileNameA)(LPOPENFILENAMEA record);

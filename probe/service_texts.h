@@ -11,3 +11,19 @@ bool FormatResolveName(char *out, size_t size, const char *host, bool wwwPrefix)
 // wraps in 2036; taken modulo 2^32 as an unsigned number, the result stays right from 1970 until
 // 2106, across that wrap.
 int64_t TimeReplySeconds(uint32_t secondsSince1900);
+
+// A Time reply is not authenticated, so its time is set on the clock only when it is believable.
+// Returns why it must not be set ("the time received is before this program was built.", "it would
+// move the clock by more than a day."), or nullptr when it may be. received, now and builtAt are
+// seconds since 1970 UTC. The one-day limit holds only while the computer's own clock is not itself
+// before builtAt: a clock that lost its setting (a flat battery) is put right from any later time.
+const char *ClockSettingRefusal(int64_t received, int64_t now, int64_t builtAt);
+
+// Seconds since 1970 UTC of midnight at the start of a compiler date ("Mmm dd yyyy", as __DATE__
+// gives it); -1 for a text not of that form.
+int64_t CompilerDateSeconds(const char *date);
+
+// The earliest time this program may set: the day before its build date, since the compiler's
+// date is its own local day, which can begin up to 14 hours before that day begins in UTC. 0 when
+// the build date is unknown.
+int64_t ProgramBuiltAt();

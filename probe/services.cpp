@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "app/main_dialog.h"
 #include "common/seams.h"
@@ -103,9 +104,17 @@ void ReadTextReply(const TextService &kind)
         ShowResults(Probe.StatusText);
 }
 
-// Takes the zone for the time functions of the run-time library from the TimeZone field.
+// "TZ=..." as the process had it before the Time service set its own (empty: there was none), put
+// back once the time is shown, so that the zone reaches no program this one starts. Kept for the
+// whole run, as the text given to the environment must be.
+std::string PreviousZoneVariable;
+
+// Takes the zone for the time functions of the run-time library from the TimeZone field, for the
+// text shown alone.
 void TakeTimeZone()
 {
+    const char *previous = getenv("TZ");
+    PreviousZoneVariable = previous != nullptr ? std::string("TZ=") + previous : std::string();
     char zone[40] = {};
     GetDlgItemTextA(App.MainWindow, IDC_TETHER_TIMEZONE, zone, sizeof zone);
     FormatText(Probe.TimeZoneVariable, sizeof Probe.TimeZoneVariable, "TZ=%s", zone);
@@ -113,18 +122,69 @@ void TakeTimeZone()
     _tzset();
 }
 
-void SetClock(const tm &local)
+// Puts TZ back as it was ("TZ=" removes it when there was none). The run-time library is not made
+// to read the zone again: it would then take the computer's own zone, whose summer-time bias (none,
+// in a zone without summer time) stays in force for the next TZ text, since a TZ text does not set
+// it. Only the Time text converts times, and it takes its zone afresh each time.
+void RestoreTimeZone() { _putenv(PreviousZoneVariable.empty() ? "TZ=" : PreviousZoneVariable.c_str()); }
+
+// The time as shown: in the TimeZone field's zone, "%a %b %d %H:%M:%S %Y %Z". False when the
+// run-time library cannot convert it.
+bool FormatShownTime(__time64_t when, char (&text)[256])
 {
+    TakeTimeZone();
+    const tm *local = _localtime64(&when);
+    bool made = local != nullptr;
+    if (made && strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y %Z", local) == 0) {
+        CopyField(text, asctime(local));
+        size_t length = strlen(text);
+        if (length > 0)
+            text[length - 1] = '\0';  // asctime's newline
+    }
+    RestoreTimeZone();
+    return made;
+}
+
+// The system's text for an error, without its line end.
+void DescribeSystemError(DWORD error, char (&text)[256])
+{
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  sizeof text, nullptr);
+    if (length == 0 || length >= sizeof text) {
+        FormatText(text, sizeof text, "system error %lu.", static_cast<unsigned long>(error));
+        return;
+    }
+    text[length] = '\0';
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
+        text[--length] = '\0';
+}
+
+// Sets the computer's clock to the received time, which is UTC, when that time is believable.
+// Returns false, with why in reason, when the clock was not set.
+bool SetClock(__time64_t when, char (&reason)[256])
+{
+    if (const char *refusal = ClockSettingRefusal(when, _time64(nullptr), ProgramBuiltAt())) {
+        CopyField(reason, refusal);
+        return false;
+    }
+    const tm *utc = _gmtime64(&when);
+    if (utc == nullptr) {
+        DescribeSystemError(ERROR_INVALID_PARAMETER, reason);
+        return false;
+    }
     SYSTEMTIME clock = {};
-    clock.wYear = static_cast<WORD>(local.tm_year + 1900);
-    clock.wMonth = static_cast<WORD>(local.tm_mon + 1);
-    clock.wDayOfWeek = static_cast<WORD>(local.tm_wday);
-    clock.wDay = static_cast<WORD>(local.tm_mday);
-    clock.wHour = static_cast<WORD>(local.tm_hour);
-    clock.wMinute = static_cast<WORD>(local.tm_min);
-    clock.wSecond = static_cast<WORD>(local.tm_sec);
+    clock.wYear = static_cast<WORD>(utc->tm_year + 1900);
+    clock.wMonth = static_cast<WORD>(utc->tm_mon + 1);
+    clock.wDayOfWeek = static_cast<WORD>(utc->tm_wday);
+    clock.wDay = static_cast<WORD>(utc->tm_mday);
+    clock.wHour = static_cast<WORD>(utc->tm_hour);
+    clock.wMinute = static_cast<WORD>(utc->tm_min);
+    clock.wSecond = static_cast<WORD>(utc->tm_sec);
     clock.wMilliseconds = 0;
-    Platform.SetLocalTime(&clock);  // a refusal (no right to set the clock) goes unnoticed
+    if (Platform.SetSystemTime(&clock))
+        return true;
+    DescribeSystemError(GetLastError(), reason);  // most often the right to set the clock is missing
+    return false;
 }
 
 void ReadTimeReply()
@@ -147,29 +207,24 @@ void ReadTimeReply()
         return;
     }
 
-    TakeTimeZone();
     // The 64-bit time functions: the 32-bit ones of the run-time library end in 2038.
     __time64_t when = TimeReplySeconds(ntohl(count));
-    const tm *local = _localtime64(&when);
-    if (local == nullptr) {
+    char shown[256] = {};
+    if (!FormatShownTime(when, shown)) {
         // A time the run-time library cannot convert sets nothing and is not shown as a time.
         FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s didn't come in..", probe.targetHost);
         ReportStatus(Probe.StatusText, LogErrors());
         return;
     }
-    SetClock(*local);
-
-    local = _localtime64(&when);
-    char text[256] = {};
-    if (local == nullptr || strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y %Z", local) == 0) {
-        const char *fallback = local != nullptr ? asctime(local) : nullptr;
-        CopyField(text, fallback);
-        size_t length = strlen(text);
-        if (length > 0)
-            text[length - 1] = '\0';  // asctime's newline
+    char reason[256] = {};
+    if (SetClock(when, reason)) {
+        FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s: %s", probe.targetHost, shown);
+        ReportStatus(Probe.StatusText, false);
+    } else {
+        FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s: %s\r\nThe clock was not set: %s",
+                   probe.targetHost, shown, reason);
+        ReportStatus(Probe.StatusText, LogErrors());
     }
-    FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s: %s", probe.targetHost, text);
-    ReportStatus(Probe.StatusText, false);
     CountReceived();
 }
 

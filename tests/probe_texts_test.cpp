@@ -1,5 +1,6 @@
 // The probe's text rules at their edges: the Winsock description in fields of every size, the name
-// a probe looks up, and the seconds of a Time reply on both sides of the 2036 wrap.
+// a probe looks up, the seconds of a Time reply on both sides of the 2036 wrap, and which received
+// times may set the clock.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -92,4 +93,73 @@ TEST(TimeReply, SecondsSince1970AcrossThe2036Wrap)
     };
     for (const Row &row : rows)
         EXPECT_EQ(TimeReplySeconds(row.since1900), row.since1970) << row.label;
+}
+
+TEST(TimeReply, ClockSettingIsRefusedForTimesThatAreNotBelievable)
+{
+    const int64_t built = 1798848000;  // 2027-01-02 00:00 UTC
+    const int64_t day = 86400;
+    const char *const beforeBuilt = "the time received is before this program was built.";
+    const char *const tooFar = "it would move the clock by more than a day.";
+    struct Row {
+        const char *label;
+        int64_t received;
+        int64_t now;
+        const char *refusal;  // nullptr: set
+    } rows[] = {
+        {"the computer's time itself", built + 10 * day, built + 10 * day, nullptr},
+        {"a day ahead", built + 10 * day, built + 9 * day, nullptr},
+        {"a day behind", built + 9 * day, built + 10 * day, nullptr},
+        {"a day and a second ahead", built + 10 * day + 1, built + 9 * day, tooFar},
+        {"a day and a second behind", built + 9 * day - 1, built + 10 * day, tooFar},
+        {"a reply of 0 is 2036", 2085978496, built + 10 * day, tooFar},
+        {"1970", 0, built + 10 * day, beforeBuilt},
+        {"a second before the build date", built - 1, built, beforeBuilt},
+        {"the build date itself, with the clock on it", built, built, nullptr},
+        {"a clock that lost its setting is put right from far away", built + 400 * day, 946684800, nullptr},
+        {"... but never to before the build date", built - 1, 946684800, beforeBuilt},
+        {"a clock a second before the build date", built + 3 * day, built - 1, nullptr},
+        {"the latest time a reply can give, 2106", INT64_C(4294967295), built + 10 * day, tooFar},
+    };
+    for (const Row &row : rows) {
+        const char *refusal = ClockSettingRefusal(row.received, row.now, built);
+        if (row.refusal == nullptr)
+            EXPECT_EQ(refusal, nullptr) << row.label << ": " << refusal;
+        else
+            EXPECT_STREQ(refusal, row.refusal) << row.label;
+    }
+}
+
+TEST(TimeReply, TheBuildDateComesFromTheCompilerDate)
+{
+    struct Row {
+        const char *label;
+        const char *date;
+        int64_t seconds;
+    } rows[] = {
+        {"1970 began", "Jan  1 1970", 0},
+        {"a blank-padded day", "Jan  6 2024", 1704499200},
+        {"a two-digit day", "Dec 22 2026", 1797897600},
+        {"a leap day", "Feb 29 2024", 1709164800},
+        {"the end of a year", "Dec 31 2099", 4102358400},
+        {"no date known", "??? ?? ????", -1},
+        {"an unknown month", "Foo  1 2024", -1},
+        {"Feb 29 outside a leap year", "Feb 29 2023", -1},
+        {"a zero-padded day is not the compiler's form", "Jan 06 2024", -1},
+        {"day 0", "Jan  0 2024", -1},
+        {"day 32", "Jan 32 2024", -1},
+        {"before 1970", "Jan  1 1969", -1},
+        {"too short", "Jan 1 2024", -1},
+        {"too long", "Jan  1 20245", -1},
+        {"empty", "", -1},
+        {"none", nullptr, -1},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(CompilerDateSeconds(row.date), row.seconds) << row.label;
+
+    // The program's own: the day before its compiler date, no later than this file's, and after
+    // the day this test was written.
+    EXPECT_EQ(ProgramBuiltAt() % 86400, 0);
+    EXPECT_LE(ProgramBuiltAt(), CompilerDateSeconds(__DATE__) - 86400);
+    EXPECT_GE(ProgramBuiltAt(), CompilerDateSeconds("Dec 21 2026"));
 }

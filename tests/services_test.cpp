@@ -13,6 +13,7 @@
 #include "common/text_rules.h"
 #include "probe/engine.h"
 #include "probe/probe_state.h"
+#include "probe/service_texts.h"
 #include "probe/services.h"
 #include "resources/resource.h"
 #include "tests/support/peers.h"
@@ -20,11 +21,14 @@
 namespace {
 
 std::vector<SYSTEMTIME> Clocks;
+bool ClockAccepted = true;  // else refused as for an account without the right to set the clock
 
-// Refuses as for an account without the right to set the clock, which must go unnoticed.
 BOOL WINAPI RecordClock(const SYSTEMTIME *time)
 {
     Clocks.push_back(*time);
+    if (ClockAccepted)
+        return TRUE;
+    SetLastError(ERROR_PRIVILEGE_NOT_HELD);
     return FALSE;
 }
 
@@ -75,9 +79,10 @@ class Services : public ProbeTest {
     {
         ProbeTest::SetUp();
         Clocks.clear();
+        ClockAccepted = true;
         SelectCalls = 0;
         FailingSelect = 0;
-        Platform.SetLocalTime = RecordClock;
+        Platform.SetSystemTime = RecordClock;
         Platform.WSAAsyncSelect = CountedSelect;
     }
 
@@ -387,39 +392,132 @@ TEST_F(Services, AFailedSelectionAfterTheQueryIsReported)
 
 // ---- Time
 
-struct TimeCase {
+// Seconds since 1970 UTC by the computer's clock, read as Windows gives it.
+int64_t ComputerSeconds()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<int64_t>((ticks - 116444736000000000ull) / 10000000ull);
+}
+
+// The Time protocol's count for seconds since 1970 (modulo 2^32, as it wraps in 2036).
+uint32_t CountFor(int64_t secondsSince1970) { return static_cast<uint32_t>(secondsSince1970 + 2208988800ll); }
+
+SYSTEMTIME UtcOf(int64_t secondsSince1970)
+{
+    uint64_t ticks = static_cast<uint64_t>(secondsSince1970) * 10000000ull + 116444736000000000ull;
+    FILETIME file = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc = {};
+    FileTimeToSystemTime(&file, &utc);
+    return utc;
+}
+
+void ExpectClock(const SYSTEMTIME &set, const SYSTEMTIME &want)
+{
+    EXPECT_EQ(set.wYear, want.wYear);
+    EXPECT_EQ(set.wMonth, want.wMonth);
+    EXPECT_EQ(set.wDayOfWeek, want.wDayOfWeek);
+    EXPECT_EQ(set.wDay, want.wDay);
+    EXPECT_EQ(set.wHour, want.wHour);
+    EXPECT_EQ(set.wMinute, want.wMinute);
+    EXPECT_EQ(set.wSecond, want.wSecond);
+    EXPECT_EQ(set.wMilliseconds, 0);
+}
+
+const char kNotSet[] = "\r\nThe clock was not set: ";
+
+// What the system says for an account without the right to set the clock.
+std::string PrivilegeNotHeldText()
+{
+    char text[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  ERROR_PRIVILEGE_NOT_HELD, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
+struct ShownTimeCase {
     const char *label;
     uint32_t count;
     const char *zone;
     const char *text;      // without the zone name
     const char *zoneName;  // the name the zone gives that time
     int isDaylight;
-    SYSTEMTIME clock;      // year, month, day of week, day, hour, minute, second, ms
 };
 
-TEST_F(Services, ATimeReplySetsTheClockAndShowsTheLocalTime)
+// These times are far from the computer's clock, so the clock is left alone; the text shows the
+// received time in the field's zone all the same.
+TEST_F(Services, ATimeReplyIsShownInTheTimeZoneFieldsZone)
 {
-    const TimeCase cases[] = {
-        {"the count 2208988800 is 1970 began", 2208988800u, "GMT0", "Thu Jan 01 00:00:00 1970", "GMT", 0,
-         {1970, 1, 4, 1, 0, 0, 0, 0}},
-        {"a zone east of UTC", 2208988800u, "JST-9", "Thu Jan 01 09:00:00 1970", "JST", 0,
-         {1970, 1, 4, 1, 9, 0, 0, 0}},
-        {"PST8PST in winter", 3914308800u, "PST8PST", "Mon Jan 15 04:00:00 2024", "PST", 0,
-         {2024, 1, 1, 15, 4, 0, 0, 0}},
+    const ShownTimeCase cases[] = {
+        {"the count 2208988800 is 1970 began", 2208988800u, "GMT0", "Thu Jan 01 00:00:00 1970", "GMT", 0},
+        {"a zone east of UTC", 2208988800u, "JST-9", "Thu Jan 01 09:00:00 1970", "JST", 0},
+        {"PST8PST in winter", 3914308800u, "PST8PST", "Mon Jan 15 04:00:00 2024", "PST", 0},
         {"PST8PDT in summer: daylight saving as the run-time applies it", 3928988800u, "PST8PDT",
-         "Wed Jul 03 02:46:40 2024", "PDT", 1, {2024, 7, 3, 3, 2, 46, 40, 0}},
-        {"the last count before the 2036 wrap", 4294967295u, "GMT0", "Thu Feb 07 06:28:15 2036", "GMT", 0,
-         {2036, 2, 4, 7, 6, 28, 15, 0}},
-        {"a count past the 2036 wrap", 100u, "GMT0", "Thu Feb 07 06:29:56 2036", "GMT", 0,
-         {2036, 2, 4, 7, 6, 29, 56, 0}},
-        {"past the signed 32-bit end in 2038", 61505152u, "GMT0", "Tue Jan 19 03:14:08 2038", "GMT", 0,
-         {2038, 1, 2, 19, 3, 14, 8, 0}},
+         "Wed Jul 03 02:46:40 2024", "PDT", 1},
+        {"a zone not of the TZ form is UTC with US summer rules", 3928988800u, "Europe/Berlin",
+         "Wed Jul 03 10:46:40 2024", "ope", 1},
+        {"a zone not of the TZ form in winter", 3914308800u, "Europe/Berlin", "Mon Jan 15 12:00:00 2024", "Eur", 0},
+        {"UTC", 3928988800u, "UTC", "Wed Jul 03 09:46:40 2024", "UTC", 0},
+        {"the last count before the 2036 wrap", 4294967295u, "GMT0", "Thu Feb 07 06:28:15 2036", "GMT", 0},
+        {"a count past the 2036 wrap", 100u, "GMT0", "Thu Feb 07 06:29:56 2036", "GMT", 0},
+        {"past the signed 32-bit end in 2038", 61505152u, "GMT0", "Tue Jan 19 03:14:08 2038", "GMT", 0},
         {"the last second an unsigned count reaches, in 2106", 2208988799u, "GMT0", "Sun Feb 07 06:28:15 2106", "GMT",
-         0, {2106, 2, 0, 7, 6, 28, 15, 0}},
+         0},
     };
-    for (const TimeCase &c : cases) {
+    for (const ShownTimeCase &c : cases) {
         SCOPED_TRACE(c.label);
         LoopbackServer server(37, SendThenHold(Count32(c.count)));
+        REQUIRE_LISTENING(server);
+        Reset();
+        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, c.zone);
+        ASSERT_TRUE(OpenExchange(Time));
+        std::string zoneName;
+        // The zone name is the run-time library's: Windows keeps three letters, Wine's two. It is
+        // read under the same zone, which the exchange does not leave in the environment.
+        {
+            std::string variable = std::string("TZ=") + c.zone;
+            _putenv(variable.c_str());
+            _tzset();
+            zoneName = _tzname[c.isDaylight];
+            _putenv("TZ=");
+        }
+        ReadWhenArrived();
+
+        EXPECT_TRUE(Clocks.empty()) << "a time far from the computer's clock is not set";
+        EXPECT_FALSE(zoneName.empty());
+        EXPECT_EQ(std::string(c.zoneName).compare(0, zoneName.size(), zoneName), 0) << zoneName;
+        std::string shown = std::string("Time from 127.0.0.1: ") + c.text + " " + zoneName;
+        std::string status = Probe.StatusText;
+        EXPECT_EQ(status.substr(0, status.find("\r\n")), shown);
+        EXPECT_NE(status.find(kNotSet), std::string::npos) << status;
+        EXPECT_EQ(Results(), AsReported(status));
+        EXPECT_EQ(Probe.counters.ReceivedCount, 1);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "1");
+        ExpectClosedAndRotated(Time);
+    }
+}
+
+// The reply is UTC, and so is what the clock is set to: the zone changes only the text shown.
+TEST_F(Services, ATimeReplySetsTheClockToItsUtcWhateverTheZone)
+{
+    struct Case {
+        const char *label;
+        const char *zone;
+    } cases[] = {
+        {"the default PST8PST", "PST8PST"},
+        {"a zone east of UTC", "JST-9"},
+        {"a zone not of the TZ form", "Europe/Berlin"},
+        {"UTC", "UTC"},
+        {"an empty field", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const int64_t received = ComputerSeconds() - 30;
+        LoopbackServer server(37, SendThenHold(Count32(CountFor(received))));
         REQUIRE_LISTENING(server);
         Reset();
         SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, c.zone);
@@ -427,29 +525,127 @@ TEST_F(Services, ATimeReplySetsTheClockAndShowsTheLocalTime)
         ReadWhenArrived();
 
         ASSERT_EQ(Clocks.size(), 1u);
-        const SYSTEMTIME &set = Clocks[0];
-        EXPECT_EQ(set.wYear, c.clock.wYear);
-        EXPECT_EQ(set.wMonth, c.clock.wMonth);
-        EXPECT_EQ(set.wDayOfWeek, c.clock.wDayOfWeek);
-        EXPECT_EQ(set.wDay, c.clock.wDay);
-        EXPECT_EQ(set.wHour, c.clock.wHour);
-        EXPECT_EQ(set.wMinute, c.clock.wMinute);
-        EXPECT_EQ(set.wSecond, c.clock.wSecond);
-        EXPECT_EQ(set.wMilliseconds, 0);
-        EXPECT_EQ(std::string(getenv("TZ")), c.zone);
-
-        // The zone name is the run-time library's: Windows keeps three letters, Wine's two.
-        std::string zoneName = _tzname[c.isDaylight];
-        EXPECT_FALSE(zoneName.empty());
-        EXPECT_EQ(std::string(c.zoneName).compare(0, zoneName.size(), zoneName), 0) << zoneName;
-        std::string message = std::string("Time from 127.0.0.1: ") + c.text + " " + zoneName;
-        EXPECT_EQ(std::string(Probe.StatusText), message) << "a refused clock setting goes unnoticed";
-        EXPECT_EQ(Results(), AsReported(message));
+        ExpectClock(Clocks[0], UtcOf(received));
+        std::string status = Probe.StatusText;
+        EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
+        EXPECT_EQ(status.find("\r\n"), std::string::npos) << "one line: the clock was set";
+        EXPECT_EQ(Results(), AsReported(status));
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_EQ(Probe.counters.ReceivedCount, 1);
-        EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "1");
         ExpectClosedAndRotated(Time);
     }
+}
+
+// The reply is not authenticated, and the right to set the clock may be missing: the clock is then
+// left alone, and the results say so and why, logged as an error is.
+TEST_F(Services, AClockThatIsNotSetSaysWhy)
+{
+    const std::string refused = PrivilegeNotHeldText();
+    ASSERT_FALSE(refused.empty());
+    const std::string beforeBuilt = "the time received is before this program was built.";
+    const std::string tooFar = "it would move the clock by more than a day.";
+    struct Case {
+        const char *label;
+        int64_t fromNow;   // seconds from the computer's clock; or
+        uint32_t count;    // a fixed count, when fromNow is 0
+        bool accepted;     // what the system answers
+        bool reachesClock;
+        std::string why;
+        int logErrors;
+    } cases[] = {
+        {"the system refuses: no right", -5, 0, false, true, refused, 1},
+        {"the system refuses, errors not logged", -5, 0, false, true, refused, 0},
+        {"a reply of 1 is 2036", 0, 1u, true, false, tooFar, 1},
+        {"0x83AA7E80 is 1970, before this program was built", 0, 0x83AA7E80u, true, false, beforeBuilt, 1},
+        {"two days ahead of the computer's clock", 2 * 86400, 0, true, false, tooFar, 1},
+        {"25 hours behind the computer's clock", -25 * 3600, 0, true, false, tooFar, 1},
+        {"two days ahead, errors not logged", 2 * 86400, 0, true, false, tooFar, 0},
+        {"23 hours ahead is set", 23 * 3600, 0, true, true, "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const int64_t received = ComputerSeconds() + c.fromNow;
+        uint32_t count = c.fromNow != 0 ? CountFor(received) : c.count;
+        // Within a day of the build date, a day behind is before it.
+        const std::string why = c.fromNow < -86400 && received < ProgramBuiltAt() ? beforeBuilt : c.why;
+        LoopbackServer server(37, SendThenHold(Count32(count)));
+        REQUIRE_LISTENING(server);
+        Reset();
+        App.settings.LogErrors = c.logErrors;
+        ClockAccepted = c.accepted;
+        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
+        ASSERT_TRUE(OpenExchange(Time));
+        ReadWhenArrived();
+
+        EXPECT_EQ(Clocks.size(), c.reachesClock ? 1u : 0u);
+        std::string status = Probe.StatusText;
+        size_t lineEnd = status.find("\r\n");
+        EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
+        if (why.empty()) {
+            EXPECT_EQ(lineEnd, std::string::npos) << status;
+            EXPECT_EQ(LogRecords(), 0);
+        } else {
+            EXPECT_EQ(status.substr(lineEnd == std::string::npos ? status.size() : lineEnd), kNotSet + why);
+            EXPECT_EQ(Logged(status), c.logErrors != 0);
+            EXPECT_EQ(LogRecords(), c.logErrors);
+        }
+        EXPECT_EQ(Results(), AsReported(status));
+        EXPECT_EQ(Probe.counters.ReceivedCount, 1) << "the reply was read all the same";
+        ExpectClosedAndRotated(Time);
+    }
+}
+
+TEST_F(Services, TheClockNotSetLineShowsWholeWithTheLongestHost)
+{
+    REQUIRE_NAME_SERVER();
+    LoopbackServer server(37, SendThenHold(Count32(CountFor(ComputerSeconds()))));
+    REQUIRE_LISTENING(server);
+    ClockAccepted = false;
+    SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "PST8PST");
+    ASSERT_TRUE(OpenExchange(Time, Name79().c_str()));
+    ReadWhenArrived();
+    std::string status = Probe.StatusText;
+    EXPECT_EQ(status.rfind("Time from " + Name79() + ": ", 0), 0u) << status;
+    std::string line = kNotSet + PrivilegeNotHeldText();
+    ASSERT_GE(status.size(), line.size());
+    EXPECT_EQ(status.substr(status.size() - line.size()), line);
+    EXPECT_EQ(Results(), status + "\r\nRotating to next host\r\n");
+}
+
+// The zone the program sets for its own text is not left for the programs it starts.
+TEST_F(Services, TheTimeZoneIsNotLeftInTheEnvironment)
+{
+    struct Case {
+        const char *label;
+        const char *before;  // TZ before the probe; nullptr: none
+    } cases[] = {
+        {"no TZ before", nullptr},
+        {"a TZ of the process's own", "EST5EDT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string before = std::string("TZ=") + (c.before != nullptr ? c.before : "");
+        _putenv(before.c_str());
+        LoopbackServer server(37, SendThenHold(Count32(CountFor(ComputerSeconds()))));
+        REQUIRE_LISTENING(server);
+        Reset();
+        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "JST-9");
+        ASSERT_TRUE(OpenExchange(Time));
+        ReadWhenArrived();
+        ASSERT_EQ(Clocks.size(), 1u) << "the exchange ran";
+
+        const char *crt = getenv("TZ");
+        char system[64] = {};
+        DWORD length = GetEnvironmentVariableA("TZ", system, sizeof system);
+        if (c.before == nullptr) {
+            EXPECT_EQ(crt, nullptr) << crt;
+            EXPECT_EQ(length, 0u) << system;
+        } else {
+            EXPECT_STREQ(crt, c.before);
+            EXPECT_STREQ(system, c.before);
+        }
+    }
+    _putenv("TZ=");
 }
 
 TEST_F(Services, ATimeReplyThatIsNotFourBytesOfTimeSetsNothing)
@@ -517,13 +713,13 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
 
 TEST_F(Services, TheTimeZoneFieldIsCutTo39Characters)
 {
-    LoopbackServer server(37, SendThenHold(Count32(2208988800u)));
+    LoopbackServer server(37, SendThenHold(Count32(CountFor(ComputerSeconds()))));
     REQUIRE_LISTENING(server);
     const std::string zone = "GMT0" + std::string(40, 'Z');
     SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, zone.c_str());
     ASSERT_TRUE(OpenExchange(Time));
     ReadWhenArrived();
-    EXPECT_EQ(std::string(getenv("TZ")), zone.substr(0, 39));
+    EXPECT_EQ(std::string(Probe.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
     EXPECT_EQ(Clocks.size(), 1u);
 }
 

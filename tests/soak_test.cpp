@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -67,7 +69,20 @@ const int kRadios[ServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TET
 const uint16_t kPorts[ServiceCount] = {23, 13, 37, 80, 17, 79, 11};
 
 const std::string kDaytimeText = "Sat Jan  6 10:00:00 2024\r\n";
-const std::string kTimeBytes("\xE9\x4B\x1C\x00", 4);  // a time in 2023
+const std::string kTimeBytes("\xE9\x4B\x1C\x00", 4);  // 2024-01-12 02:01:36 UTC
+
+// What a Time answer of kTimeBytes shows and logs in the default zone PST8PST: a time before the
+// program was built is never set on the clock.
+std::string TimeAnswerRecord(const std::string &host)
+{
+    // The zone name is the run-time library's: Windows keeps three letters, Wine's two.
+    _putenv("TZ=PST8PST");
+    _tzset();
+    std::string zoneName = _tzname[0];
+    _putenv("TZ=");
+    return "Time from " + host + ": Thu Jan 11 18:01:36 2024 " + zoneName +
+           "\r\nThe clock was not set: the time received is before this program was built.";
+}
 const std::string kNulBytes(4, '\0');
 
 bool PeerClosed(SOCKET connection) { return SocketReadable(connection, 0); }
@@ -383,6 +398,8 @@ class Soak : public ProbeTest {
         case Peer::Bulk:
             if (due == Finger)
                 ++expected.sent;  // the query
+            if (due == Time && row.peer == Peer::Answer)
+                expected.log.push_back(TimeAnswerRecord(row.host));
             ++expected.received;
             break;
         case Peer::NulBytes:

@@ -193,7 +193,11 @@ static BOOL RecordHelp(HWND, LPCSTR file, UINT command)
     return TRUE;
 }
 
-static BOOL WINAPI RefuseClock(const SYSTEMTIME *) { return FALSE; }
+static BOOL WINAPI RefuseClock(const SYSTEMTIME *)
+{
+    SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return FALSE;
+}
 static BOOL RefuseRestart() { return FALSE; }
 
 void InstallRecordingSeams()
@@ -206,7 +210,7 @@ void InstallRecordingSeams()
     Platform.Shell_NotifyIconA = RecordTray;
     Platform.ShowHelp = RecordHelp;
     // Never the real clock setting or restart, whatever a test forgets.
-    Platform.SetLocalTime = RefuseClock;
+    Platform.SetSystemTime = RefuseClock;
     Platform.RestartComputer = RefuseRestart;
 }
 
