@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 #include "app/main_dialog.h"
 #include "common/seams.h"
@@ -107,14 +106,17 @@ void ReadTextReply(const TextService &kind)
 // "TZ=..." as the process had it before the Time service set its own (empty: there was none), put
 // back once the time is shown, so that the zone reaches no program this one starts. Kept for the
 // whole run, as the text given to the environment must be.
-std::string PreviousZoneVariable;
+char PreviousZoneVariable[300] = {};
 
 // Takes the zone for the time functions of the run-time library from the TimeZone field, for the
 // text shown alone.
 void TakeTimeZone()
 {
     const char *previous = getenv("TZ");
-    PreviousZoneVariable = previous != nullptr ? std::string("TZ=") + previous : std::string();
+    if (previous != nullptr)
+        FormatText(PreviousZoneVariable, sizeof PreviousZoneVariable, "TZ=%s", previous);
+    else
+        CopyField(PreviousZoneVariable, "");
     char zone[40] = {};
     GetDlgItemTextA(App.MainWindow, IDC_TETHER_TIMEZONE, zone, sizeof zone);
     FormatText(Probe.TimeZoneVariable, sizeof Probe.TimeZoneVariable, "TZ=%s", zone);
@@ -126,7 +128,7 @@ void TakeTimeZone()
 // to read the zone again: it would then take the computer's own zone, whose summer-time bias (none,
 // in a zone without summer time) stays in force for the next TZ text, since a TZ text does not set
 // it. Only the Time text converts times, and it takes its zone afresh each time.
-void RestoreTimeZone() { _putenv(PreviousZoneVariable.empty() ? "TZ=" : PreviousZoneVariable.c_str()); }
+void RestoreTimeZone() { _putenv(PreviousZoneVariable[0] == '\0' ? "TZ=" : PreviousZoneVariable); }
 
 // The time as shown: in the TimeZone field's zone, "%a %b %d %H:%M:%S %Y %Z". False when the
 // run-time library cannot convert it.
