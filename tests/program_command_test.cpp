@@ -78,8 +78,9 @@ TEST(ProgramCommandLine, ALineThatDoesNotFitIsRefusedNotCut)
             EXPECT_EQ(std::string(out.data()), quoted);
         } else {
             EXPECT_STREQ(Name(result), "Refused");
-            if (size > 0)
+            if (size > 0) {
                 EXPECT_EQ(out[0], '\0');
+            }
         }
     }
     EXPECT_STREQ(Name(ProgramCommandLine(nullptr, nullptr, 0)), "Nothing");
