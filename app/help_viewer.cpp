@@ -40,22 +40,21 @@ bool ReadWholeFile(const char *path, std::string &content)
     return ok;
 }
 
-// The platform's viewer looked beside the program first, then in the current directory.
+// Only the file beside the program: the current folder may be anyone's, and a help file planted
+// there would be shown as the program's own.
 bool LoadHelp(const char *helpFile, std::string &content)
 {
     char path[MAX_PATH] = {};
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        char *slash = strrchr(path, '\\');
-        if (slash != nullptr) {
-            slash[1] = '\0';
-            char full[MAX_PATH * 2];
-            FormatText(full, sizeof full, "%s%s", path, helpFile);
-            if (ReadWholeFile(full, content))
-                return true;
-        }
-    }
-    return ReadWholeFile(helpFile, content);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    char *slash = strrchr(path, '\\');
+    if (slash == nullptr)
+        return false;
+    slash[1] = '\0';
+    char full[MAX_PATH * 2];
+    FormatText(full, sizeof full, "%s%s", path, helpFile);
+    return ReadWholeFile(full, content);
 }
 
 void ShowTopic(int index)

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-// HELP_CONTENTS opens the file (found beside the program, else in the current directory) at its
+// HELP_CONTENTS opens the file (read from the program's own folder, never the current one) at its
 // contents topic; HELP_QUIT closes the viewer. Other commands open the contents too.
 BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command);
 

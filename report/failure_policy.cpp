@@ -2,18 +2,91 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/main_dialog.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
+#include "report/program_command.h"
+#include "report/status_line.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
 namespace {
 
 constexpr const char kWinExecFailedCaption[] = "WinExec call failed";
+constexpr const char kNotRunCaption[] = "Program not run";
+
+constexpr const char kRestartTooSoon[] =
+    "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
+constexpr const char kRestartNotKept[] =
+    "Restart not made: its time could not be kept in the settings file. Probing stays stopped.";
+
+// At most one automatic restart in this many seconds.
+constexpr uint64_t kRestartSpacing = 60 * 60;
+
+// "Errors before action" below 1: no count ever reaches it, and no Stop runs an action.
+bool StopCountIsSet() { return App.settings.StopErrorCount >= 1; }
+
+uint64_t SecondsSince1970()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr uint64_t kSeconds1601To1970 = 11644473600ULL;
+    const uint64_t seconds = ticks / 10000000ULL;
+    return seconds > kSeconds1601To1970 ? seconds - kSeconds1601To1970 : 0;
+}
+
+// The stored time of the last restart; false when there is none or it is not plain decimal.
+bool ReadLastRestart(uint64_t &seconds)
+{
+    char text[32];
+    ReadSettingText(Keys::LastRestart, text, sizeof text);
+    if (text[0] == '\0')
+        return false;
+    seconds = 0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || seconds > (UINT64_MAX - 9) / 10)
+            return false;
+        seconds = seconds * 10 + static_cast<uint64_t>(*c - '0');
+    }
+    return true;
+}
+
+// A restart is made only when none was asked for within the hour before now, nor, as a clock set
+// back makes it look, within the hour after: a stored time further away does not block at all.
+bool RestartedWithinTheHour(uint64_t now)
+{
+    uint64_t last = 0;
+    if (!ReadLastRestart(last))
+        return false;
+    const uint64_t apart = now >= last ? now - last : last - now;
+    return apart < kRestartSpacing;
+}
+
+// The time is kept before the restart is asked for: the restart may end this program at once.
+void RestartComputer()
+{
+    const uint64_t now = SecondsSince1970();
+    const bool log = App.settings.LogErrors != 0;
+    if (RestartedWithinTheHour(now)) {
+        ReportStatus(kRestartTooSoon, log);
+        return;
+    }
+    char written[32];
+    FormatText(written, sizeof written, "%llu", static_cast<unsigned long long>(now));
+    WriteSettingText(Keys::LastRestart, written);
+    char kept[32];
+    ReadSettingText(Keys::LastRestart, kept, sizeof kept);
+    if (strcmp(kept, written) != 0) {
+        ReportStatus(kRestartNotKept, log);  // unkept, the next start could restart again at once
+        return;
+    }
+    Platform.RestartComputer();
+}
 
 // Runs the configured program once the counters are cleared; only this action reports failing.
 void RunConfiguredProgram()
@@ -22,9 +95,20 @@ void RunConfiguredProgram()
     Probe.counters.StartFailureCount = 0;
     char program[256];
     ReadSettingText(Keys::ProgramNameAtStop, program, sizeof program);
-    if (program[0] == '\0')
+    if (EqualsNoCase(program, kProgramNamePlaceholder))
+        return;  // the options dialog's caption for "none picked", saved by older versions
+    char commandLine[sizeof program + 2];
+    ProgramCommand command = ProgramCommandLine(program, commandLine, sizeof commandLine);
+    if (command == ProgramCommand::Nothing)
         return;
-    UINT result = Platform.WinExec(program, SW_SHOWNORMAL);
+    if (command == ProgramCommand::Refused) {
+        char message[400];
+        FormatText(message, sizeof message, "%s was not run: only the program's path, at the start, may be in quotes.",
+                   program);
+        Platform.MessageBoxA(App.MainWindow, message, kNotRunCaption, MB_OK);
+        return;
+    }
+    UINT result = Platform.WinExec(commandLine, SW_SHOWNORMAL);
     if (result < 32) {
         char message[300];
         FormatText(message, sizeof message, "%s errored %d", program, static_cast<int>(result));
@@ -39,7 +123,7 @@ void PostStop() { PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0); 
 void CountFailure()
 {
     ++Probe.counters.FailureCount;
-    if (Probe.counters.FailureCount >= App.settings.StopErrorCount)
+    if (StopCountIsSet() && Probe.counters.FailureCount >= App.settings.StopErrorCount)
         PostStop();
 }
 
@@ -47,7 +131,7 @@ void CountStartFailure()
 {
     CountFailure();
     ++Probe.counters.StartFailureCount;
-    if (Probe.counters.StartFailureCount == App.settings.StopErrorCount)
+    if (StopCountIsSet() && Probe.counters.StartFailureCount == App.settings.StopErrorCount)
         PostStop();
 }
 
@@ -74,14 +158,17 @@ void RunErrorAction()
 {
     const ProbeCounters &counters = Probe.counters;
     const int32_t stopCount = App.settings.StopErrorCount;
+    if (!StopCountIsSet())
+        return;
     if (counters.StartFailureCount != stopCount && counters.FailureCount != stopCount)
         return;
     if (ReadSettingNumber(Keys::RebootOnError) != 0) {
         char codes[256];
         ReadSettingText(Keys::ErrorCodesAtStop, codes, sizeof codes);
-        // A substring test: the list is the codes each followed by a blank.
-        if (strstr(codes, Probe.LastErrorCode) != nullptr)
-            Platform.RestartComputer();
+        // A substring test: the list is the codes each followed by a blank. No code described yet
+        // is no code at all, and matches no list.
+        if (Probe.LastErrorCode[0] != '\0' && strstr(codes, Probe.LastErrorCode) != nullptr)
+            RestartComputer();
         return;
     }
     if (ReadSettingNumber(Keys::RunProgramOnError) != 0)

@@ -60,13 +60,22 @@ void ReadCodeItem(HWND codes, int index, char *out, size_t size)
     CopyText(out, size, item.c_str());
 }
 
+// The program button shows the path held, or its placeholder while no program is picked.
+void ShowProgramPath(HWND dialog)
+{
+    const char *caption = Options.ProgramPath[0] != '\0' ? Options.ProgramPath : kProgramNamePlaceholder;
+    SetDlgItemTextA(dialog, IDC_PROCFG_PROGRAMPATH, caption);
+}
+
 BOOL OnInitDialog(HWND dialog)
 {
-    int rotate = ReadSettingNumber(Keys::OptionsRotateHosts);
-    App.settings.RotateHosts = rotate;
+    // Rotation as the running program has it: opening the dialog changes nothing.
+    int rotate = App.settings.RotateHosts != 0 ? BST_CHECKED : BST_UNCHECKED;
     int reboot = ReadSettingNumber(Keys::OptionsRebootOnError);
     int runProgram = ReadSettingNumber(Keys::OptionsRunProgramOnError);
     ReadSettingText(Keys::OptionsProgramName, Options.ProgramPath, sizeof Options.ProgramPath);
+    if (EqualsNoCase(Options.ProgramPath, kProgramNamePlaceholder))
+        CopyField(Options.ProgramPath, "");  // the placeholder older versions saved: none picked
     ReadSettingText(Keys::OptionsMyIpPathRead, Options.IpFilePath, sizeof Options.IpFilePath);
     ReadSettingText(Keys::OptionsErrorCodes, Options.ErrorCodes, sizeof Options.ErrorCodes);
     ReadSettingText(Keys::OptionsStopErrorCount, Options.StopCount, sizeof Options.StopCount);
@@ -75,9 +84,8 @@ BOOL OnInitDialog(HWND dialog)
     SetCheckState(dialog, IDC_PROCFG_ROTATE, rotate);
     SetCheckState(dialog, IDC_PROCFG_REBOOT, reboot);
     SetCheckState(dialog, IDC_PROCFG_RUNPROGRAM, runProgram);
-    HWND programButton = GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH);
-    EnableWindow(programButton, runProgram != 0);
-    SetWindowTextA(programButton, Options.ProgramPath);
+    EnableWindow(GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH), runProgram != 0);
+    ShowProgramPath(dialog);
     SetWindowTextA(GetDlgItem(dialog, IDC_PROCFG_IPPATH), Options.IpFilePath);
 
     // Codes are kept separated by single blanks; runs of blanks and blanks at the ends give nothing.
@@ -113,7 +121,7 @@ void OnOk(HWND dialog)
 
     ReadCaption(dialog, IDC_PROCFG_IPPATH, Options.IpFilePath, kPathMost);
     WriteSettingText(Keys::OptionsMyIpPathWrite, Options.IpFilePath);
-    ReadCaption(dialog, IDC_PROCFG_PROGRAMPATH, Options.ProgramPath, kPathMost);
+    // The path held, not the caption: with no program picked the caption is only a placeholder.
     WriteSettingText(Keys::OptionsProgramName, Options.ProgramPath);
 
     JoinCodes(dialog, Options.Scratch, sizeof Options.Scratch);
@@ -121,6 +129,9 @@ void OnOk(HWND dialog)
 
     ReadCaption(dialog, IDC_PROCFG_STOPCOUNT, Options.StopCount, kStopCountMost);
     WriteSettingText(Keys::OptionsStopErrorCount, Options.StopCount);
+    // In force at once, as the next start will read it: a text below 1, or letters, mean never; an
+    // empty text, the default.
+    App.settings.StopErrorCount = ReadSettingNumber(Keys::StopErrorCount);
     EndDialog(dialog, 1);
 }
 
@@ -172,12 +183,13 @@ void OnPickProgram(HWND dialog)
         return;
     Options.PickedFile[kPickMost] = '\0';  // whatever the picker did, the pick ends in its buffer
     CopyField(Options.ProgramPath, Options.PickedFile);
-    SetDlgItemTextA(dialog, IDC_PROCFG_PROGRAMPATH, Options.ProgramPath);
+    ShowProgramPath(dialog);
 }
 
 void OnPickIpFile(HWND dialog)
 {
-    PrepareFileDialog(dialog, Options.IpFilePath, kIpFileFilter, "My IP address file path", OFN_EXPLORER);
+    PrepareFileDialog(dialog, Options.IpFilePath, kIpFileFilter, "My IP address file path",
+                      OFN_EXPLORER | OFN_OVERWRITEPROMPT);
     if (Platform.GetSaveFileNameA(&Options.FileDialog) != 1)
         return;
     Options.PickedFile[kPickMost] = '\0';

@@ -17,6 +17,10 @@ struct SettingKey {
     size_t most;              // most characters a text reader takes
 };
 
+// What the options dialog once saved as the program name when no program was picked (the caption
+// its button shows then): it names no program, and is never run.
+constexpr const char kProgramNamePlaceholder[] = "ProgramPath";
+
 namespace Keys {
 // [Default]: read at the main window's start, written at every Go.
 constexpr SettingKey Host{kSectionDefault, "Host", "example.com", 0, 39};
@@ -44,6 +48,9 @@ constexpr SettingKey RebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0,
 constexpr SettingKey RunProgramOnError{kSectionSpecial, "RunProgramOnError", nullptr, 0, 0};
 constexpr SettingKey ProgramNameAtStop{kSectionSpecial, "ProgramName", "", 0, 255};
 constexpr SettingKey ErrorCodesAtStop{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
+// When the last automatic restart was asked for: UTC seconds since 1970, in decimal. Written
+// before the restart, so that a link down at every start cannot restart the computer over and over.
+constexpr SettingKey LastRestart{kSectionSpecial, "LastRestart", "", 0, 20};
 
 // [Special]: the IP file path, read at every report.
 constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 199};
@@ -52,7 +59,7 @@ constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 199};
 constexpr SettingKey OptionsRotateHosts{kSectionSpecial, "RotateHosts", nullptr, 0, 0};
 constexpr SettingKey OptionsRebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0, 0};
 constexpr SettingKey OptionsRunProgramOnError{kSectionSpecial, "RunProgramOnError", nullptr, 0, 0};
-constexpr SettingKey OptionsProgramName{kSectionSpecial, "ProgramName", "ProgramPath", 0, 255};
+constexpr SettingKey OptionsProgramName{kSectionSpecial, "ProgramName", "", 0, 255};
 constexpr SettingKey OptionsMyIpPathRead{kSectionSpecial, "MyIPPath", "MyIp.txt", 0, 255};
 constexpr SettingKey OptionsMyIpPathWrite{kSectionSpecial, "MyIpPath", "MyIp.txt", 0, 255};
 constexpr SettingKey OptionsErrorCodes{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};

@@ -135,11 +135,30 @@ TEST(HelpFile, TheShippedFileOpensAtItsContents)
     EXPECT_EQ(topics[0].title, "Contents");
 }
 
+// A help file beside this test program, where the viewer reads the program's own; removed at the end.
+class BesideTheProgram {
+  public:
+    BesideTheProgram(const char *name, const std::string &bytes)
+    {
+        char self[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        path_ = self;
+        path_ = path_.substr(0, path_.find_last_of('\\') + 1) + name;
+        WriteFileBytes(path_, bytes);
+    }
+    ~BesideTheProgram() { DeleteFileA(path_.c_str()); }
+    BesideTheProgram(const BesideTheProgram &) = delete;
+    BesideTheProgram &operator=(const BesideTheProgram &) = delete;
+
+  private:
+    std::string path_;
+};
+
 TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)
 {
     RestorePlatformSeams();
     InstallRecordingSeams();
-    WriteFileBytes(directory + "\\VIEWER.HLP", "= Contents\r\nWelcome\r\n= Go\r\nStarts probing\r\n");
+    BesideTheProgram help("VIEWER.HLP", "= Contents\r\nWelcome\r\n= Go\r\nStarts probing\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "VIEWER.HLP", HELP_CONTENTS));
     HWND viewer = HelpViewerWindow();
     ASSERT_NE(viewer, nullptr);
@@ -163,6 +182,26 @@ TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)
     EXPECT_FALSE(IsWindow(viewer));
     EXPECT_TRUE(ShowHelpFile(nullptr, "VIEWER.HLP", HELP_QUIT)) << "quitting with no viewer open is harmless";
     EXPECT_TRUE(Seen.boxes.empty());
+}
+
+TEST_F(ControlsTest, HelpIsReadOnlyFromTheProgramsFolder)
+{
+    // The current folder holds a file of the name, the program's folder another one.
+    WriteFileBytes(directory + "\\PLANTED.HLP", "= Contents\r\nPlanted\r\n");
+    EXPECT_FALSE(ShowHelpFile(nullptr, "PLANTED.HLP", HELP_CONTENTS)) << "the current folder is never read";
+    EXPECT_EQ(HelpViewerWindow(), nullptr);
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text, "Cannot open the help file PLANTED.HLP.");
+
+    WriteFileBytes(directory + "\\OWN.HLP", "= Contents\r\nPlanted\r\n");
+    BesideTheProgram own("OWN.HLP", "= Contents\r\nOwn\r\n");
+    ASSERT_TRUE(ShowHelpFile(nullptr, "OWN.HLP", HELP_CONTENTS));
+    HWND text = FindWindowExA(HelpViewerWindow(), nullptr, "Edit", nullptr);
+    ASSERT_NE(text, nullptr);
+    char shown[64] = {};
+    GetWindowTextA(text, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Own\r\n");
+    EXPECT_TRUE(ShowHelpFile(nullptr, "OWN.HLP", HELP_QUIT));
 }
 
 TEST_F(ControlsTest, MissingHelpFileSaysSo)

@@ -12,12 +12,14 @@
 #include "probe/winsock_errors.h"
 #include "report/failure_policy.h"
 #include "resources/resource.h"
+#include "settings/settings_file.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 struct ActionLog {
     int restarts = 0;
+    std::vector<std::string> keptAtRestart;  // LastRestart as the restart found it
     std::vector<std::string> launches;
     UINT launchResult = 33;
 };
@@ -26,6 +28,9 @@ ActionLog Actions;
 BOOL RecordRestart()
 {
     ++Actions.restarts;
+    char kept[32];
+    ReadSettingText(Keys::LastRestart, kept, sizeof kept);
+    Actions.keptAtRestart.push_back(kept);
     return TRUE;
 }
 
@@ -41,6 +46,14 @@ UINT WINAPI CountedLaunch(LPCSTR commandLine, UINT show)
 {
     Actions.launches.push_back(commandLine != nullptr ? commandLine : "<null>");
     return ::WinExec(commandLine, show);
+}
+
+uint64_t SecondsSince1970()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return ticks / 10000000ULL - 11644473600ULL;
 }
 
 class FailurePolicy : public ProgramTest {
@@ -104,8 +117,8 @@ TEST_F(FailurePolicy, CountFailurePostsStopOnceTheCountReachesTheStopCount)
         {"stop count 3: the third failure in a row", 3, 0, {0, 0, 1}},
         {"a failure past the stop count posts again", 3, 3, {1, 1}},
         {"stop count 1", 1, 0, {1}},
-        {"stop count 0: the first failure", 0, 0, {1}},
-        {"a negative stop count, signed comparison", -2, 0, {1}},
+        {"stop count 0 means never", 0, 0, {0, 0}},
+        {"a negative stop count means never", -2, 0, {0}},
         {"a count far below", 5, -3, {0, 0}},
     };
     for (const Case &c : cases) {
@@ -136,6 +149,8 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
         {"stop count 2 reached by both", 2, 1, 1, 2},
         {"start failures past the stop count: equality only", 3, 0, 3, 0},
         {"nothing reached", 3, 0, 0, 0},
+        {"stop count 0 means never", 0, 0, 0, 0},
+        {"a negative stop count means never", -1, 0, -2, 0},
     };
     FillHostBox({"alpha", "beta"});
     SetDlgItemTextA(window, IDC_TETHER_HOST, "alpha");
@@ -229,18 +244,24 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
         {"substring: 10060 is the start of 100601", "RebootOnError=1\r\nErrorCodes=100601 \r\n", 3, 3, 0, 10060, 1, {},
          3, 0},
         {"the default NoError never matches", "RebootOnError=1\r\n", 3, 3, 0, 10060, 0, {}, 3, 0},
-        {"no code described yet: contained in every text", "RebootOnError=1\r\n", 3, 3, 0, 0, 1, {}, 3, 0},
+        {"no code described yet matches no list", "RebootOnError=1\r\n", 3, 3, 0, 0, 0, {}, 3, 0},
+        {"no code described yet, an empty list", "RebootOnError=1\r\nErrorCodes=\r\n", 3, 3, 0, 0, 0, {}, 3, 0},
         {"both actions on, code listed: only the restart",
          "RebootOnError=1\r\nErrorCodes=10061 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n", 3, 3, 0, 10061, 1,
          {}, 3, 0},
-        {"program: counters cleared, program run", "RunProgramOnError=1\r\nProgramName=C:\\tools\\redial.exe /now\r\n",
-         3, 3, 1, 10060, 0, {"C:\\tools\\redial.exe /now"}, 0, 0},
+        {"program: counters cleared, program run", "RunProgramOnError=1\r\nProgramName=C:\\tools\\redial.exe\r\n", 3, 3,
+         1, 10060, 0, {"C:\\tools\\redial.exe"}, 0, 0},
         {"program with an empty name: counters cleared, nothing run", "RunProgramOnError=1\r\nProgramName=\r\n", 3, 3,
          1, 10060, 0, {}, 0, 0},
         {"no program name at all", "RunProgramOnError=1\r\n", 3, 0, 3, 10060, 0, {}, 0, 0},
         {"both actions off", "ErrorCodes=10060 \r\n", 3, 3, 3, 10060, 0, {}, 3, 3},
-        {"stop count 0 and a Stop with no failure runs the action",
-         "RunProgramOnError=1\r\nProgramName=helper.exe\r\n", 0, 0, 0, 0, 0, {"helper.exe"}, 0, 0},
+        {"stop count 0: the user's own Stop runs no program",
+         "RunProgramOnError=1\r\nProgramName=helper.exe\r\n", 0, 0, 0, 0, 0, {}, 0, 0},
+        {"stop count 0: Go then Stop restarts nothing", "RebootOnError=1\r\n", 0, 0, 0, 0, 0, {}, 0, 0},
+        {"stop count 0, a code described and listed: still nothing", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 0, 0,
+         0, 10060, 0, {}, 0, 0},
+        {"a negative stop count reached by neither count", "RebootOnError=1\r\nErrorCodes=10060 \r\n", -1, -1, -1,
+         10060, 0, {}, -1, -1},
     };
     Platform.WinExec = RecordLaunch;
     for (const Case &c : cases) {
@@ -286,7 +307,7 @@ TEST_F(FailurePolicy, AProgramThatCannotRunIsReportedInABox)
 TEST_F(FailurePolicy, TheProgramIsReallyStarted)
 {
     std::string marker = directory + "\\started.txt";
-    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + HelperPath() + " " + marker + "\r\n");
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Probe.counters.FailureCount = 3;
     RunErrorAction();
     EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
@@ -309,7 +330,7 @@ TEST_F(FailurePolicy, AMissingProgramGivesTheWinExecBox)
 TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
 {
     std::string marker = directory + "\\started.txt";
-    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + HelperPath() + " " + marker + "\r\n");
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
     App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
@@ -320,6 +341,146 @@ TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
     EXPECT_EQ(Probe.counters.StartFailureCount, 0);
     EXPECT_EQ(Actions.launches.size(), 1u) << "the second Stop finds the counters cleared";
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
+}
+
+TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
+{
+    struct Case {
+        const char *label;
+        std::string name;
+        std::vector<std::string> launches;
+        std::string box;  // "": none
+    } cases[] = {
+        {"a path with blanks is the program, quoted", "C:\\Program Files\\My Dialer\\dial.exe",
+         {"\"C:\\Program Files\\My Dialer\\dial.exe\""}, ""},
+        {"a quoted path keeps its arguments", "\"C:\\Program Files\\My Dialer\\dial.exe\" /now /quiet",
+         {"\"C:\\Program Files\\My Dialer\\dial.exe\" /now /quiet"}, ""},
+        {"a path without blanks as it is", "C:\\tools\\redial.exe", {"C:\\tools\\redial.exe"}, ""},
+        {"blanks at the ends dropped", "  \tC:\\tools\\redial.exe \t", {"C:\\tools\\redial.exe"}, ""},
+        {"a tab is a blank too", "C:\\my\ttools\\redial.exe", {"\"C:\\my\ttools\\redial.exe\""}, ""},
+        {"only blanks name nothing", "   ", {}, ""},
+        {"the old dialog's placeholder names nothing", "ProgramPath", {}, ""},
+        {"the placeholder in any case", "programpath", {}, ""},
+        {"an unclosed quote is refused", "\"C:\\Program Files\\dial.exe /now", {},
+         "\"C:\\Program Files\\dial.exe /now was not run: only the program's path, at the start, may be in quotes."},
+        {"a quote after an unquoted path is refused", "C:\\tools\\redial.exe \"a b\"", {},
+         "C:\\tools\\redial.exe \"a b\" was not run: only the program's path, at the start, may be in quotes."},
+        {"an empty quoted path is refused", "\"\" /now", {},
+         "\"\" /now was not run: only the program's path, at the start, may be in quotes."},
+    };
+    Platform.WinExec = RecordLaunch;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        Seen.boxes.clear();
+        WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + c.name + "\r\n");
+        Probe.counters.FailureCount = 3;
+        Probe.counters.StartFailureCount = 1;
+        RunErrorAction();
+        EXPECT_EQ(Actions.launches, c.launches);
+        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+        if (c.box.empty()) {
+            EXPECT_TRUE(Seen.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(Seen.boxes.size(), 1u);
+        EXPECT_EQ(Seen.boxes[0].text, c.box);
+        EXPECT_EQ(Seen.boxes[0].caption, "Program not run");
+        EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
+        EXPECT_EQ(Seen.boxes[0].owner, window);
+    }
+}
+
+TEST_F(FailurePolicy, APathWithBlanksRunsThatProgramAndNoShorterOne)
+{
+    // dir\My Dialer\dial.exe, and a dir\My.exe that an unquoted line would run first, with the
+    // argument Dialer\dial.exe: it would leave its marker at Dialer\dial.exe in the current folder.
+    std::string dialer = directory + "\\My Dialer";
+    ASSERT_TRUE(CreateDirectoryA(dialer.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((directory + "\\Dialer").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(HelperPath().c_str(), (dialer + "\\dial.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(HelperPath().c_str(), (directory + "\\My.exe").c_str(), FALSE));
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + dialer + "\\dial.exe\r\n");
+    Platform.WinExec = CountedLaunch;
+    Probe.counters.FailureCount = 3;
+    RunErrorAction();
+    EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
+    EXPECT_EQ(Actions.launches, std::vector<std::string>{"\"" + dialer + "\\dial.exe\""});
+    EXPECT_TRUE(PumpUntil([&] { return MarkerLines(dialer + "\\dial.exe.ran") == 1; })) << "dial.exe did not run";
+    EXPECT_FALSE(FileExists(directory + "\\Dialer\\dial.exe")) << "My.exe ran";
+    EXPECT_FALSE(FileExists(directory + "\\My.exe.ran")) << "My.exe ran";
+}
+
+TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
+{
+    const std::string tooSoon =
+        "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
+    const uint64_t now = SecondsSince1970();
+    struct Case {
+        const char *label;
+        std::string stored;  // "": no key
+        int logErrors;
+        bool restarts;
+    } cases[] = {
+        {"none made yet", "", 1, true},
+        {"the last one ten minutes ago", std::to_string(now - 600), 1, false},
+        {"the last one ten minutes ago, errors not logged", std::to_string(now - 600), 0, false},
+        {"the last one two hours ago", std::to_string(now - 7200), 1, true},
+        {"clock set back: the last one half an hour ahead", std::to_string(now + 1800), 1, false},
+        {"clock set back by days: a time that far ahead does not block", std::to_string(now + 3 * 86400), 1, true},
+        {"a stored time that is no number does not block", "yesterday", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        std::string special = "[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n";
+        if (!c.stored.empty())
+            special += "LastRestart=" + c.stored + "\r\n";
+        WriteSettings(special);
+        DeleteFileA((directory + "\\tether.err").c_str());
+        App.settings.LogErrors = c.logErrors;
+        App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
+        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
+        DescribeWinsockError(10060);
+        Probe.counters = ProbeCounters{};
+        Probe.counters.FailureCount = 3;
+        const uint64_t before = SecondsSince1970();
+        PostStop();
+        DrainMessages();
+        const uint64_t after = SecondsSince1970();
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "stopped";
+        const std::string results = ControlText(window, IDC_TETHER_RESULTS);
+        const std::string log = ReadFileBytes(directory + "\\tether.err");
+        if (c.restarts) {
+            ASSERT_EQ(Actions.restarts, 1);
+            // Kept before the restart was asked for, as UTC seconds since 1970.
+            ASSERT_EQ(Actions.keptAtRestart.size(), 1u);
+            const uint64_t kept = std::stoull(Actions.keptAtRestart[0]);
+            EXPECT_GE(kept, before);
+            EXPECT_LE(kept, after);
+            EXPECT_EQ(results.find("Restart not made"), std::string::npos) << results;
+        } else {
+            EXPECT_EQ(Actions.restarts, 0);
+            EXPECT_EQ(ReadSetting("Special", "LastRestart"), c.stored) << "a restart not made is not kept";
+            EXPECT_NE(results.find(tooSoon), std::string::npos) << results;
+            EXPECT_EQ(log.find(tooSoon) != std::string::npos, c.logErrors != 0) << log;
+            EXPECT_EQ(Probe.counters.FailureCount, 3) << "as after a restart asked for";
+        }
+        EXPECT_EQ(TakePostedStops(), 0);
+    }
+}
+
+TEST_F(FailurePolicy, TheSecondRestartDueWithinTheHourIsNotMade)
+{
+    WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
+    DescribeWinsockError(10060);
+    for (int stop = 1; stop <= 2; ++stop) {
+        SCOPED_TRACE(stop);
+        Probe.counters.FailureCount = 3;
+        RunErrorAction();
+    }
+    EXPECT_EQ(Actions.restarts, 1);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The built program itself, started as a user starts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -141,6 +144,40 @@ TEST_F(BuiltProgramTest, KeepsTheConnectionAliveAgainstLoopbackServers)
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(Exited(program, 20000));
     Release(program);
+}
+
+// The names of the DLLs an image imports, read from its import table as the loader reads it.
+std::vector<std::string> ImportedDlls(const char *path)
+{
+    std::vector<std::string> names;
+    HMODULE image = LoadLibraryExA(path, nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (image == nullptr)
+        return names;
+    const BYTE *base = reinterpret_cast<const BYTE *>(image);
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress != 0) {
+        for (const auto *entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+             entry->Name != 0; ++entry) {
+            std::string name = reinterpret_cast<const char *>(base + entry->Name);
+            for (char &c : name)
+                c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+            names.push_back(name);
+        }
+    }
+    FreeLibrary(image);
+    return names;
+}
+
+TEST(BuiltProgram, TakesWinsockFromWs2_32Only)
+{
+    // WSOCK32.dll is looked for beside the program first, where a planted copy would run;
+    // WS2_32.dll is a known DLL, loaded only from the system's folder.
+    std::vector<std::string> dlls = ImportedDlls(kProgram);
+    ASSERT_FALSE(dlls.empty()) << "no import table read from " << kProgram;
+    EXPECT_NE(std::find(dlls.begin(), dlls.end(), "WS2_32.DLL"), dlls.end());
+    EXPECT_EQ(std::find(dlls.begin(), dlls.end(), "WSOCK32.DLL"), dlls.end());
 }
 
 }  // namespace

@@ -177,13 +177,13 @@ TEST_F(SpecialOptions, OpensWithTheDefaultsWhenNoKeyIsStored)
     OpenMainDialog();
     ASSERT_EQ(App.settings.RotateHosts, 1);  // the start-up's default
     OpenOptions();
-    EXPECT_EQ(App.settings.RotateHosts, 0) << "the opening takes the key's own default at once";
+    EXPECT_EQ(App.settings.RotateHosts, 1) << "opening changes nothing";
     EXPECT_EQ(ControlText(dialog, IDC_PROCFG_STOPCOUNT), "3");
-    EXPECT_FALSE(Checked(dialog, IDC_PROCFG_ROTATE));
+    EXPECT_TRUE(Checked(dialog, IDC_PROCFG_ROTATE)) << "rotation as the running program has it";
     EXPECT_FALSE(Checked(dialog, IDC_PROCFG_REBOOT));
     EXPECT_FALSE(Checked(dialog, IDC_PROCFG_RUNPROGRAM));
     EXPECT_FALSE(Enabled(dialog, IDC_PROCFG_PROGRAMPATH));
-    EXPECT_EQ(ButtonCaption(dialog, IDC_PROCFG_PROGRAMPATH), "ProgramPath");
+    EXPECT_EQ(ButtonCaption(dialog, IDC_PROCFG_PROGRAMPATH), "ProgramPath") << "the placeholder while none is picked";
     EXPECT_EQ(ButtonCaption(dialog, IDC_PROCFG_IPPATH), "MyIp.txt");
     EXPECT_EQ(ComboItems(dialog, IDC_PROCFG_CODES), std::vector<std::string>{"NoError"});
     EXPECT_EQ(Selected(dialog), 0);
@@ -196,7 +196,7 @@ TEST_F(SpecialOptions, OpensWithTheStoredValues)
     struct Row {
         const char *label;
         std::string ini;
-        int rotate;
+        int rotate;  // the running program's flag; the file's key is not read at opening
         bool reboot, runProgram;
         const char *program, *ipFile;
         std::vector<std::string> codes;
@@ -206,12 +206,12 @@ TEST_F(SpecialOptions, OpensWithTheStoredValues)
         {"restart chosen",
          "[Special]\r\nRotateHosts=1\r\nRebootOnError=1\r\nRunProgramOnError=0\r\nProgramName=C:\\dial\\redial.exe\r\n"
          "MyIPPath=C:\\ip\\now.txt\r\nErrorCodes=10060 10061 \r\nStopErrorCount=5\r\n",
-         1, true, false, "C:\\dial\\redial.exe", "C:\\ip\\now.txt", {"10060", "10061"}, "5"},
+         0, true, false, "C:\\dial\\redial.exe", "C:\\ip\\now.txt", {"10060", "10061"}, "5"},
         {"program chosen, keys in other cases, runs of blanks",
          "[special]\r\nrotatehosts=0\r\nrunprogramonerror=1\r\nprogramname=notepad.exe\r\nmyippath=ip.txt\r\n"
          "errorcodes=  10060   11001  10065  \r\nstoperrorcount=12\r\n",
-         0, false, true, "notepad.exe", "ip.txt", {"10060", "11001", "10065"}, "12"},
-        {"a tab is no separator", "[Special]\r\nErrorCodes=10060\t10061 11001\r\n", 0, false, false, "ProgramPath",
+         1, false, true, "notepad.exe", "ip.txt", {"10060", "11001", "10065"}, "12"},
+        {"a tab is no separator", "[Special]\r\nErrorCodes=10060\t10061 11001\r\n", 5, false, false, "ProgramPath",
          "MyIp.txt", {"10060\t10061", "11001"}, "3"},
         {"an empty list", "[Special]\r\nErrorCodes=\r\n", 0, false, false, "ProgramPath", "MyIp.txt", {}, "3"},
         {"long values cut to their room",
@@ -219,12 +219,14 @@ TEST_F(SpecialOptions, OpensWithTheStoredValues)
              "\r\nStopErrorCount=1234567890123\r\n",
          0, false, false, nullptr, nullptr, {"NoError"}, "123456789"},
     };
+    OpenMainDialog();  // started first: its start-up reads rotation from the file
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         CloseOptions();
         WriteSettings(row.ini);
+        App.settings.RotateHosts = row.rotate;
         OpenOptions();
-        EXPECT_EQ(App.settings.RotateHosts, row.rotate);
+        EXPECT_EQ(App.settings.RotateHosts, row.rotate) << "opening changes nothing";
         EXPECT_EQ(Checked(dialog, IDC_PROCFG_ROTATE), row.rotate != 0);
         EXPECT_EQ(Checked(dialog, IDC_PROCFG_REBOOT), row.reboot);
         EXPECT_EQ(Checked(dialog, IDC_PROCFG_RUNPROGRAM), row.runProgram);
@@ -249,11 +251,12 @@ TEST_F(SpecialOptions, OkRightAfterOpeningWritesTheSevenKeysInOrder)
     OpenOptions();
     Click(dialog, IDOK);
     EXPECT_TRUE(Ended());
-    const Lines expected = {{"RunProgramOnError", "0"}, {"RebootOnError", "0"}, {"RotateHosts", "0"},
-                            {"MyIpPath", "MyIp.txt"},   {"ProgramName", "ProgramPath"}, {"ErrorCodes", "NoError"},
+    // Rotation as in force (on, the start-up's default); no program picked: an empty name.
+    const Lines expected = {{"RunProgramOnError", "0"}, {"RebootOnError", "0"}, {"RotateHosts", "1"},
+                            {"MyIpPath", "MyIp.txt"},   {"ProgramName", ""},        {"ErrorCodes", "NoError"},
                             {"StopErrorCount", "3"}};  // "NoError " trimmed by the last write
     EXPECT_EQ(SettingLinesInOrder("Special"), expected);
-    EXPECT_EQ(App.settings.RotateHosts, 0);
+    EXPECT_EQ(App.settings.RotateHosts, 1);
     EXPECT_TRUE(Seen.boxes.empty()) << "nothing is validated, nothing is asked";
 
     // The same with the stop count already stored shows the blank after the last code.
@@ -269,6 +272,8 @@ TEST_F(SpecialOptions, OkWritesWhatTheDialogShows)
     // Keys already stored under another spelling keep it (the platform rewrites the line in place).
     WriteSettings("[special]\r\nrotatehosts=0\r\nrunprogramonerror=1\r\nprogramname=notepad.exe\r\nmyippath=ip.txt\r\n"
                   "errorcodes=10060 11001\r\nstoperrorcount=12\r\n");
+    OpenMainDialog();
+    App.settings.RotateHosts = 0;
     OpenOptions();
     Click(dialog, IDC_PROCFG_ROTATE);
     Click(dialog, IDC_PROCFG_REBOOT);
@@ -284,26 +289,33 @@ TEST_F(SpecialOptions, OkWritesWhatTheDialogShows)
     EXPECT_EQ(App.settings.RotateHosts, 1);
 }
 
-TEST_F(SpecialOptions, StopCountIsWrittenAsTypedAndLeavesTheRunningThreshold)
+TEST_F(SpecialOptions, StopCountIsWrittenAsTypedAndAppliesAtOnce)
 {
+    // In force as the next start reads it back: below 1, or no number, is never.
     struct Row {
         const char *label, *typed, *written;
+        int32_t inForce;
     };
     const Row rows[] = {
-        {"a number", "7", "7"},
-        {"not a number", "abc", "abc"},
-        {"longer than its room", "12345678901", "123456789"},
-        {"empty", "", ""},
+        {"a number", "7", "7", 7},
+        {"one", "1", "1", 1},
+        {"zero: never", "0", "0", 0},
+        {"negative: never", "-2", "-2", -2},
+        {"not a number: never", "abc", "abc", 0},
+        {"leading digits", "5x", "5x", 5},
+        {"longer than its room", "12345678901", "123456789", 123456789},
+        {"empty: the default", "", "", 3},
     };
     OpenMainDialog();
     ASSERT_EQ(App.settings.StopErrorCount, 3);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
+        App.settings.StopErrorCount = 99;
         Reopen();
         SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, row.typed);
         Click(dialog, IDOK);
         EXPECT_EQ(RawValue("StopErrorCount"), row.written);
-        EXPECT_EQ(App.settings.StopErrorCount, 3) << "the threshold changes at the next start only";
+        EXPECT_EQ(App.settings.StopErrorCount, row.inForce);
     }
 }
 
@@ -394,14 +406,14 @@ TEST_F(SpecialOptions, DeletingEveryCodeWritesAnEmptyList)
     EXPECT_EQ(ControlText(dialog, IDC_PROCFG_CODES), "");
 }
 
-TEST_F(SpecialOptions, CancelWritesNothingAndKeepsTheOpeningsRotation)
+TEST_F(SpecialOptions, CancelWritesNothingAndLeavesWhatIsInForce)
 {
     struct Row {
         const char *label, *ini;
         int atStart, afterCancel;
     };
     const Row rows[] = {
-        {"no key: start-up rotates, the opening turns it off", "", 1, 0},
+        {"no key: start-up rotates, and so it stays", "", 1, 1},
         {"key 1: stays on though the box was cleared", "[Special]\r\nRotateHosts=1\r\n", 1, 1},
         {"key 0: stays off though the box was checked", "[Special]\r\nRotateHosts=0\r\n", 0, 0},
     };
@@ -415,12 +427,14 @@ TEST_F(SpecialOptions, CancelWritesNothingAndKeepsTheOpeningsRotation)
         OpenMainDialog();
         EXPECT_EQ(App.settings.RotateHosts, row.atStart);
         OpenOptions();
+        EXPECT_EQ(Checked(dialog, IDC_PROCFG_ROTATE), row.atStart != 0);
         Click(dialog, IDC_PROCFG_ROTATE);
         Click(dialog, IDC_PROCFG_RUNPROGRAM);
         SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, "9");
         Click(dialog, IDCANCEL);
         EXPECT_TRUE(Ended());
         EXPECT_EQ(App.settings.RotateHosts, row.afterCancel);
+        EXPECT_EQ(App.settings.StopErrorCount, 3);
         EXPECT_EQ(ReadFileBytes(SettingsPath()), before);
         EXPECT_EQ(FileExists(SettingsPath()), row.ini[0] != '\0');
     }
@@ -428,6 +442,8 @@ TEST_F(SpecialOptions, CancelWritesNothingAndKeepsTheOpeningsRotation)
 
 TEST_F(SpecialOptions, OkTakesRotationFromTheBox)
 {
+    OpenMainDialog();
+    App.settings.RotateHosts = 0;
     OpenOptions();
     Click(dialog, IDC_PROCFG_ROTATE);
     EXPECT_EQ(App.settings.RotateHosts, 0) << "the box alone changes nothing";
@@ -478,8 +494,8 @@ TEST_F(SpecialOptions, PickersAskWithTheirOwnRecordAndShowThePick)
     const Row rows[] = {
         {"program", IDC_PROCFG_PROGRAMPATH, false,
          Bytes("EXE files\0*.exe\0Com files\0*.com\0Bat files\0*.bat\0\0"), "Program to execute on error path",
-         0x81800, "ProgramPath", "C:\\tools\\redial.exe", "ProgramName"},
-        {"IP file", IDC_PROCFG_IPPATH, true, Bytes("TXT files\0*.txt\0\0"), "My IP address file path", 0x80000,
+         0x81800, "", "C:\\tools\\redial.exe", "ProgramName"},
+        {"IP file", IDC_PROCFG_IPPATH, true, Bytes("TXT files\0*.txt\0\0"), "My IP address file path", 0x80002,
          "MyIp.txt", "C:\\net\\address.txt", "MyIpPath"},
     };
     // One dialog for both: each call must find its own fields, whatever the call before it left.
@@ -506,7 +522,7 @@ TEST_F(SpecialOptions, PickersAskWithTheirOwnRecordAndShowThePick)
         EXPECT_FALSE(call.fileTitle);
         EXPECT_FALSE(call.initialDir);
         EXPECT_EQ(call.title, row.title);
-        EXPECT_EQ(call.flags, row.flags);
+        EXPECT_EQ(call.flags, row.flags) << "the IP file's picker asks before overwriting (OFN_OVERWRITEPROMPT)";
         EXPECT_FALSE(call.defaultExtension);
         EXPECT_FALSE(call.hook);
         EXPECT_FALSE(call.templateName);
@@ -524,6 +540,34 @@ TEST_F(SpecialOptions, PickersAskWithTheirOwnRecordAndShowThePick)
     Click(dialog, IDOK);
     for (const Row &row : rows)
         EXPECT_EQ(RawValue(row.key), row.pick) << row.label;
+}
+
+TEST_F(SpecialOptions, NoProgramPickedSavesAnEmptyName)
+{
+    struct Row {
+        const char *label;
+        std::string ini;
+    };
+    const Row rows[] = {
+        {"no key", kStopCountAsWritten},
+        {"the placeholder an older version saved", std::string(kStopCountAsWritten) + "ProgramName=ProgramPath\r\n"},
+        {"an empty name", std::string(kStopCountAsWritten) + "ProgramName=\r\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        CloseOptions();
+        WriteSettings(row.ini);
+        OpenOptions();
+        Click(dialog, IDC_PROCFG_RUNPROGRAM);
+        EXPECT_EQ(ButtonCaption(dialog, IDC_PROCFG_PROGRAMPATH), "ProgramPath");
+        Picker.calls.clear();
+        Click(dialog, IDC_PROCFG_PROGRAMPATH);  // cancelled
+        ASSERT_EQ(Picker.calls.size(), 1u);
+        EXPECT_EQ(Picker.calls[0].startFile, "") << "the picker starts from no name, not the placeholder";
+        Click(dialog, IDOK);
+        EXPECT_EQ(RawValue("ProgramName"), "");
+        EXPECT_EQ(RawValue("RunProgramOnError"), "1");
+    }
 }
 
 TEST_F(SpecialOptions, PickLongerThanThePathsRoomIsCut)
