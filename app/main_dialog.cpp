@@ -228,6 +228,18 @@ void SaveDefaultSettings(HWND window)
         WriteSettingText(Keys::Service, "WWW");
 }
 
+// Minimising hides the window into the tray (WM_SIZE). Before the window's first showing, a
+// minimise would be undone by that showing: the icon is added and the showing held back instead.
+void HideIntoTray(HWND window)
+{
+    if (App.MainWindowShown) {
+        ShowWindow(window, SW_MINIMIZE);
+        return;
+    }
+    NotifyTray(window, NIM_ADD);
+    App.KeepHiddenAtFirstShow = true;
+}
+
 int32_t ReadCount(HWND window, int id)
 {
     char text[8];
@@ -256,7 +268,7 @@ void OnGo(HWND window)
 
     settings.GoMin = ReadCount(window, IDC_TETHER_GOMIN);
     if (settings.GoMin < 1)
-        ShowWindow(window, SW_MINIMIZE);
+        HideIntoTray(window);
     settings.Alarm = ReadCount(window, IDC_TETHER_ALARM);
     if (settings.Alarm < 1)
         settings.Alarm = 0;
@@ -306,10 +318,8 @@ void OnExit(HWND window)
     // An icon left in the notification area would outlive the program until the mouse passes it.
     if (App.TrayIconShown)
         NotifyTray(window, NIM_DELETE);
-    if (App.programIcon != nullptr) {
-        DestroyIcon(App.programIcon);
-        App.programIcon = nullptr;
-    }
+    // The program icon is a shared resource icon (LoadIcon): the system owns it, so it is not
+    // destroyed here.
     for (int service = 0; service < ServiceCount; ++service)
         if (Probe.state.active[service]) {
             CloseServiceProbe(static_cast<Service>(service));
@@ -415,6 +425,21 @@ INT_PTR OnSize(HWND window, WPARAM kind)
     return TRUE;
 }
 
+// Every showing passes here; the first one is held back when Go has already hidden the window.
+INT_PTR OnPositionChanging(WINDOWPOS *position)
+{
+    if (position == nullptr || (position->flags & SWP_SHOWWINDOW) == 0)
+        return FALSE;
+    if (App.KeepHiddenAtFirstShow) {
+        App.KeepHiddenAtFirstShow = false;
+        position->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
+        position->flags |= SWP_NOACTIVATE;
+    } else {
+        App.MainWindowShown = true;
+    }
+    return FALSE;
+}
+
 INT_PTR OnTrayNotify(HWND window, LPARAM mouse)
 {
     switch (mouse) {
@@ -464,6 +489,8 @@ INT_PTR CALLBACK Pinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     case WM_TRAY_NOTIFY:
         return OnTrayNotify(window, lParam);
+    case WM_WINDOWPOSCHANGING:
+        return OnPositionChanging(reinterpret_cast<WINDOWPOS *>(lParam));
     default:
         if (message != 0 && message == TaskbarCreatedMessage && App.TrayIconShown)
             NotifyTray(window, NIM_ADD);

@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(icon.cbSize, 88u);
     EXPECT_EQ(icon.hWnd, window);
-    EXPECT_EQ(icon.uID, static_cast<UINT>(reinterpret_cast<UINT_PTR>(App.programIcon)));
+    EXPECT_EQ(icon.uID, 1u) << "a fixed identifier, not the icon handle";
     EXPECT_EQ(icon.uFlags, 7u);
     EXPECT_EQ(icon.uCallbackMessage, 0x469u);
     EXPECT_EQ(icon.hIcon, App.programIcon);
@@ -486,10 +486,82 @@ TEST_F(MainWindowTest, ExitRemovesAnIconLeftInTheTray)
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
     ASSERT_TRUE(App.TrayIconShown);
+    HICON icon = App.programIcon;
     Command(window, IDC_TETHER_EXIT);
     EXPECT_FALSE(App.TrayIconShown);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(Seen.tray.back().data.uID, 1u) << "the icon removed is the one added";
+    // The shared resource icon belongs to the system: Exit leaves it as loaded.
+    EXPECT_EQ(App.programIcon, icon);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+// The main dialog run modally as the program runs it: the dialog manager shows the window the first
+// time its queue runs empty, after the radio command and the Go that initialisation posted.
+struct ModalRun {
+    int idleTicks = 0;
+    bool visible = true;
+    bool iconic = true;
+    bool trayIcon = false;
+    INT_PTR result = 0;
+};
+ModalRun Modal;
+
+void CALLBACK LookAfterFirstShowing(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    // Timer messages come only when nothing is posted; by the third the queue has run empty.
+    if (++Modal.idleTicks < 3 || App.MainWindow == nullptr)
+        return;
+    KillTimer(nullptr, timer);
+    Modal.visible = IsWindowVisible(App.MainWindow) != FALSE;
+    Modal.iconic = IsIconic(App.MainWindow) != FALSE;
+    Modal.trayIcon = App.TrayIconShown;
+    PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_EXIT, 0);
+}
+
+TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
+{
+    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
+    CloseMainDialog();
+    ResetProgramState();
+    Modal = ModalRun{};
+    SetTimer(nullptr, 0, 20, LookAfterFirstShowing);
+    Modal.result = DialogBoxParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    EXPECT_EQ(Modal.result, 1);
+    EXPECT_GE(Modal.idleTicks, 3);
+    EXPECT_FALSE(Modal.visible) << "the first showing does not undo Go's hiding";
+    EXPECT_TRUE(Modal.trayIcon);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(Seen.tray.front().action, static_cast<DWORD>(NIM_ADD));
+    App.MainWindow = nullptr;
+}
+
+TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
+{
+    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
+    CloseMainDialog();
+    ResetProgramState();
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    ASSERT_NE(window, nullptr);
+    DrainMessages();  // the radio command and Go, before any showing
+    ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
+    DrainMessages();
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(App.TrayIconShown);
+
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(window)) << "only the first showing is held back";
+    EXPECT_FALSE(App.TrayIconShown);
+    Command(window, IDC_TETHER_STOP);
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "0");
+    Command(window, IDC_TETHER_GO);
+    DrainMessages();
+    EXPECT_FALSE(IsWindowVisible(window)) << "a later Go hides the shown window as before";
+    EXPECT_TRUE(App.TrayIconShown);
 }
 
 TEST_F(MainWindowTest, LongTypedTextsAreCut)
