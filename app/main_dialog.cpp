@@ -23,6 +23,7 @@ namespace {
 constexpr const char kHelpFile[] = "TETHER.HLP";
 constexpr const char kNewSessionBanner[] = "\r\n-------- NEW SESSION STARTED -----------\r\n";
 constexpr const char kConfirmCaption[] = "Please Confirm";
+constexpr const char kHostRefusedCaption[] = "Host not added";
 
 // The service radios in the order Go disables them and in the order Stop enables them.
 const int kRadiosAtGo[] = {IDC_TETHER_WWW, IDC_TETHER_KNOCK, IDC_TETHER_FINGER, IDC_TETHER_TIME,
@@ -328,15 +329,37 @@ void OnExit(HWND window)
     EndDialog(window, 1);
 }
 
+// A name the list could not save whole is refused, with a box that says why.
+bool RefusedHostEntry(HWND window, const char *entry)
+{
+    char why[200];
+    switch (CheckHostEntry(entry)) {
+    case HostEntryFault::TooLong:
+        FormatText(why, sizeof why, "This host name has %u characters; the host list keeps at most %u.\nNothing was added.",
+                   static_cast<unsigned>(strlen(entry)), static_cast<unsigned>(kHostNameMost));
+        break;
+    case HostEntryFault::HoldsSeparator:
+        CopyField(why, "A host name cannot hold \";\": the host list is saved with \";\" between names.\nNothing was added.");
+        break;
+    default:
+        return false;
+    }
+    Platform.MessageBoxA(window, why, kHostRefusedCaption, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void OnAddHost(HWND window)
 {
-    if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
-                             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
-        return;
     char text[kHostBoxMost + 1] = {};
     ReadField(window, IDC_TETHER_HOST, text, kHostBoxMost);
     char entry[kHostBoxMost + 1];
-    if (!HostEntryToAdd(text, entry, sizeof entry))
+    bool named = HostEntryToAdd(text, entry, sizeof entry);
+    if (named && RefusedHostEntry(window, entry))
+        return;
+    if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
+                             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return;
+    if (!named)
         return;  // nothing between the dots names a host
     SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     if (strcmp(entry, text) != 0)

@@ -240,6 +240,57 @@ TEST_F(MainWindowTest, AddingAHost)
     }
 }
 
+TEST_F(MainWindowTest, AHostTheListCannotKeepWholeIsRefusedWithABox)
+{
+    const std::string name39(39, 'n');
+    struct Row {
+        const char *label;
+        std::string typed;
+        const char *why;  // nullptr: added after the confirmation
+    } rows[] = {
+        {"39 characters are kept", name39, nullptr},
+        {"40 are refused", name39 + "x", "This host name has 40 characters; the host list keeps at most 39."},
+        {"the www piece is not counted", "www." + name39, nullptr},
+        {"what follows it is", "www." + name39 + "x", "This host name has 40 characters; the host list keeps at most 39."},
+        {"a ';' would split the name in two", "alpha;beta", "A host name cannot hold \";\""},
+        {"a ';' alone", ";", "A host name cannot hold \";\""},
+        {"a 511-character text", std::string(511, 'h'), "This host name has 511 characters;"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, {"first"});
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed.c_str());
+        Command(window, IDC_TETHER_ADDHOST);
+        ASSERT_EQ(Seen.boxes.size(), 1u);
+        if (row.why == nullptr) {
+            EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST).size(), 2u);
+        } else {
+            EXPECT_EQ(Seen.boxes[0].text.rfind(row.why, 0), 0u) << Seen.boxes[0].text;
+            EXPECT_NE(Seen.boxes[0].text.find("Nothing was added."), std::string::npos);
+            EXPECT_EQ(Seen.boxes[0].caption, "Host not added");
+            EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+            EXPECT_EQ(Seen.boxes[0].owner, window);
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), std::vector<std::string>{"first"}) << "nothing added";
+            EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.typed) << "the text stays to be corrected";
+        }
+        CloseMainDialog();
+    }
+
+    // What "+" accepts comes back whole at the next start.
+    HWND window = OpenMainDialog();
+    SetHostList(window, {});
+    SetDlgItemTextA(window, IDC_TETHER_HOST, ("www." + name39).c_str());
+    Command(window, IDC_TETHER_ADDHOST);
+    Command(window, IDC_TETHER_GO);
+    CloseMainDialog();
+    window = OpenMainDialog();
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), std::vector<std::string>{name39});
+    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), name39);
+}
+
 TEST_F(MainWindowTest, CancelAddsAndDeletesNothing)
 {
     HWND window = OpenMainDialog();
