@@ -45,8 +45,8 @@ constexpr SettingKey RunProgramOnError{kSectionSpecial, "RunProgramOnError", nul
 constexpr SettingKey ProgramNameAtStop{kSectionSpecial, "ProgramName", "", 0, 255};
 constexpr SettingKey ErrorCodesAtStop{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
 
-// [Special]: the IP file path, read at every report.
-constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 199};
+// [Special]: the IP file path, read at every report, with the room the options dialog writes it with.
+constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 255};
 
 // [Special]: the special options dialog's own readers and writers.
 constexpr SettingKey OptionsRotateHosts{kSectionSpecial, "RotateHosts", nullptr, 0, 0};
