@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/startup.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
@@ -635,6 +636,31 @@ TEST_F(MainWindowTest, LongTypedTextsAreCut)
     EXPECT_EQ(App.settings.StopValue, 9999);
     ASSERT_EQ(Seen.boxes.size(), 2u);
     EXPECT_LT(Seen.boxes[1].text.size(), 700u) << "the question shows the text cut to 511 characters";
+}
+
+TEST_F(MainWindowTest, StartUpFailuresSayWhyAndEndWithANonZeroCode)
+{
+    EXPECT_EQ(RegisterTetherClasses(App.instance, App.programIcon), 0u) << "classes registered before count as done";
+    EXPECT_NE(RegisterTetherClasses(App.instance, App.programIcon, "NoSuchDialogClass"), 0u)
+        << "a missing dialog class is a failure";
+
+    CloseMainDialog();
+    ResetProgramState();
+    int code = RunMainDialog(App.instance, "NO_SUCH_DIALOG");
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text.rfind("TetherPro32 could not open its main window, and ends.\n", 0), 0u)
+        << Seen.boxes[0].text;
+    EXPECT_GT(Seen.boxes[0].text.size(), strlen("TetherPro32 could not open its main window, and ends.\n"))
+        << "the system's reason follows";
+    EXPECT_EQ(Seen.boxes[0].caption, "TetherPro32 v3.1");
+    EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+
+    Seen.boxes.clear();
+    EXPECT_NE(StartUpFailed("register its window classes", ERROR_CLASS_DOES_NOT_EXIST), 0);
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text.rfind("TetherPro32 could not register its window classes, and ends.\n", 0), 0u)
+        << Seen.boxes[0].text;
 }
 
 }  // namespace
