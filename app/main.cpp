@@ -6,27 +6,42 @@
 #include "controls/bwcc.h"
 #include "resources/resource.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+namespace {
+
+int RunProgram(HINSTANCE instance)
 {
-    App.instance = instance;
     BwccAttach(instance);  // the control library's classes exist before anything reads them
     App.programIcon = LoadIconA(instance, IDI_TETHERPRO);
-    RegisterTetherClasses(instance, App.programIcon);
-    if (RestoreRunningCopy())
-        return 0;
+    DWORD failure = RegisterTetherClasses(instance, App.programIcon);
+    if (failure != 0)
+        return StartUpFailed("register its window classes", failure);
 
     BWCCRegister(instance);
     if (BWCCGetVersion() == 0)
         return 0;
 
-    int failure = WSAStartup(0x0101, &App.wsaData);
-    if (failure != 0) {
+    int started = WSAStartup(0x0101, &App.wsaData);
+    if (started != 0) {
         char text[40];
-        FormatText(text, sizeof text, "WSAStartup Error = %d", failure);
+        FormatText(text, sizeof text, "WSAStartup Error = %d", started);
         Platform.MessageBoxA(nullptr, text, nullptr, MB_OK);
     }
 
-    DialogBoxParamA(instance, "TETHER", nullptr, Pinger, 0);
+    int code = RunMainDialog(instance, "TETHER");
     WSACleanup();
-    return 0;
+    return code;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    App.instance = instance;
+    HANDLE oneCopy = nullptr;
+    if (!BecomeTheRunningCopy(oneCopy))
+        return 0;
+    int code = RunProgram(instance);
+    if (oneCopy != nullptr)
+        CloseHandle(oneCopy);
+    return code;
 }

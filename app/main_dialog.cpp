@@ -23,6 +23,7 @@ namespace {
 constexpr const char kHelpFile[] = "TETHER.HLP";
 constexpr const char kNewSessionBanner[] = "\r\n-------- NEW SESSION STARTED -----------\r\n";
 constexpr const char kConfirmCaption[] = "Please Confirm";
+constexpr const char kHostRefusedCaption[] = "Host not added";
 
 // The service radios in the order Go disables them and in the order Stop enables them.
 const int kRadiosAtGo[] = {IDC_TETHER_WWW, IDC_TETHER_KNOCK, IDC_TETHER_FINGER, IDC_TETHER_TIME,
@@ -228,6 +229,18 @@ void SaveDefaultSettings(HWND window)
         WriteSettingText(Keys::Service, "WWW");
 }
 
+// Minimising hides the window into the tray (WM_SIZE). Before the window's first showing, a
+// minimise would be undone by that showing: the icon is added and the showing held back instead.
+void HideIntoTray(HWND window)
+{
+    if (App.MainWindowShown) {
+        ShowWindow(window, SW_MINIMIZE);
+        return;
+    }
+    NotifyTray(window, NIM_ADD);
+    App.KeepHiddenAtFirstShow = true;
+}
+
 int32_t ReadCount(HWND window, int id)
 {
     char text[8];
@@ -256,7 +269,7 @@ void OnGo(HWND window)
 
     settings.GoMin = ReadCount(window, IDC_TETHER_GOMIN);
     if (settings.GoMin < 1)
-        ShowWindow(window, SW_MINIMIZE);
+        HideIntoTray(window);
     settings.Alarm = ReadCount(window, IDC_TETHER_ALARM);
     if (settings.Alarm < 1)
         settings.Alarm = 0;
@@ -306,10 +319,8 @@ void OnExit(HWND window)
     // An icon left in the notification area would outlive the program until the mouse passes it.
     if (App.TrayIconShown)
         NotifyTray(window, NIM_DELETE);
-    if (App.programIcon != nullptr) {
-        DestroyIcon(App.programIcon);
-        App.programIcon = nullptr;
-    }
+    // The program icon is a shared resource icon (LoadIcon): the system owns it, so it is not
+    // destroyed here.
     for (int service = 0; service < ServiceCount; ++service)
         if (Probe.state.active[service]) {
             CloseServiceProbe(static_cast<Service>(service));
@@ -318,15 +329,37 @@ void OnExit(HWND window)
     EndDialog(window, 1);
 }
 
+// A name the list could not save whole is refused, with a box that says why.
+bool RefusedHostEntry(HWND window, const char *entry)
+{
+    char why[200];
+    switch (CheckHostEntry(entry)) {
+    case HostEntryFault::TooLong:
+        FormatText(why, sizeof why, "This host name has %u characters; the host list keeps at most %u.\nNothing was added.",
+                   static_cast<unsigned>(strlen(entry)), static_cast<unsigned>(kHostNameMost));
+        break;
+    case HostEntryFault::HoldsSeparator:
+        CopyField(why, "A host name cannot hold \";\": the host list is saved with \";\" between names.\nNothing was added.");
+        break;
+    default:
+        return false;
+    }
+    Platform.MessageBoxA(window, why, kHostRefusedCaption, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void OnAddHost(HWND window)
 {
-    if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
-                             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
-        return;
     char text[kHostBoxMost + 1] = {};
     ReadField(window, IDC_TETHER_HOST, text, kHostBoxMost);
     char entry[kHostBoxMost + 1];
-    if (!HostEntryToAdd(text, entry, sizeof entry))
+    bool named = HostEntryToAdd(text, entry, sizeof entry);
+    if (named && RefusedHostEntry(window, entry))
+        return;
+    if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
+                             MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return;
+    if (!named)
         return;  // nothing between the dots names a host
     SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     if (strcmp(entry, text) != 0)
@@ -415,6 +448,21 @@ INT_PTR OnSize(HWND window, WPARAM kind)
     return TRUE;
 }
 
+// Every showing passes here; the first one is held back when Go has already hidden the window.
+INT_PTR OnPositionChanging(WINDOWPOS *position)
+{
+    if (position == nullptr || (position->flags & SWP_SHOWWINDOW) == 0)
+        return FALSE;
+    if (App.KeepHiddenAtFirstShow) {
+        App.KeepHiddenAtFirstShow = false;
+        position->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
+        position->flags |= SWP_NOACTIVATE;
+    } else {
+        App.MainWindowShown = true;
+    }
+    return FALSE;
+}
+
 INT_PTR OnTrayNotify(HWND window, LPARAM mouse)
 {
     switch (mouse) {
@@ -464,6 +512,8 @@ INT_PTR CALLBACK Pinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     case WM_TRAY_NOTIFY:
         return OnTrayNotify(window, lParam);
+    case WM_WINDOWPOSCHANGING:
+        return OnPositionChanging(reinterpret_cast<WINDOWPOS *>(lParam));
     default:
         if (message != 0 && message == TaskbarCreatedMessage && App.TrayIconShown)
             NotifyTray(window, NIM_ADD);

@@ -30,6 +30,11 @@ struct AppShell {
     WSADATA wsaData = {};
     UINT_PTR ProbeTimer = 0;  // 0 until the first Go; Stop does not clear it
     bool TrayIconShown = false;
+    // The main window has been shown once. A modal dialog is first shown when its queue first
+    // runs empty, after the Go that AutoStart posts; until then Go cannot minimise it.
+    bool MainWindowShown = false;
+    // Go hid the window into the tray before its first showing: that showing is held back.
+    bool KeepHiddenAtFirstShow = false;
     ProbeSettings settings;
 };
 
@@ -37,6 +42,10 @@ extern AppShell App;
 
 // The main dialog procedure: every event of the program arrives here.
 INT_PTR CALLBACK Pinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The notification-area icon's identifier: one icon per window, fixed, so that every call names
+// the same icon whatever the icon handle is.
+constexpr UINT kTrayIconId = 1;
 
 // Adds (NIM_ADD), refreshes (NIM_MODIFY) or removes (NIM_DELETE) the notification-area icon.
 BOOL NotifyTray(HWND window, DWORD action);

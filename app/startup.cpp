@@ -1,22 +1,69 @@
 #include "app/startup.h"
 
 #include "app/main_dialog.h"
+#include "common/seams.h"
+#include "common/text_rules.h"
 
-void RegisterTetherClasses(HINSTANCE instance, HICON programIcon)
+namespace {
+
+// In the session's namespace: every start by this user on this desktop session meets the same one.
+constexpr const char kOneCopyMutex[] = "Local\\TetherPro32.OneRunningCopy";
+// How long a second start waits for the window of a copy that is still starting.
+constexpr DWORD kRunningCopyWaitMs = 10000;
+constexpr DWORD kRunningCopyPollMs = 50;
+constexpr int kStartUpFailedCode = 1;
+
+DWORD RegisterCopy(WNDCLASSEXA &copy, const char *name)
+{
+    copy.lpszClassName = name;
+    if (RegisterClassExA(&copy) != 0)
+        return 0;
+    DWORD error = GetLastError();
+    return error == ERROR_CLASS_ALREADY_EXISTS ? 0 : error;
+}
+
+}  // namespace
+
+DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *baseClass)
 {
     WNDCLASSEXA tether = {};
     tether.cbSize = sizeof tether;
-    GetClassInfoExA(nullptr, "BorDlg_Gray", &tether);
+    if (!GetClassInfoExA(nullptr, baseClass, &tether)) {
+        DWORD error = GetLastError();
+        return error != 0 ? error : ERROR_CLASS_DOES_NOT_EXIST;
+    }
     tether.cbSize = sizeof tether;
     tether.hInstance = instance;
     tether.hIcon = programIcon;
     tether.hIconSm = programIcon;
     tether.cbClsExtra = 0;
     tether.cbWndExtra = DLGWINDOWEXTRA;
-    tether.lpszClassName = "TetherClass";
-    RegisterClassExA(&tether);
-    tether.lpszClassName = kMainWindowClass;
-    RegisterClassExA(&tether);
+    DWORD error = RegisterCopy(tether, "TetherClass");
+    return error != 0 ? error : RegisterCopy(tether, kMainWindowClass);
+}
+
+bool BecomeTheRunningCopy(HANDLE &guard)
+{
+    guard = nullptr;
+    DWORD start = GetTickCount();
+    for (;;) {
+        HANDLE mutex = CreateMutexA(nullptr, FALSE, kOneCopyMutex);
+        DWORD error = GetLastError();
+        if (mutex != nullptr && error != ERROR_ALREADY_EXISTS) {
+            guard = mutex;
+            return true;
+        }
+        if (mutex != nullptr)
+            CloseHandle(mutex);
+        else if (error != ERROR_ACCESS_DENIED)
+            return true;  // no mutex to be had: run rather than refuse to start
+        if (RestoreRunningCopy())
+            return false;
+        // The other copy is still making its window, or is ending (its mutex goes with it).
+        if (GetTickCount() - start >= kRunningCopyWaitMs)
+            return false;
+        Sleep(kRunningCopyPollMs);
+    }
 }
 
 bool RestoreRunningCopy()
@@ -31,4 +78,26 @@ bool RestoreRunningCopy()
         ShowWindow(running, SW_SHOWNORMAL);
     SetForegroundWindow(running);
     return true;
+}
+
+int StartUpFailed(const char *what, DWORD error)
+{
+    char reason[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                                  sizeof reason, nullptr);
+    if (length == 0)
+        FormatText(reason, sizeof reason, "Error %lu.", static_cast<unsigned long>(error));
+    char text[400];
+    FormatText(text, sizeof text, "TetherPro32 could not %s, and ends.\n%s", what, reason);
+    Platform.MessageBoxA(nullptr, text, kProgramTitle, MB_OK | MB_ICONERROR);
+    return kStartUpFailedCode;
+}
+
+int RunMainDialog(HINSTANCE instance, const char *templateName)
+{
+    SetLastError(0);
+    INT_PTR result = DialogBoxParamA(instance, templateName, nullptr, Pinger, 0);
+    if (result == -1)
+        return StartUpFailed("open its main window", GetLastError());
+    return 0;
 }

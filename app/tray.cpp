@@ -15,7 +15,7 @@ BOOL NotifyTray(HWND window, DWORD action)
     NOTIFYICONDATAA icon = {};
     icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
     icon.hWnd = window;
-    icon.uID = static_cast<UINT>(reinterpret_cast<UINT_PTR>(App.programIcon));
+    icon.uID = kTrayIconId;
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.uCallbackMessage = WM_TRAY_NOTIFY;
     icon.hIcon = App.programIcon;

@@ -23,6 +23,16 @@ constexpr size_t kButtonEntryMost = 399;
 // Composes "%s;%s;%d" from the title, the child text and the identifier, cut to the field.
 size_t FormatButtonEntry(char *out, size_t size, const char *windowTitle, const char *childText, int32_t controlId);
 
+// Composes "%s;%s;%d" within the room its readers take (kButtonEntryChars, and the field), so it
+// comes back whole at the next reading: the identifier is kept whole, the child text is shortened
+// first (it only shows the user which button is meant), then the title; a text that was not empty
+// keeps at least one character.
+size_t ComposeButtonEntry(char *out, size_t size, const char *windowTitle, const char *childText, int32_t controlId);
+
+// A title or child text holding ";" would split into other pieces when read back: it is refused.
+enum class ButtonEntryFault { None, TitleHoldsSeparator, ChildHoldsSeparator };
+ButtonEntryFault CheckButtonEntryTexts(const char *windowTitle, const char *childText);
+
 // Splits an entry at ";" with empty pieces skipped (so an empty child text swallows the
 // identifier's place) and parses the identifier leniently. Anything after the third piece is
 // ignored. Returns true when the entry can be pressed: it has both a title and an identifier.

@@ -14,6 +14,7 @@ namespace {
 constexpr size_t kTextMost = 199;   // a title or a child text as listed and as entered
 constexpr LRESULT kLastScanIndex = 8096;
 constexpr char kDeleteCaption[] = "Are you sure.? - Will Delete..";
+constexpr char kRefusedCaption[] = "Button not added";
 
 // The scan callbacks get no context: they reach the two lists through what the opening recorded.
 struct ButtonListDialog {
@@ -94,12 +95,32 @@ void OnScanChildren()
     SendMessageA(ButtonList.ChildList, CB_SETCURSEL, 0, 0);
 }
 
+// A saved entry is split at ";": a title or child text holding one would come back as other pieces.
+bool RefusedButtonTexts(HWND dialog, const char *title, const char *child)
+{
+    const char *why = nullptr;
+    switch (CheckButtonEntryTexts(title, child)) {
+    case ButtonEntryFault::TitleHoldsSeparator:
+        why = "The window title holds \";\", which separates the parts of a saved button.\nNothing was added.";
+        break;
+    case ButtonEntryFault::ChildHoldsSeparator:
+        why = "The button's text holds \";\", which separates the parts of a saved button.\nNothing was added.";
+        break;
+    default:
+        return false;
+    }
+    Platform.MessageBoxA(dialog, why, kRefusedCaption, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void OnAddButton(HWND dialog)
 {
     char title[kTextMost + 1] = {};
     char child[kTextMost + 1] = {};
     GetWindowTextA(ButtonList.WindowList, title, sizeof title);
     GetWindowTextA(ButtonList.ChildList, child, sizeof child);
+    if (RefusedButtonTexts(dialog, title, child))
+        return;
     // The first child whose text begins with the typed one gives the identifier.
     int id = 0;
     LRESULT found =
@@ -110,7 +131,7 @@ void OnAddButton(HWND dialog)
         id = static_cast<int>(GetWindowLongA(control, GWL_ID));
     }
     char entry[kButtonEntryMost + 1];
-    FormatButtonEntry(entry, sizeof entry, title, child, id);
+    ComposeButtonEntry(entry, sizeof entry, title, child, id);
     SendDlgItemMessageA(dialog, IDC_ENUMWINS_BUTTONS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
 }
 

@@ -196,6 +196,15 @@ bool HostEntryToAdd(const char *text, char *entry, size_t size)
     return true;
 }
 
+HostEntryFault CheckHostEntry(const char *entry)
+{
+    if (entry == nullptr)
+        return HostEntryFault::None;
+    if (strchr(entry, ';') != nullptr)
+        return HostEntryFault::HoldsSeparator;
+    return strlen(entry) > kHostNameMost ? HostEntryFault::TooLong : HostEntryFault::None;
+}
+
 bool AppendHostListEntry(char *list, size_t size, const char *entry)
 {
     char name[kHostNameMost + 1];

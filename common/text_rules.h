@@ -47,6 +47,11 @@ bool HostEntryToAdd(const char *text, char *entry, size_t size);
 
 // A host name is saved with at most this many characters, as "Host" and in "HostList".
 constexpr size_t kHostNameMost = 39;
+// Why an entry cannot join the host list: the list keeps a name with kHostNameMost characters and
+// is saved with ";" after each name, so a longer name or one holding ";" would not come back whole.
+enum class HostEntryFault { None, TooLong, HoldsSeparator };
+HostEntryFault CheckHostEntry(const char *entry);
+
 // Appends one entry of the host list for saving: the entry cut to kHostNameMost, then ";", when
 // both fit the field whole. False, with the list as it was, when they do not.
 bool AppendHostListEntry(char *list, size_t size, const char *entry);

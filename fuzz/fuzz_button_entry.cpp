@@ -67,6 +67,40 @@ void CheckComposing(const HeapText &title, const HeapText &child, int32_t contro
     FUZZ_CHECK(back->commandParam == (static_cast<uint32_t>(controlId) & 0xFFFFu));
 }
 
+// The dialog's entry: within the readers' room, the identifier whole, each text a beginning of
+// what was given and not emptied; read back, it gives the identifier composed.
+void CheckComposingWithin(const HeapText &title, const HeapText &child, int32_t controlId)
+{
+    Field entry(kButtonEntryMost + 1);
+    size_t length = ComposeButtonEntry(entry.data(), entry.size(), title.c_str(), child.c_str(), controlId);
+    CheckWritten(entry, length);
+    FUZZ_CHECK(length <= kButtonEntryChars);
+    std::string id = ";" + std::to_string(controlId);
+    std::string text = entry.text();
+    FUZZ_CHECK(text.size() >= id.size() && text.compare(text.size() - id.size(), id.size(), id) == 0);
+    std::string texts = text.substr(0, text.size() - id.size());
+    if (title.text().find(';') != std::string::npos || child.text().find(';') != std::string::npos)
+        return;  // refused by the dialog; the pieces cannot be told apart here
+    size_t separator = texts.find(';');
+    FUZZ_CHECK(separator != std::string::npos);
+    std::string keptTitle = texts.substr(0, separator);
+    std::string keptChild = texts.substr(separator + 1);
+    FUZZ_CHECK(title.text().compare(0, keptTitle.size(), keptTitle) == 0);
+    FUZZ_CHECK(child.text().compare(0, keptChild.size(), keptChild) == 0);
+    FUZZ_CHECK(keptTitle.empty() == title.text().empty());
+    FUZZ_CHECK(keptChild.empty() == child.text().empty());
+    // The title is shortened only once the child text is down to its last character.
+    if (keptTitle.size() < title.text().size())
+        FUZZ_CHECK(keptChild.size() <= 1);
+    if (!keptTitle.empty() && !keptChild.empty()) {
+        HeapText stored(text);
+        bool pressable = false;
+        std::unique_ptr<ButtonEntry> back = Split(stored.c_str(), pressable);
+        FUZZ_CHECK(pressable);
+        FUZZ_CHECK(back->commandParam == (static_cast<uint32_t>(controlId) & 0xFFFFu));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -82,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckComposing(title, child, controlId, entrySize);
     // The dialog's own field: room for 399 characters.
     CheckComposing(title, child, controlId, kButtonEntryMost + 1);
+    CheckComposingWithin(title, child, controlId);
     // Split also serves whatever the title and child text hold.
     CheckSplitting(title);
     return 0;

@@ -98,17 +98,20 @@ BOOL OnInitDialog(HWND dialog)
 }
 
 // Every item followed by one blank. Only whole codes are kept: a cut code would name another one.
+// The list is read back with room for kCodesMost characters (here and at Stop), so no more than that
+// is joined: a code past it would be lost or cut at the next reading. A code that does not fit is
+// left out and the shorter ones after it still join.
 void JoinCodes(HWND dialog, char *out, size_t size)
 {
     CopyText(out, size, "");
+    size_t room = size < kCodesMost + 1 ? size : kCodesMost + 1;
     HWND codes = GetDlgItem(dialog, IDC_PROCFG_CODES);
     LRESULT count = SendMessageA(codes, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
-        // One more than the field holds: an item cut here is too long to fit whole anyway.
-        char item[kScratchMost + 2];
+        // One more than the list holds: an item cut here is too long to fit whole anyway.
+        char item[kCodesMost + 2];
         ReadCodeItem(codes, i, item, sizeof item);
-        if (!AppendWholeItem(out, size, item, ' '))
-            break;
+        AppendWholeItem(out, room, item, ' ');
     }
 }
 

@@ -52,8 +52,8 @@ constexpr SettingKey ErrorCodesAtStop{kSectionSpecial, "ErrorCodes", "NoError", 
 // before the restart, so that a link down at every start cannot restart the computer over and over.
 constexpr SettingKey LastRestart{kSectionSpecial, "LastRestart", "", 0, 20};
 
-// [Special]: the IP file path, read at every report.
-constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 199};
+// [Special]: the IP file path, read at every report, with the room the options dialog writes it with.
+constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 255};
 
 // [Special]: the special options dialog's own readers and writers.
 constexpr SettingKey OptionsRotateHosts{kSectionSpecial, "RotateHosts", nullptr, 0, 0};

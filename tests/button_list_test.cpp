@@ -450,11 +450,55 @@ TEST_F(ButtonList, EntryLongerThanItsRoomIsCut)
     Click(dialog, IDC_ENUMWINS_SCANCHILDREN);
     ASSERT_EQ(ControlText(dialog, IDC_ENUMWINS_CHILDREN), std::string(199, 'c'));
     Click(dialog, IDC_ENUMWINS_ADD);
-    // 199 + 1 + 199 fill the 399 characters: the identifier has no room left.
-    EXPECT_EQ(ListItems(dialog, IDC_ENUMWINS_BUTTONS),
-              std::vector<std::string>{std::string(199, 'w') + ";" + std::string(199, 'c')});
+    // Read back with room for 199 characters, the entry is kept within them, the identifier whole:
+    // the child text gives way first, then the title.
+    const std::string entry = std::string(194, 'w') + ";c;42";
+    EXPECT_EQ(ListItems(dialog, IDC_ENUMWINS_BUTTONS), std::vector<std::string>{entry});
     Click(dialog, IDOK);
-    EXPECT_EQ(ReadSetting("Special", "Button0"), std::string(199, 'w') + ";" + std::string(199, 'c'));
+    EXPECT_EQ(ReadSetting("Special", "Button0"), entry);
+    CloseList();
+    OpenList();
+    EXPECT_EQ(ListItems(dialog, IDC_ENUMWINS_BUTTONS), std::vector<std::string>{entry}) << "it comes back whole";
+}
+
+TEST_F(ButtonList, EntryComesBackWholeWithItsIdentifier)
+{
+    HWND parent = MakeWindow(std::string(150, 'w'), false);
+    MakeChild(parent, "BUTTON", std::string(100, 'c'), 4242);
+    OpenList();
+    Click(dialog, IDC_ENUMWINS_SCANWINDOWS);
+    ChooseWindow(parent);
+    Click(dialog, IDC_ENUMWINS_SCANCHILDREN);
+    Click(dialog, IDC_ENUMWINS_ADD);
+    const std::string entry = std::string(150, 'w') + ";" + std::string(43, 'c') + ";4242";
+    ASSERT_EQ(entry.size(), 199u);
+    EXPECT_EQ(ListItems(dialog, IDC_ENUMWINS_BUTTONS), std::vector<std::string>{entry});
+    Click(dialog, IDOK);
+    EXPECT_EQ(ReadSetting("Special", "Button0"), entry);
+}
+
+TEST_F(ButtonList, TextsHoldingTheSeparatorAreRefusedWithABox)
+{
+    struct Row {
+        const char *label, *title, *child, *why;
+    } rows[] = {
+        {"a title", "Setup; step 2", "Next", "The window title holds \";\""},
+        {"a child text", "Setup", "Yes;No", "The button's text holds \";\""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Seen.boxes.clear();
+        OpenList();
+        AddWith(row.title, row.child);
+        EXPECT_TRUE(ListItems(dialog, IDC_ENUMWINS_BUTTONS).empty()) << "nothing added";
+        ASSERT_EQ(Seen.boxes.size(), 1u);
+        EXPECT_EQ(Seen.boxes[0].text.rfind(row.why, 0), 0u) << Seen.boxes[0].text;
+        EXPECT_NE(Seen.boxes[0].text.find("Nothing was added."), std::string::npos);
+        EXPECT_EQ(Seen.boxes[0].caption, "Button not added");
+        EXPECT_EQ(Seen.boxes[0].owner, dialog);
+        EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        CloseList();
+    }
 }
 
 // The scans end once their list holds 8097 items. Thousands of real windows would make this slow,

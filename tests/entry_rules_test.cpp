@@ -163,6 +163,59 @@ TEST(ButtonEntryText, ComposedAsTitleChildTextAndIdentifier)
     EXPECT_EQ(none[0], 'Z') << "a field of no size is not touched";
 }
 
+TEST(ButtonEntryText, ComposedWithinWhatItsReadersTakeTheIdentifierWhole)
+{
+    struct Row {
+        const char *label;
+        std::string title, child;
+        int32_t id;
+        std::string entry;
+    } rows[] = {
+        {"short texts as they are", "Untitled - Notepad", "OK", 1, "Untitled - Notepad;OK;1"},
+        {"199 exactly", Repeat('t', 150), Repeat('c', 46), 1, Repeat('t', 150) + ";" + Repeat('c', 46) + ";1"},
+        {"the child text is shortened first", Repeat('t', 150), Repeat('c', 100), 42,
+         Repeat('t', 150) + ";" + Repeat('c', 45) + ";42"},
+        {"then the title, the child keeping a character", Repeat('t', 199), Repeat('c', 199), 12345,
+         Repeat('t', 191) + ";c;12345"},
+        {"the longest identifier", Repeat('t', 199), Repeat('c', 199), INT32_MIN,
+         Repeat('t', 185) + ";c;-2147483648"},
+        {"an empty child text stays empty", Repeat('t', 10000), "", 7, Repeat('t', 196) + ";;7"},
+        {"empty texts", "", "", 0, ";;0"},
+    };
+    for (const Row &row : rows) {
+        char entry[kButtonEntryMost + 2];
+        memset(entry, 'Z', sizeof entry);
+        size_t length = ComposeButtonEntry(entry, kButtonEntryMost + 1, row.title.c_str(), row.child.c_str(), row.id);
+        EXPECT_EQ(std::string(entry), row.entry) << row.label;
+        EXPECT_EQ(length, row.entry.size()) << row.label;
+        EXPECT_LE(length, kButtonEntryChars) << row.label;
+        EXPECT_EQ(entry[kButtonEntryMost + 1], 'Z') << row.label << ": wrote past the field";
+        // Read back with the readers' room, the identifier is the one composed.
+        std::string stored = std::string(entry).substr(0, kButtonEntryChars);
+        ButtonEntry back;
+        if (!row.child.empty() && !row.title.empty()) {
+            ASSERT_TRUE(SplitButtonEntry(stored.c_str(), back)) << row.label;
+            EXPECT_EQ(back.commandParam, static_cast<uint32_t>(row.id) & 0xFFFFu) << row.label;
+        }
+    }
+    char small[8];
+    EXPECT_EQ(ComposeButtonEntry(small, sizeof small, "Title", "Child", 123456), 7u) << "a field too small is cut";
+    EXPECT_STREQ(small, "Title;C");
+
+    struct Fault {
+        const char *title, *child;
+        ButtonEntryFault fault;
+    } faults[] = {
+        {"Setup", "Next >", ButtonEntryFault::None},
+        {"a;b", "OK", ButtonEntryFault::TitleHoldsSeparator},
+        {"Setup", ";", ButtonEntryFault::ChildHoldsSeparator},
+        {";", ";", ButtonEntryFault::TitleHoldsSeparator},
+        {"", "", ButtonEntryFault::None},
+    };
+    for (const Fault &fault : faults)
+        EXPECT_EQ(CheckButtonEntryTexts(fault.title, fault.child), fault.fault) << fault.title << " / " << fault.child;
+}
+
 TEST(ButtonEntryText, ReadBackAsThePressingPassReadsIt)
 {
     struct Row {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/startup.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
@@ -240,6 +241,57 @@ TEST_F(MainWindowTest, AddingAHost)
     }
 }
 
+TEST_F(MainWindowTest, AHostTheListCannotKeepWholeIsRefusedWithABox)
+{
+    const std::string name39(39, 'n');
+    struct Row {
+        const char *label;
+        std::string typed;
+        const char *why;  // nullptr: added after the confirmation
+    } rows[] = {
+        {"39 characters are kept", name39, nullptr},
+        {"40 are refused", name39 + "x", "This host name has 40 characters; the host list keeps at most 39."},
+        {"the www piece is not counted", "www." + name39, nullptr},
+        {"what follows it is", "www." + name39 + "x", "This host name has 40 characters; the host list keeps at most 39."},
+        {"a ';' would split the name in two", "alpha;beta", "A host name cannot hold \";\""},
+        {"a ';' alone", ";", "A host name cannot hold \";\""},
+        {"a 511-character text", std::string(511, 'h'), "This host name has 511 characters;"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, {"first"});
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed.c_str());
+        Command(window, IDC_TETHER_ADDHOST);
+        ASSERT_EQ(Seen.boxes.size(), 1u);
+        if (row.why == nullptr) {
+            EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST).size(), 2u);
+        } else {
+            EXPECT_EQ(Seen.boxes[0].text.rfind(row.why, 0), 0u) << Seen.boxes[0].text;
+            EXPECT_NE(Seen.boxes[0].text.find("Nothing was added."), std::string::npos);
+            EXPECT_EQ(Seen.boxes[0].caption, "Host not added");
+            EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+            EXPECT_EQ(Seen.boxes[0].owner, window);
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), std::vector<std::string>{"first"}) << "nothing added";
+            EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.typed) << "the text stays to be corrected";
+        }
+        CloseMainDialog();
+    }
+
+    // What "+" accepts comes back whole at the next start.
+    HWND window = OpenMainDialog();
+    SetHostList(window, {});
+    SetDlgItemTextA(window, IDC_TETHER_HOST, ("www." + name39).c_str());
+    Command(window, IDC_TETHER_ADDHOST);
+    Command(window, IDC_TETHER_GO);
+    CloseMainDialog();
+    window = OpenMainDialog();
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), std::vector<std::string>{name39});
+    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), name39);
+}
+
 TEST_F(MainWindowTest, CancelAddsAndDeletesNothing)
 {
     HWND window = OpenMainDialog();
@@ -455,7 +507,7 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(icon.cbSize, 88u);
     EXPECT_EQ(icon.hWnd, window);
-    EXPECT_EQ(icon.uID, static_cast<UINT>(reinterpret_cast<UINT_PTR>(App.programIcon)));
+    EXPECT_EQ(icon.uID, 1u) << "a fixed identifier, not the icon handle";
     EXPECT_EQ(icon.uFlags, 7u);
     EXPECT_EQ(icon.uCallbackMessage, 0x469u);
     EXPECT_EQ(icon.hIcon, App.programIcon);
@@ -486,10 +538,82 @@ TEST_F(MainWindowTest, ExitRemovesAnIconLeftInTheTray)
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
     ASSERT_TRUE(App.TrayIconShown);
+    HICON icon = App.programIcon;
     Command(window, IDC_TETHER_EXIT);
     EXPECT_FALSE(App.TrayIconShown);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(Seen.tray.back().data.uID, 1u) << "the icon removed is the one added";
+    // The shared resource icon belongs to the system: Exit leaves it as loaded.
+    EXPECT_EQ(App.programIcon, icon);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+// The main dialog run modally as the program runs it: the dialog manager shows the window the first
+// time its queue runs empty, after the radio command and the Go that initialisation posted.
+struct ModalRun {
+    int idleTicks = 0;
+    bool visible = true;
+    bool iconic = true;
+    bool trayIcon = false;
+    INT_PTR result = 0;
+};
+ModalRun Modal;
+
+void CALLBACK LookAfterFirstShowing(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    // Timer messages come only when nothing is posted; by the third the queue has run empty.
+    if (++Modal.idleTicks < 3 || App.MainWindow == nullptr)
+        return;
+    KillTimer(nullptr, timer);
+    Modal.visible = IsWindowVisible(App.MainWindow) != FALSE;
+    Modal.iconic = IsIconic(App.MainWindow) != FALSE;
+    Modal.trayIcon = App.TrayIconShown;
+    PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_EXIT, 0);
+}
+
+TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
+{
+    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
+    CloseMainDialog();
+    ResetProgramState();
+    Modal = ModalRun{};
+    SetTimer(nullptr, 0, 20, LookAfterFirstShowing);
+    Modal.result = DialogBoxParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    EXPECT_EQ(Modal.result, 1);
+    EXPECT_GE(Modal.idleTicks, 3);
+    EXPECT_FALSE(Modal.visible) << "the first showing does not undo Go's hiding";
+    EXPECT_TRUE(Modal.trayIcon);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(Seen.tray.front().action, static_cast<DWORD>(NIM_ADD));
+    App.MainWindow = nullptr;
+}
+
+TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
+{
+    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
+    CloseMainDialog();
+    ResetProgramState();
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    ASSERT_NE(window, nullptr);
+    DrainMessages();  // the radio command and Go, before any showing
+    ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
+    DrainMessages();
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(App.TrayIconShown);
+
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(window)) << "only the first showing is held back";
+    EXPECT_FALSE(App.TrayIconShown);
+    Command(window, IDC_TETHER_STOP);
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "0");
+    Command(window, IDC_TETHER_GO);
+    DrainMessages();
+    EXPECT_FALSE(IsWindowVisible(window)) << "a later Go hides the shown window as before";
+    EXPECT_TRUE(App.TrayIconShown);
 }
 
 TEST_F(MainWindowTest, LongTypedTextsAreCut)
@@ -512,6 +636,31 @@ TEST_F(MainWindowTest, LongTypedTextsAreCut)
     EXPECT_EQ(App.settings.StopValue, 9999);
     ASSERT_EQ(Seen.boxes.size(), 2u);
     EXPECT_LT(Seen.boxes[1].text.size(), 700u) << "the question shows the text cut to 511 characters";
+}
+
+TEST_F(MainWindowTest, StartUpFailuresSayWhyAndEndWithANonZeroCode)
+{
+    EXPECT_EQ(RegisterTetherClasses(App.instance, App.programIcon), 0u) << "classes registered before count as done";
+    EXPECT_NE(RegisterTetherClasses(App.instance, App.programIcon, "NoSuchDialogClass"), 0u)
+        << "a missing dialog class is a failure";
+
+    CloseMainDialog();
+    ResetProgramState();
+    int code = RunMainDialog(App.instance, "NO_SUCH_DIALOG");
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text.rfind("TetherPro32 could not open its main window, and ends.\n", 0), 0u)
+        << Seen.boxes[0].text;
+    EXPECT_GT(Seen.boxes[0].text.size(), strlen("TetherPro32 could not open its main window, and ends.\n"))
+        << "the system's reason follows";
+    EXPECT_EQ(Seen.boxes[0].caption, "TetherPro32 v3.1");
+    EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+
+    Seen.boxes.clear();
+    EXPECT_NE(StartUpFailed("register its window classes", ERROR_CLASS_DOES_NOT_EXIST), 0);
+    ASSERT_EQ(Seen.boxes.size(), 1u);
+    EXPECT_EQ(Seen.boxes[0].text.rfind("TetherPro32 could not register its window classes, and ends.\n", 0), 0u)
+        << Seen.boxes[0].text;
 }
 
 }  // namespace

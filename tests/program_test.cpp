@@ -18,6 +18,9 @@ struct Started {
     bool ok = false;
 };
 
+// Every copy a test started, so that one a failed test leaves running is ended before the next.
+std::vector<HANDLE> StartedHere;
+
 Started StartProgram(const char *directory = nullptr)
 {
     Started started;
@@ -26,6 +29,10 @@ Started StartProgram(const char *directory = nullptr)
     std::string commandLine = std::string("\"") + kProgram + "\"";
     started.ok = CreateProcessA(kProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory, &startup,
                                 &started.process) != FALSE;
+    HANDLE kept = nullptr;
+    if (started.ok && DuplicateHandle(GetCurrentProcess(), started.process.hProcess, GetCurrentProcess(), &kept, 0,
+                                      FALSE, DUPLICATE_SAME_ACCESS))
+        StartedHere.push_back(kept);
 
     return started;
 }
@@ -62,7 +69,22 @@ bool Exited(const Started &started, DWORD timeoutMs)
     return done;
 }
 
-using BuiltProgramTest = ProgramTest;
+class BuiltProgramTest : public ProgramTest {
+  protected:
+    void TearDown() override
+    {
+        for (HANDLE process : StartedHere) {
+            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+                ADD_FAILURE() << "a started copy was still running";
+                TerminateProcess(process, 1);
+                WaitForSingleObject(process, 10000);
+            }
+            CloseHandle(process);
+        }
+        StartedHere.clear();
+        ProgramTest::TearDown();
+    }
+};
 
 TEST_F(BuiltProgramTest, StartsAndASecondStartBringsBackTheRunningCopy)
 {
@@ -178,6 +200,67 @@ TEST(BuiltProgram, TakesWinsockFromWs2_32Only)
     ASSERT_FALSE(dlls.empty()) << "no import table read from " << kProgram;
     EXPECT_NE(std::find(dlls.begin(), dlls.end(), "WS2_32.DLL"), dlls.end());
     EXPECT_EQ(std::find(dlls.begin(), dlls.end(), "WSOCK32.DLL"), dlls.end());
+}
+
+TEST_F(BuiltProgramTest, TwoStartsAtOnceGiveOneWindow)
+{
+    ASSERT_EQ(CountMainWindows(), 0);
+    Started first = StartProgram();
+    Started second = StartProgram();  // before the first has made its window
+    ASSERT_TRUE(first.ok);
+    ASSERT_TRUE(second.ok);
+    // One of the two ends by itself, with 0, once it has brought the other back.
+    Started *ended = nullptr;
+    Started *running = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (WaitForSingleObject(first.process.hProcess, 0) == WAIT_OBJECT_0)
+                ended = &first, running = &second;
+            else if (WaitForSingleObject(second.process.hProcess, 0) == WAIT_OBJECT_0)
+                ended = &second, running = &first;
+            return ended != nullptr;
+        },
+        30000))
+        << "neither start ended";
+    DWORD code = 1;
+    GetExitCodeProcess(ended->process.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
+                          20000));
+    EXPECT_EQ(WaitForSingleObject(running->process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the other runs on";
+    EXPECT_EQ(CountMainWindows(), 1);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Exited(*running, 20000));
+    Release(first);
+    Release(second);
+}
+
+TEST_F(BuiltProgramTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
+{
+    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\nInterval=600\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    Started program = StartProgram(directory.c_str());
+    ASSERT_TRUE(program.ok);
+    // Idle for input: the dialog manager has made its first showing, when the queue first ran empty.
+    ASSERT_EQ(WaitForInputIdle(program.process.hProcess, 20000), 0u);
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(window, 120).find("NEW SESSION STARTED") != std::string::npos; }, 20000))
+        << "Go ran";
+    EXPECT_FALSE(IsWindowVisible(window)) << "the window stays in the notification area";
+    EXPECT_EQ(WaitForSingleObject(program.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    // A second start brings it back from there.
+    Started second = StartProgram();
+    ASSERT_TRUE(second.ok);
+    EXPECT_TRUE(Exited(second, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    Release(second);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Exited(program, 20000));
+    Release(program);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/main_dialog.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
+#include "settings/settings_file.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 
@@ -99,6 +100,22 @@ TEST_F(SettingsTest, TextValuesAreCutToEachReadersMaximum)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].size(), 511u) << "the host list is read with 511 characters";
     EXPECT_EQ(App.settings.Interval, 2147483647) << "an interval past 32 bits is held at the largest";
+}
+
+TEST_F(SettingsTest, TheIpFilePathIsReadWithTheRoomTheOptionsDialogWrites)
+{
+    // The options dialog writes the path with up to 255 characters; the IP file's reader takes as many.
+    const std::string path = "C:\\" + std::string(251, 'p');
+    ASSERT_EQ(path.size(), 254u);
+    for (const std::string &stored : {path, path + "q", path + "qr" + std::string(100, 'x')}) {
+        WriteSettings("[Special]\r\nMyIpPath=" + stored + "\r\n");
+        char read[400] = {};
+        ReadSettingText(Keys::MyIpPath, read, sizeof read);
+        char shown[400] = {};
+        ReadSettingText(Keys::OptionsMyIpPathRead, shown, sizeof shown);
+        EXPECT_EQ(std::string(read), stored.substr(0, 255)) << "stored " << stored.size();
+        EXPECT_EQ(std::string(read), std::string(shown)) << "stored " << stored.size();
+    }
 }
 
 TEST_F(SettingsTest, AutostartInAnyCasePressesGoAndGoWritesThatSameEntry)

@@ -381,16 +381,23 @@ TEST_F(SpecialOptions, CodeListLongerThanItsRoomKeepsWholeCodes)
     SetCodeText(longCode.c_str());
     Click(dialog, IDC_PROCFG_ADDCODE);
     ASSERT_EQ(ComboItems(dialog, IDC_PROCFG_CODES).back(), longCode);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 50; ++i) {
         SetCodeText("10060");
         Click(dialog, IDC_PROCFG_ADDCODE);
     }
     Click(dialog, IDOK);
-    // "NoError " and 300 sevens with a blank (309 in all) leave room for 15 codes of six: 399 of 399.
-    std::string expected = "NoError " + longCode + " ";
-    for (int i = 0; i < 15; ++i)
+    // The list is read back with room for 255 characters. The 300 sevens could never come back
+    // whole and are left out; "NoError " and 41 codes of six then fill 254, and a 42nd would pass 255.
+    std::string expected = "NoError ";
+    for (int i = 0; i < 41; ++i)
         expected += "10060 ";
     EXPECT_EQ(RawValue("ErrorCodes"), expected);
+    Reopen();
+    std::vector<std::string> reread = ComboItems(dialog, IDC_PROCFG_CODES);
+    ASSERT_FALSE(reread.empty());
+    EXPECT_EQ(reread.front(), "NoError");
+    EXPECT_EQ(reread.size(), 42u) << "every code saved comes back whole";
+    EXPECT_EQ(reread.back(), "10060");
 }
 
 TEST_F(SpecialOptions, DeletingEveryCodeWritesAnEmptyList)

@@ -106,6 +106,24 @@ TEST(HostEntry, WwwIsStrippedOnlyAsAWholeFirstPiece)
     }
 }
 
+TEST(HostEntry, OnlyNamesTheListKeepsWholeMayJoinIt)
+{
+    struct Row {
+        std::string entry;
+        HostEntryFault fault;
+    } rows[] = {
+        {"example.com", HostEntryFault::None},
+        {std::string(39, 'n'), HostEntryFault::None},
+        {std::string(40, 'n'), HostEntryFault::TooLong},
+        {std::string(10000, 'n'), HostEntryFault::TooLong},
+        {"a;b", HostEntryFault::HoldsSeparator},
+        {std::string(50, 'n') + ";", HostEntryFault::HoldsSeparator},
+        {"", HostEntryFault::None},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(CheckHostEntry(row.entry.c_str()), row.fault) << "entry of " << row.entry.size() << ": " << row.entry.substr(0, 60);
+}
+
 TEST(Centring, LeftEdgeIsRoundedToEight)
 {
     struct Row {

@@ -221,7 +221,7 @@ void ResetProgramState()
     WSADATA wsa = App.wsaData;
     App = AppShell{};
     App.instance = instance;
-    // Exit destroys the program icon; the shared resource icon loads again as the program has it.
+    // The shared resource icon, as the program loads it once and keeps it.
     App.programIcon = icon != nullptr ? icon : LoadIconA(instance, "TETHERPRO");
     App.wsaData = wsa;
     Probe = Probing{};
