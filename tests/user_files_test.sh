@@ -38,8 +38,10 @@ if [ "${1:-}" = --as-account ]; then
   cd "$program"
 
   echo "user files test: no shared settings file, the Windows folder read-only"
+  status=0
   wine "$program/user_files_driver.exe" --gtest_color=no \
-    --gtest_filter='*RefuseWrites:*WithNoSharedFile*' </dev/null 2>&1
+    --gtest_filter='*RefuseWrites:*WithNoSharedFile*' </dev/null 2>&1 || status=1
+  rm -f "$profile/Roaming/TetherPro32/TETHER.INI"
 
   echo "user files test: a shared settings file, the Windows folder and the file read-only"
   chmod u+w "$windows"
@@ -48,16 +50,16 @@ if [ "${1:-}" = --as-account ]; then
   cp "$windows/TETHER.INI" "$base/shared-before.ini"
   chmod a-w "$windows/TETHER.INI" "$windows"
   wine "$program/user_files_driver.exe" --gtest_color=no \
-    --gtest_filter='*RefuseWrites:*KeepsItsSettings*' </dev/null 2>&1
+    --gtest_filter='*RefuseWrites:*KeepsItsSettings*' </dev/null 2>&1 || status=1
 
   # The same, seen from outside Wine.
-  cmp "$base/shared-before.ini" "$windows/TETHER.INI"
+  cmp "$base/shared-before.ini" "$windows/TETHER.INI" || status=1
   for file in "$profile/Roaming/TetherPro32/TETHER.INI" "$profile/Local/TetherPro32/tether.err" \
     "$profile/Local/TetherPro32/MYIP.TXT"; do
-    [ -s "$file" ] || { echo "user files test: missing: $file"; exit 1; }
+    [ -s "$file" ] || { echo "user files test: missing: $file"; status=1; }
   done
-  echo "user files test: the settings, log and IP file are in $profile"
-  exit 0
+  [ "$status" -eq 0 ] && echo "user files test: the settings, log and IP file are in $profile"
+  exit "$status"
 fi
 
 build=$(cd "${1:?build folder}" && pwd)
