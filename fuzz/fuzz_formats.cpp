@@ -1,5 +1,5 @@
 // The bounded writers (FormatText, CopyText, AppendText) and the fixed texts built on them: the
-// results text, the window title, the error log record and the log's path, in fields of every size.
+// results text, the window title, the error log record, and the file paths, in fields of every size.
 #include "fuzz/fuzz_support.h"
 
 #include "common/text_rules.h"
@@ -61,11 +61,14 @@ void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, s
     {
         // A path is whole or not at all: a cut one would name another file.
         Field out(size);
-        bool made = FormatErrorLogPath(out.data(), out.size(), a.c_str());
+        bool made = JoinFolderAndName(out.data(), out.size(), a.c_str(), b.c_str());
         CheckWritten(out, out.text().size());
-        std::string path = a.text() + "\\tether.err";
-        FUZZ_CHECK(made == (size > path.size()));
+        const std::string folder = a.text(), name = b.text();
+        bool endsInSeparator = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+        std::string path = folder + (endsInSeparator ? "" : "\\") + name;
+        FUZZ_CHECK(made == (!folder.empty() && !name.empty() && size > path.size()));
         FUZZ_CHECK(out.text() == (made ? path : std::string()));
+        FUZZ_CHECK(PathHasFolder(a.c_str()) == (folder.find_first_of("\\/:") != std::string::npos));
     }
 }
 

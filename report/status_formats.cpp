@@ -26,10 +26,23 @@ size_t FormatLogRecord(char *out, size_t size, const char *title, const char *me
     return FormatText(out, size, "\r\n%s\r\n%smy current IP address is %s", title, message, address);
 }
 
-bool FormatErrorLogPath(char *out, size_t size, const char *directory)
+bool PathHasFolder(const char *path)
 {
-    size_t length = FormatText(out, size, "%s\\tether.err", directory);
-    if (length != strlen(directory) + strlen("\\tether.err")) {
+    return path != nullptr && strpbrk(path, "\\/:") != nullptr;
+}
+
+bool JoinFolderAndName(char *out, size_t size, const char *folder, const char *name)
+{
+    if (out == nullptr || size == 0)
+        return false;
+    CopyText(out, size, "");
+    if (folder == nullptr || name == nullptr || folder[0] == 0 || name[0] == 0)
+        return false;
+    size_t folderLength = strlen(folder);
+    char last = folder[folderLength - 1];
+    const char *separator = last == '\\' || last == '/' ? "" : "\\";
+    size_t length = FormatText(out, size, "%s%s%s", folder, separator, name);
+    if (length != folderLength + strlen(separator) + strlen(name)) {
         CopyText(out, size, "");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "report/status_line.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -19,22 +20,51 @@ constexpr size_t kFieldWidth = 500;  // results text, log path and titles
 // A record holds a whole title, a whole message and the address, so no record is ever cut short.
 constexpr size_t kRecordWidth = 1200;
 
-// The log lives in the current directory. A directory too long for the field gives no path, so
-// nothing is written rather than a file somewhere else.
-bool ErrorLogPath(char (&path)[kFieldWidth])
+// The log and an IP file named without a folder go in the current folder when it takes them, else
+// in the user's own %LOCALAPPDATA%\TetherPro32 (a shortcut that starts the program in Program
+// Files leaves a standard user a current folder that refuses every write).
+bool UserFilesFolder(char (&folder)[kFieldWidth]) { return ProgramUserFolder(CSIDL_LOCAL_APPDATA, folder, sizeof folder); }
+
+// Opens the log in folder, emptied or for appending (made when missing).
+HFILE OpenErrorLogIn(const char *folder, bool empty)
 {
-    char directory[kFieldWidth] = {};
-    if (_getcwd(directory, static_cast<int>(kFieldWidth - 1)) == nullptr)
-        return false;
-    return FormatErrorLogPath(path, sizeof path, directory);
+    char path[kFieldWidth];
+    if (!JoinFolderAndName(path, sizeof path, folder, kErrorLogName))
+        return HFILE_ERROR;
+    if (empty)
+        return _lcreat(path, 0);
+    HFILE log = _lopen(path, OF_READWRITE);
+    if (log == HFILE_ERROR)
+        log = _lcreat(path, 0);
+    return log;
+}
+
+// A current folder too long for the field counts as one that refuses the log, so the log is never
+// written anywhere but in one of its two folders.
+HFILE OpenErrorLog(bool empty)
+{
+    char folder[kFieldWidth] = {};
+    HFILE log = HFILE_ERROR;
+    if (_getcwd(folder, static_cast<int>(kFieldWidth - 1)) != nullptr)
+        log = OpenErrorLogIn(folder, empty);
+    if (log == HFILE_ERROR && UserFilesFolder(folder))
+        log = OpenErrorLogIn(folder, empty);
+    return log;
 }
 
 void WriteIpFile()
 {
-    char path[200];
+    char path[Keys::MyIpPath.most + 1];
     ReadSettingText(Keys::MyIpPath, path, sizeof path);
+    if (path[0] == 0)
+        return;
     // Created when missing and emptied when present, so it holds the one address alone.
     FILE *file = fopen(path, "wb");
+    char folder[kFieldWidth];
+    char ownPath[kFieldWidth];
+    if (file == nullptr && !PathHasFolder(path) && UserFilesFolder(folder) &&
+        JoinFolderAndName(ownPath, sizeof ownPath, folder, path))
+        file = fopen(ownPath, "wb");
     if (file == nullptr)
         return;
     fwrite(Probe.LocalAddress, 1, strlen(Probe.LocalAddress), file);
@@ -43,12 +73,7 @@ void WriteIpFile()
 
 void AppendErrorRecord(const char *message)
 {
-    char path[kFieldWidth];
-    if (!ErrorLogPath(path))
-        return;
-    HFILE log = _lopen(path, OF_READWRITE);
-    if (log == HFILE_ERROR)
-        log = _lcreat(path, 0);
+    HFILE log = OpenErrorLog(false);
     if (log == HFILE_ERROR)
         return;
     _llseek(log, 0, FILE_END);
@@ -83,10 +108,7 @@ void ReportStatus(const char *message, bool log)
 
 void ClearErrorLog()
 {
-    char path[kFieldWidth];
-    if (!ErrorLogPath(path))
-        return;
-    HFILE log = _lcreat(path, 0);
+    HFILE log = OpenErrorLog(true);
     if (log != HFILE_ERROR)
         _lclose(log);
 }

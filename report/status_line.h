@@ -1,4 +1,6 @@
-// The results text, the window title, the error log "tether.err" and the IP file.
+// The results text, the window title, the error log "tether.err" and the IP file. The log and an IP
+// file named without a folder go in the current folder when it can be written, else in the user's
+// %LOCALAPPDATA%\TetherPro32.
 #pragma once
 
 // Shows message in the results text (with the rotation line), rewrites the IP file while the local

@@ -3,8 +3,9 @@
 #pragma once
 #include <cstddef>
 
-// Always the bare name: the profile functions put it in the Windows folder, shared by every copy.
 constexpr const char kSettingsFile[] = "TETHER.INI";
+// The program's own folder inside the user's application data folders.
+constexpr const char kProgramFolder[] = "TetherPro32";
 constexpr const char kSectionDefault[] = "Default";
 constexpr const char kSectionSpecial[] = "Special";
 
@@ -80,3 +81,15 @@ int ReadSettingNumber(const SettingKey &key);
 void WriteSettingText(const SettingKey &key, const char *value);
 void WriteSettingTextAt(const SettingKey &key, int index, const char *value);
 void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"
+
+// The settings file every reader and writer uses, as a full path. TETHER.INI in the Windows folder,
+// shared by every copy on the computer, while this account can write it; where it cannot (a
+// standard user since Vista), the user's own %APPDATA%\TetherPro32\TETHER.INI, made on first need
+// from a copy of the shared file. Once the user's own file exists it is the one used.
+const char *SettingsFilePath();
+// The next use tests again whether the Windows folder's file can be written (tested once a run).
+void ForgetSettingsFileChoice();
+
+// The program's folder inside a per-user folder of the shell (CSIDL_APPDATA, CSIDL_LOCAL_APPDATA),
+// made when missing; false, and out empty, when there is none.
+bool ProgramUserFolder(int shellFolder, char *out, size_t size);

@@ -80,6 +80,18 @@ TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)
     EXPECT_NE(Log().find("three"), std::string::npos) << "and the other steps still run";
 }
 
+TEST_F(StatusLineTest, IpFilePathAsLongAsTheOptionsDialogSavesIsUsedWhole)
+{
+    // The options dialog saves up to 255 characters; a reader with less room would write elsewhere.
+    std::string path = directory + "\\";
+    path += std::string(255 - path.size() - 4, 'p') + ".txt";
+    ASSERT_EQ(path.size(), 255u);
+    CopyField(Probe.LocalAddress, "127.0.0.1");
+    WriteSettings("[Special]\r\nMyIpPath=" + path + "\r\n");
+    ReportStatus("long", false);
+    EXPECT_EQ(ReadFileBytes(path), "127.0.0.1");
+}
+
 TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
 {
     ClearErrorLog();

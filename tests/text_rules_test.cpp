@@ -155,9 +155,46 @@ TEST(StatusFormats, ResultsTitleRecordAndPath)
     FormatLogRecord(text, sizeof text, "T", "Recv x; service probably not running", "1.2.3.4");
     EXPECT_STREQ(text, "\r\nT\r\nRecv x; service probably not runningmy current IP address is 1.2.3.4");
 
-    EXPECT_TRUE(FormatErrorLogPath(text, sizeof text, "C:\\work"));
+    EXPECT_TRUE(JoinFolderAndName(text, sizeof text, "C:\\work", kErrorLogName));
     EXPECT_STREQ(text, "C:\\work\\tether.err");
     std::string deep(495, 'd');
-    EXPECT_FALSE(FormatErrorLogPath(text, sizeof text, deep.c_str())) << "a path that does not fit is refused, not cut";
+    EXPECT_FALSE(JoinFolderAndName(text, sizeof text, deep.c_str(), kErrorLogName)) << "a path that does not fit is refused, not cut";
     EXPECT_STREQ(text, "");
+}
+
+TEST(PathRules, JoinFolderAndName)
+{
+    struct Row {
+        const char *folder;
+        const char *name;
+        size_t size;
+        const char *joined;  // nullptr: refused, the field left empty
+    } rows[] = {
+        {"C:\\work", "MYIP.TXT", 100, "C:\\work\\MYIP.TXT"},
+        {"C:\\", "tether.err", 100, "C:\\tether.err"},
+        {"Z:/tmp/", "tether.err", 100, "Z:/tmp/tether.err"},
+        {"C:\\a", "b", 7, "C:\\a\\b"},
+        {"C:\\a", "b", 6, nullptr},
+        {"", "MYIP.TXT", 100, nullptr},
+        {"C:\\work", "", 100, nullptr},
+    };
+    for (const Row &row : rows) {
+        char text[100];
+        CopyField(text, "previous");
+        bool joined = JoinFolderAndName(text, row.size, row.folder, row.name);
+        EXPECT_EQ(joined, row.joined != nullptr) << row.folder << " + " << row.name << " in " << row.size;
+        EXPECT_STREQ(text, row.joined ? row.joined : "") << row.folder << " + " << row.name << " in " << row.size;
+    }
+}
+
+TEST(PathRules, APathWithAFolderOfItsOwnIsUsedAsGiven)
+{
+    struct Row {
+        const char *path;
+        bool hasFolder;
+    } rows[] = {{"MYIP.TXT", false},       {"my ip.txt", false},         {"", false},
+                {"sub\\address.txt", true}, {"C:\\net\\address.txt", true}, {"C:address.txt", true},
+                {"net/address.txt", true},  {"\\\\server\\share\\ip.txt", true}};
+    for (const Row &row : rows)
+        EXPECT_EQ(PathHasFolder(row.path), row.hasFolder) << row.path;
 }

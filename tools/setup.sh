@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
   xvfb xauth x11-utils imagemagick
-  iproute2 util-linux procps zip unzip
+  iproute2 util-linux procps zip unzip python3
 )
 if [ "${1:-}" = native ]; then
   packages=("${native[@]}")

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include <shlobj.h>
+
 #include "app/main_dialog.h"
 #include "app/help_viewer.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
 #include "probe/scheduler.h"
+#include "settings/settings_file.h"
 
 SeamLog Seen;
 
@@ -56,6 +59,10 @@ void RemoveSettings()
 {
     FlushProfileCache();
     DeleteFileA(SettingsPath().c_str());
+    // A user's own file, once there, would win over the shared one for every later test.
+    char folder[MAX_PATH];
+    if (ProgramUserFolder(CSIDL_APPDATA, folder, sizeof folder))
+        DeleteFileA((std::string(folder) + "\\TETHER.INI").c_str());
     FlushProfileCache();
 }
 
