@@ -306,6 +306,8 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         EXPECT_TRUE(QueuedResolve(1, 0)) << "the completion is posted by the engine itself";
 
         ASSERT_TRUE(PumpUntilClosed());
+        // The probe closes once connected, which can be before the server's thread has accepted.
+        EXPECT_TRUE(PumpUntil([&] { return server.Accepted() == 1; }));
         DrainMessages();
         EXPECT_EQ(server.Accepted(), 1);
         EXPECT_EQ(Probe.counters.FailureCount, 0);
