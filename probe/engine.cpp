@@ -20,6 +20,8 @@ constexpr int kBothSides = 2;
 constexpr uint16_t kWwwPort = 80;
 // The completion the engine posts itself for a dotted address.
 constexpr WPARAM kDottedCompletion = 1;
+// What the close reads of a reply nobody asked for before it resets the connection.
+constexpr int kMostDrained = 64 * 1024;
 
 void ReportError(const char *message) { ReportStatus(message, App.settings.LogErrors != 0); }
 
@@ -42,9 +44,9 @@ bool AnyProbeActive()
     return false;
 }
 
-// Only the completion of the current probe's own request is acted on. Lookups are never cancelled,
-// so one can answer after its probe was closed or after a newer probe began; making a socket then
-// would leave one that no probe owns and nothing would ever close.
+// Only the completion of the current probe's own request is acted on. A cancelled lookup can still
+// answer after its probe was closed or after a newer probe began (Wine's cancel does nothing);
+// making a socket then would leave one that no probe owns and nothing would ever close.
 bool IsCurrentCompletion(WPARAM wParam, LPARAM lParam)
 {
     if (!AnyProbeActive())
@@ -53,8 +55,45 @@ bool IsCurrentCompletion(WPARAM wParam, LPARAM lParam)
     // Lookup handles can be small numbers (Wine counts them in 16 bits, so one in 65535 is 1), but
     // a lookup's completion always carries its buffer length or an error: lParam 0 is ours alone.
     if (probe.lookupHandle == nullptr)
-        return wParam == kDottedCompletion && lParam == 0;
+        return wParam == kDottedCompletion && lParam == 0 && probe.numericAddress != INADDR_NONE;
     return wParam == reinterpret_cast<WPARAM>(probe.lookupHandle);
+}
+
+LookupBuffer *BufferOf(HANDLE lookup)
+{
+    if (lookup == nullptr)
+        return nullptr;
+    for (LookupBuffer &buffer : Probe.state.lookupBuffers)
+        if (buffer.lookup == lookup)
+            return &buffer;
+    return nullptr;
+}
+
+// A free buffer, else the one held longest. A lookup holds its buffer for a resolver's time-out at
+// most, and probes are seconds apart, so by then that lookup has ended or been cancelled for real.
+LookupBuffer &FreeLookupBuffer()
+{
+    LookupBuffer *oldest = nullptr;
+    for (LookupBuffer &buffer : Probe.state.lookupBuffers) {
+        if (buffer.lookup == nullptr)
+            return buffer;
+        if (oldest == nullptr || static_cast<int32_t>(buffer.taken - oldest->taken) < 0)
+            oldest = &buffer;
+    }
+    oldest->lookup = nullptr;
+    return *oldest;
+}
+
+// Cancels the probe's outstanding lookup and forgets it; its buffer stays held until its completion
+// comes, since the cancel may not stop the answer being written.
+void AbandonLookup()
+{
+    ProbeState &probe = Probe.state;
+    if (probe.lookupHandle == nullptr)
+        return;
+    if (WSACancelAsyncRequest(probe.lookupHandle) == SOCKET_ERROR)
+        WSAGetLastError();  // it had ended already: its completion is on its way
+    probe.lookupHandle = nullptr;
 }
 
 void CloseSocketAbortively(SOCKET socket)
@@ -63,27 +102,37 @@ void CloseSocketAbortively(SOCKET socket)
         WSACancelBlockingCall();
     if (shutdown(socket, kSendSide) == SOCKET_ERROR)
         WSAGetLastError();  // nothing to do about it: the close goes on
-    // Only what has already arrived: the socket is non-blocking, so the loop ends at once.
-    while (recv(socket, Probe.state.replyBuffer, 255, 0) > 0) {
+    // Only what has already arrived (the socket is non-blocking), and no more than kMostDrained: a
+    // peer that keeps sending would otherwise keep the window waiting for as long as it sends.
+    int drained = 0;
+    while (drained < kMostDrained) {
+        int got = recv(socket, Probe.state.replyBuffer, 255, 0);
+        if (got <= 0)
+            break;
+        drained += got;
     }
     shutdown(socket, kBothSides);
-    // Under Winsock, a zero SO_DONTLINGER turns lingering on with the socket's linger time, which
-    // is 0: the close resets the connection at once instead of waiting for a graceful end.
-    const char noLinger[4] = {};
-    setsockopt(socket, SOL_SOCKET, static_cast<int>(SO_DONTLINGER), noLinger, sizeof noLinger);
+    // Lingering on with no time: the close resets the connection at once (dropping what is unread)
+    // instead of waiting for a graceful end, whatever linger time the provider has kept.
+    linger reset = {};
+    reset.l_onoff = 1;
+    reset.l_linger = 0;
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
     closesocket(socket);
 }
 
 void OnConnectEvent(LPARAM lParam)
 {
     ProbeState &probe = Probe.state;
-    if (FinishConnect(lParam) == -1) {
+    bool connected = FinishConnect(lParam) == 0;
+    if (!connected) {
         CountFailure();
         RotateHost();
-    } else {
-        Probe.counters.FailureCount = 0;
     }
-    // Knock and WWW are done once the connection is open.
+    // Knock and WWW are done once the connection is open: for them that is the probe's success. The
+    // others succeed when their reply is read.
+    if (connected && (probe.active[Knock] || probe.active[WWW]))
+        Probe.counters.FailureCount = 0;
     if (probe.active[Knock]) {
         CloseProbe(probe.probeSocket);
         RotateHost();
@@ -100,6 +149,7 @@ void OnConnectEvent(LPARAM lParam)
 int BeginProbe(const char *host, uint16_t port)
 {
     ProbeState &probe = Probe.state;
+    AbandonLookup();  // an older probe's, should one still be outstanding
     if (host == nullptr)
         host = "";
     // Messages name the host by this field; a longer text is shown cut, but looked up whole.
@@ -121,10 +171,14 @@ int BeginProbe(const char *host, uint16_t port)
     int32_t error = WSAENAMETOOLONG;  // a name longer than the lookup field is refused, not cut
     probe.lookupHandle = nullptr;
     if (fits) {
+        LookupBuffer &buffer = FreeLookupBuffer();
         probe.lookupHandle = Platform.WSAAsyncGetHostByName(App.MainWindow, WM_PROBE_RESOLVED, probe.resolveName,
-                                                            probe.hostEntryBuffer, sizeof probe.hostEntryBuffer);
-        if (probe.lookupHandle != nullptr)
+                                                            buffer.hostEntry, sizeof buffer.hostEntry);
+        if (probe.lookupHandle != nullptr) {
+            buffer.lookup = probe.lookupHandle;
+            buffer.taken = ++probe.lookupsStarted;
             return 0;
+        }
         error = WSAGetLastError();
     }
     char message[256];
@@ -147,9 +201,11 @@ int FinishResolve(WPARAM wParam, LPARAM lParam)
     if (probe.lookupHandle == nullptr && wParam == kDottedCompletion) {
         probe.remoteAddress.sin_addr.s_addr = probe.numericAddress;
     } else if (wParam == reinterpret_cast<WPARAM>(probe.lookupHandle)) {
-        const hostent *entry = reinterpret_cast<const hostent *>(probe.hostEntryBuffer);
-        if (entry->h_addr_list != nullptr && entry->h_addr_list[0] != nullptr && entry->h_length == 4)
-            memcpy(&probe.remoteAddress.sin_addr, entry->h_addr_list[0], 4);
+        if (const LookupBuffer *buffer = BufferOf(probe.lookupHandle)) {
+            const hostent *entry = reinterpret_cast<const hostent *>(buffer->hostEntry);
+            if (entry->h_addr_list != nullptr && entry->h_addr_list[0] != nullptr && entry->h_length == 4)
+                memcpy(&probe.remoteAddress.sin_addr, entry->h_addr_list[0], 4);
+        }
     }
 
     probe.probeSocket = Platform.socket(AF_INET, SOCK_STREAM, 0);
@@ -205,6 +261,7 @@ int FinishConnect(LPARAM lParam)
 
 void CloseProbe(SOCKET socket)
 {
+    AbandonLookup();
     CloseSocketAbortively(socket);
     // The closed handle is forgotten: the system may give its number to another object, which a
     // late event or a second close must never touch.
@@ -223,9 +280,13 @@ void ReleaseProbeSocket()
     probe.probeSocket = INVALID_SOCKET;
 }
 
-void OnProbeSocket(WPARAM, LPARAM lParam)
+void OnProbeSocket(WPARAM wParam, LPARAM lParam)
 {
-    // Every event is taken to concern the current probe, whatever socket it names.
+    // An event can outlive its probe: the connect of a probe that Stop or a due tick has just closed
+    // still ends in an FD_CONNECT. Only the open probe's own socket is heard.
+    const ProbeState &probe = Probe.state;
+    if (!AnyProbeActive() || probe.probeSocket == INVALID_SOCKET || wParam != static_cast<WPARAM>(probe.probeSocket))
+        return;
     switch (static_cast<WORD>(WSAGETSELECTEVENT(lParam))) {
     case FD_READ:
     case FD_WRITE:
@@ -241,12 +302,16 @@ void OnProbeSocket(WPARAM, LPARAM lParam)
 
 void OnProbeResolved(WPARAM wParam, LPARAM lParam)
 {
-    if (!IsCurrentCompletion(wParam, lParam))
-        return;
-    if (FinishResolve(wParam, lParam) == -1) {
-        CountFailure();
-        RotateHost();
-    } else {
-        Probe.counters.FailureCount = 0;
+    if (IsCurrentCompletion(wParam, lParam)) {
+        // A lookup that works is no success yet: the probe succeeds when it connects or is answered.
+        if (FinishResolve(wParam, lParam) == -1) {
+            CountFailure();
+            RotateHost();
+        }
+        Probe.state.lookupHandle = nullptr;  // answered: nothing left to cancel
     }
+    // Once its completion is here a lookup writes no more (the engine's own has lParam 0 and no buffer).
+    if (lParam != 0)
+        if (LookupBuffer *buffer = BufferOf(reinterpret_cast<HANDLE>(wParam)))
+            buffer->lookup = nullptr;
 }

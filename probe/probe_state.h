@@ -13,14 +13,25 @@ constexpr UINT WM_TRAY_NOTIFY = 0x469;           // mouse events of the notifica
 // The services, in the order their active flags are kept.
 enum Service { Knock, DayTime, Time, WWW, Quote, Finger, Users, ServiceCount };
 
+// The answer buffer of one name lookup. Winsock writes it whenever the lookup ends, and a cancel
+// does not always stop that (Wine's cancel does nothing): a buffer stays with its lookup until the
+// lookup's completion has arrived, so an abandoned lookup never writes the one a live lookup reads.
+struct LookupBuffer {
+    HANDLE lookup = nullptr;  // the lookup that may still write here; nullptr when free
+    uint32_t taken = 0;       // when it was taken, in lookups started: the oldest goes first when none is free
+    char hostEntry[MAXGETHOSTSTRUCT] = {};
+};
+constexpr int kLookupBuffers = 8;
+
 struct ProbeState {
     SOCKET probeSocket = INVALID_SOCKET;  // INVALID_SOCKET whenever no socket of a probe is open
     char targetHost[80] = {};     // the host as typed (a longer one shown cut); every message names it
     char resolveName[201] = {};   // what is looked up: the host, or "www." and the host for port 80
     u_long numericAddress = INADDR_NONE;
-    HANDLE lookupHandle = nullptr;
+    HANDLE lookupHandle = nullptr;  // the probe's lookup while it is outstanding; nullptr otherwise
     sockaddr_in remoteAddress = {};
-    char hostEntryBuffer[MAXGETHOSTSTRUCT] = {};
+    LookupBuffer lookupBuffers[kLookupBuffers];
+    uint32_t lookupsStarted = 0;
     char replyBuffer[256] = {};
     bool active[ServiceCount] = {};
 };

@@ -28,8 +28,15 @@ uint32_t GapMs(int64_t seconds)
     return static_cast<uint32_t>(ms > kLongestGapMs ? kLongestGapMs : ms);
 }
 
-// True once now has reached due, across the counter's wrap every 49.7 days.
-bool Reached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
+// True once now has reached the due time. Judged from the tick before, which lies less than half the
+// counter's range before the due time, it holds across the counter's wrap every 49.7 days and across
+// a stop between two runs: taken from now alone, a due time passed more than 24.8 days ago would
+// look like one still 24.8 days away.
+bool Due(uint32_t now)
+{
+    int32_t remaining = static_cast<int32_t>(Schedule.NextProbeTick - Schedule.LastTickReading);
+    return remaining <= 0 || now - Schedule.LastTickReading >= static_cast<uint32_t>(remaining);
+}
 
 void ShowNumber(int id, int32_t value)
 {
@@ -120,6 +127,19 @@ void ProbeService(Service service, const char *host)
     Probe.counters.StartFailureCount = 0;
 }
 
+// Closes the probe that Stop closes, as Stop does (a Users probe stays open through Stop). Closed at
+// the stop count already, the probe just started cannot show its progress after the stop message:
+// a dotted address's completion is queued ahead of the Stop.
+void CloseAsStopWill()
+{
+    const Service closedByStop[] = {Knock, Finger, DayTime, Time, Quote, WWW};
+    for (Service service : closedByStop)
+        if (Probe.state.active[service]) {
+            CloseServiceProbe(service);
+            return;
+        }
+}
+
 void ActOnCounts()
 {
     const ProbeSettings &settings = App.settings;
@@ -137,6 +157,7 @@ void ActOnCounts()
         NotifyTray(App.MainWindow, NIM_DELETE);
         ShowWindow(App.MainWindow, SW_SHOWNORMAL);
         Platform.MessageBeep(0xFFFFFFFF);
+        CloseAsStopWill();
         PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0);
         CopyField(Probe.StatusText, "Stopped as ordered..");
         SetDlgItemTextA(App.MainWindow, IDC_TETHER_RESULTS, Probe.StatusText);
@@ -153,6 +174,7 @@ void ProbeTick()
     if (Schedule.OnlineStartTick == 0) {
         Schedule.OnlineStartTick = Platform.GetTickCount();
         Schedule.NextProbeTick = Schedule.OnlineStartTick + GapMs(App.settings.Interval);
+        Schedule.LastTickReading = Schedule.OnlineStartTick;
     }
 
     uint32_t now = Platform.GetTickCount();
@@ -160,7 +182,9 @@ void ProbeTick()
     ShowOnlineCharge();
     AnswerAmericaOnline();
 
-    if (!Reached(now, Schedule.NextProbeTick))
+    bool due = Due(now);
+    Schedule.LastTickReading = now;
+    if (!due)
         return;
     SetNextDueTime(now);
 

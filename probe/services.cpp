@@ -60,8 +60,10 @@ void CancelBlockingCall()
         WSACancelBlockingCall();
 }
 
+// A reply read: the probe has succeeded, which ends a run of failures.
 void CountReceived()
 {
+    Probe.counters.FailureCount = 0;
     ++Probe.counters.ReceivedCount;
     ShowCount(IDC_TETHER_RECEIVED, Probe.counters.ReceivedCount);
 }

@@ -2,6 +2,7 @@
 // fake name server, non-blocking connects to servers on 127.0.0.1, every failure with its message,
 // counts, rotation and the socket it leaves, late lookup completions, and the abortive close.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,48 @@ struct SeamPlan {
     int failingSelect = 0;     // the n-th WSAAsyncSelect fails (1: for the connect, 2: for the reads)
     int selectError = 0;
     int getsocknameError = 0;  // getsockname fails with this error
+    bool playFirstLookup = false;  // the first lookup is left to the test, which answers it or not
+    char *playedBuffer = nullptr;  // where that lookup's answer goes
+    int lookups = 0;
     int selects = 0;
     int sockets = 0;                  // sockets made
     SOCKET created = INVALID_SOCKET;  // the last socket made
 };
 SeamPlan Plan;
 
+// Beyond the 16 bits in which Wine numbers its lookups.
+HANDLE const kPlayedLookup = reinterpret_cast<HANDLE>(0x12345);
+
+// Writes an answer for address into a lookup's buffer as Winsock lays it out; its length.
+int WriteAnswer(char *buffer, const char *address)
+{
+    hostent *entry = reinterpret_cast<hostent *>(buffer);
+    char **list = reinterpret_cast<char **>(buffer + sizeof(hostent));
+    char *bytes = reinterpret_cast<char *>(list + 2);
+    char *name = bytes + 4;
+    u_long value = inet_addr(address);
+    memcpy(bytes, &value, 4);
+    const char played[] = "played.tether.test";
+    memcpy(name, played, sizeof played);
+    list[0] = bytes;
+    list[1] = nullptr;
+    entry->h_name = name;
+    entry->h_aliases = list + 1;
+    entry->h_addrtype = AF_INET;
+    entry->h_length = 4;
+    entry->h_addr_list = list;
+    return static_cast<int>(name + sizeof played - buffer);
+}
+
 HANDLE PASCAL PlannedLookup(HWND window, u_int message, const char *name, char *buffer, int length)
 {
     if (Plan.lookupError != 0) {
         WSASetLastError(Plan.lookupError);
         return nullptr;
+    }
+    if (Plan.lookups++ == 0 && Plan.playFirstLookup) {
+        Plan.playedBuffer = buffer;
+        return kPlayedLookup;
     }
     return ::WSAAsyncGetHostByName(window, message, name, buffer, length);
 }
@@ -84,7 +116,7 @@ struct FailureRow {
     SeamPlan plan;
     bool started;
     std::string message;
-    // From 5: 6 counted, 1 counted after a lookup that worked cleared it, 0 cleared, 5 untouched.
+    // From 5: 6 counted, 0 cleared by a probe that succeeded, 5 untouched.
     int32_t failuresAfter;
     bool rotated;
     bool flagStays;
@@ -150,6 +182,22 @@ class Engine : public ProbeTest {
                message.wParam == wParam && message.lParam == lParam;
     }
 
+    // Pumps until the probe's connect completion arrives, and keeps it back from the window.
+    bool HoldConnectCompletion(MSG &held, DWORD timeoutMs = 5000)
+    {
+        bool seen = false;
+        PumpWatching(
+            [&](MSG &message) {
+                if (seen || message.message != WM_PROBE_SOCKET || WSAGETSELECTEVENT(message.lParam) != FD_CONNECT)
+                    return true;
+                held = message;
+                seen = true;
+                return false;
+            },
+            [&] { return seen; }, timeoutMs);
+        return seen;
+    }
+
     // Pumps until the lookup completion with this handle has been handed to the window.
     bool PumpUntilCompletion(HANDLE handle, DWORD timeoutMs = 5000)
     {
@@ -169,7 +217,9 @@ class Engine : public ProbeTest {
 TEST_F(Engine, EveryFailureIsReportedCountedAndFollowedAsListed)
 {
     LoopbackServer daytime(13, NeverAnswer());
+    LoopbackServer knock(23, NeverAnswer());
     REQUIRE_LISTENING(daytime);
+    REQUIRE_LISTENING(knock);
     const std::string longest(201, 'n');
     const std::string wwwTooLong(197, 'w');
     SeamPlan lookupRefused;
@@ -202,12 +252,15 @@ TEST_F(Engine, EveryFailureIsReportedCountedAndFollowedAsListed)
         {"no selection for the connect", Knock, "127.0.0.1", connectSelectRefused, true,
          Described(10022, "invalid op") + ":\r\nCouldn't start WSAAsynchSelect.", 6, true, true, true},
         {"the connect is refused by the peer", Quote, "127.0.0.1", SeamPlan{}, true,
-         Described(10061, "conn refused by host") + ":\r\nCouldn't connect socket.\r\n", 1, true, false, false},
+         Described(10061, "conn refused by host") + ":\r\nCouldn't connect socket.\r\n", 6, true, false, false},
         {"no selection for the reads", DayTime, "127.0.0.1", readSelectRefused, true,
-         Described(10038, "descriptor not a socket") + ":\r\nCouldn't start WSAAsynchSelect on Reads.", 1, true,
+         Described(10038, "descriptor not a socket") + ":\r\nCouldn't start WSAAsynchSelect on Reads.", 6, true,
          false, false},
+        // Connected but not yet answered: neither a failure nor, until its reply is read, a success.
         {"the local address cannot be had", DayTime, "127.0.0.1", noLocalAddress, true,
-         Described(10022, "invalid op") + ":\r\nCouldn't get local IP address...", 0, false, true, true},
+         Described(10022, "invalid op") + ":\r\nCouldn't get local IP address...", 5, false, true, true},
+        {"a Knock probe connected without its local address", Knock, "127.0.0.1", noLocalAddress, true,
+         Described(10022, "invalid op") + ":\r\nCouldn't get local IP address...", 0, true, false, false},
     };
     for (const FailureRow &row : rows)
         RunFailureRow(row);
@@ -226,13 +279,16 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
 {
     struct Case {
         const char *label;
+        bool refusedConnects;  // else no socket can be made
         bool fourthBeforeStop;
         int restarts;
     } cases[] = {
-        {"the third failure posts Stop, which finds the count equal", false, 1},
-        {"a fourth failure handled before the queued Stop: no action", true, 0},
+        {"the third failure posts Stop, which finds the count equal", false, false, 1},
+        {"a fourth failure handled before the queued Stop: no action", false, true, 0},
+        // The lookups work (dotted addresses), the connects are refused: still failures in a row.
+        {"three refused connects", true, false, 1},
     };
-    WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10024 \r\n");
+    WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10024 10061 \r\n");
     Platform.RestartComputer = RecordRestart;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -240,13 +296,21 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
         Restarts = 0;
         App.settings.StopErrorCount = 3;
         Probe.counters.FailureCount = 0;
-        Plan.socketError = 10024;
+        if (!c.refusedConnects)
+            Plan.socketError = 10024;
         for (int failure = 1; failure <= 3; ++failure) {
             CloseServiceProbe(Knock);  // the scheduler closes a stalled probe at its next due time
-            ASSERT_TRUE(StartAsScheduler(Knock, "127.0.0.1"));
-            MSG message;
-            ASSERT_TRUE(PeekMessageA(&message, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_REMOVE));
-            DispatchMessageA(&message);
+            // Nothing listens on port 17.
+            ASSERT_TRUE(StartAsScheduler(c.refusedConnects ? Quote : Knock, "127.0.0.1"));
+            if (c.refusedConnects) {
+                MSG connected;
+                ASSERT_TRUE(HoldConnectCompletion(connected));
+                DispatchMessageA(&connected);
+            } else {
+                MSG message;
+                ASSERT_TRUE(PeekMessageA(&message, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_REMOVE));
+                DispatchMessageA(&message);
+            }
             EXPECT_EQ(Probe.counters.FailureCount, failure);
         }
         EXPECT_EQ(Restarts, 0) << "Stop is queued, not run inside the handler";
@@ -306,6 +370,8 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         EXPECT_TRUE(QueuedResolve(1, 0)) << "the completion is posted by the engine itself";
 
         ASSERT_TRUE(PumpUntilClosed());
+        // The probe closes once connected, which can be before the server's thread has accepted.
+        EXPECT_TRUE(PumpUntil([&] { return server.Accepted() == 1; }));
         DrainMessages();
         EXPECT_EQ(server.Accepted(), 1);
         EXPECT_EQ(Probe.counters.FailureCount, 0);
@@ -694,6 +760,191 @@ TEST_F(Engine, ManyProbesLeaveNoHandleBehind)
     EXPECT_EQ(Probe.counters.ReceivedCount, 2 * 110) << "each Knock at its start, each DayTime at its reply";
     // One socket kept per probe would be 300 handles; a few may come and go with the system's own work.
     EXPECT_LE(after, before + 5) << "before " << before << ", after " << after;
+}
+
+// Socket events that name no socket of the open probe: another socket's, or any when no probe is
+// open (the closed probe's connect ending after its close). None shows, counts, rotates or closes.
+TEST_F(Engine, SocketEventsOfAnotherSocketOrOfNoOpenProbeAreIgnored)
+{
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    App.TrayIconShown = true;
+    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
+    DrainMessages();
+    const SOCKET open = Probe.state.probeSocket;
+    const SOCKET other = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(other, INVALID_SOCKET);
+    struct Case {
+        const char *label;
+        bool probeOpen;
+        SOCKET named;
+        WORD event;
+        WORD error;
+    } cases[] = {
+        {"another socket's read", true, other, FD_READ, 0},
+        {"another socket's write", true, other, FD_WRITE, 0},
+        {"another socket's connect", true, other, FD_CONNECT, 0},
+        {"another socket's failed connect", true, other, FD_CONNECT, 10061},
+        {"a closed probe's connect", false, open, FD_CONNECT, 0},
+        {"a closed probe's failed connect", false, open, FD_CONNECT, 10061},
+        {"a closed probe's read", false, open, FD_READ, 0},
+        {"no socket's connect, no probe open", false, INVALID_SOCKET, FD_CONNECT, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.probeOpen && Probe.state.active[DayTime])
+            CloseServiceProbe(DayTime);
+        Seen.tray.clear();
+        Probe.counters.FailureCount = 2;
+        const std::string results = Results();
+        const ProbeCounters counters = Probe.counters;
+        SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(c.named), WSAMAKESELECTREPLY(c.event, c.error));
+        DrainMessages();
+        EXPECT_EQ(Results(), results);
+        EXPECT_EQ(LogRecords(), 0);
+        EXPECT_EQ(Probe.counters.SentCount, counters.SentCount);
+        EXPECT_EQ(Probe.counters.ReceivedCount, counters.ReceivedCount);
+        EXPECT_EQ(Probe.counters.FailureCount, 2);
+        EXPECT_EQ(HostBoxText(), "first.example");
+        EXPECT_TRUE(Seen.tray.empty());
+        if (c.probeOpen) {
+            EXPECT_TRUE(Probe.state.active[DayTime]);
+            EXPECT_EQ(Probe.state.probeSocket, open);
+            EXPECT_TRUE(SocketIsOpen(open));
+        }
+    }
+    closesocket(other);
+    App.TrayIconShown = false;
+}
+
+// Stop while the connect is under way: its completion arrives after the probe was closed.
+TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
+{
+    struct Case {
+        const char *label;
+        Service service;
+        uint16_t port;
+    } cases[] = {{"Knock", Knock, 23}, {"DayTime", DayTime, 13}, {"a connect that is refused", Quote, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<LoopbackServer> server;
+        if (c.port != 0) {
+            server.reset(new LoopbackServer(c.port, NeverAnswer()));
+            REQUIRE_LISTENING(*server);
+        }
+        Idle();
+        App.TrayIconShown = true;
+        Seen.tray.clear();
+        Probe.counters.FailureCount = 1;
+        ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
+        MSG connected;
+        ASSERT_TRUE(HoldConnectCompletion(connected));
+        EXPECT_EQ(Results(), AsReported("Connecting Socket.."));
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+        EXPECT_FALSE(SocketIsOpen(Plan.created)) << "Stop closed the probe";
+        PostMessageA(window, connected.message, connected.wParam, connected.lParam);
+        DrainMessages();
+        EXPECT_EQ(Results(), AsReported("Connecting Socket..")) << "nothing shown after the Stop";
+        EXPECT_EQ(LogRecords(), 0);
+        EXPECT_EQ(Probe.counters.FailureCount, 1) << "neither counted nor cleared";
+        EXPECT_EQ(HostBoxText(), "first.example");
+        EXPECT_TRUE(Seen.tray.empty());
+        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        App.TrayIconShown = false;
+    }
+}
+
+// A lookup abandoned with its probe goes on under Wine (its cancel does nothing) and writes its
+// answer whenever it ends, also after the next probe's lookup has written its own. Played by the
+// test: the abandoned lookup answers 127.0.0.2, where nothing listens, after the live one answered.
+TEST_F(Engine, AnAbandonedLookupNeverWritesTheAnswerTheLiveOneReads)
+{
+    REQUIRE_NAME_SERVER();
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    Plan.playFirstLookup = true;
+    ASSERT_TRUE(StartAsScheduler(DayTime, kKnownName));
+    ASSERT_EQ(Probe.state.lookupHandle, kPlayedLookup);
+    CloseServiceProbe(DayTime);  // the scheduler's close at the next due time
+    EXPECT_EQ(Probe.state.lookupHandle, nullptr) << "a closed probe's lookup is forgotten";
+    ASSERT_TRUE(StartAsScheduler(DayTime, kKnownName));
+    HANDLE live = Probe.state.lookupHandle;
+    ASSERT_NE(live, nullptr);
+
+    MSG liveAnswer = {};
+    ASSERT_TRUE(PumpWatching(
+        [&](MSG &message) {
+            if (message.message != WM_PROBE_RESOLVED || message.wParam != reinterpret_cast<WPARAM>(live))
+                return true;
+            liveAnswer = message;
+            return false;
+        },
+        [&] { return liveAnswer.message != 0; }));
+    int length = WriteAnswer(Plan.playedBuffer, "127.0.0.2");
+    PostMessageA(window, WM_PROBE_RESOLVED, reinterpret_cast<WPARAM>(kPlayedLookup), WSAMAKEASYNCREPLY(length, 0));
+    PostMessageA(window, liveAnswer.message, liveAnswer.wParam, liveAnswer.lParam);
+    ASSERT_TRUE(PumpUntil([&] { return Results() != AsReported("Connecting Socket..") &&
+                                       Results() != AsReported("Resolving host address.."); }));
+    DrainMessages();
+    EXPECT_EQ(Results(), AsReported("Socket Connected.."));
+    EXPECT_EQ(Probe.state.remoteAddress.sin_addr.s_addr, inet_addr("127.0.0.1"));
+    EXPECT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
+    EXPECT_EQ(LogRecords(), 0);
+    EXPECT_EQ(Plan.sockets, 1);
+}
+
+// A peer that keeps sending: the close reads at most 64 KiB of it and resets the connection, so
+// the window is free while the peer still sends. The peer stops after 32 MiB at the latest, so that
+// a close that drained everything would show as a peer that could send it all.
+ConnectionHandler StreamUntilRefused()
+{
+    return [](SOCKET connection, LoopbackServer &server) {
+        const std::string chunk(16 * 1024, 's');
+        size_t sent = 0;
+        while (sent < 32u * 1024 * 1024 && !server.Stopping()) {
+            int got = send(connection, chunk.data(), static_cast<int>(chunk.size()), 0);
+            if (got <= 0) {
+                server.Note("refused after it began");
+                return;
+            }
+            sent += static_cast<size_t>(got);
+        }
+        server.Note("sent it all");
+    };
+}
+
+TEST_F(Engine, TheCloseLeavesAPeerThatKeepsSending)
+{
+    LoopbackServer daytime(13, StreamUntilRefused());
+    REQUIRE_LISTENING(daytime);
+    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    // The read event reads the first 255 bytes, then closes the probe.
+    ASSERT_TRUE(PumpUntilClosed());
+    DrainMessages();
+    EXPECT_EQ(Probe.counters.ReceivedCount, 1) << "its first 255 bytes were read as the reply";
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }, 20000));
+    EXPECT_EQ(daytime.Notes(), "refused after it began");
+    EXPECT_FALSE(SocketIsOpen(Plan.created));
+}
+
+// The close resets the connection also when a linger time has been kept for the socket.
+TEST_F(Engine, TheCloseResetsEvenWithALingerTimeKept)
+{
+    LoopbackServer daytime(13, SendAfterTheClose());
+    REQUIRE_LISTENING(daytime);
+    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
+    linger kept = {};
+    kept.l_onoff = 0;
+    kept.l_linger = 5;
+    ASSERT_EQ(setsockopt(Probe.state.probeSocket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&kept),
+                         sizeof kept),
+              0);
+    CloseServiceProbe(DayTime);
+    daytime.Release();
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
+    EXPECT_EQ(daytime.Notes(), "send failed 10054") << "a graceful close would have taken the byte";
 }
 
 }  // namespace

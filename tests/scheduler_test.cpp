@@ -236,6 +236,98 @@ TEST_F(SchedulerTest, NearTheClocksWrapProbesFallDueOnce)
     EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:01:10") << "the clock runs on across the wrap";
 }
 
+TEST_F(SchedulerTest, GoAfterAStopProbesAtOnceWhenTheDueTimeHasPassed)
+{
+    const uint32_t kDay = 86400000u;
+    struct Row {
+        const char *label;
+        uint32_t stoppedMs;
+        bool probesAtOnce;
+    } rows[] = {
+        {"a stop shorter than what was left of the wait", 60000u, false},
+        {"a stop of ten minutes", 600000u, true},
+        {"a stop of 24 days", 24 * kDay, true},
+        // Past 24.8 days a due time compared with now alone looks as if it were still to come.
+        {"a stop of 25 days", 25 * kDay, true},
+        {"a stop of 40 days", 40 * kDay, true},
+        {"a stop of 49 days", 49 * kDay, true},
+    };
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "600");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Schedule = SchedulerState{};
+        Go();  // the first probe is due ten minutes after this tick
+        TickAt(kStart + 1000);
+        Command(IDC_TETHER_STOP);
+        ASSERT_EQ(Probe.counters.SentCount, 0);
+        Go(kStart + 1000 + row.stoppedMs);
+        EXPECT_EQ(Probe.counters.SentCount, row.probesAtOnce ? 1 : 0) << "at the first tick after Go";
+        Command(IDC_TETHER_STOP);
+        DrainMessages();
+    }
+}
+
+// The connect completion of a probe that was closed before the completion was handled: the probe
+// closed by its own due tick, the completion handled before the next tick; and the probe closed by
+// the WWW probe due while it was open, its completion queued ahead of what the WWW probe brings.
+TEST_F(SchedulerTest, ALateConnectCompletionLeavesTheNextProbeAlone)
+{
+    LoopbackServer www(80, NeverAnswer());
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(daytime);
+    struct Row {
+        const char *label;
+        bool closedByItsOwnDueTick;
+    } rows[] = {{"closed by its own due tick", true}, {"closed by the WWW probe due while it was open", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Schedule = SchedulerState{};
+        const int wwwBefore = www.Accepted();
+        const int daytimeBefore = daytime.Accepted();
+        SelectService(IDC_TETHER_DAYTIME);
+        Go();
+        ASSERT_EQ(NextDueProbe(), WWW);
+        ASSERT_TRUE(PumpUntilClosed());
+        ASSERT_TRUE(PumpUntil([&] { return www.Accepted() == wwwBefore + 1; }));
+        ASSERT_EQ(NextDueProbe(), DayTime);
+        // Its connect ends, but the completion is kept back until the probe has been closed.
+        MSG held = {};
+        ASSERT_TRUE(PumpWatching(
+            [&](MSG &message) {
+                if (message.message != WM_PROBE_SOCKET || WSAGETSELECTEVENT(message.lParam) != FD_CONNECT)
+                    return true;
+                held = message;
+                return false;
+            },
+            [&] { return held.message != 0; }));
+        Probe.counters.FailureCount = 0;
+        const int records = LogRecords();
+        if (row.closedByItsOwnDueTick) {
+            const std::string results = Results();
+            ASSERT_EQ(NextDueProbe(), -1) << "the due tick only closes it";
+            PostMessageA(window, held.message, held.wParam, held.lParam);
+            DrainMessages();
+            EXPECT_EQ(Results(), results) << "the completion of a closed probe shows nothing";
+            EXPECT_EQ(LogRecords(), records);
+            EXPECT_EQ(Probe.counters.FailureCount, 0);
+        } else {
+            PostMessageA(window, held.message, held.wParam, held.lParam);
+        }
+        Probe.counters.SentCount = 5;  // the next due probe is a WWW one
+        ASSERT_EQ(NextDueProbe(), WWW);
+        ASSERT_TRUE(PumpUntilClosed());
+        EXPECT_TRUE(PumpUntil([&] { return www.Accepted() == wwwBefore + 2; })) << "the WWW probe was made";
+        DrainMessages();
+        EXPECT_EQ(www.Accepted(), wwwBefore + 2);
+        EXPECT_EQ(Results(), AsReported("Socket Connected.."));
+        EXPECT_EQ(LogRecords(), records) << "no failure that did not happen";
+        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        Command(IDC_TETHER_STOP);
+        ASSERT_TRUE(PumpUntil([&] { return www.Finished() == wwwBefore + 2 && daytime.Finished() == daytimeBefore + 1; }));
+    }
+}
+
 TEST_F(SchedulerTest, MinimiseAndAlarmCountsRepeatWhileSentStays)
 {
     LoopbackServer www(80, CloseAtOnce());
@@ -296,6 +388,51 @@ TEST_F(SchedulerTest, StopValueStopsOnlyWithAutostop)
         DrainMessages();
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) != FALSE, row.stops) << "the posted Stop ran";
         Command(IDC_TETHER_STOP);
+    }
+}
+
+// The probe made at the stop count is closed by the queued Stop: nothing of it is shown or logged
+// after the stop message, whether its completion was queued ahead of the Stop (a dotted address)
+// or comes after it (a name looked up).
+TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
+{
+    LoopbackServer www(80, NeverAnswer());
+    REQUIRE_LISTENING(www);
+    struct Row {
+        const char *label;
+        const char *host;
+    } rows[] = {{"a dotted address", "127.0.0.1"}, {"a name", kKnownName}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.host == kKnownName && !FakeNameServerPresent())
+            continue;
+        Schedule = SchedulerState{};
+        Probe.counters.FailureCount = 0;
+        App.TrayIconShown = false;
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.host);
+        SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "1");
+        CheckDlgButton(window, IDC_TETHER_AUTOSTOP, BST_CHECKED);
+        Go();
+        const int records = LogRecords();
+        const int accepted = www.Accepted();
+        NextDueProbe();
+        ASSERT_EQ(Probe.counters.SentCount, 1) << "the WWW probe was started";
+        EXPECT_EQ(Results(), "Stopped as ordered..");
+        bool lateEvent = false;
+        auto watch = [&](MSG &message) {
+            lateEvent = lateEvent || message.message == WM_PROBE_SOCKET || message.message == WM_PROBE_RESOLVED;
+            return true;
+        };
+        ASSERT_TRUE(PumpWatching(watch, [&] { return IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) != FALSE; }))
+            << "the posted Stop ran";
+        // What the probe may still bring: its lookup's answer, its connect's end (bounded wait).
+        PumpWatching(watch, [&] { return www.Accepted() > accepted && lateEvent; }, 1000);
+        DrainMessages();
+        EXPECT_EQ(Results(), "Stopped as ordered..");
+        EXPECT_EQ(LogRecords(), records) << "no record follows the stop";
+        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        PumpUntil([&] { return www.Finished() == www.Accepted(); });
     }
 }
 

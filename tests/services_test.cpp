@@ -233,6 +233,46 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
     }
 }
 
+// A read service's probe succeeds when its reply is read, and only that ends a run of failures: a
+// connection that opens, a read that would block or fails, a Time reply that is no time end nothing
+// (nor are they failures).
+TEST_F(Services, OnlyAReplyReadEndsARunOfFailures)
+{
+    enum class Read { Reply, Failing, None };
+    struct Case {
+        const char *label;
+        Service service;
+        const char *reply;  // nullptr: the server never answers
+        size_t length;
+        Read read;
+        int32_t failuresAfter;
+    } cases[] = {
+        {"a DayTime reply", DayTime, "Sat Jan  6 10:00:00 2024\r\n", 26, Read::Reply, 0},
+        {"an empty DayTime reply", DayTime, "", 0, Read::Reply, 0},
+        {"a Time reply", Time, "\xE9\x4B\x1C\x00", 4, Read::Reply, 0},
+        {"a Quote reply", Quote, "a quote\r\n", 9, Read::Reply, 0},
+        {"a DayTime connection never answered", DayTime, nullptr, 0, Read::None, 2},
+        {"a Quote read that would block", Quote, nullptr, 0, Read::Reply, 2},
+        {"a DayTime read that fails", DayTime, nullptr, 0, Read::Failing, 2},
+        {"a Time reply of four zero bytes", Time, "\0\0\0\0", 4, Read::Reply, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server(ServicePort(c.service),
+                              c.reply == nullptr ? NeverAnswer() : c.length == 0 ? CloseAtOnce() : SendThenHold(std::string(c.reply, c.length)));
+        REQUIRE_LISTENING(server);
+        Reset();
+        Probe.counters.FailureCount = 2;
+        ASSERT_TRUE(OpenExchange(c.service));
+        EXPECT_EQ(Probe.counters.FailureCount, 2) << "connected, not yet answered";
+        if (c.read == Read::Failing)
+            StopReceiving();
+        if (c.read != Read::None)
+            ReadWhenArrived(c.reply != nullptr);
+        EXPECT_EQ(Probe.counters.FailureCount, c.failuresAfter);
+    }
+}
+
 TEST_F(Services, AReadThatWouldBlockShowsWhatEachServiceShows)
 {
     for (const TextServiceCase &kind : kTextServices) {

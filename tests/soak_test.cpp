@@ -368,8 +368,8 @@ class Soak : public ProbeTest {
             ++expected.failures;
             return Tick(Settle::Reported, nullptr, problem);
         }
-        expected.failures = 0;  // resolved
-
+        // A lookup that works is no success yet: failures run on until a probe connects (Knock, WWW)
+        // or has its reply read.
         ScriptedPort *port = PortOf(due);
         if (row.peer == Peer::Refuse) {
             if (port->IsOpen()) {
@@ -386,9 +386,9 @@ class Soak : public ProbeTest {
             return false;
         }
         port->Expect(row.peer);
-        expected.failures = 0;  // connected
 
         if (due == Knock || due == WWW) {  // closed once connected, whatever the server does
+            expected.failures = 0;
             port->ExpectFinished();
             expected.open = -1;
             return Tick(Settle::Closed, port, problem);
@@ -401,12 +401,15 @@ class Soak : public ProbeTest {
             if (due == Time && row.peer == Peer::Answer)
                 expected.log.push_back(TimeAnswerRecord(row.host));
             ++expected.received;
+            expected.failures = 0;
             break;
         case Peer::NulBytes:
-            if (due == Time)
+            if (due == Time) {
                 expected.log.push_back("Time from " + row.host + " didn't come in..");
-            else
+            } else {
                 ++expected.received;  // an empty reply
+                expected.failures = 0;
+            }
             break;
         case Peer::Silent:  // held open by the server until the probe closes
             expected.heldBy = port;
