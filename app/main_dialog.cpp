@@ -299,13 +299,7 @@ void OnStop(HWND window)
         KillTimer(App.MainWindow, App.ProbeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
-    // Users is left out on purpose: its probe stays open through Stop and closes at Exit.
-    const Service closable[] = {Knock, Finger, DayTime, Time, Quote, WWW};
-    for (Service service : closable)
-        if (Probe.state.active[service]) {
-            CloseServiceProbe(service);
-            break;
-        }
+    CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     EnableServiceRadios(window, kRadiosAtStop, true);
     ShowWindow(window, SW_RESTORE);

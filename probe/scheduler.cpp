@@ -127,19 +127,6 @@ void ProbeService(Service service, const char *host)
     Probe.counters.StartFailureCount = 0;
 }
 
-// Closes the probe that Stop closes, as Stop does (a Users probe stays open through Stop). Closed at
-// the stop count already, the probe just started cannot show its progress after the stop message:
-// a dotted address's completion is queued ahead of the Stop.
-void CloseAsStopWill()
-{
-    const Service closedByStop[] = {Knock, Finger, DayTime, Time, Quote, WWW};
-    for (Service service : closedByStop)
-        if (Probe.state.active[service]) {
-            CloseServiceProbe(service);
-            return;
-        }
-}
-
 void ActOnCounts()
 {
     const ProbeSettings &settings = App.settings;
@@ -157,7 +144,9 @@ void ActOnCounts()
         NotifyTray(App.MainWindow, NIM_DELETE);
         ShowWindow(App.MainWindow, SW_SHOWNORMAL);
         Platform.MessageBeep(0xFFFFFFFF);
-        CloseAsStopWill();
+        // Closed now, the probe just started cannot show its progress after the stop message: a
+        // dotted address's completion is queued ahead of the Stop.
+        CloseProbeForStop();
         PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0);
         CopyField(Probe.StatusText, "Stopped as ordered..");
         SetDlgItemTextA(App.MainWindow, IDC_TETHER_RESULTS, Probe.StatusText);

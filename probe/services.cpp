@@ -253,6 +253,16 @@ void CloseServiceProbe(Service service)
     Probe.state.active[service] = false;
 }
 
+void CloseProbeForStop()
+{
+    const Service closedByStop[] = {Knock, Finger, DayTime, Time, Quote, WWW};
+    for (Service service : closedByStop)
+        if (Probe.state.active[service]) {
+            CloseServiceProbe(service);
+            return;
+        }
+}
+
 void OnServiceEvent(WORD event)
 {
     ProbeState &probe = Probe.state;

@@ -10,6 +10,9 @@ uint16_t ServicePort(Service service);
 bool StartServiceProbe(Service service, const char *host);
 // Ends the current probe, whichever service it belongs to.
 void CloseServiceProbe(Service service);
+// Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and closes
+// at Exit.
+void CloseProbeForStop();
 
 // FD_READ and FD_WRITE of the open connection: the active service's exchange.
 void OnServiceEvent(WORD event);
