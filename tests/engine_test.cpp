@@ -288,10 +288,11 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
         // The lookups work (dotted addresses), the connects are refused: still failures in a row.
         {"three refused connects", true, false, 1},
     };
-    WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10024 10061 \r\n");
     Platform.RestartComputer = RecordRestart;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
+        // Written afresh for each case: a restart keeps its time there, and one an hour is the most.
+        WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10024 10061 \r\n");
         Idle();
         Restarts = 0;
         App.settings.StopErrorCount = 3;
