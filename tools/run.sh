@@ -13,14 +13,14 @@ if [ -z "${TETHER_IN_XVFB:-}" ]; then
     export TETHER_IN_XVFB=1
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
   fi
-  source "$root/tools/wine-env.sh" "$build"
+  source "$root/tools/wine-env.sh" "$build" run-wineprefix
   tether_make_prefix
   cd "$build"
-  echo "run: starting TetherPro32 on $DISPLAY (settings: $WINEPREFIX/drive_c/windows/TETHER.INI)"
+  echo "run: starting TetherPro32 on $DISPLAY (Wine prefix $WINEPREFIX, settings in its drive_c/windows/TETHER.INI)"
   exec wine "$build/TetherPro32.exe"
 fi
 
-source "$root/tools/wine-env.sh" "$build"
+source "$root/tools/wine-env.sh" "$build" run-wineprefix
 tether_make_prefix
 cd "$build"
 wine "$build/TetherPro32.exe" &

@@ -18,7 +18,7 @@ if [ -z "${TETHER_IN_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out" "$build" "$command" "$caption"
 fi
 
-source "$root/tools/wine-env.sh" "$build"
+source "$root/tools/wine-env.sh" "$build" screenshot-wineprefix
 tether_make_prefix
 cd "$build"
 wine "$build/TetherPro32.exe" </dev/null >/dev/null 2>&1 &

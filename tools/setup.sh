@@ -10,7 +10,7 @@ native=(cmake make clang libclang-rt-14-dev googletest)
 packages=(
   "${native[@]}" g++
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386
+  wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick
   iproute2 util-linux procps zip unzip python3
 )
