@@ -6,7 +6,7 @@
 //   g++ -std=c++17 -O2 -Wall -Wextra make_faces.cpp -o make_faces
 //   ./make_faces <resources-dir>
 //
-// Writes <dir>/faces/face_NNNN.bmp (24-bit BMP) and <dir>/tetherpro.ico.
+// Writes <dir>/faces/face_NNNN.bmp (8-bit BMP with its palette) and <dir>/tetherpro.ico.
 
 #include <algorithm>
 #include <cmath>
@@ -347,7 +347,7 @@ void put32(Bytes& b, uint32_t v) {
     put16(b, v >> 16);
 }
 
-void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize) {
+void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize, uint32_t coloursUsed = 0) {
     put32(b, 40);  // BITMAPINFOHEADER
     put32(b, uint32_t(w));
     put32(b, uint32_t(h));
@@ -357,7 +357,7 @@ void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize) {
     put32(b, imageSize);
     put32(b, 3780);  // 96 dpi in pixels per metre
     put32(b, 3780);
-    put32(b, 0);
+    put32(b, coloursUsed);  // 0: all that the bit count allows
     put32(b, 0);
 }
 
@@ -372,17 +372,48 @@ bool writeFile(const std::filesystem::path& path, const Bytes& b) {
     return true;
 }
 
-// Uncompressed 24-bit bottom-up BMP, the plainest thing LoadBitmap accepts.
+// Uncompressed bottom-up BMP, the plainest thing LoadBitmap accepts: 8 bits a pixel with a palette
+// of exactly the colours used when there are at most 256 (every face has fewer than 60, so the
+// picture is the same, in about a third of the bytes), else 24 bits a pixel.
 bool writeBmp(const std::filesystem::path& path, const Canvas& c) {
-    const int stride = (c.w * 3 + 3) & ~3;
+    std::vector<uint32_t> palette;
+    std::vector<uint8_t> indices;
+    bool paletted = true;
+    for (int y = c.h - 1; y >= 0 && paletted; --y)
+        for (int x = 0; x < c.w; ++x) {
+            Color p = c.get(x, y);
+            uint32_t key = uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16;
+            size_t i = 0;
+            while (i < palette.size() && palette[i] != key) ++i;
+            if (i == palette.size()) {
+                if (palette.size() == 256) {
+                    paletted = false;
+                    break;
+                }
+                palette.push_back(key);
+            }
+            indices.push_back(uint8_t(i));
+        }
+    const int bits = paletted ? 8 : 24;
+    const int stride = (c.w * bits / 8 + 3) & ~3;
     const uint32_t imageSize = uint32_t(stride * c.h);
+    const uint32_t paletteBytes = paletted ? uint32_t(palette.size() * 4) : 0;
     Bytes b;
     b.push_back('B');
     b.push_back('M');
-    put32(b, 14 + 40 + imageSize);
+    put32(b, 14 + 40 + paletteBytes + imageSize);
     put32(b, 0);
-    put32(b, 14 + 40);
-    putInfoHeader(b, c.w, c.h, 24, imageSize);
+    put32(b, 14 + 40 + paletteBytes);
+    putInfoHeader(b, c.w, c.h, bits, imageSize, paletted ? uint32_t(palette.size()) : 0);
+    if (paletted) {
+        for (uint32_t colour : palette) put32(b, colour);  // blue, green, red, 0
+        size_t next = 0;
+        for (int y = c.h - 1; y >= 0; --y) {
+            for (int x = 0; x < c.w; ++x) b.push_back(indices[next++]);
+            for (int pad = c.w; pad < stride; ++pad) b.push_back(0);
+        }
+        return writeFile(path, b);
+    }
     for (int y = c.h - 1; y >= 0; --y) {
         for (int x = 0; x < c.w; ++x) {
             Color p = c.get(x, y);
