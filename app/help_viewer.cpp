@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "common/seams.h"
-#include "common/text_rules.h"
 #include "app/help_topics.h"
+#include "common/text_rules.h"
+#include "common/unique_handle.h"
 
 namespace {
 
@@ -26,18 +27,16 @@ HelpViewer Viewer;
 
 bool ReadWholeFile(const char *path, std::string &content)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    unique_hfile file(
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
-    DWORD size = GetFileSize(file, nullptr);
-    bool ok = size != INVALID_FILE_SIZE && size <= kMostHelpBytes;
-    if (ok) {
-        content.resize(size);
-        DWORD got = 0;
-        ok = size == 0 || (ReadFile(file, &content[0], size, &got, nullptr) && got == size);
-    }
-    CloseHandle(file);
-    return ok;
+    DWORD size = GetFileSize(file.get(), nullptr);
+    if (size == INVALID_FILE_SIZE || size > kMostHelpBytes)
+        return false;
+    content.resize(size);
+    DWORD got = 0;
+    return size == 0 || (ReadFile(file.get(), &content[0], size, &got, nullptr) && got == size);
 }
 
 // Only the file beside the program: the current folder may be anyone's, and a help file planted

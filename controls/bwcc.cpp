@@ -1,5 +1,6 @@
 #include "controls/bwcc.h"
 
+#include "common/unique_handle.h"
 #include "resources/resource.h"
 
 namespace {
@@ -29,19 +30,16 @@ void DrawPictureButton(const DRAWITEMSTRUCT &item)
     else if (item.itemState & ODS_FOCUS)
         base = FACE_FOCUSED;
     HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(item.hwndItem, GWLP_HINSTANCE));
-    HBITMAP face = LoadBitmapA(owner, MAKEINTRESOURCEA(base + static_cast<int>(item.CtlID)));
+    unique_hbitmap face(LoadBitmapA(owner, MAKEINTRESOURCEA(base + static_cast<int>(item.CtlID))));
     RECT area = item.rcItem;
-    if (face != nullptr) {
+    if (face) {
         BITMAP info = {};
-        GetObjectA(face, sizeof info, &info);
-        HDC memory = CreateCompatibleDC(item.hDC);
-        HGDIOBJ previous = SelectObject(memory, face);
+        GetObjectA(face.get(), sizeof info, &info);
+        unique_hdc memory(CreateCompatibleDC(item.hDC));
+        unique_select_object selected(memory.get(), face.get());  // put back before the DC and the face go
         SetStretchBltMode(item.hDC, COLORONCOLOR);
-        StretchBlt(item.hDC, area.left, area.top, area.right - area.left, area.bottom - area.top, memory, 0, 0,
+        StretchBlt(item.hDC, area.left, area.top, area.right - area.left, area.bottom - area.top, memory.get(), 0, 0,
                    info.bmWidth, info.bmHeight, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
-        DeleteObject(face);
     } else {
         UINT state = DFCS_BUTTONPUSH | ((item.itemState & ODS_SELECTED) ? DFCS_PUSHED : 0);
         DrawFrameControl(item.hDC, &area, DFC_BUTTON, state);
@@ -56,11 +54,10 @@ void DrawPictureButton(const DRAWITEMSTRUCT &item)
     }
     if (item.itemState & ODS_DISABLED) {
         // A disabled face is veiled with the dialog colour so it reads as unavailable.
-        HBRUSH veil = CreateHatchBrush(HS_DIAGCROSS, kFace);
+        unique_hbrush veil(CreateHatchBrush(HS_DIAGCROSS, kFace));
         int oldMode = SetBkMode(item.hDC, TRANSPARENT);
-        FillRect(item.hDC, &item.rcItem, veil);
+        FillRect(item.hDC, &item.rcItem, veil.get());
         SetBkMode(item.hDC, oldMode);
-        DeleteObject(veil);
     }
 }
 
@@ -119,7 +116,7 @@ void PaintShade(HWND window)
     } else {
         char caption[128] = {};
         GetWindowTextA(window, caption, sizeof caption);
-        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+        unique_select_object font(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
         SIZE text = {};
         GetTextExtentPoint32A(dc, caption, lstrlenA(caption), &text);
         RECT frame = area;
@@ -132,7 +129,6 @@ void PaintShade(HWND window)
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
             TextOutA(dc, area.left + 8, area.top, caption, lstrlenA(caption));
         }
-        SelectObject(dc, oldFont);
     }
     EndPaint(window, &paint);
 }
