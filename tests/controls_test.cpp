@@ -184,37 +184,35 @@ TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)
     EXPECT_TRUE(Seen.boxes.empty());
 }
 
+// What the viewer shows after a notification from its topic list with topic index selected.
+std::string ShownAfter(HWND viewer, int index, WORD notification)
+{
+    HWND list = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(1, notification), reinterpret_cast<LPARAM>(list));
+    char shown[64] = {};
+    GetWindowTextA(FindWindowExA(viewer, nullptr, "Edit", nullptr), shown, sizeof shown);
+    return shown;
+}
+
 TEST_F(ControlsTest, HelpOpenedAgainShowsTheFileAsItIsNowInOneViewer)
 {
-    std::string first = "= Contents\r\nBefore\r\n";
-    std::string second = "= Contents\r\nAfter\r\n= More\r\nLater\r\n";
     HWND before = nullptr;
     {
-        BesideTheProgram help("AGAIN.HLP", first);
+        BesideTheProgram help("AGAIN.HLP", "= Contents\r\nBefore\r\n");
         ASSERT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_CONTENTS));
         before = HelpViewerWindow();
         ASSERT_NE(before, nullptr);
     }
-    BesideTheProgram help("AGAIN.HLP", second);
+    BesideTheProgram help("AGAIN.HLP", "= Contents\r\nAfter\r\n= More\r\nLater\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_CONTENTS));
     HWND viewer = HelpViewerWindow();
     ASSERT_NE(viewer, nullptr);
     EXPECT_FALSE(IsWindow(before)) << "the viewer opened first is gone";
-    HWND list = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
-    HWND text = FindWindowExA(viewer, nullptr, "Edit", nullptr);
-    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
-    char shown[64] = {};
-    GetWindowTextA(text, shown, sizeof shown);
-    EXPECT_STREQ(shown, "After\r\n");
-    SendMessageA(list, LB_SETCURSEL, 1, 0);
-    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-    GetWindowTextA(text, shown, sizeof shown);
-    EXPECT_STREQ(shown, "Later\r\n");
-    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(1, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
-    SendMessageA(list, LB_SETCURSEL, 0, 0);
-    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(1, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
-    GetWindowTextA(text, shown, sizeof shown);
-    EXPECT_STREQ(shown, "Later\r\n") << "only a change of selection shows another topic";
+    EXPECT_EQ(SendMessageA(FindWindowExA(viewer, nullptr, "ListBox", nullptr), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(ShownAfter(viewer, 1, LBN_SELCHANGE), "Later\r\n");
+    EXPECT_EQ(ShownAfter(viewer, 0, LBN_DBLCLK), "Later\r\n") << "only a change of selection shows another topic";
+    EXPECT_EQ(ShownAfter(viewer, 0, LBN_SELCHANGE), "After\r\n");
     EXPECT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_QUIT));
     EXPECT_EQ(HelpViewerWindow(), nullptr);
 }
