@@ -30,11 +30,16 @@ WNDPROC PlatformButtonProc()
     return proc;
 }
 
+// Attached once every class is registered: the library's state is the platform's class table.
 bool Attached()
 {
-    WNDCLASSEXA dialog = {};
-    dialog.cbSize = sizeof dialog;
-    return GetClassInfoExA(nullptr, kGrayDialogClass, &dialog) != FALSE;
+    for (const char *name : {kGrayDialogClass, "BorBtn", "BorCheck", "BorRadio", "BorShade"}) {
+        WNDCLASSEXA kind = {};
+        kind.cbSize = sizeof kind;
+        if (!GetClassInfoExA(nullptr, name, &kind))
+            return false;
+    }
+    return true;
 }
 
 bool IsPictureButton(HWND control)
