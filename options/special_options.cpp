@@ -71,7 +71,7 @@ BOOL OnInitDialog(HWND dialog, HWND, LPARAM lParam)
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(held));
     SpecialOptionsDialog &options = *held;
 
-    // Rotation as the running program has it: opening the dialog changes nothing.
+    // Rotation as the copy of the settings in force has it: opening the dialog changes nothing.
     int rotate = choice->RotateHosts != 0 ? BST_CHECKED : BST_UNCHECKED;
     int reboot = ReadSettingNumber(Keys::OptionsRebootOnError);
     int runProgram = ReadSettingNumber(Keys::OptionsRunProgramOnError);
@@ -158,7 +158,8 @@ void OnDeleteCode(HWND dialog, SpecialOptionsDialog &options)
 }
 
 // Fills the shared picker record; the result, when there is one, is in options.PickedFile.
-void PrepareFileDialog(HWND dialog, SpecialOptionsDialog &options, const char *startPath, const char *filter, const char *title, DWORD flags)
+void PrepareFileDialog(HWND dialog, SpecialOptionsDialog &options, const char *startPath, const char *filter,
+                       const char *title, DWORD flags)
 {
     CopyField(options.PickedFile, startPath);
     OPENFILENAMEA &record = options.FileDialog;
