@@ -1,12 +1,16 @@
 #include "app/help_viewer.h"
 
+#include <windowsx.h>
+
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/seams.h"
-#include "common/text_rules.h"
 #include "app/help_topics.h"
+#include "common/text_rules.h"
+#include "common/unique_handle.h"
 
 namespace {
 
@@ -16,28 +20,27 @@ constexpr int kTopicList = 1;
 constexpr int kTopicText = 2;
 constexpr size_t kMostHelpBytes = 1u << 20;  // a help file is text of a few pages
 
+// What a viewer window shows, held in its GWLP_USERDATA from WM_NCCREATE to WM_NCDESTROY.
 struct HelpViewer {
-    HWND window = nullptr;
-    HWND topics = nullptr;
-    HWND text = nullptr;
     std::vector<HelpTopic> pages;
 };
-HelpViewer Viewer;
+
+HelpViewer *ViewerOf(HWND window) { return reinterpret_cast<HelpViewer *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+HWND TopicList(HWND window) { return GetDlgItem(window, kTopicList); }
+HWND TopicText(HWND window) { return GetDlgItem(window, kTopicText); }
 
 bool ReadWholeFile(const char *path, std::string &content)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    unique_hfile file(
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
-    DWORD size = GetFileSize(file, nullptr);
-    bool ok = size != INVALID_FILE_SIZE && size <= kMostHelpBytes;
-    if (ok) {
-        content.resize(size);
-        DWORD got = 0;
-        ok = size == 0 || (ReadFile(file, &content[0], size, &got, nullptr) && got == size);
-    }
-    CloseHandle(file);
-    return ok;
+    DWORD size = GetFileSize(file.get(), nullptr);
+    if (size == INVALID_FILE_SIZE || size > kMostHelpBytes)
+        return false;
+    content.resize(size);
+    DWORD got = 0;
+    return size == 0 || (ReadFile(file.get(), &content[0], size, &got, nullptr) && got == size);
 }
 
 // Only the file beside the program: the current folder may be anyone's, and a help file planted
@@ -57,12 +60,13 @@ bool LoadHelp(const char *helpFile, std::string &content)
     return ReadWholeFile(full, content);
 }
 
-void ShowTopic(int index)
+void ShowTopic(HWND window, int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= Viewer.pages.size())
+    const HelpViewer *viewer = ViewerOf(window);
+    if (viewer == nullptr || index < 0 || static_cast<size_t>(index) >= viewer->pages.size())
         return;
-    SendMessageA(Viewer.topics, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SetWindowTextA(Viewer.text, Viewer.pages[static_cast<size_t>(index)].body.c_str());
+    SendMessageA(TopicList(window), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SetWindowTextA(TopicText(window), viewer->pages[static_cast<size_t>(index)].body.c_str());
 }
 
 void Layout(HWND window)
@@ -70,51 +74,81 @@ void Layout(HWND window)
     RECT area;
     GetClientRect(window, &area);
     int listWidth = (area.right - area.left) / 3;
-    MoveWindow(Viewer.topics, 0, 0, listWidth, area.bottom, TRUE);
-    MoveWindow(Viewer.text, listWidth + 2, 0, area.right - listWidth - 2, area.bottom, TRUE);
+    MoveWindow(TopicList(window), 0, 0, listWidth, area.bottom, TRUE);
+    MoveWindow(TopicText(window), listWidth + 2, 0, area.right - listWidth - 2, area.bottom, TRUE);
 }
 
-void OnCreate(HWND window)
+// The window takes the record over from ShowHelpFile as it is made (lpCreateParams holds the
+// unique_ptr), so a window that fails later still frees it, and one never made leaves it to the caller.
+BOOL OnNcCreate(HWND window, LPCREATESTRUCT create)
+{
+    auto *handover = static_cast<std::unique_ptr<HelpViewer> *>(create->lpCreateParams);
+    if (handover != nullptr)
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handover->release()));
+    return FORWARD_WM_NCCREATE(window, create, DefWindowProcA);
+}
+
+BOOL OnCreate(HWND window, LPCREATESTRUCT)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-    Viewer.topics = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
-                                    0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicList), instance, nullptr);
-    Viewer.text = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_TABSTOP,
-                                  0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicText), instance, nullptr);
+    HWND topics = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
+                                  0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicList), instance, nullptr);
+    HWND text = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_TABSTOP,
+                                0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicText), instance, nullptr);
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    SendMessageA(Viewer.topics, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageA(Viewer.text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    for (const HelpTopic &page : Viewer.pages)
-        SendMessageA(Viewer.topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(page.title.c_str()));
+    SendMessageA(topics, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (const HelpViewer *viewer = ViewerOf(window))
+        for (const HelpTopic &page : viewer->pages)
+            SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(page.title.c_str()));
     Layout(window);
-    ShowTopic(0);
+    ShowTopic(window, 0);
+    return TRUE;
+}
+
+void OnSize(HWND window, UINT, int, int) { Layout(window); }
+
+void OnCommand(HWND window, int id, HWND, UINT codeNotify)
+{
+    if (id == kTopicList && codeNotify == LBN_SELCHANGE)
+        ShowTopic(window, static_cast<int>(SendMessageA(TopicList(window), LB_GETCURSEL, 0, 0)));
+}
+
+void OnSetFocus(HWND window, HWND) { SetFocus(TopicList(window)); }
+
+void OnNcDestroy(HWND window)
+{
+    delete ViewerOf(window);
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
 }
 
 LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        OnCreate(window);
-        return 0;
-    case WM_SIZE:
-        Layout(window);
-        return 0;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == kTopicList && HIWORD(wParam) == LBN_SELCHANGE)
-            ShowTopic(static_cast<int>(SendMessageA(Viewer.topics, LB_GETCURSEL, 0, 0)));
-        return 0;
-    case WM_SETFOCUS:
-        SetFocus(Viewer.topics);
-        return 0;
-    case WM_DESTROY:
-        Viewer.window = nullptr;
-        Viewer.topics = nullptr;
-        Viewer.text = nullptr;
-        return 0;
+        HANDLE_MSG(window, WM_NCCREATE, OnNcCreate);
+        HANDLE_MSG(window, WM_CREATE, OnCreate);
+        HANDLE_MSG(window, WM_SIZE, OnSize);
+        HANDLE_MSG(window, WM_COMMAND, OnCommand);
+        HANDLE_MSG(window, WM_SETFOCUS, OnSetFocus);
+    case WM_NCDESTROY:
+        OnNcDestroy(window);
+        break;  // and on to the platform's own
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The viewer is a window of the GUI thread; another copy of the program may have its own.
+BOOL CALLBACK FindViewerWindow(HWND window, LPARAM found)
+{
+    char name[sizeof kViewerClass + 1] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, kViewerClass) != 0)
+        return TRUE;
+    *reinterpret_cast<HWND *>(found) = window;
+    return FALSE;
 }
 
 bool RegisterViewerClass(HINSTANCE instance)
@@ -135,13 +169,19 @@ bool RegisterViewerClass(HINSTANCE instance)
 
 }  // namespace
 
-HWND HelpViewerWindow() { return Viewer.window; }
+HWND HelpViewerWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindViewerWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
 
 BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command)
 {
+    HWND open = HelpViewerWindow();
     if (command == HELP_QUIT) {
-        if (Viewer.window != nullptr)
-            DestroyWindow(Viewer.window);
+        if (open != nullptr)
+            DestroyWindow(open);
         return TRUE;
     }
     std::string content;
@@ -151,17 +191,17 @@ BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command)
         Platform.MessageBoxA(owner, text, kViewerTitle, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    Viewer.pages = ParseHelpTopics(content);
-    if (Viewer.window != nullptr)
-        DestroyWindow(Viewer.window);  // opened again: show the file as it is now, at its contents
+    std::unique_ptr<HelpViewer> viewer(new HelpViewer{ParseHelpTopics(content)});
+    if (open != nullptr)
+        DestroyWindow(open);  // opened again: show the file as it is now, at its contents
     HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterViewerClass(instance))
         return FALSE;
-    Viewer.window = CreateWindowExA(0, kViewerClass, kViewerTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    560, 400, nullptr, nullptr, instance, nullptr);
-    if (Viewer.window == nullptr)
+    HWND window = CreateWindowExA(0, kViewerClass, kViewerTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  560, 400, nullptr, nullptr, instance, &viewer);
+    if (window == nullptr)
         return FALSE;
-    ShowWindow(Viewer.window, SW_SHOWNORMAL);
-    SetForegroundWindow(Viewer.window);
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
     return TRUE;
 }

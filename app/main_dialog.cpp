@@ -8,7 +8,7 @@
 #include "probe/scheduler.h"
 #include "probe/services.h"
 #include "report/failure_policy.h"
-#include "report/special_options.h"
+#include "options/special_options.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -422,11 +422,18 @@ INT_PTR OnCommand(HWND window, int command)
 INT_PTR OnSysCommand(WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
-    case IDM_TETHER_SPECIAL:
-        DialogBoxParamA(App.instance, "PROCFG", App.MainWindow, ProConfig, 0);
+    case IDM_TETHER_SPECIAL: {
+        // The dialog edits a copy; the settings in force change only at OK.
+        SpecialOptionsChoice choice{App.settings.RotateHosts, App.settings.StopErrorCount};
+        if (DialogBoxParamA(App.instance, "PROCFG", App.MainWindow, SpecialOptionsDialogProc,
+                            reinterpret_cast<LPARAM>(&choice)) == IDOK) {
+            App.settings.RotateHosts = choice.RotateHosts;
+            App.settings.StopErrorCount = choice.StopErrorCount;
+        }
         return TRUE;
+    }
     case IDM_TETHER_BUTTONS:
-        DialogBoxParamA(App.instance, "ENUMWINS", App.MainWindow, ConfigWins, 0);
+        DialogBoxParamA(App.instance, "ENUMWINS", App.MainWindow, ButtonListDialogProc, 0);
         return TRUE;
     default:
         return FALSE;  // the platform minimises, moves and closes

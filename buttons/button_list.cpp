@@ -4,10 +4,11 @@
 
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "controls/list_items.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
-#include <string>
+#include <windowsx.h>
 
 namespace {
 
@@ -16,13 +17,8 @@ constexpr LRESULT kLastScanIndex = 8096;
 constexpr char kDeleteCaption[] = "Are you sure.? - Will Delete..";
 constexpr char kRefusedCaption[] = "Button not added";
 
-// The scan callbacks get no context: they reach the two lists through what the opening recorded.
-struct ButtonListDialog {
-    HWND Dialog = nullptr;
-    HWND WindowList = nullptr;
-    HWND ChildList = nullptr;
-};
-ButtonListDialog ButtonList;
+HWND WindowList(HWND dialog) { return GetDlgItem(dialog, IDC_ENUMWINS_WINDOWS); }
+HWND ChildList(HWND dialog) { return GetDlgItem(dialog, IDC_ENUMWINS_CHILDREN); }
 
 // Lists window in list when it has a title; FALSE once the list holds its last item.
 BOOL ListTitledWindow(HWND list, HWND window)
@@ -40,24 +36,9 @@ BOOL ListTitledWindow(HWND list, HWND window)
     return index >= kLastScanIndex ? FALSE : TRUE;
 }
 
-// Reads an entry of the button list, cut to the field whatever its length.
-void ReadEntry(HWND list, int index, char *out, size_t size)
+BOOL OnInitDialog(HWND dialog, HWND, LPARAM)
 {
-    CopyText(out, size, "");
-    LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == LB_ERR)
-        return;
-    std::string entry(static_cast<size_t>(length) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&entry[0]));
-    CopyText(out, size, entry.c_str());
-}
-
-BOOL OnInitDialog(HWND dialog)
-{
-    ButtonList.Dialog = dialog;
-    ButtonList.WindowList = GetDlgItem(dialog, IDC_ENUMWINS_WINDOWS);
-    ButtonList.ChildList = GetDlgItem(dialog, IDC_ENUMWINS_CHILDREN);
-    EnableWindow(ButtonList.ChildList, FALSE);
+    EnableWindow(ChildList(dialog), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_ENUMWINS_SCANCHILDREN), FALSE);
 
     int count = ReadSettingNumber(Keys::ButtonCount);
@@ -73,26 +54,30 @@ BOOL OnInitDialog(HWND dialog)
 
 void OnScanWindows(HWND dialog)
 {
-    SendMessageA(ButtonList.WindowList, CB_RESETCONTENT, 0, 0);
-    SendMessageA(ButtonList.ChildList, CB_RESETCONTENT, 0, 0);
-    EnumWindows(EnumWins, 0);
-    EnableWindow(ButtonList.ChildList, TRUE);
+    HWND windows = WindowList(dialog);
+    HWND children = ChildList(dialog);
+    SendMessageA(windows, CB_RESETCONTENT, 0, 0);
+    SendMessageA(children, CB_RESETCONTENT, 0, 0);
+    EnumWindows(AddTitledWindowToList, reinterpret_cast<LPARAM>(windows));
+    EnableWindow(children, TRUE);
     EnableWindow(GetDlgItem(dialog, IDC_ENUMWINS_SCANCHILDREN), TRUE);
-    SendMessageA(ButtonList.WindowList, CB_SETCURSEL, 0, 0);
+    SendMessageA(windows, CB_SETCURSEL, 0, 0);
 }
 
-void OnScanChildren()
+void OnScanChildren(HWND dialog)
 {
-    SendMessageA(ButtonList.ChildList, CB_RESETCONTENT, 0, 0);
+    HWND windows = WindowList(dialog);
+    HWND children = ChildList(dialog);
+    SendMessageA(children, CB_RESETCONTENT, 0, 0);
     // The selection counts, not the typed text: with none there is no window to scan.
-    LRESULT chosen = SendMessageA(ButtonList.WindowList, CB_GETCURSEL, 0, 0);
+    LRESULT chosen = SendMessageA(windows, CB_GETCURSEL, 0, 0);
     if (chosen != CB_ERR) {
-        HWND window = reinterpret_cast<HWND>(
-            SendMessageA(ButtonList.WindowList, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+        HWND window =
+            reinterpret_cast<HWND>(SendMessageA(windows, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
         if (window != nullptr)  // a null parent would list every top-level window instead
-            EnumChildWindows(window, EnumChildWins, 0);
+            EnumChildWindows(window, AddTitledWindowToList, reinterpret_cast<LPARAM>(children));
     }
-    SendMessageA(ButtonList.ChildList, CB_SETCURSEL, 0, 0);
+    SendMessageA(children, CB_SETCURSEL, 0, 0);
 }
 
 // A saved entry is split at ";": a title or child text holding one would come back as other pieces.
@@ -117,17 +102,17 @@ void OnAddButton(HWND dialog)
 {
     char title[kTextMost + 1] = {};
     char child[kTextMost + 1] = {};
-    GetWindowTextA(ButtonList.WindowList, title, sizeof title);
-    GetWindowTextA(ButtonList.ChildList, child, sizeof child);
+    HWND children = ChildList(dialog);
+    GetWindowTextA(WindowList(dialog), title, sizeof title);
+    GetWindowTextA(children, child, sizeof child);
     if (RefusedButtonTexts(dialog, title, child))
         return;
     // The first child whose text begins with the typed one gives the identifier.
     int id = 0;
-    LRESULT found =
-        SendMessageA(ButtonList.ChildList, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(child));
+    LRESULT found = SendMessageA(children, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(child));
     if (found != CB_ERR) {
-        HWND control = reinterpret_cast<HWND>(
-            SendMessageA(ButtonList.ChildList, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
+        HWND control =
+            reinterpret_cast<HWND>(SendMessageA(children, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
         id = static_cast<int>(GetWindowLongA(control, GWL_ID));
     }
     char entry[kButtonEntryMost + 1];
@@ -142,7 +127,7 @@ void OnDeleteButton(HWND dialog)
     if (chosen == LB_ERR)
         return;  // nothing chosen, nothing to confirm
     char entry[kButtonEntryMost + 1];
-    ReadEntry(list, static_cast<int>(chosen), entry, sizeof entry);
+    ReadListItem(list, ItemList::ListBox, static_cast<int>(chosen), entry, sizeof entry);
     if (Platform.MessageBoxA(dialog, entry, kDeleteCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK)
         SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(chosen), 0);
 }
@@ -153,16 +138,16 @@ void OnOk(HWND dialog)
     int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         char entry[kButtonEntryMost + 1];
-        ReadEntry(list, i, entry, sizeof entry);
+        ReadListItem(list, ItemList::ListBox, i, entry, sizeof entry);
         WriteSettingTextAt(Keys::ButtonEntry, i, entry);
     }
     WriteSettingNumber(Keys::ButtonCount, count);
     EndDialog(dialog, 1);
 }
 
-void OnCommand(HWND dialog, int command)
+void OnCommand(HWND dialog, int id, HWND, UINT)
 {
-    switch (command) {
+    switch (id) {
     case IDOK:
         OnOk(dialog);
         break;
@@ -173,7 +158,7 @@ void OnCommand(HWND dialog, int command)
         OnScanWindows(dialog);
         break;
     case IDC_ENUMWINS_SCANCHILDREN:
-        OnScanChildren();
+        OnScanChildren(dialog);
         break;
     case IDC_ENUMWINS_ADD:
         OnAddButton(dialog);
@@ -188,18 +173,16 @@ void OnCommand(HWND dialog, int command)
 
 }  // namespace
 
-BOOL CALLBACK EnumWins(HWND window, LPARAM) { return ListTitledWindow(ButtonList.WindowList, window); }
+BOOL CALLBACK AddTitledWindowToList(HWND window, LPARAM list)
+{
+    return ListTitledWindow(reinterpret_cast<HWND>(list), window);
+}
 
-BOOL CALLBACK EnumChildWins(HWND window, LPARAM) { return ListTitledWindow(ButtonList.ChildList, window); }
-
-INT_PTR CALLBACK ConfigWins(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK ButtonListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInitDialog(dialog);
-    case WM_COMMAND:
-        OnCommand(dialog, LOWORD(wParam));
-        return FALSE;
+        HANDLE_MSG(dialog, WM_INITDIALOG, OnInitDialog);
+        HANDLE_MSG(dialog, WM_COMMAND, OnCommand);  // FALSE: the dialog manager adds nothing
     default:
         return FALSE;
     }

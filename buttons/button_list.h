@@ -3,9 +3,8 @@
 #pragma once
 #include <windows.h>
 
-INT_PTR CALLBACK ConfigWins(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ButtonListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Callbacks of the two scans: each lists a titled window in its combo box and returns FALSE to
-// end the scan once that list is full. extra is always 0.
-BOOL CALLBACK EnumWins(HWND window, LPARAM extra);
-BOOL CALLBACK EnumChildWins(HWND window, LPARAM extra);
+// The callback of both scans (EnumWindows and EnumChildWindows): adds a titled window to the combo
+// box given as list and returns FALSE to end the scan once that list is full.
+BOOL CALLBACK AddTitledWindowToList(HWND window, LPARAM list);

@@ -1,17 +1,46 @@
 #include "controls/bwcc.h"
 
+#include "common/unique_handle.h"
 #include "resources/resource.h"
+
+#include <windowsx.h>
 
 namespace {
 
-struct ControlLibrary {
-    bool attached = false;
-    HBRUSH faceBrush = nullptr;  // lives as long as the process, like the classes that use it
-    WNDPROC buttonProc = nullptr;
-};
-ControlLibrary Library;
-
 const COLORREF kFace = RGB(192, 192, 192);
+constexpr char kGrayDialogClass[] = "BorDlg_Gray";
+constexpr char kShadeFont[] = "BorShadeFont";  // the property a shade keeps its font in
+
+// Made once and never changed: the brush lives as long as the process, like the classes that use it.
+HBRUSH FaceBrush()
+{
+    static const HBRUSH brush = CreateSolidBrush(kFace);
+    return brush;
+}
+
+// The platform's own button procedure, which our button kinds hand every message on to.
+WNDPROC PlatformButtonProc()
+{
+    static const WNDPROC proc = [] {
+        WNDCLASSEXA button = {};
+        button.cbSize = sizeof button;
+        GetClassInfoExA(nullptr, "BUTTON", &button);
+        return button.lpfnWndProc;
+    }();
+    return proc;
+}
+
+// Attached once every class is registered: the library's state is the platform's class table.
+bool Attached()
+{
+    for (const char *name : {kGrayDialogClass, "BorBtn", "BorCheck", "BorRadio", "BorShade"}) {
+        WNDCLASSEXA kind = {};
+        kind.cbSize = sizeof kind;
+        if (!GetClassInfoExA(nullptr, name, &kind))
+            return false;
+    }
+    return true;
+}
 
 bool IsPictureButton(HWND control)
 {
@@ -29,19 +58,16 @@ void DrawPictureButton(const DRAWITEMSTRUCT &item)
     else if (item.itemState & ODS_FOCUS)
         base = FACE_FOCUSED;
     HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(item.hwndItem, GWLP_HINSTANCE));
-    HBITMAP face = LoadBitmapA(owner, MAKEINTRESOURCEA(base + static_cast<int>(item.CtlID)));
+    unique_hbitmap face(LoadBitmapA(owner, MAKEINTRESOURCEA(base + static_cast<int>(item.CtlID))));
     RECT area = item.rcItem;
-    if (face != nullptr) {
+    if (face) {
         BITMAP info = {};
-        GetObjectA(face, sizeof info, &info);
-        HDC memory = CreateCompatibleDC(item.hDC);
-        HGDIOBJ previous = SelectObject(memory, face);
+        GetObjectA(face.get(), sizeof info, &info);
+        unique_hdc memory(CreateCompatibleDC(item.hDC));
+        unique_select_object selected(memory.get(), face.get());  // put back before the DC and the face go
         SetStretchBltMode(item.hDC, COLORONCOLOR);
-        StretchBlt(item.hDC, area.left, area.top, area.right - area.left, area.bottom - area.top, memory, 0, 0,
+        StretchBlt(item.hDC, area.left, area.top, area.right - area.left, area.bottom - area.top, memory.get(), 0, 0,
                    info.bmWidth, info.bmHeight, SRCCOPY);
-        SelectObject(memory, previous);
-        DeleteDC(memory);
-        DeleteObject(face);
     } else {
         UINT state = DFCS_BUTTONPUSH | ((item.itemState & ODS_SELECTED) ? DFCS_PUSHED : 0);
         DrawFrameControl(item.hDC, &area, DFC_BUTTON, state);
@@ -56,31 +82,39 @@ void DrawPictureButton(const DRAWITEMSTRUCT &item)
     }
     if (item.itemState & ODS_DISABLED) {
         // A disabled face is veiled with the dialog colour so it reads as unavailable.
-        HBRUSH veil = CreateHatchBrush(HS_DIAGCROSS, kFace);
+        unique_hbrush veil(CreateHatchBrush(HS_DIAGCROSS, kFace));
         int oldMode = SetBkMode(item.hDC, TRANSPARENT);
-        FillRect(item.hDC, &item.rcItem, veil);
+        FillRect(item.hDC, &item.rcItem, veil.get());
         SetBkMode(item.hDC, oldMode);
-        DeleteObject(veil);
     }
+}
+
+HBRUSH OnCtlColor(HWND, HDC dc, HWND, int)
+{
+    SetBkColor(dc, kFace);
+    return FaceBrush();
+}
+
+// True when the item was a picture button, now drawn.
+bool OnDrawItem(HWND, const DRAWITEMSTRUCT *item)
+{
+    if (item == nullptr || item->CtlType != ODT_BUTTON || !IsPictureButton(item->hwndItem))
+        return false;
+    DrawPictureButton(*item);
+    return true;
 }
 
 // The gray dialog class: an ordinary dialog whose face and static texts are gray.
 LRESULT CALLBACK GrayDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-        SetBkColor(reinterpret_cast<HDC>(wParam), kFace);
-        return reinterpret_cast<LRESULT>(Library.faceBrush);
-    case WM_DRAWITEM: {
-        const DRAWITEMSTRUCT *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
-        if (item != nullptr && item->CtlType == ODT_BUTTON && IsPictureButton(item->hwndItem)) {
-            DrawPictureButton(*item);
+        HANDLE_MSG(window, WM_CTLCOLORDLG, OnCtlColor);
+        HANDLE_MSG(window, WM_CTLCOLORSTATIC, OnCtlColor);
+        HANDLE_MSG(window, WM_CTLCOLORBTN, OnCtlColor);
+    case WM_DRAWITEM:
+        if (OnDrawItem(window, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam)))
             return TRUE;
-        }
-        break;
-    }
+        break;  // another owner-drawn control: the dialog's own procedure draws it
     default:
         break;
     }
@@ -94,16 +128,16 @@ LRESULT CALLBACK PictureButtonProc(HWND window, UINT message, WPARAM wParam, LPA
         LONG style = GetWindowLongA(window, GWL_STYLE);
         SetWindowLongA(window, GWL_STYLE, (style & ~0x0F) | BS_OWNERDRAW);
     }
-    return CallWindowProcA(Library.buttonProc, window, message, wParam, lParam);
+    return CallWindowProcA(PlatformButtonProc(), window, message, wParam, lParam);
 }
 
 // Check boxes and radio buttons behave exactly as the platform's.
 LRESULT CALLBACK PlainButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return CallWindowProcA(Library.buttonProc, window, message, wParam, lParam);
+    return CallWindowProcA(PlatformButtonProc(), window, message, wParam, lParam);
 }
 
-void PaintShade(HWND window)
+void OnPaintShade(HWND window)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
@@ -119,7 +153,7 @@ void PaintShade(HWND window)
     } else {
         char caption[128] = {};
         GetWindowTextA(window, caption, sizeof caption);
-        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+        unique_select_object font(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
         SIZE text = {};
         GetTextExtentPoint32A(dc, caption, lstrlenA(caption), &text);
         RECT frame = area;
@@ -127,37 +161,34 @@ void PaintShade(HWND window)
         DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
         if (caption[0]) {
             RECT label = {area.left + 6, area.top, area.left + 10 + text.cx, area.top + text.cy};
-            FillRect(dc, &label, Library.faceBrush);
+            FillRect(dc, &label, FaceBrush());
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
             TextOutA(dc, area.left + 8, area.top, caption, lstrlenA(caption));
         }
-        SelectObject(dc, oldFont);
     }
     EndPaint(window, &paint);
 }
+
+BOOL OnEraseShade(HWND, HDC) { return TRUE; }  // the frame is transparent: the dialog below shows through
+UINT OnShadeHitTest(HWND, int, int) { return HTTRANSPARENT; }
+UINT OnShadeDialogCode(HWND, LPMSG) { return DLGC_STATIC; }
+void OnSetShadeFont(HWND window, HFONT font, BOOL) { SetPropA(window, kShadeFont, font); }
+HFONT OnGetShadeFont(HWND window) { return static_cast<HFONT>(GetPropA(window, kShadeFont)); }
 
 // Shades are decoration: frames and lines that never take the mouse or the focus.
 LRESULT CALLBACK ShadeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PAINT:
-        PaintShade(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // the frame is transparent: the dialog below shows through
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
-    case WM_SETFONT:
-        SetPropA(window, "BorShadeFont", reinterpret_cast<HANDLE>(wParam));
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(GetPropA(window, "BorShadeFont"));
+        HANDLE_MSG(window, WM_PAINT, OnPaintShade);
+        HANDLE_MSG(window, WM_ERASEBKGND, OnEraseShade);
+        HANDLE_MSG(window, WM_NCHITTEST, OnShadeHitTest);
+        HANDLE_MSG(window, WM_GETDLGCODE, OnShadeDialogCode);
+        HANDLE_MSG(window, WM_SETFONT, OnSetShadeFont);
+        HANDLE_MSG(window, WM_GETFONT, OnGetShadeFont);
     case WM_NCDESTROY:
-        RemovePropA(window, "BorShadeFont");
-        break;
+        RemovePropA(window, kShadeFont);
+        break;  // and on to the platform's own
     default:
         break;
     }
@@ -179,10 +210,8 @@ void RegisterButtonKind(HINSTANCE instance, const WNDCLASSEXA &button, const cha
 
 void BwccAttach(HINSTANCE instance)
 {
-    if (Library.attached)
+    if (Attached())
         return;
-    Library.attached = true;
-    Library.faceBrush = CreateSolidBrush(kFace);
 
     WNDCLASSEXA dialog = {};
     dialog.cbSize = sizeof dialog;
@@ -191,14 +220,13 @@ void BwccAttach(HINSTANCE instance)
     dialog.cbWndExtra = DLGWINDOWEXTRA;
     dialog.hInstance = instance;
     dialog.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    dialog.hbrBackground = Library.faceBrush;
-    dialog.lpszClassName = "BorDlg_Gray";
+    dialog.hbrBackground = FaceBrush();
+    dialog.lpszClassName = kGrayDialogClass;
     RegisterClassExA(&dialog);
 
     WNDCLASSEXA button = {};
     button.cbSize = sizeof button;
     GetClassInfoExA(nullptr, "BUTTON", &button);
-    Library.buttonProc = button.lpfnWndProc;
     RegisterButtonKind(instance, button, "BorBtn", PictureButtonProc);
     RegisterButtonKind(instance, button, "BorCheck", PlainButtonProc);
     RegisterButtonKind(instance, button, "BorRadio", PlainButtonProc);
@@ -219,6 +247,6 @@ BOOL WINAPI BWCCRegister(HINSTANCE instance)
     return TRUE;
 }
 
-WORD WINAPI BWCCGetVersion() { return Library.attached ? 0x0100 : 0; }
+WORD WINAPI BWCCGetVersion() { return Attached() ? 0x0100 : 0; }
 
 COLORREF BwccFaceColor() { return kFace; }

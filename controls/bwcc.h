@@ -11,6 +11,7 @@ void BwccAttach(HINSTANCE instance);
 
 // The library's published calls. BWCCRegister may be called any number of times.
 BOOL WINAPI BWCCRegister(HINSTANCE instance);
+// The version (0x0100) once every class is registered, else 0.
 WORD WINAPI BWCCGetVersion();
 
 // The dialog face colour the gray dialogs paint with.

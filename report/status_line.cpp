@@ -3,12 +3,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <cstdio>
 #include <cstring>
-#include <direct.h>
 
 #include "app/main_dialog.h"
 #include "common/text_rules.h"
+#include "common/unique_handle.h"
 #include "probe/probe_state.h"
 #include "report/status_formats.h"
 #include "resources/resource.h"
@@ -26,30 +25,34 @@ constexpr size_t kRecordWidth = 1200;
 bool UserFilesFolder(char (&folder)[kFieldWidth]) { return ProgramUserFolder(CSIDL_LOCAL_APPDATA, folder, sizeof folder); }
 
 // Opens the log in folder, emptied or for appending (made when missing).
-HFILE OpenErrorLogIn(const char *folder, bool empty)
+unique_hfile OpenErrorLogIn(const char *folder, bool empty)
 {
     char path[kFieldWidth];
     if (!JoinFolderAndName(path, sizeof path, folder, kErrorLogName))
-        return HFILE_ERROR;
-    if (empty)
-        return _lcreat(path, 0);
-    HFILE log = _lopen(path, OF_READWRITE);
-    if (log == HFILE_ERROR)
-        log = _lcreat(path, 0);
-    return log;
+        return unique_hfile();
+    return unique_hfile(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    empty ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // A current folder too long for the field counts as one that refuses the log, so the log is never
 // written anywhere but in one of its two folders.
-HFILE OpenErrorLog(bool empty)
+unique_hfile OpenErrorLog(bool empty)
 {
     char folder[kFieldWidth] = {};
-    HFILE log = HFILE_ERROR;
-    if (_getcwd(folder, static_cast<int>(kFieldWidth - 1)) != nullptr)
+    unique_hfile log;
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(kFieldWidth - 1), folder);
+    if (length != 0 && length < kFieldWidth - 1)
         log = OpenErrorLogIn(folder, empty);
-    if (log == HFILE_ERROR && UserFilesFolder(folder))
+    if (!log && UserFilesFolder(folder))
         log = OpenErrorLogIn(folder, empty);
     return log;
+}
+
+// The whole of text, or false.
+bool WriteAll(HANDLE file, const char *text, size_t length)
+{
+    DWORD written = 0;
+    return WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length;
 }
 
 void WriteIpFile()
@@ -59,30 +62,31 @@ void WriteIpFile()
     if (path[0] == 0)
         return;
     // Created when missing and emptied when present, so it holds the one address alone.
-    FILE *file = fopen(path, "wb");
+    auto create = [](const char *name) {
+        return unique_hfile(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    unique_hfile file = create(path);
     char folder[kFieldWidth];
     char ownPath[kFieldWidth];
-    if (file == nullptr && !PathHasFolder(path) && UserFilesFolder(folder) &&
+    if (!file && !PathHasFolder(path) && UserFilesFolder(folder) &&
         JoinFolderAndName(ownPath, sizeof ownPath, folder, path))
-        file = fopen(ownPath, "wb");
-    if (file == nullptr)
-        return;
-    fwrite(Probe.LocalAddress, 1, strlen(Probe.LocalAddress), file);
-    fclose(file);
+        file = create(ownPath);
+    if (file)
+        WriteAll(file.get(), Probe.LocalAddress, strlen(Probe.LocalAddress));
 }
 
 void AppendErrorRecord(const char *message)
 {
-    HFILE log = OpenErrorLog(false);
-    if (log == HFILE_ERROR)
+    unique_hfile log = OpenErrorLog(false);
+    if (!log)
         return;
-    _llseek(log, 0, FILE_END);
+    SetFilePointer(log.get(), 0, nullptr, FILE_END);
     char title[kFieldWidth] = {};
     GetWindowTextA(App.MainWindow, title, sizeof title);
     char record[kRecordWidth];
     size_t length = FormatLogRecord(record, sizeof record, title, message, Probe.LocalAddress);
-    _lwrite(log, record, static_cast<UINT>(length));
-    _lclose(log);
+    WriteAll(log.get(), record, length);
 }
 
 }  // namespace
@@ -106,9 +110,4 @@ void ReportStatus(const char *message, bool log)
     SetWindowTextA(App.MainWindow, title);
 }
 
-void ClearErrorLog()
-{
-    HFILE log = OpenErrorLog(true);
-    if (log != HFILE_ERROR)
-        _lclose(log);
-}
+void ClearErrorLog() { OpenErrorLog(true); }  // emptied (or made) as it opens; closed at once

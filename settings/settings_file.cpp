@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/text_rules.h"
+#include "common/unique_handle.h"
 
 // The largest reader takes 511 characters; one scratch buffer serves them all.
 constexpr size_t kMostRead = 512;
@@ -58,10 +59,10 @@ bool IsRefusal(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ER
 // file of this run's own is made beside it and goes again as it is closed.
 bool SharedFileTakesWrites(const char *sharedFile)
 {
-    HANDLE handle;
+    unique_hfile handle;
     if (IsFile(sharedFile)) {
-        handle = CreateFileA(sharedFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle.reset(CreateFileA(sharedFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     } else {
         char windows[MAX_PATH] = {};
         char probeName[40];
@@ -70,13 +71,12 @@ bool SharedFileTakesWrites(const char *sharedFile)
         FormatText(probeName, sizeof probeName, "TETHER.%lu.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
         if (length == 0 || length >= MAX_PATH || !FormatPath(probe, windows, probeName))
             return true;
-        handle = CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        handle.reset(CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     }
-    if (handle == INVALID_HANDLE_VALUE)
+    if (!handle)
         return !IsRefusal(GetLastError());
-    CloseHandle(handle);
-    return true;
+    return true;  // closed unwritten (the file of this run's own goes as it closes)
 }
 
 void LocatePlaces()

@@ -89,7 +89,7 @@ class ButtonList : public ProgramTest {
         ProgramTest::TearDown();
     }
 
-    HWND OpenList() { return dialog = OpenModeless("ENUMWINS", ConfigWins); }
+    HWND OpenList() { return dialog = OpenModeless("ENUMWINS", ButtonListDialogProc); }
 
     void CloseList() { CloseModeless(dialog); }
 
@@ -515,17 +515,18 @@ TEST_F(ButtonListWithFamily, ScanCallbacksStopAtTheListsLastItem)
         HWND window;
     };
     const Row rows[] = {
-        {"windows", EnumWins, IDC_ENUMWINS_WINDOWS, f.parent},
-        {"children", EnumChildWins, IDC_ENUMWINS_CHILDREN, f.open},
+        {"windows", AddTitledWindowToList, IDC_ENUMWINS_WINDOWS, f.parent},
+        {"children", AddTitledWindowToList, IDC_ENUMWINS_CHILDREN, f.open},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
+        LPARAM list = reinterpret_cast<LPARAM>(GetDlgItem(dialog, row.list));  // as each scan passes it
         LRESULT before = SendDlgItemMessageA(dialog, row.list, CB_GETCOUNT, 0, 0);
-        EXPECT_TRUE(row.callback(nullptr, 0)) << "a null handle is passed over";
-        EXPECT_TRUE(row.callback(f.untitled, 0)) << "so is a window without a title";
+        EXPECT_TRUE(row.callback(nullptr, list)) << "a null handle is passed over";
+        EXPECT_TRUE(row.callback(f.untitled, list)) << "so is a window without a title";
         ASSERT_EQ(SendDlgItemMessageA(dialog, row.list, CB_GETCOUNT, 0, 0), before);
         LRESULT calls = 0;
-        while (row.callback(row.window, 0) && calls < 9000)
+        while (row.callback(row.window, list) && calls < 9000)
             ++calls;
         ++calls;  // the one that asked to stop
         EXPECT_EQ(before + calls, 8097) << "the call that added item 8096 ended the scan";

@@ -184,6 +184,39 @@ TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)
     EXPECT_TRUE(Seen.boxes.empty());
 }
 
+// What the viewer shows after a notification from its topic list with topic index selected.
+std::string ShownAfter(HWND viewer, int index, WORD notification)
+{
+    HWND list = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(1, notification), reinterpret_cast<LPARAM>(list));
+    char shown[64] = {};
+    GetWindowTextA(FindWindowExA(viewer, nullptr, "Edit", nullptr), shown, sizeof shown);
+    return shown;
+}
+
+TEST_F(ControlsTest, HelpOpenedAgainShowsTheFileAsItIsNowInOneViewer)
+{
+    HWND before = nullptr;
+    {
+        BesideTheProgram help("AGAIN.HLP", "= Contents\r\nBefore\r\n");
+        ASSERT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_CONTENTS));
+        before = HelpViewerWindow();
+        ASSERT_NE(before, nullptr);
+    }
+    BesideTheProgram help("AGAIN.HLP", "= Contents\r\nAfter\r\n= More\r\nLater\r\n");
+    ASSERT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_CONTENTS));
+    HWND viewer = HelpViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(IsWindow(before)) << "the viewer opened first is gone";
+    EXPECT_EQ(SendMessageA(FindWindowExA(viewer, nullptr, "ListBox", nullptr), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(ShownAfter(viewer, 1, LBN_SELCHANGE), "Later\r\n");
+    EXPECT_EQ(ShownAfter(viewer, 0, LBN_DBLCLK), "Later\r\n") << "only a change of selection shows another topic";
+    EXPECT_EQ(ShownAfter(viewer, 0, LBN_SELCHANGE), "After\r\n");
+    EXPECT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_QUIT));
+    EXPECT_EQ(HelpViewerWindow(), nullptr);
+}
+
 TEST_F(ControlsTest, HelpIsReadOnlyFromTheProgramsFolder)
 {
     // The current folder holds a file of the name, the program's folder another one.

@@ -7,7 +7,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "controls/bwcc_styles.h"
-#include "report/special_options.h"
+#include "options/special_options.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
@@ -97,6 +97,21 @@ std::string RawValue(const char *key)
     return "<absent>";
 }
 
+// The program's part around the dialog: a copy of the settings in force goes in, and comes back into
+// force when the dialog ends with OK. A modeless dialog's end code cannot be read back, so OK that
+// ends the dialog stands for it.
+SpecialOptionsChoice Edited;
+
+INT_PTR CALLBACK AsTheProgramOpensIt(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR result = SpecialOptionsDialogProc(dialog, message, wParam, lParam);
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && !IsWindowVisible(dialog)) {
+        App.settings.RotateHosts = Edited.RotateHosts;
+        App.settings.StopErrorCount = Edited.StopErrorCount;
+    }
+    return result;
+}
+
 class SpecialOptions : public ProgramTest {
   protected:
     void SetUp() override
@@ -115,7 +130,13 @@ class SpecialOptions : public ProgramTest {
     }
 
     // The dialog as the program opens it, but modeless, so the test can work it step by step.
-    HWND OpenOptions() { return dialog = OpenModeless("PROCFG", ProConfig); }
+    HWND OpenOptions()
+    {
+        if (App.MainWindow == nullptr)
+            OpenMainDialog();  // its start-up sets the settings in force that the copy is taken from
+        Edited = {App.settings.RotateHosts, App.settings.StopErrorCount};
+        return dialog = OpenModeless("PROCFG", AsTheProgramOpensIt, reinterpret_cast<LPARAM>(&Edited));
+    }
 
     void CloseOptions() { CloseModeless(dialog); }
 
@@ -645,6 +666,71 @@ TEST_F(SpecialOptions, RealProgramPickerOpensAndCanBeCancelled)
     EXPECT_TRUE(Watch.found) << "the picker never showed its title";
     EXPECT_EQ(CommDlgExtendedError(), 0u) << "cancelled, not refused";
     EXPECT_EQ(ButtonCaption(dialog, IDC_PROCFG_PROGRAMPATH), "ProgramPath");
+}
+
+// The dialog edits the copy it is given and nothing else; the program puts the copy in force at OK.
+TEST_F(SpecialOptions, EditsTheCopyItIsGivenAndLeavesItAsGivenAtCancel)
+{
+    struct Row {
+        const char *label;
+        int end;
+        SpecialOptionsChoice after;
+    };
+    const Row rows[] = {
+        {"OK hands the edits back", IDOK, {1, 7}},
+        {"Cancel leaves the copy as given", IDCANCEL, {0, 42}},
+    };
+    OpenMainDialog();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        CloseOptions();
+        App.settings.RotateHosts = 5;
+        App.settings.StopErrorCount = 99;
+        SpecialOptionsChoice copy{0, 42};
+        dialog = OpenModeless("PROCFG", SpecialOptionsDialogProc, reinterpret_cast<LPARAM>(&copy));
+        EXPECT_FALSE(Checked(dialog, IDC_PROCFG_ROTATE)) << "rotation as the copy has it";
+        Click(dialog, IDC_PROCFG_ROTATE);
+        SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, "7");
+        Click(dialog, row.end);
+        EXPECT_TRUE(Ended());
+        EXPECT_EQ(copy.RotateHosts, row.after.RotateHosts);
+        EXPECT_EQ(copy.StopErrorCount, row.after.StopErrorCount);
+        EXPECT_EQ(App.settings.RotateHosts, 5) << "the settings in force are the caller's to change";
+        EXPECT_EQ(App.settings.StopErrorCount, 99);
+    }
+}
+
+TEST_F(SpecialOptions, TheProgramPutsTheEditsInForceAtOkOnly)
+{
+    struct Row {
+        const char *label;
+        int end;
+        int32_t rotate, stopCount;
+    };
+    const Row rows[] = {
+        {"OK", IDOK, 1, 7},
+        {"Cancel", IDCANCEL, 0, 3},
+        {"Esc", kEndWithEscape, 0, 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        RemoveSettings();
+        OpenMainDialog();
+        App.settings.RotateHosts = 0;
+        ASSERT_EQ(App.settings.StopErrorCount, 3);
+        bool ran = RunModalFromMainWindow(
+            IDM_TETHER_SPECIAL,
+            [](HWND shown) {
+                Click(shown, IDC_PROCFG_ROTATE);
+                SetDlgItemTextA(shown, IDC_PROCFG_STOPCOUNT, "7");
+                return true;
+            },
+            row.end);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(App.settings.RotateHosts, row.rotate);
+        EXPECT_EQ(App.settings.StopErrorCount, row.stopCount);
+        CloseMainDialog();
+    }
 }
 
 TEST_F(SpecialOptions, RunsModallyOverTheMainWindowWhileProbingGoesOn)

@@ -349,11 +349,11 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
     return seen;
 }
 
-HWND OpenModeless(const char *templateName, DLGPROC procedure)
+HWND OpenModeless(const char *templateName, DLGPROC procedure, LPARAM context)
 {
     if (App.MainWindow == nullptr)
         OpenMainDialog();
-    HWND dialog = CreateDialogParamA(App.instance, templateName, App.MainWindow, procedure, 0);
+    HWND dialog = CreateDialogParamA(App.instance, templateName, App.MainWindow, procedure, context);
     EXPECT_NE(dialog, nullptr) << templateName;
     ShowWindow(dialog, SW_SHOW);
     DrainMessages();

@@ -89,6 +89,6 @@ struct ModalOpening {
 ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
 
 // An option dialog as the program opens it over the main window (opened first when it is not),
-// but modeless, so a test can work it step by step; and its closing.
-HWND OpenModeless(const char *templateName, DLGPROC procedure);
+// but modeless, so a test can work it step by step; and its closing. context is the dialog's lParam.
+HWND OpenModeless(const char *templateName, DLGPROC procedure, LPARAM context = 0);
 void CloseModeless(HWND &dialog);
