@@ -7,9 +7,7 @@
 #include <cstring>
 #include <direct.h>
 
-#include "app/main_dialog.h"
 #include "common/text_rules.h"
-#include "probe/probe_state.h"
 #include "report/status_formats.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -52,7 +50,7 @@ HFILE OpenErrorLog(bool empty)
     return log;
 }
 
-void WriteIpFile()
+void WriteIpFile(const char *localAddress)
 {
     char path[Keys::MyIpPath.most + 1];
     ReadSettingText(Keys::MyIpPath, path, sizeof path);
@@ -67,43 +65,43 @@ void WriteIpFile()
         file = fopen(ownPath, "wb");
     if (file == nullptr)
         return;
-    fwrite(Probe.LocalAddress, 1, strlen(Probe.LocalAddress), file);
+    fwrite(localAddress, 1, strlen(localAddress), file);
     fclose(file);
 }
 
-void AppendErrorRecord(const char *message)
+void AppendErrorRecord(HWND window, const char *message, const char *localAddress)
 {
     HFILE log = OpenErrorLog(false);
     if (log == HFILE_ERROR)
         return;
     _llseek(log, 0, FILE_END);
     char title[kFieldWidth] = {};
-    GetWindowTextA(App.MainWindow, title, sizeof title);
+    GetWindowTextA(window, title, sizeof title);
     char record[kRecordWidth];
-    size_t length = FormatLogRecord(record, sizeof record, title, message, Probe.LocalAddress);
+    size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
     _lwrite(log, record, static_cast<UINT>(length));
     _lclose(log);
 }
 
 }  // namespace
 
-void ReportStatus(const char *message, bool log)
+void ReportStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
 {
     if (message == nullptr)
         message = "";
     char results[kFieldWidth];
     FormatResultsText(results, sizeof results, message);
-    SetWindowTextA(GetDlgItem(App.MainWindow, IDC_TETHER_RESULTS), results);
+    SetWindowTextA(GetDlgItem(window, IDC_TETHER_RESULTS), results);
 
-    if (strstr(Probe.LocalAddress, "Unknown") == nullptr)
-        WriteIpFile();
+    if (strstr(localAddress, "Unknown") == nullptr)
+        WriteIpFile(localAddress);
 
     if (log)
-        AppendErrorRecord(message);
+        AppendErrorRecord(window, message, localAddress);
 
     char title[kFieldWidth];
-    FormatWindowTitle(title, sizeof title, kProgramTitle, Probe.OnlineTime, Probe.LocalAddress);
-    SetWindowTextA(App.MainWindow, title);
+    FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
+    SetWindowTextA(window, title);
 }
 
 void ClearErrorLog()
