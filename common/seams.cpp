@@ -1,6 +1,5 @@
 #include "common/seams.h"
 
-#include "app/help_viewer.h"
 #include "common/unique_handle.h"
 
 // Enables a right the account holds but the process token has off by default; an account without
@@ -57,12 +56,15 @@ static BOOL WINAPI RealSetSystemTime(const SYSTEMTIME *time)
     return set;
 }
 
-static const PlatformSeams RealPlatform = {
+// Until the program names its help viewer there is none: the help file is not shown.
+static BOOL NoHelpViewer(HWND, LPCSTR, UINT) { return FALSE; }
+
+static PlatformSeams RealPlatform = {
     ::GetTickCount,
     ::MessageBoxA,
     ::MessageBeep,
     ::Shell_NotifyIconA,
-    ShowHelpFile,
+    NoHelpViewer,
     RealSetSystemTime,
     RealRestartComputer,
     ::WinExec,
@@ -77,3 +79,9 @@ static const PlatformSeams RealPlatform = {
 PlatformSeams Platform = RealPlatform;
 
 void RestorePlatformSeams() { Platform = RealPlatform; }
+
+void InstallHelpViewer(BOOL (*showHelp)(HWND owner, LPCSTR helpFile, UINT command))
+{
+    RealPlatform.ShowHelp = showHelp != nullptr ? showHelp : NoHelpViewer;
+    Platform.ShowHelp = RealPlatform.ShowHelp;
+}

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/help_viewer.h"
 #include "app/main_dialog.h"
 #include "app/startup.h"
+#include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
 #include "report/status_formats.h"
@@ -577,6 +579,15 @@ TEST_F(MainWindowTest, TheWindowShowsWhatTheCoreReports)
     ASSERT_TRUE(PeekMessageA(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(LOWORD(posted.wParam), IDC_TETHER_STOP);
     EXPECT_EQ(side.EventWindow(), window) << "Winsock's messages come to the window that hands them on";
+}
+
+// The seam table lies below the program's own help viewer: the program names it at start, and a
+// table put back keeps it.
+TEST_F(MainWindowTest, TheHelpSeamIsTheProgramsOwnViewer)
+{
+    RestorePlatformSeams();
+    EXPECT_EQ(Platform.ShowHelp, &ShowHelpFile);
+    InstallRecordingSeams();
 }
 
 TEST_F(MainWindowTest, ExitRemovesAnIconLeftInTheTray)
