@@ -1,4 +1,5 @@
 // Start-up and shut-down of the program.
+#include "app/help_viewer.h"
 #include "app/main_dialog.h"
 #include "app/startup.h"
 #include "common/seams.h"
@@ -11,6 +12,7 @@ namespace {
 int RunProgram(HINSTANCE instance)
 {
     BwccAttach(instance);  // the control library's classes exist before anything reads them
+    InstallHelpViewer(ShowHelpFile);
     App.programIcon = LoadIconA(instance, IDI_TETHERPRO);
     DWORD failure = RegisterTetherClasses(instance, App.programIcon);
     if (failure != 0)

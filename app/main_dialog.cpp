@@ -1,13 +1,9 @@
 #include "app/main_dialog.h"
 
 #include "buttons/button_list.h"
+#include "buttons/button_pressing.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "probe/engine.h"
-#include "probe/probe_state.h"
-#include "probe/scheduler.h"
-#include "probe/services.h"
-#include "report/failure_policy.h"
 #include "options/special_options.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
@@ -15,6 +11,105 @@
 
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// The radio of each service, in the order of Service.
+constexpr int kServiceRadios[kServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
+                                               IDC_TETHER_QUOTE, IDC_TETHER_FINGER, IDC_TETHER_USERS};
+
+void ShowNumber(HWND window, int id, int32_t value)
+{
+    char text[16];
+    FormatText(text, sizeof text, "%d", static_cast<int>(value));
+    SetDlgItemTextA(window, id, text);
+}
+
+// Reads a field of the main window; empty while there is no window.
+void ReadMainField(int id, char *out, size_t size)
+{
+    if (size == 0)
+        return;
+    out[0] = '\0';
+    if (App.MainWindow != nullptr)
+        GetDlgItemTextA(App.MainWindow, id, out, static_cast<int>(size));
+}
+
+class MainWindowSide final : public ProbeFrontEnd {
+  public:
+    HWND EventWindow() override { return App.MainWindow; }
+    const ProbeSettings &Settings() override { return App.settings; }
+
+    void ReadHost(char *out, size_t size) override { ReadMainField(IDC_TETHER_HOST, out, size); }
+    bool ServiceSelected(Service service) override
+    {
+        return IsDlgButtonChecked(App.MainWindow, kServiceRadios[static_cast<int>(service)]) == BST_CHECKED;
+    }
+    void ReadUser(char *out, size_t size) override { ReadMainField(IDC_TETHER_USER, out, size); }
+    void ReadTimeZone(char *out, size_t size) override { ReadMainField(IDC_TETHER_TIMEZONE, out, size); }
+
+    void ShowSentCount(int32_t count) override { ShowNumber(App.MainWindow, IDC_TETHER_SENT, count); }
+    void ShowReceivedCount(int32_t count) override { ShowNumber(App.MainWindow, IDC_TETHER_RECEIVED, count); }
+    void ShowOnlineTime(const char *time) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_ONLINETIME, time); }
+    void ShowCharge(const char *charge) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_CHARGE, charge); }
+    void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override
+    {
+        ::ReportStatus(App.MainWindow, message, log, onlineTime, localAddress);
+    }
+    void ShowResults(const char *text) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_RESULTS, text); }
+
+    void NextHost() override;
+    void RefreshTray() override { NotifyTray(App.MainWindow, NIM_MODIFY); }
+    void HideIntoTray() override
+    {
+        ShowWindow(App.MainWindow, SW_HIDE);
+        NotifyTray(App.MainWindow, NIM_ADD);
+    }
+    void ShowWithBeep() override
+    {
+        NotifyTray(App.MainWindow, NIM_DELETE);
+        ShowWindow(App.MainWindow, SW_SHOWNORMAL);
+        Platform.MessageBeep(0xFFFFFFFF);
+    }
+    void RequestStop() override { PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0); }
+    void ShowErrorBox(const char *text, const char *caption) override
+    {
+        Platform.MessageBoxA(App.MainWindow, text, caption, MB_OK);
+    }
+
+    void PressDueButtons() override
+    {
+        if (ListedButtonsDue(Platform.GetTickCount()))
+            PressListedButtons();
+    }
+    void AnswerAmericaOnline() override { ::AnswerAmericaOnline(); }
+};
+
+// Moves the host box to the entry after the current host.
+void MainWindowSide::NextHost()
+{
+    HWND box = GetDlgItem(App.MainWindow, IDC_TETHER_HOST);
+    char current[50] = {};
+    GetWindowTextA(box, current, sizeof current);
+    // Searching after entry 0 runs from the second entry to the last, then the first, for the
+    // first entry that begins with the text.
+    LRESULT found = SendMessageA(box, CB_FINDSTRING, 0, reinterpret_cast<LPARAM>(current));
+    LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
+    if (count <= 0)
+        return;  // no list to move through: the typed host stays
+    LRESULT next = found == CB_ERR ? 0 : found + 1;
+    if (next >= count)
+        next = 0;
+    SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(next), 0);
+}
+
+}  // namespace
+
+ProbeFrontEnd &MainWindowFrontEnd()
+{
+    static MainWindowSide side;
+    return side;
+}
 
 AppShell App;
 
@@ -110,10 +205,11 @@ int32_t IntervalOf(const char *text)
     return interval < 20 ? 20 : interval;
 }
 
-BOOL OnInitDialog(HWND window)
+INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
 {
+    TaskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(App.programIcon));
-    CopyField(Probe.LocalAddress, "Unknown");
+    CopyField(App.core.LocalAddress, "Unknown");
     App.MainWindow = window;
     AppendSystemMenu(window);
     SetWindowTextA(window, kProgramTitle);
@@ -231,7 +327,7 @@ void SaveDefaultSettings(HWND window)
 
 // Minimising hides the window into the tray (WM_SIZE). Before the window's first showing, a
 // minimise would be undone by that showing: the icon is added and the showing held back instead.
-void HideIntoTray(HWND window)
+void MinimiseAtGo(HWND window)
 {
     if (App.MainWindowShown) {
         ShowWindow(window, SW_MINIMIZE);
@@ -251,14 +347,11 @@ int32_t ReadCount(HWND window, int id)
 void OnGo(HWND window)
 {
     ClearErrorLog();
-    CopyField(Probe.OnlineTime, "00:00:00");
+    App.core.BeginRun();
     ProbeSettings &settings = App.settings;
-    ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
-    Probe.counters.StartFailureCount = 0;
+    App.core.ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     EnableServiceRadios(window, kRadiosAtGo, false);
-    Probe.counters.SentCount = 0;
-    Probe.counters.ReceivedCount = 0;
 
     char interval[20];
     ReadField(window, IDC_TETHER_INTERVAL, interval, 19);
@@ -269,7 +362,7 @@ void OnGo(HWND window)
 
     settings.GoMin = ReadCount(window, IDC_TETHER_GOMIN);
     if (settings.GoMin < 1)
-        HideIntoTray(window);
+        MinimiseAtGo(window);
     settings.Alarm = ReadCount(window, IDC_TETHER_ALARM);
     if (settings.Alarm < 1)
         settings.Alarm = 0;
@@ -290,7 +383,6 @@ void OnGo(HWND window)
     }
 
     SaveDefaultSettings(window);
-    CopyField(Probe.OnlineTime, "00:00:00");
 }
 
 void OnStop(HWND window)
@@ -299,11 +391,11 @@ void OnStop(HWND window)
         KillTimer(App.MainWindow, App.ProbeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
-    CloseProbeForStop();
+    App.core.CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     EnableServiceRadios(window, kRadiosAtStop, true);
     ShowWindow(window, SW_RESTORE);
-    RunErrorAction();
+    App.core.RunErrorAction();
 }
 
 void OnExit(HWND window)
@@ -315,11 +407,7 @@ void OnExit(HWND window)
         NotifyTray(window, NIM_DELETE);
     // The program icon is a shared resource icon (LoadIcon): the system owns it, so it is not
     // destroyed here.
-    for (int service = 0; service < ServiceCount; ++service)
-        if (Probe.state.active[service]) {
-            CloseServiceProbe(static_cast<Service>(service));
-            break;
-        }
+    App.core.CloseProbeForExit();
     EndDialog(window, 1);
 }
 
@@ -377,9 +465,10 @@ void OnDeleteHost(HWND window)
     SendMessageA(box, CB_SETCURSEL, 0, 0);
 }
 
-INT_PTR OnCommand(HWND window, int command)
+// The notification code is kept for the handlers that need it; none of today's commands does.
+INT_PTR OnCommand(HWND window, int id, HWND /*control*/, UINT /*codeNotify*/)
 {
-    switch (command) {
+    switch (id) {
     case IDC_TETHER_ADDHOST:
         OnAddHost(window);
         return FALSE;
@@ -419,9 +508,9 @@ INT_PTR OnCommand(HWND window, int command)
     }
 }
 
-INT_PTR OnSysCommand(WPARAM wParam)
+INT_PTR OnSysCommand(HWND /*window*/, UINT command)
 {
-    switch (LOWORD(wParam)) {
+    switch (LOWORD(command)) {
     case IDM_TETHER_SPECIAL: {
         // The dialog edits a copy; the settings in force change only at OK.
         SpecialOptionsChoice choice{App.settings.RotateHosts, App.settings.StopErrorCount};
@@ -440,7 +529,7 @@ INT_PTR OnSysCommand(WPARAM wParam)
     }
 }
 
-INT_PTR OnSize(HWND window, WPARAM kind)
+INT_PTR OnSize(HWND window, UINT kind, int /*width*/, int /*height*/)
 {
     if (kind == SIZE_MINIMIZED) {
         ShowWindow(window, SW_HIDE);
@@ -450,7 +539,7 @@ INT_PTR OnSize(HWND window, WPARAM kind)
 }
 
 // Every showing passes here; the first one is held back when Go has already hidden the window.
-INT_PTR OnPositionChanging(WINDOWPOS *position)
+INT_PTR OnPositionChanging(HWND /*window*/, WINDOWPOS *position)
 {
     if (position == nullptr || (position->flags & SWP_SHOWWINDOW) == 0)
         return FALSE;
@@ -464,7 +553,7 @@ INT_PTR OnPositionChanging(WINDOWPOS *position)
     return FALSE;
 }
 
-INT_PTR OnTrayNotify(HWND window, LPARAM mouse)
+INT_PTR OnTrayNotify(HWND window, UINT /*icon*/, LPARAM mouse)
 {
     switch (mouse) {
     case WM_LBUTTONDBLCLK:
@@ -485,39 +574,55 @@ INT_PTR OnTrayNotify(HWND window, LPARAM mouse)
     return FALSE;
 }
 
+INT_PTR OnClose(HWND window)
+{
+    PostMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
+    return FALSE;
+}
+
+// The core runs inside the window's own messages: its tick and its Winsock events.
+INT_PTR OnTimer(HWND /*window*/, UINT /*id*/)
+{
+    App.core.Tick();
+    return FALSE;
+}
+
+INT_PTR OnProbeSocket(HWND /*window*/, SOCKET socket, WORD event, WORD error)
+{
+    App.core.OnProbeSocket(static_cast<WPARAM>(socket), WSAMAKESELECTREPLY(event, error));
+    return FALSE;
+}
+
+INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
+{
+    App.core.OnProbeResolved(request, result);
+    return FALSE;
+}
+
+// Explorer's restart, announced by a registered message: the icon is added again.
+INT_PTR OnOtherMessage(HWND window, UINT message)
+{
+    if (message != 0 && message == TaskbarCreatedMessage && App.TrayIconShown)
+        NotifyTray(window, NIM_ADD);
+    return FALSE;
+}
+
 }  // namespace
 
-INT_PTR CALLBACK Pinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Each message is cracked into its typed handler; the handler's result is the dialog's "handled".
+INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        TaskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
-        return OnInitDialog(window);
-    case WM_COMMAND:
-        return OnCommand(window, LOWORD(wParam));
-    case WM_SYSCOMMAND:
-        return OnSysCommand(wParam);
-    case WM_SIZE:
-        return OnSize(window, wParam);
-    case WM_CLOSE:
-        PostMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
-        return FALSE;
-    case WM_TIMER:
-        ProbeTick();
-        return FALSE;
-    case WM_PROBE_SOCKET:
-        OnProbeSocket(wParam, lParam);
-        return FALSE;
-    case WM_PROBE_RESOLVED:
-        OnProbeResolved(wParam, lParam);
-        return FALSE;
-    case WM_TRAY_NOTIFY:
-        return OnTrayNotify(window, lParam);
-    case WM_WINDOWPOSCHANGING:
-        return OnPositionChanging(reinterpret_cast<WINDOWPOS *>(lParam));
-    default:
-        if (message != 0 && message == TaskbarCreatedMessage && App.TrayIconShown)
-            NotifyTray(window, NIM_ADD);
-        return FALSE;
+    case WM_INITDIALOG: return OnInitDialog(window, reinterpret_cast<HWND>(wParam), lParam);
+    case WM_COMMAND: return OnCommand(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+    case WM_SYSCOMMAND: return OnSysCommand(window, static_cast<UINT>(wParam));
+    case WM_SIZE: return OnSize(window, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_CLOSE: return OnClose(window);
+    case WM_TIMER: return OnTimer(window, static_cast<UINT>(wParam));
+    case WM_PROBE_SOCKET: return OnProbeSocket(window, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+    case WM_PROBE_RESOLVED: return OnProbeResolved(window, wParam, lParam);
+    case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
+    case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
+    default: return OnOtherMessage(window, message);
     }
 }

@@ -1,27 +1,22 @@
-// The main window: its dialog procedure, the values Go takes from its fields, and the process-wide
-// state of the application shell.
+// The main window: its dialog procedure, the values Go takes from its fields, the front end it is
+// to the probe core, and the process-wide state of the application shell.
 #pragma once
 #include <winsock.h>
 #include <windows.h>
 
 #include <cstdint>
 
-constexpr const char kProgramTitle[] = "TetherPro32 v3.1";
+#include "probe/probe_core.h"
+#include "probe/probe_front_end.h"
+#include "probe/probe_settings.h"
+#include "report/status_line.h"
 
-// Taken from the settings file at start-up and from the fields at Go.
-struct ProbeSettings {
-    int32_t Interval = 20;  // seconds, never below 20
-    int32_t GoMin = 0;      // below 1: minimise at once
-    int32_t Alarm = 0;      // 0: off
-    int32_t StopValue = 0;  // 0: off
-    int32_t AutoStart = 0;
-    int32_t AutoStop = 0;
-    float HourlyRate = 0.0f;
-    float RatePerSecond = 0.0f;
-    int32_t LogErrors = 1;
-    int32_t StopErrorCount = 3;
-    int32_t RotateHosts = 1;
-};
+// Mouse events of the notification-area icon.
+constexpr UINT WM_TRAY_NOTIFY = 0x469;
+
+// The main window's side of the probe core: its fields read, its controls, tray icon and title
+// written.
+ProbeFrontEnd &MainWindowFrontEnd();
 
 struct AppShell {
     HINSTANCE instance = nullptr;
@@ -35,13 +30,16 @@ struct AppShell {
     bool MainWindowShown = false;
     // Go hid the window into the tray before its first showing: that showing is held back.
     bool KeepHiddenAtFirstShow = false;
+    // The settings in force; the core reads them through MainWindowFrontEnd at every use, so a
+    // record assigned here takes effect at the core's next step.
     ProbeSettings settings;
+    ProbeCore core{MainWindowFrontEnd()};
 };
 
 extern AppShell App;
 
 // The main dialog procedure: every event of the program arrives here.
-INT_PTR CALLBACK Pinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The notification-area icon's identifier: one icon per window, fixed, so that every call names
 // the same icon whatever the icon handle is.

@@ -96,7 +96,7 @@ int StartUpFailed(const char *what, DWORD error)
 int RunMainDialog(HINSTANCE instance, const char *templateName)
 {
     SetLastError(0);
-    INT_PTR result = DialogBoxParamA(instance, templateName, nullptr, Pinger, 0);
+    INT_PTR result = DialogBoxParamA(instance, templateName, nullptr, MainDialogProc, 0);
     if (result == -1)
         return StartUpFailed("open its main window", GetLastError());
     return 0;

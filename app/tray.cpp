@@ -1,6 +1,5 @@
 #include "app/main_dialog.h"
 #include "common/seams.h"
-#include "probe/probe_state.h"
 
 BOOL NotifyTray(HWND window, DWORD action)
 {

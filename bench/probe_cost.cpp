@@ -21,7 +21,7 @@
 #include "common/seams.h"
 #include "controls/bwcc.h"
 #include "probe/probe_state.h"
-#include "probe/scheduler.h"
+#include "probe/probe_core.h"
 #include "resources/resource.h"
 
 namespace {
@@ -89,7 +89,7 @@ struct AcceptingServer {
 
 bool AnyActive()
 {
-    for (bool flag : Probe.state.active)
+    for (bool flag : App.core.state.active)
         if (flag)
             return true;
     return false;
@@ -130,9 +130,9 @@ bool EngineProbes(int probes, Totals &totals)
 {
     double cpuStart = ThreadCpuMs();
     for (int i = 0; i < probes; ++i) {
-        FakeNow = Schedule.NextProbeTick;
+        FakeNow = App.core.schedule.NextProbeTick;
         double start = NowMs();
-        ProbeTick();
+        App.core.Tick();
         if (!PumpUntilClosed())
             return false;
         totals.wallMs += NowMs() - start;
@@ -164,7 +164,7 @@ bool PlainProbes(int probes, Totals &totals)
 // The main window as the program opens it, but modeless, so that this program drives its messages.
 HWND OpenMainWindow()
 {
-    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
     if (window == nullptr)
         return nullptr;
     ShowWindow(window, SW_SHOWNORMAL);
@@ -222,7 +222,7 @@ int main(int argc, char **argv)
         AcceptingServer www;
         HWND window = knock.Start(23) && www.Start(80) ? OpenMainWindow() : nullptr;
         if (window != nullptr) {
-            ProbeTick();  // the first tick takes the online base and the first due time
+            App.core.Tick();  // the first tick takes the online base and the first due time
             Totals engine;
             Totals plain;
             Totals warmUp;
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
                 ok = EngineProbes(probes / kRounds, engine) && PlainProbes(probes / kRounds, plain);
             if (ok) {
                 fprintf(stderr, "probe_cost: %d probes each way, sent %d, received %d\n", engine.count,
-                        Probe.counters.SentCount, Probe.counters.ReceivedCount);
+                        App.core.counters.SentCount, App.core.counters.ReceivedCount);
                 Row("one probe, due tick to closed socket (ms)", engine.wallMs / engine.count,
                     plain.wallMs / plain.count);
                 Row("one probe, CPU time of the window's thread (ms)", engine.cpuMs / engine.count,
@@ -241,7 +241,7 @@ int main(int argc, char **argv)
                 char results[500] = {};
                 GetDlgItemTextA(window, IDC_TETHER_RESULTS, results, sizeof results);
                 fprintf(stderr, "probe_cost: a probe did not end (sent %d, received %d, results \"%s\")\n",
-                        Probe.counters.SentCount, Probe.counters.ReceivedCount, results);
+                        App.core.counters.SentCount, App.core.counters.ReceivedCount, results);
             }
             DestroyWindow(window);
         }

@@ -1,20 +1,20 @@
 #include "common/seams.h"
 
-#include "app/help_viewer.h"
+#include "common/unique_handle.h"
 
 // Enables a right the account holds but the process token has off by default; an account without
 // it is left as it is, and the call that needs it is then refused.
 static void EnablePrivilege(const char *name)
 {
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-        TOKEN_PRIVILEGES privileges = {};
-        if (LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid)) {
-            privileges.PrivilegeCount = 1;
-            privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-            AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-        }
-        CloseHandle(token);
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened))
+        return;
+    unique_handle token(opened);
+    TOKEN_PRIVILEGES privileges = {};
+    if (LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid)) {
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
     }
 }
 
@@ -32,9 +32,10 @@ static BOOL RealRestartComputer()
 // caller reads from GetLastError.
 static BOOL WINAPI RealSetSystemTime(const SYSTEMTIME *time)
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened))
         return ::SetSystemTime(time);
+    unique_handle token(opened);
     TOKEN_PRIVILEGES wanted = {};
     TOKEN_PRIVILEGES previous = {};
     DWORD previousSize = 0;
@@ -44,23 +45,26 @@ static BOOL WINAPI RealSetSystemTime(const SYSTEMTIME *time)
         wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         // The previous state lists only what was changed: nothing when the right was already on
         // or is not held at all.
-        adjusted = AdjustTokenPrivileges(token, FALSE, &wanted, sizeof previous, &previous, &previousSize) != FALSE;
+        adjusted = AdjustTokenPrivileges(token.get(), FALSE, &wanted, sizeof previous, &previous, &previousSize) != FALSE;
     }
     BOOL set = ::SetSystemTime(time);
     DWORD error = GetLastError();
     if (adjusted && previous.PrivilegeCount > 0)
-        AdjustTokenPrivileges(token, FALSE, &previous, 0, nullptr, nullptr);
-    CloseHandle(token);
+        AdjustTokenPrivileges(token.get(), FALSE, &previous, 0, nullptr, nullptr);
+    token.reset();
     SetLastError(set ? ERROR_SUCCESS : error);
     return set;
 }
 
-static const PlatformSeams RealPlatform = {
+// Until the program names its help viewer there is none: the help file is not shown.
+static BOOL NoHelpViewer(HWND, LPCSTR, UINT) { return FALSE; }
+
+static PlatformSeams RealPlatform = {
     ::GetTickCount,
     ::MessageBoxA,
     ::MessageBeep,
     ::Shell_NotifyIconA,
-    ShowHelpFile,
+    NoHelpViewer,
     RealSetSystemTime,
     RealRestartComputer,
     ::WinExec,
@@ -75,3 +79,9 @@ static const PlatformSeams RealPlatform = {
 PlatformSeams Platform = RealPlatform;
 
 void RestorePlatformSeams() { Platform = RealPlatform; }
+
+void InstallHelpViewer(BOOL (*showHelp)(HWND owner, LPCSTR helpFile, UINT command))
+{
+    RealPlatform.ShowHelp = showHelp != nullptr ? showHelp : NoHelpViewer;
+    Platform.ShowHelp = RealPlatform.ShowHelp;
+}

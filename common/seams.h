@@ -13,7 +13,8 @@ struct PlatformSeams {
     int(WINAPI *MessageBoxA)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
     BOOL(WINAPI *MessageBeep)(UINT type);
     BOOL(WINAPI *Shell_NotifyIconA)(DWORD action, PNOTIFYICONDATAA data);
-    // Opens (HELP_CONTENTS) or closes (HELP_QUIT) the help file; stands where WinHelpA stood.
+    // Opens (HELP_CONTENTS) or closes (HELP_QUIT) the help file; stands where WinHelpA stood. The
+    // viewer is the program's own, above this layer: InstallHelpViewer names it.
     BOOL (*ShowHelp)(HWND owner, LPCSTR helpFile, UINT command);
     // SetSystemTime (UTC) with the system-time right turned on for the call alone; on failure
     // GetLastError tells why.
@@ -32,3 +33,6 @@ extern PlatformSeams Platform;
 
 // Puts every entry back to the real call (tests use it between cases).
 void RestorePlatformSeams();
+
+// Makes showHelp the real ShowHelp, now and after every RestorePlatformSeams.
+void InstallHelpViewer(BOOL (*showHelp)(HWND owner, LPCSTR helpFile, UINT command));

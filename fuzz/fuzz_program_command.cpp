@@ -2,7 +2,7 @@
 // line is made, the program it starts is the one the text names, as the platform reads the line.
 #include "fuzz/fuzz_support.h"
 
-#include "report/program_command.h"
+#include "probe/program_command.h"
 
 namespace {
 

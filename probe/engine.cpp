@@ -1,16 +1,10 @@
-#include "probe/engine.h"
-
+// The connection engine: one TCP probe from a host text to an open connection and back to closed.
 #include <cstring>
 
-#include "app/main_dialog.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "probe/probe_state.h"
+#include "probe/probe_core.h"
 #include "probe/service_texts.h"
-#include "probe/services.h"
-#include "probe/winsock_errors.h"
-#include "report/failure_policy.h"
-#include "report/status_line.h"
 
 namespace {
 
@@ -23,80 +17,9 @@ constexpr WPARAM kDottedCompletion = 1;
 // What the close reads of a reply nobody asked for before it resets the connection.
 constexpr int kMostDrained = 64 * 1024;
 
-void ReportError(const char *message) { ReportStatus(message, App.settings.LogErrors != 0); }
+}  // namespace
 
-// Formats "<description>:\r\n<step>" style messages into a 255-character buffer and reports them.
-void ReportWinsockError(int32_t code, const char *step, const char *detail = nullptr)
-{
-    char message[256];
-    if (detail == nullptr)
-        FormatText(message, sizeof message, "%s:\r\n%s", DescribeWinsockError(code), step);
-    else
-        FormatText(message, sizeof message, "%s:\r\n%s%s", DescribeWinsockError(code), step, detail);
-    ReportError(message);
-}
-
-bool AnyProbeActive()
-{
-    for (bool flag : Probe.state.active)
-        if (flag)
-            return true;
-    return false;
-}
-
-// Only the completion of the current probe's own request is acted on. A cancelled lookup can still
-// answer after its probe was closed or after a newer probe began (Wine's cancel does nothing);
-// making a socket then would leave one that no probe owns and nothing would ever close.
-bool IsCurrentCompletion(WPARAM wParam, LPARAM lParam)
-{
-    if (!AnyProbeActive())
-        return false;
-    const ProbeState &probe = Probe.state;
-    // Lookup handles can be small numbers (Wine counts them in 16 bits, so one in 65535 is 1), but
-    // a lookup's completion always carries its buffer length or an error: lParam 0 is ours alone.
-    if (probe.lookupHandle == nullptr)
-        return wParam == kDottedCompletion && lParam == 0 && probe.numericAddress != INADDR_NONE;
-    return wParam == reinterpret_cast<WPARAM>(probe.lookupHandle);
-}
-
-LookupBuffer *BufferOf(HANDLE lookup)
-{
-    if (lookup == nullptr)
-        return nullptr;
-    for (LookupBuffer &buffer : Probe.state.lookupBuffers)
-        if (buffer.lookup == lookup)
-            return &buffer;
-    return nullptr;
-}
-
-// A free buffer, else the one held longest. A lookup holds its buffer for a resolver's time-out at
-// most, and probes are seconds apart, so by then that lookup has ended or been cancelled for real.
-LookupBuffer &FreeLookupBuffer()
-{
-    LookupBuffer *oldest = nullptr;
-    for (LookupBuffer &buffer : Probe.state.lookupBuffers) {
-        if (buffer.lookup == nullptr)
-            return buffer;
-        if (oldest == nullptr || static_cast<int32_t>(buffer.taken - oldest->taken) < 0)
-            oldest = &buffer;
-    }
-    oldest->lookup = nullptr;
-    return *oldest;
-}
-
-// Cancels the probe's outstanding lookup and forgets it; its buffer stays held until its completion
-// comes, since the cancel may not stop the answer being written.
-void AbandonLookup()
-{
-    ProbeState &probe = Probe.state;
-    if (probe.lookupHandle == nullptr)
-        return;
-    if (WSACancelAsyncRequest(probe.lookupHandle) == SOCKET_ERROR)
-        WSAGetLastError();  // it had ended already: its completion is on its way
-    probe.lookupHandle = nullptr;
-}
-
-void CloseSocketAbortively(SOCKET socket)
+void AbortiveSocketTraits::Close(SOCKET socket)
 {
     if (WSAIsBlocking())
         WSACancelBlockingCall();
@@ -104,9 +27,10 @@ void CloseSocketAbortively(SOCKET socket)
         WSAGetLastError();  // nothing to do about it: the close goes on
     // Only what has already arrived (the socket is non-blocking), and no more than kMostDrained: a
     // peer that keeps sending would otherwise keep the window waiting for as long as it sends.
+    char drain[255];
     int drained = 0;
     while (drained < kMostDrained) {
-        int got = recv(socket, Probe.state.replyBuffer, 255, 0);
+        int got = recv(socket, drain, sizeof drain, 0);
         if (got <= 0)
             break;
         drained += got;
@@ -121,9 +45,82 @@ void CloseSocketAbortively(SOCKET socket)
     closesocket(socket);
 }
 
-void OnConnectEvent(LPARAM lParam)
+void ProbeCore::ReportError(const char *message) { ReportStatus(message, LogErrors()); }
+
+// Formats "<description>:\r\n<step>" style messages into a 255-character buffer and reports them.
+void ProbeCore::ReportWinsockError(int32_t code, const char *step, const char *detail)
 {
-    ProbeState &probe = Probe.state;
+    char message[256];
+    if (detail == nullptr)
+        FormatText(message, sizeof message, "%s:\r\n%s", DescribeWinsockError(code), step);
+    else
+        FormatText(message, sizeof message, "%s:\r\n%s%s", DescribeWinsockError(code), step, detail);
+    ReportError(message);
+}
+
+bool ProbeCore::AnyProbeActive() const
+{
+    for (bool flag : state.active)
+        if (flag)
+            return true;
+    return false;
+}
+
+// Only the completion of the current probe's own request is acted on. A cancelled lookup can still
+// answer after its probe was closed or after a newer probe began (Wine's cancel does nothing);
+// making a socket then would leave one that no probe owns and nothing would ever close.
+bool ProbeCore::IsCurrentCompletion(WPARAM wParam, LPARAM lParam) const
+{
+    if (!AnyProbeActive())
+        return false;
+    const ProbeState &probe = state;
+    // Lookup handles can be small numbers (Wine counts them in 16 bits, so one in 65535 is 1), but
+    // a lookup's completion always carries its buffer length or an error: lParam 0 is ours alone.
+    if (probe.lookupHandle == nullptr)
+        return wParam == kDottedCompletion && lParam == 0 && probe.numericAddress != INADDR_NONE;
+    return wParam == reinterpret_cast<WPARAM>(probe.lookupHandle);
+}
+
+LookupBuffer *ProbeCore::BufferOf(HANDLE lookup)
+{
+    if (lookup == nullptr)
+        return nullptr;
+    for (LookupBuffer &buffer : state.lookupBuffers)
+        if (buffer.lookup == lookup)
+            return &buffer;
+    return nullptr;
+}
+
+// A free buffer, else the one held longest. A lookup holds its buffer for a resolver's time-out at
+// most, and probes are seconds apart, so by then that lookup has ended or been cancelled for real.
+LookupBuffer &ProbeCore::FreeLookupBuffer()
+{
+    LookupBuffer *oldest = nullptr;
+    for (LookupBuffer &buffer : state.lookupBuffers) {
+        if (buffer.lookup == nullptr)
+            return buffer;
+        if (oldest == nullptr || static_cast<int32_t>(buffer.taken - oldest->taken) < 0)
+            oldest = &buffer;
+    }
+    oldest->lookup = nullptr;
+    return *oldest;
+}
+
+// Cancels the probe's outstanding lookup and forgets it; its buffer stays held until its completion
+// comes, since the cancel may not stop the answer being written.
+void ProbeCore::AbandonLookup()
+{
+    ProbeState &probe = state;
+    if (probe.lookupHandle == nullptr)
+        return;
+    if (WSACancelAsyncRequest(probe.lookupHandle) == SOCKET_ERROR)
+        WSAGetLastError();  // it had ended already: its completion is on its way
+    probe.lookupHandle = nullptr;
+}
+
+void ProbeCore::OnConnectEvent(LPARAM lParam)
+{
+    ProbeState &probe = state;
     bool connected = FinishConnect(lParam) == 0;
     if (!connected) {
         CountFailure();
@@ -131,24 +128,22 @@ void OnConnectEvent(LPARAM lParam)
     }
     // Knock and WWW are done once the connection is open: for them that is the probe's success. The
     // others succeed when their reply is read.
-    if (connected && (probe.active[Knock] || probe.active[WWW]))
-        Probe.counters.FailureCount = 0;
-    if (probe.active[Knock]) {
-        CloseProbe(probe.probeSocket);
+    if (connected && (probe.active[Service::Knock] || probe.active[Service::WWW]))
+        counters.FailureCount = 0;
+    if (probe.active[Service::Knock]) {
+        CloseProbe();
         RotateHost();
     }
-    if (probe.active[WWW]) {
-        CloseProbe(probe.probeSocket);
+    if (probe.active[Service::WWW]) {
+        CloseProbe();
         RotateHost();
     }
-    NotifyTray(App.MainWindow, NIM_MODIFY);
+    front_->RefreshTray();
 }
 
-}  // namespace
-
-int BeginProbe(const char *host, uint16_t port)
+int ProbeCore::BeginProbe(const char *host, uint16_t port)
 {
-    ProbeState &probe = Probe.state;
+    ProbeState &probe = state;
     AbandonLookup();  // an older probe's, should one still be outstanding
     if (host == nullptr)
         host = "";
@@ -162,7 +157,7 @@ int BeginProbe(const char *host, uint16_t port)
     probe.numericAddress = fits ? inet_addr(probe.resolveName) : INADDR_NONE;
     if (probe.numericAddress != INADDR_NONE) {
         probe.lookupHandle = nullptr;
-        PostMessageA(App.MainWindow, WM_PROBE_RESOLVED, kDottedCompletion, 0);
+        PostMessageA(front_->EventWindow(), WM_PROBE_RESOLVED, kDottedCompletion, 0);
         return 0;
     }
     if (fits && port == kWwwPort)
@@ -172,7 +167,7 @@ int BeginProbe(const char *host, uint16_t port)
     probe.lookupHandle = nullptr;
     if (fits) {
         LookupBuffer &buffer = FreeLookupBuffer();
-        probe.lookupHandle = Platform.WSAAsyncGetHostByName(App.MainWindow, WM_PROBE_RESOLVED, probe.resolveName,
+        probe.lookupHandle = Platform.WSAAsyncGetHostByName(front_->EventWindow(), WM_PROBE_RESOLVED, probe.resolveName,
                                                             buffer.hostEntry, sizeof buffer.hostEntry);
         if (probe.lookupHandle != nullptr) {
             buffer.lookup = probe.lookupHandle;
@@ -188,9 +183,9 @@ int BeginProbe(const char *host, uint16_t port)
     return -1;
 }
 
-int FinishResolve(WPARAM wParam, LPARAM lParam)
+int ProbeCore::FinishResolve(WPARAM wParam, LPARAM lParam)
 {
-    ProbeState &probe = Probe.state;
+    ProbeState &probe = state;
     int32_t lookupError = WSAGETASYNCERROR(lParam);
     if (lookupError != 0) {
         // The host as typed, never the "www." name.
@@ -208,17 +203,17 @@ int FinishResolve(WPARAM wParam, LPARAM lParam)
         }
     }
 
-    probe.probeSocket = Platform.socket(AF_INET, SOCK_STREAM, 0);
-    if (probe.probeSocket == INVALID_SOCKET) {
+    probe.probeSocket.reset(Platform.socket(AF_INET, SOCK_STREAM, 0));
+    if (!probe.probeSocket) {
         ReportWinsockError(WSAGetLastError(), "Couldn't create socket.");
         return -1;
     }
     // From here on the socket is non-blocking; the connect's end arrives as FD_CONNECT.
-    if (Platform.WSAAsyncSelect(probe.probeSocket, App.MainWindow, WM_PROBE_SOCKET, FD_CONNECT) == SOCKET_ERROR) {
+    if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_CONNECT) == SOCKET_ERROR) {
         ReportWinsockError(WSAGetLastError(), "Couldn't start WSAAsynchSelect.");
         return -1;
     }
-    if (connect(probe.probeSocket, reinterpret_cast<const sockaddr *>(&probe.remoteAddress),
+    if (connect(probe.probeSocket.get(), reinterpret_cast<const sockaddr *>(&probe.remoteAddress),
                 sizeof probe.remoteAddress) == SOCKET_ERROR) {
         int32_t error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK) {
@@ -230,62 +225,53 @@ int FinishResolve(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-int FinishConnect(LPARAM lParam)
+int ProbeCore::FinishConnect(LPARAM lParam)
 {
-    ProbeState &probe = Probe.state;
+    ProbeState &probe = state;
     int32_t connectError = WSAGETSELECTERROR(lParam);
     if (connectError != 0 && connectError != WSAEWOULDBLOCK) {
         ReportWinsockError(connectError, "Couldn't connect socket.\r\n");
-        CloseProbe(probe.probeSocket);
+        CloseProbe();
         return -1;
     }
-    if (Platform.WSAAsyncSelect(probe.probeSocket, App.MainWindow, WM_PROBE_SOCKET, FD_READ | FD_WRITE) ==
+    if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_READ | FD_WRITE) ==
         SOCKET_ERROR) {
         ReportWinsockError(WSAGetLastError(), "Couldn't start WSAAsynchSelect on Reads.");
-        CloseProbe(probe.probeSocket);
+        CloseProbe();
         return -1;
     }
     sockaddr_in local = {};
     int length = sizeof local;
-    if (Platform.getsockname(probe.probeSocket, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+    if (Platform.getsockname(probe.probeSocket.get(), reinterpret_cast<sockaddr *>(&local), &length) == 0) {
         // Before the report: the report writes the address to the IP file.
-        CopyField(Probe.LocalAddress, inet_ntoa(local.sin_addr));
+        CopyField(LocalAddress, inet_ntoa(local.sin_addr));
         ReportStatus("Socket Connected..", false);
     } else {
         int32_t error = WSAGetLastError();
-        CopyField(Probe.LocalAddress, "Local IP Unknown");
+        CopyField(LocalAddress, "Local IP Unknown");
         ReportWinsockError(error, "Couldn't get local IP address...");
     }
     return 0;
 }
 
-void CloseProbe(SOCKET socket)
+void ProbeCore::CloseProbe()
 {
     AbandonLookup();
-    CloseSocketAbortively(socket);
-    // The closed handle is forgotten: the system may give its number to another object, which a
-    // late event or a second close must never touch.
-    if (socket == Probe.state.probeSocket)
-        Probe.state.probeSocket = INVALID_SOCKET;
-    for (bool &flag : Probe.state.active)
+    // The closed handle is forgotten at once: the system may give its number to another object,
+    // which a late event or a second close must never touch.
+    state.probeSocket.reset();
+    for (bool &flag : state.active)
         flag = false;
 }
 
-void ReleaseProbeSocket()
-{
-    ProbeState &probe = Probe.state;
-    if (probe.probeSocket == INVALID_SOCKET)
-        return;
-    CloseSocketAbortively(probe.probeSocket);
-    probe.probeSocket = INVALID_SOCKET;
-}
+void ProbeCore::ReleaseProbeSocket() { state.probeSocket.reset(); }
 
-void OnProbeSocket(WPARAM wParam, LPARAM lParam)
+void ProbeCore::OnProbeSocket(WPARAM wParam, LPARAM lParam)
 {
     // An event can outlive its probe: the connect of a probe that Stop or a due tick has just closed
     // still ends in an FD_CONNECT. Only the open probe's own socket is heard.
-    const ProbeState &probe = Probe.state;
-    if (!AnyProbeActive() || probe.probeSocket == INVALID_SOCKET || wParam != static_cast<WPARAM>(probe.probeSocket))
+    const ProbeState &probe = state;
+    if (!AnyProbeActive() || !probe.probeSocket || wParam != static_cast<WPARAM>(probe.probeSocket.get()))
         return;
     switch (static_cast<WORD>(WSAGETSELECTEVENT(lParam))) {
     case FD_READ:
@@ -300,7 +286,7 @@ void OnProbeSocket(WPARAM wParam, LPARAM lParam)
     }
 }
 
-void OnProbeResolved(WPARAM wParam, LPARAM lParam)
+void ProbeCore::OnProbeResolved(WPARAM wParam, LPARAM lParam)
 {
     if (IsCurrentCompletion(wParam, lParam)) {
         // A lookup that works is no success yet: the probe succeeds when it connects or is answered.
@@ -308,7 +294,7 @@ void OnProbeResolved(WPARAM wParam, LPARAM lParam)
             CountFailure();
             RotateHost();
         }
-        Probe.state.lookupHandle = nullptr;  // answered: nothing left to cancel
+        state.lookupHandle = nullptr;  // answered: nothing left to cancel
     }
     // Once its completion is here a lookup writes no more (the engine's own has lParam 0 and no buffer).
     if (lParam != 0)

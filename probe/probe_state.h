@@ -1,17 +1,40 @@
-// The one probe of the program and the values shared by probing and reporting.
+// The values the probe core keeps for the whole run, and the messages its Winsock calls post.
 #pragma once
 #include <winsock.h>
 #include <windows.h>
 
 #include <cstdint>
 
-// Private messages of the main window.
+#include "common/unique_handle.h"
+
+// The messages Winsock posts to the window the front end names for them.
 constexpr UINT WM_PROBE_SOCKET = WM_USER + 1;    // socket events, selected with WSAAsyncSelect
 constexpr UINT WM_PROBE_RESOLVED = WM_USER + 2;  // end of WSAAsyncGetHostByName, or a dotted address
-constexpr UINT WM_TRAY_NOTIFY = 0x469;           // mouse events of the notification-area icon
 
 // The services, in the order their active flags are kept.
-enum Service { Knock, DayTime, Time, WWW, Quote, Finger, Users, ServiceCount };
+enum class Service { Knock, DayTime, Time, WWW, Quote, Finger, Users };
+constexpr int kServiceCount = 7;
+
+// One flag per service, indexed by the service.
+struct ServiceFlags {
+    bool flags[kServiceCount] = {};
+    bool &operator[](Service service) { return flags[static_cast<int>(service)]; }
+    bool operator[](Service service) const { return flags[static_cast<int>(service)]; }
+    bool *begin() { return flags; }
+    bool *end() { return flags + kServiceCount; }
+    const bool *begin() const { return flags; }
+    const bool *end() const { return flags + kServiceCount; }
+};
+
+// The close every probe socket gets: what has already arrived is read (at most 64 KiB, so a peer
+// that keeps sending cannot keep the window waiting), then the connection is reset at once by
+// lingering on with no time, whatever linger time the provider has kept.
+struct AbortiveSocketTraits {
+    using Type = SOCKET;
+    static Type Invalid() { return INVALID_SOCKET; }
+    static void Close(Type socket);
+};
+using probe_socket = unique_any<AbortiveSocketTraits>;
 
 // The answer buffer of one name lookup. Winsock writes it whenever the lookup ends, and a cancel
 // does not always stop that (Wine's cancel does nothing): a buffer stays with its lookup until the
@@ -24,7 +47,7 @@ struct LookupBuffer {
 constexpr int kLookupBuffers = 8;
 
 struct ProbeState {
-    SOCKET probeSocket = INVALID_SOCKET;  // INVALID_SOCKET whenever no socket of a probe is open
+    probe_socket probeSocket;     // empty whenever no socket of a probe is open
     char targetHost[80] = {};     // the host as typed (a longer one shown cut); every message names it
     char resolveName[201] = {};   // what is looked up: the host, or "www." and the host for port 80
     u_long numericAddress = INADDR_NONE;
@@ -33,7 +56,7 @@ struct ProbeState {
     LookupBuffer lookupBuffers[kLookupBuffers];
     uint32_t lookupsStarted = 0;
     char replyBuffer[256] = {};
-    bool active[ServiceCount] = {};
+    ServiceFlags active;
 };
 
 struct ProbeCounters {
@@ -43,16 +66,16 @@ struct ProbeCounters {
     int32_t StartFailureCount = 0;  // probes whose start failed since the last good start or Go
 };
 
-// Everything the probing subsystem keeps for the whole run.
-struct Probing {
-    ProbeState state;
-    ProbeCounters counters;
-    char LocalAddress[40] = "Unknown";
-    char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
-    char LastErrorCode[12] = {};
-    char StatusText[351] = {};
-    char ErrorDescription[256] = {};  // the last description of a Winsock error code
-    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
+// The one-second tick's clock and due times.
+struct SchedulerState {
+    uint32_t OnlineStartTick = 0;  // base of the online clock; 0 until the first tick of the run
+    uint32_t NextProbeTick = 0;    // the millisecond reading at or after which a probe is due
+    uint32_t LastTickReading = 0;  // the reading of the tick before, from which the due time is judged
+    uint32_t ElapsedSeconds = 0;
+    int JitterIndex = 0;  // the offset used at the next due probe; Go leaves it
+    bool JitterAdd = true;
+    float OnlineCharge = 0.0f;
 };
 
-extern Probing Probe;
+// Offsets taken in turn, added and taken away in turn: the gaps repeat every 22 probes.
+constexpr int32_t JitterTable[11] = {0, 1, 13, 3, 1, 5, 0, 15, 1, 10, 4};

@@ -1,19 +1,10 @@
-#include "probe/scheduler.h"
-
+// The one-second tick of probing: the online clock and charge, the presses, the due probes.
 #include <winsock.h>
 #include <windows.h>
 
-#include "app/main_dialog.h"
-#include "buttons/button_pressing.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "probe/engine.h"
-#include "probe/probe_state.h"
-#include "probe/services.h"
-#include "report/failure_policy.h"
-#include "resources/resource.h"
-
-SchedulerState Schedule;
+#include "probe/probe_core.h"
 
 namespace {
 
@@ -28,159 +19,140 @@ uint32_t GapMs(int64_t seconds)
     return static_cast<uint32_t>(ms > kLongestGapMs ? kLongestGapMs : ms);
 }
 
+}  // namespace
+
 // True once now has reached the due time. Judged from the tick before, which lies less than half the
 // counter's range before the due time, it holds across the counter's wrap every 49.7 days and across
 // a stop between two runs: taken from now alone, a due time passed more than 24.8 days ago would
 // look like one still 24.8 days away.
-bool Due(uint32_t now)
+bool ProbeCore::Due(uint32_t now) const
 {
-    int32_t remaining = static_cast<int32_t>(Schedule.NextProbeTick - Schedule.LastTickReading);
-    return remaining <= 0 || now - Schedule.LastTickReading >= static_cast<uint32_t>(remaining);
+    int32_t remaining = static_cast<int32_t>(schedule.NextProbeTick - schedule.LastTickReading);
+    return remaining <= 0 || now - schedule.LastTickReading >= static_cast<uint32_t>(remaining);
 }
 
-void ShowNumber(int id, int32_t value)
+void ProbeCore::ShowOnlineClock(uint32_t now)
 {
-    char text[16];
-    FormatText(text, sizeof text, "%d", value);
-    SetDlgItemTextA(App.MainWindow, id, text);
+    schedule.ElapsedSeconds = (now - schedule.OnlineStartTick) / 1000u;
+    uint32_t hours = schedule.ElapsedSeconds / 3600u;
+    uint32_t minutes = (schedule.ElapsedSeconds - hours * 3600u) / 60u;
+    uint32_t seconds = schedule.ElapsedSeconds - hours * 3600u - minutes * 60u;
+    FormatText(OnlineTime, sizeof OnlineTime, "%1.2d:%1.2d:%1.2d", static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
+    front_->ShowOnlineTime(OnlineTime);
 }
 
-void ShowOnlineClock(uint32_t now)
+void ProbeCore::ShowOnlineCharge()
 {
-    Schedule.ElapsedSeconds = (now - Schedule.OnlineStartTick) / 1000u;
-    uint32_t hours = Schedule.ElapsedSeconds / 3600u;
-    uint32_t minutes = (Schedule.ElapsedSeconds - hours * 3600u) / 60u;
-    uint32_t seconds = Schedule.ElapsedSeconds - hours * 3600u - minutes * 60u;
-    FormatText(Probe.OnlineTime, sizeof Probe.OnlineTime, "%1.2d:%1.2d:%1.2d", static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
-    SetDlgItemTextA(App.MainWindow, IDC_TETHER_ONLINETIME, Probe.OnlineTime);
-}
-
-void ShowOnlineCharge()
-{
-    if (App.settings.RatePerSecond == 0.0f) {
-        SetDlgItemTextA(App.MainWindow, IDC_TETHER_CHARGE, "$0.00");
+    const ProbeSettings &settings = Settings();
+    if (settings.RatePerSecond == 0.0f) {
+        front_->ShowCharge("$0.00");
         return;
     }
-    Schedule.OnlineCharge = static_cast<float>(Schedule.ElapsedSeconds) * App.settings.RatePerSecond;
+    schedule.OnlineCharge = static_cast<float>(schedule.ElapsedSeconds) * settings.RatePerSecond;
     char charge[64];  // the largest single-precision charge fits whole
-    FormatText(charge, sizeof charge, "$%3.2f", static_cast<double>(Schedule.OnlineCharge));
-    SetDlgItemTextA(App.MainWindow, IDC_TETHER_CHARGE, charge);
+    FormatText(charge, sizeof charge, "$%3.2f", static_cast<double>(schedule.OnlineCharge));
+    front_->ShowCharge(charge);
 }
 
-void SetNextDueTime(uint32_t now)
+void ProbeCore::SetNextDueTime(uint32_t now)
 {
-    int32_t offset = JitterTable[Schedule.JitterIndex];
-    int64_t next = static_cast<int64_t>(App.settings.Interval) + (Schedule.JitterAdd ? offset : -offset);
-    Schedule.NextProbeTick = now + GapMs(next);
-    Schedule.JitterAdd = !Schedule.JitterAdd;
-    if (++Schedule.JitterIndex >= 11)
-        Schedule.JitterIndex = 0;
+    int32_t offset = JitterTable[schedule.JitterIndex];
+    int64_t next = static_cast<int64_t>(Settings().Interval) + (schedule.JitterAdd ? offset : -offset);
+    schedule.NextProbeTick = now + GapMs(next);
+    schedule.JitterAdd = !schedule.JitterAdd;
+    if (++schedule.JitterIndex >= 11)
+        schedule.JitterIndex = 0;
 }
 
-bool Selected(int radio) { return IsDlgButtonChecked(App.MainWindow, radio) == BST_CHECKED; }
-
-// WWW on the first probe and every fifth, else the first selected radio in this order.
-bool ChooseService(Service &service)
+// WWW on the first probe and every fifth, else the first selected service in this order.
+bool ProbeCore::ChooseService(Service &service)
 {
-    if (Probe.counters.SentCount % 5 == 0 || Selected(IDC_TETHER_WWW)) {
-        service = WWW;
+    if (counters.SentCount % 5 == 0 || front_->ServiceSelected(Service::WWW)) {
+        service = Service::WWW;
         return true;
     }
-    const struct {
-        int radio;
-        Service service;
-    } order[] = {{IDC_TETHER_KNOCK, Knock}, {IDC_TETHER_FINGER, Finger}, {IDC_TETHER_DAYTIME, DayTime},
-                 {IDC_TETHER_TIME, Time},   {IDC_TETHER_QUOTE, Quote},   {IDC_TETHER_USERS, Users}};
-    for (const auto &choice : order)
-        if (Selected(choice.radio)) {
-            service = choice.service;
+    const Service order[] = {Service::Knock, Service::Finger, Service::DayTime, Service::Time,
+                             Service::Quote, Service::Users};
+    for (Service choice : order)
+        if (front_->ServiceSelected(choice)) {
+            service = choice;
             return true;
         }
     return false;
 }
 
-bool AnyProbeOpen()
+void ProbeCore::ProbeService(Service service, const char *host)
 {
-    for (bool flag : Probe.state.active)
-        if (flag)
-            return true;
-    return false;
-}
-
-void ProbeService(Service service, const char *host)
-{
-    if (Probe.state.active[service]) {
+    if (state.active[service]) {
         CloseServiceProbe(service);  // still open from last time: only close it now
         return;
     }
     // A WWW probe due while another service's probe is open would orphan that socket.
-    if (AnyProbeOpen())
-        CloseProbe(Probe.state.probeSocket);
+    if (AnyProbeActive())
+        CloseProbe();
     if (!StartServiceProbe(service, host)) {
         CountStartFailure();
         return;
     }
-    Probe.state.active[service] = true;
-    ShowNumber(IDC_TETHER_SENT, ++Probe.counters.SentCount);
-    if (service == Knock || service == WWW)
-        ShowNumber(IDC_TETHER_RECEIVED, ++Probe.counters.ReceivedCount);
-    Probe.counters.StartFailureCount = 0;
+    state.active[service] = true;
+    front_->ShowSentCount(++counters.SentCount);
+    if (service == Service::Knock || service == Service::WWW)
+        front_->ShowReceivedCount(++counters.ReceivedCount);
+    counters.StartFailureCount = 0;
 }
 
-void ActOnCounts()
+void ProbeCore::ActOnCounts()
 {
-    const ProbeSettings &settings = App.settings;
-    int32_t sent = Probe.counters.SentCount;
-    if (sent == settings.GoMin) {
-        ShowWindow(App.MainWindow, SW_HIDE);
-        NotifyTray(App.MainWindow, NIM_ADD);
-    }
-    if (settings.Alarm != 0 && sent == settings.Alarm) {
-        NotifyTray(App.MainWindow, NIM_DELETE);
-        ShowWindow(App.MainWindow, SW_SHOWNORMAL);
-        Platform.MessageBeep(0xFFFFFFFF);
-    }
+    const ProbeSettings &settings = Settings();
+    int32_t sent = counters.SentCount;
+    if (sent == settings.GoMin)
+        front_->HideIntoTray();
+    if (settings.Alarm != 0 && sent == settings.Alarm)
+        front_->ShowWithBeep();
     if (settings.StopValue != 0 && sent == settings.StopValue && settings.AutoStop != 0) {
-        NotifyTray(App.MainWindow, NIM_DELETE);
-        ShowWindow(App.MainWindow, SW_SHOWNORMAL);
-        Platform.MessageBeep(0xFFFFFFFF);
+        front_->ShowWithBeep();
         // Closed now, the probe just started cannot show its progress after the stop message: a
         // dotted address's completion is queued ahead of the Stop.
         CloseProbeForStop();
-        PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0);
-        CopyField(Probe.StatusText, "Stopped as ordered..");
-        SetDlgItemTextA(App.MainWindow, IDC_TETHER_RESULTS, Probe.StatusText);
+        front_->RequestStop();
+        CopyField(StatusText, "Stopped as ordered..");
+        front_->ShowResults(StatusText);
     }
 }
 
-}  // namespace
-
-void ProbeTick()
+void ProbeCore::Tick()
 {
-    if (ListedButtonsDue(Platform.GetTickCount()))
-        PressListedButtons();
+    front_->PressDueButtons();
 
-    if (Schedule.OnlineStartTick == 0) {
-        Schedule.OnlineStartTick = Platform.GetTickCount();
-        Schedule.NextProbeTick = Schedule.OnlineStartTick + GapMs(App.settings.Interval);
-        Schedule.LastTickReading = Schedule.OnlineStartTick;
+    if (schedule.OnlineStartTick == 0) {
+        schedule.OnlineStartTick = Platform.GetTickCount();
+        schedule.NextProbeTick = schedule.OnlineStartTick + GapMs(Settings().Interval);
+        schedule.LastTickReading = schedule.OnlineStartTick;
     }
 
     uint32_t now = Platform.GetTickCount();
     ShowOnlineClock(now);
     ShowOnlineCharge();
-    AnswerAmericaOnline();
+    front_->AnswerAmericaOnline();
 
     bool due = Due(now);
-    Schedule.LastTickReading = now;
+    schedule.LastTickReading = now;
     if (!due)
         return;
     SetNextDueTime(now);
 
     char host[512] = {};
-    GetDlgItemTextA(App.MainWindow, IDC_TETHER_HOST, host, sizeof host);
+    front_->ReadHost(host, sizeof host);
     Service service;
     if (ChooseService(service))
         ProbeService(service, host);
     ActOnCounts();
+}
+
+void ProbeCore::BeginRun()
+{
+    CopyField(OnlineTime, "00:00:00");
+    counters.StartFailureCount = 0;
+    counters.SentCount = 0;
+    counters.ReceivedCount = 0;
 }

@@ -1,26 +1,22 @@
-#include "probe/services.h"
-
+// The probe services and their exchanges on an open connection.
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "app/main_dialog.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "probe/engine.h"
+#include "probe/probe_core.h"
 #include "probe/service_texts.h"
-#include "probe/winsock_errors.h"
-#include "report/failure_policy.h"
-#include "report/status_line.h"
-#include "resources/resource.h"
 
 namespace {
 
 // In the order of Service.
-constexpr uint16_t kServicePorts[ServiceCount] = {23, 13, 37, 80, 17, 79, 11};
+constexpr uint16_t kServicePorts[kServiceCount] = {23, 13, 37, 80, 17, 79, 11};
 
 // The read exchanges are tried in this order; the first active one runs.
-constexpr Service kReadOrder[] = {Finger, DayTime, Time, Quote, Users};
+constexpr Service kReadOrder[] = {Service::Finger, Service::DayTime, Service::Time, Service::Quote, Service::Users};
+
+}  // namespace
 
 // How far each text service's message travels. A success message is lead, host, separator and
 // reply ("Time from %s: %s"); an error message is lead, description and tail
@@ -36,36 +32,19 @@ struct TextService {
     bool showsBare;              // the results text ends as the bare message
 };
 
+namespace {
+
 const TextService kTextServices[] = {
-    {DayTime, "Time from ", ": ", "Recv ", "; service probably not running", nullptr, true, false},
-    {Finger, "Fingered ", ", got ", "Recv ", "; finger probably not running", "Recv is blocking..", true, true},
-    {Quote, "Quote from ", ": ", "Recv ", "; service probably not running", nullptr, false, true},
-    {Users, "Users from ", ": ", "User Recv ", "; service probably not running", nullptr, false, true},
+    {Service::DayTime, "Time from ", ": ", "Recv ", "; service probably not running", nullptr, true, false},
+    {Service::Finger, "Fingered ", ", got ", "Recv ", "; finger probably not running", "Recv is blocking..", true, true},
+    {Service::Quote, "Quote from ", ": ", "Recv ", "; service probably not running", nullptr, false, true},
+    {Service::Users, "Users from ", ": ", "User Recv ", "; service probably not running", nullptr, false, true},
 };
-
-bool LogErrors() { return App.settings.LogErrors != 0; }
-
-void ShowResults(const char *text) { SetDlgItemTextA(App.MainWindow, IDC_TETHER_RESULTS, text); }
-
-void ShowCount(int id, int32_t count)
-{
-    char text[12];
-    FormatText(text, sizeof text, "%d", static_cast<int>(count));
-    SetDlgItemTextA(App.MainWindow, id, text);
-}
 
 void CancelBlockingCall()
 {
     if (WSAIsBlocking())
         WSACancelBlockingCall();
-}
-
-// A reply read: the probe has succeeded, which ends a run of failures.
-void CountReceived()
-{
-    Probe.counters.FailureCount = 0;
-    ++Probe.counters.ReceivedCount;
-    ShowCount(IDC_TETHER_RECEIVED, Probe.counters.ReceivedCount);
 }
 
 const TextService *TextServiceOf(Service service)
@@ -74,79 +53,6 @@ const TextService *TextServiceOf(Service service)
         if (entry.service == service)
             return &entry;
     return nullptr;
-}
-
-void ReadTextReply(const TextService &kind)
-{
-    ProbeState &probe = Probe.state;
-    int got = recv(probe.probeSocket, probe.replyBuffer, 255, 0);
-    if (got == SOCKET_ERROR) {
-        int32_t error = WSAGetLastError();
-        if (error == WSAEWOULDBLOCK) {
-            if (kind.wouldBlockText != nullptr) {
-                CopyField(Probe.StatusText, kind.wouldBlockText);
-                ReportStatus(Probe.StatusText, LogErrors());
-            }
-        } else {
-            FormatText(Probe.StatusText, sizeof Probe.StatusText, "%s%s%s", kind.errorLead, DescribeWinsockError(error),
-                       kind.errorTail);
-            if (kind.reports)
-                ReportStatus(Probe.StatusText, LogErrors());
-        }
-    } else {
-        probe.replyBuffer[got] = '\0';  // a NUL inside the reply ends it there
-        FormatText(Probe.StatusText, sizeof Probe.StatusText, "%s%s%s%s", kind.successLead, probe.targetHost,
-                   kind.successSeparator, probe.replyBuffer);
-        if (kind.reports)
-            ReportStatus(Probe.StatusText, false);
-        CountReceived();
-    }
-    if (kind.showsBare)
-        ShowResults(Probe.StatusText);
-}
-
-// "TZ=..." as the process had it before the Time service set its own (empty: there was none), put
-// back once the time is shown, so that the zone reaches no program this one starts. Kept for the
-// whole run, as the text given to the environment must be.
-char PreviousZoneVariable[300] = {};
-
-// Takes the zone for the time functions of the run-time library from the TimeZone field, for the
-// text shown alone.
-void TakeTimeZone()
-{
-    const char *previous = getenv("TZ");
-    if (previous != nullptr)
-        FormatText(PreviousZoneVariable, sizeof PreviousZoneVariable, "TZ=%s", previous);
-    else
-        CopyField(PreviousZoneVariable, "");
-    char zone[40] = {};
-    GetDlgItemTextA(App.MainWindow, IDC_TETHER_TIMEZONE, zone, sizeof zone);
-    FormatText(Probe.TimeZoneVariable, sizeof Probe.TimeZoneVariable, "TZ=%s", zone);
-    _putenv(Probe.TimeZoneVariable);
-    _tzset();
-}
-
-// Puts TZ back as it was ("TZ=" removes it when there was none). The run-time library is not made
-// to read the zone again: it would then take the computer's own zone, whose summer-time bias (none,
-// in a zone without summer time) stays in force for the next TZ text, since a TZ text does not set
-// it. Only the Time text converts times, and it takes its zone afresh each time.
-void RestoreTimeZone() { _putenv(PreviousZoneVariable[0] == '\0' ? "TZ=" : PreviousZoneVariable); }
-
-// The time as shown: in the TimeZone field's zone, "%a %b %d %H:%M:%S %Y %Z". False when the
-// run-time library cannot convert it.
-bool FormatShownTime(__time64_t when, char (&text)[256])
-{
-    TakeTimeZone();
-    const tm *local = _localtime64(&when);
-    bool made = local != nullptr;
-    if (made && strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y %Z", local) == 0) {
-        CopyField(text, asctime(local));
-        size_t length = strlen(text);
-        if (length > 0)
-            text[length - 1] = '\0';  // asctime's newline
-    }
-    RestoreTimeZone();
-    return made;
 }
 
 // The system's text for an error, without its line end.
@@ -191,23 +97,100 @@ bool SetClock(__time64_t when, char (&reason)[256])
     return false;
 }
 
-void ReadTimeReply()
+}  // namespace
+
+// A reply read: the probe has succeeded, which ends a run of failures.
+void ProbeCore::CountReceived()
 {
-    ProbeState &probe = Probe.state;
+    counters.FailureCount = 0;
+    front_->ShowReceivedCount(++counters.ReceivedCount);
+}
+
+void ProbeCore::ReadTextReply(const TextService &kind)
+{
+    ProbeState &probe = state;
+    int got = recv(probe.probeSocket.get(), probe.replyBuffer, 255, 0);
+    if (got == SOCKET_ERROR) {
+        int32_t error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) {
+            if (kind.wouldBlockText != nullptr) {
+                CopyField(StatusText, kind.wouldBlockText);
+                ReportStatus(StatusText, LogErrors());
+            }
+        } else {
+            FormatText(StatusText, sizeof StatusText, "%s%s%s", kind.errorLead, DescribeWinsockError(error),
+                       kind.errorTail);
+            if (kind.reports)
+                ReportStatus(StatusText, LogErrors());
+        }
+    } else {
+        probe.replyBuffer[got] = '\0';  // a NUL inside the reply ends it there
+        FormatText(StatusText, sizeof StatusText, "%s%s%s%s", kind.successLead, probe.targetHost,
+                   kind.successSeparator, probe.replyBuffer);
+        if (kind.reports)
+            ReportStatus(StatusText, false);
+        CountReceived();
+    }
+    if (kind.showsBare)
+        front_->ShowResults(StatusText);
+}
+
+// Takes the zone for the time functions of the run-time library from the TimeZone field, for the
+// text shown alone.
+void ProbeCore::TakeTimeZone()
+{
+    const char *previous = getenv("TZ");
+    if (previous != nullptr)
+        FormatText(PreviousZoneVariable, sizeof PreviousZoneVariable, "TZ=%s", previous);
+    else
+        CopyField(PreviousZoneVariable, "");
+    char zone[40] = {};
+    front_->ReadTimeZone(zone, sizeof zone);
+    FormatText(TimeZoneVariable, sizeof TimeZoneVariable, "TZ=%s", zone);
+    _putenv(TimeZoneVariable);
+    _tzset();
+}
+
+// Puts TZ back as it was ("TZ=" removes it when there was none). The run-time library is not made
+// to read the zone again: it would then take the computer's own zone, whose summer-time bias (none,
+// in a zone without summer time) stays in force for the next TZ text, since a TZ text does not set
+// it. Only the Time text converts times, and it takes its zone afresh each time.
+void ProbeCore::RestoreTimeZone() { _putenv(PreviousZoneVariable[0] == '\0' ? "TZ=" : PreviousZoneVariable); }
+
+// The time as shown: in the TimeZone field's zone, "%a %b %d %H:%M:%S %Y %Z". False when the
+// run-time library cannot convert it.
+bool ProbeCore::FormatShownTime(__time64_t when, char (&text)[256])
+{
+    TakeTimeZone();
+    const tm *local = _localtime64(&when);
+    bool made = local != nullptr;
+    if (made && strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y %Z", local) == 0) {
+        CopyField(text, asctime(local));
+        size_t length = strlen(text);
+        if (length > 0)
+            text[length - 1] = '\0';  // asctime's newline
+    }
+    RestoreTimeZone();
+    return made;
+}
+
+void ProbeCore::ReadTimeReply()
+{
+    ProbeState &probe = state;
     uint32_t count = 0;
-    int got = recv(probe.probeSocket, reinterpret_cast<char *>(&count), 4, 0);
+    int got = recv(probe.probeSocket.get(), reinterpret_cast<char *>(&count), 4, 0);
     if (got == SOCKET_ERROR) {
         int32_t error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK) {
-            FormatText(Probe.StatusText, sizeof Probe.StatusText, "Recv %s; service probably not running",
+            FormatText(StatusText, sizeof StatusText, "Recv %s; service probably not running",
                        DescribeWinsockError(error));
-            ReportStatus(Probe.StatusText, LogErrors());
+            ReportStatus(StatusText, LogErrors());
         }
         return;
     }
     if (got != 4 || count == 0) {
-        FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s didn't come in..", probe.targetHost);
-        ReportStatus(Probe.StatusText, LogErrors());
+        FormatText(StatusText, sizeof StatusText, "Time from %s didn't come in..", probe.targetHost);
+        ReportStatus(StatusText, LogErrors());
         return;
     }
 
@@ -216,30 +199,29 @@ void ReadTimeReply()
     char shown[256] = {};
     if (!FormatShownTime(when, shown)) {
         // A time the run-time library cannot convert sets nothing and is not shown as a time.
-        FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s didn't come in..", probe.targetHost);
-        ReportStatus(Probe.StatusText, LogErrors());
+        FormatText(StatusText, sizeof StatusText, "Time from %s didn't come in..", probe.targetHost);
+        ReportStatus(StatusText, LogErrors());
         return;
     }
     char reason[256] = {};
     if (SetClock(when, reason)) {
-        FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s: %s", probe.targetHost, shown);
-        ReportStatus(Probe.StatusText, false);
+        FormatText(StatusText, sizeof StatusText, "Time from %s: %s", probe.targetHost, shown);
+        ReportStatus(StatusText, false);
     } else {
-        FormatText(Probe.StatusText, sizeof Probe.StatusText, "Time from %s: %s\r\nThe clock was not set: %s",
+        FormatText(StatusText, sizeof StatusText, "Time from %s: %s\r\nThe clock was not set: %s",
                    probe.targetHost, shown, reason);
-        ReportStatus(Probe.StatusText, LogErrors());
+        ReportStatus(StatusText, LogErrors());
     }
     CountReceived();
 }
 
-}  // namespace
-
 uint16_t ServicePort(Service service)
 {
-    return service >= 0 && service < ServiceCount ? kServicePorts[service] : 0;
+    const int index = static_cast<int>(service);
+    return index >= 0 && index < kServiceCount ? kServicePorts[index] : 0;
 }
 
-bool StartServiceProbe(Service service, const char *host)
+bool ProbeCore::StartServiceProbe(Service service, const char *host)
 {
     // The socket is made once the address is known; an older probe's socket still open is closed
     // here rather than lost.
@@ -247,27 +229,27 @@ bool StartServiceProbe(Service service, const char *host)
     return BeginProbe(host, ServicePort(service)) == 0;
 }
 
-void CloseServiceProbe(Service service)
+void ProbeCore::CloseServiceProbe(Service service)
 {
-    CloseProbe(Probe.state.probeSocket);
-    Probe.state.active[service] = false;
+    CloseProbe();
+    state.active[service] = false;
 }
 
-void CloseProbeForStop()
+void ProbeCore::CloseProbeForStop()
 {
-    const Service closedByStop[] = {Knock, Finger, DayTime, Time, Quote, WWW};
+    const Service closedByStop[] = {Service::Knock, Service::Finger, Service::DayTime, Service::Time, Service::Quote, Service::WWW};
     for (Service service : closedByStop)
-        if (Probe.state.active[service]) {
+        if (state.active[service]) {
             CloseServiceProbe(service);
             return;
         }
 }
 
-void OnServiceEvent(WORD event)
+void ProbeCore::OnServiceEvent(WORD event)
 {
-    ProbeState &probe = Probe.state;
+    ProbeState &probe = state;
     if (event == FD_WRITE) {
-        if (probe.active[Finger])
+        if (probe.active[Service::Finger])
             SendFingerQuery();
         return;
     }
@@ -276,45 +258,53 @@ void OnServiceEvent(WORD event)
     for (Service service : kReadOrder)
         if (probe.active[service]) {
             ReadServiceReply(service);
-            CloseProbe(probe.probeSocket);  // whatever the read gave: one read per probe
+            CloseProbe();  // whatever the read gave: one read per probe
             RotateHost();
             return;
         }
 }
 
-void SendFingerQuery()
+void ProbeCore::SendFingerQuery()
 {
-    ProbeState &probe = Probe.state;
+    ProbeState &probe = state;
     char user[40] = {};
-    GetDlgItemTextA(App.MainWindow, IDC_TETHER_USER, user, sizeof user);
-    ShowResults("Writing");
+    front_->ReadUser(user, sizeof user);
+    front_->ShowResults("Writing");
     CancelBlockingCall();
     char query[42];
     size_t length = FormatText(query, sizeof query, "%s\r\n", user);
-    int sent = send(probe.probeSocket, query, static_cast<int>(length), 0);
+    int sent = send(probe.probeSocket.get(), query, static_cast<int>(length), 0);
     if (sent == SOCKET_ERROR) {
-        FormatText(Probe.StatusText, sizeof Probe.StatusText, "Send %s", DescribeWinsockError(WSAGetLastError()));
-        ReportStatus(Probe.StatusText, LogErrors());
+        FormatText(StatusText, sizeof StatusText, "Send %s", DescribeWinsockError(WSAGetLastError()));
+        ReportStatus(StatusText, LogErrors());
         return;  // the probe stays open until a reply or the next due time
     }
-    FormatText(Probe.StatusText, sizeof Probe.StatusText, "Sent %d bytes to %s", sent, probe.targetHost);
-    ReportStatus(Probe.StatusText, false);
-    ++Probe.counters.SentCount;
-    ShowCount(IDC_TETHER_SENT, Probe.counters.SentCount);
+    FormatText(StatusText, sizeof StatusText, "Sent %d bytes to %s", sent, probe.targetHost);
+    ReportStatus(StatusText, false);
+    front_->ShowSentCount(++counters.SentCount);
     // The query goes once: from now on only the reply is of interest.
-    if (Platform.WSAAsyncSelect(probe.probeSocket, App.MainWindow, WM_PROBE_SOCKET, FD_READ) == SOCKET_ERROR) {
-        FormatText(Probe.StatusText, sizeof Probe.StatusText, "%s: Couldn't start WSAAsynchSelect.",
+    if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_READ) == SOCKET_ERROR) {
+        FormatText(StatusText, sizeof StatusText, "%s: Couldn't start WSAAsynchSelect.",
                    DescribeWinsockError(WSAGetLastError()));
-        ReportStatus(Probe.StatusText, LogErrors());
+        ReportStatus(StatusText, LogErrors());
     }
 }
 
-void ReadServiceReply(Service service)
+void ProbeCore::ReadServiceReply(Service service)
 {
-    ShowResults("Reading");
+    front_->ShowResults("Reading");
     CancelBlockingCall();
-    if (service == Time)
+    if (service == Service::Time)
         ReadTimeReply();
     else if (const TextService *kind = TextServiceOf(service))
         ReadTextReply(*kind);
+}
+
+void ProbeCore::CloseProbeForExit()
+{
+    for (int service = 0; service < kServiceCount; ++service)
+        if (state.active[static_cast<Service>(service)]) {
+            CloseServiceProbe(static_cast<Service>(service));
+            return;
+        }
 }

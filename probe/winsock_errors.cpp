@@ -1,18 +1,19 @@
-#include "probe/winsock_errors.h"
-
-#include "app/main_dialog.h"
+// The description of a Winsock error code that begins every probe error message.
 #include "common/text_rules.h"
-#include "probe/probe_state.h"
+#include "probe/probe_core.h"
 #include "probe/winsock_texts.h"
-#include "resources/resource.h"
 
-const char *DescribeWinsockError(int32_t code)
+const char *ProbeCore::DescribeWinsockError(int32_t code)
 {
-    // The host box is read whether or not the code is known; a missing window gives no text.
+    // The host text is read whether or not the code is known.
     char hostText[50] = {};
-    if (App.MainWindow != nullptr)
-        GetDlgItemTextA(App.MainWindow, IDC_TETHER_HOST, hostText, sizeof hostText);
-    FormatWinsockDescription(Probe.ErrorDescription, sizeof Probe.ErrorDescription, code, hostText);
-    FormatText(Probe.LastErrorCode, sizeof Probe.LastErrorCode, "%d", static_cast<int>(code));
-    return Probe.ErrorDescription;
+    front_->ReadHost(hostText, sizeof hostText);
+    FormatWinsockDescription(ErrorDescription, sizeof ErrorDescription, code, hostText);
+    FormatText(LastErrorCode, sizeof LastErrorCode, "%d", static_cast<int>(code));
+    return ErrorDescription;
+}
+
+void ProbeCore::ReportStatus(const char *message, bool log)
+{
+    front_->ReportStatus(message, log, OnlineTime, LocalAddress);
 }

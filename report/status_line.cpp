@@ -5,10 +5,8 @@
 
 #include <cstring>
 
-#include "app/main_dialog.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
-#include "probe/probe_state.h"
 #include "report/status_formats.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -55,7 +53,7 @@ bool WriteAll(HANDLE file, const char *text, size_t length)
     return WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length;
 }
 
-void WriteIpFile()
+void WriteIpFile(const char *localAddress)
 {
     char path[Keys::MyIpPath.most + 1];
     ReadSettingText(Keys::MyIpPath, path, sizeof path);
@@ -73,41 +71,41 @@ void WriteIpFile()
         JoinFolderAndName(ownPath, sizeof ownPath, folder, path))
         file = create(ownPath);
     if (file)
-        WriteAll(file.get(), Probe.LocalAddress, strlen(Probe.LocalAddress));
+        WriteAll(file.get(), localAddress, strlen(localAddress));
 }
 
-void AppendErrorRecord(const char *message)
+void AppendErrorRecord(HWND window, const char *message, const char *localAddress)
 {
     unique_hfile log = OpenErrorLog(false);
     if (!log)
         return;
     SetFilePointer(log.get(), 0, nullptr, FILE_END);
     char title[kFieldWidth] = {};
-    GetWindowTextA(App.MainWindow, title, sizeof title);
+    GetWindowTextA(window, title, sizeof title);
     char record[kRecordWidth];
-    size_t length = FormatLogRecord(record, sizeof record, title, message, Probe.LocalAddress);
+    size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
     WriteAll(log.get(), record, length);
 }
 
 }  // namespace
 
-void ReportStatus(const char *message, bool log)
+void ReportStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
 {
     if (message == nullptr)
         message = "";
     char results[kFieldWidth];
     FormatResultsText(results, sizeof results, message);
-    SetWindowTextA(GetDlgItem(App.MainWindow, IDC_TETHER_RESULTS), results);
+    SetWindowTextA(GetDlgItem(window, IDC_TETHER_RESULTS), results);
 
-    if (strstr(Probe.LocalAddress, "Unknown") == nullptr)
-        WriteIpFile();
+    if (strstr(localAddress, "Unknown") == nullptr)
+        WriteIpFile(localAddress);
 
     if (log)
-        AppendErrorRecord(message);
+        AppendErrorRecord(window, message, localAddress);
 
     char title[kFieldWidth];
-    FormatWindowTitle(title, sizeof title, kProgramTitle, Probe.OnlineTime, Probe.LocalAddress);
-    SetWindowTextA(App.MainWindow, title);
+    FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
+    SetWindowTextA(window, title);
 }
 
 void ClearErrorLog() { OpenErrorLog(true); }  // emptied (or made) as it opens; closed at once

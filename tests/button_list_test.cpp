@@ -562,8 +562,8 @@ TEST_F(ButtonList, RunsModallyOverTheMainWindowWhileProbingGoesOn)
         EXPECT_TRUE(seen.focusOnOk);
         EXPECT_TRUE(IsWindowEnabled(App.MainWindow));
         EXPECT_EQ(Traffic.failure, "");
-        EXPECT_GE(Traffic.ticks, 1) << "the probe timer's tick reached Pinger while the dialog was open";
-        EXPECT_GE(Traffic.socketEvents, 1) << "the socket event reached Pinger while the dialog was open";
+        EXPECT_GE(Traffic.ticks, 1) << "the probe timer's tick reached MainDialogProc while the dialog was open";
+        EXPECT_GE(Traffic.socketEvents, 1) << "the socket event reached MainDialogProc while the dialog was open";
         EXPECT_EQ(ReadSetting("Special", "ButtonCount"), row.count);
         CloseMainDialog();
     }

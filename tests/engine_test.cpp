@@ -9,9 +9,8 @@
 #include "app/main_dialog.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "probe/engine.h"
+#include "probe/probe_core.h"
 #include "probe/probe_state.h"
-#include "probe/services.h"
 #include "resources/resource.h"
 #include "tests/support/peers.h"
 
@@ -138,14 +137,14 @@ class Engine : public ProbeTest {
     // Back to an idle probe with the box on its first host and an empty log.
     void Idle()
     {
-        if (Probe.state.probeSocket != INVALID_SOCKET)
-            CloseProbe(Probe.state.probeSocket);
-        for (bool &flag : Probe.state.active)
+        if (App.core.state.probeSocket.get() != INVALID_SOCKET)
+            App.core.CloseProbe();
+        for (bool &flag : App.core.state.active)
             flag = false;
         DrainMessages();
         DeleteFileA((directory + "\\tether.err").c_str());
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-        CopyField(Probe.LocalAddress, "Unknown");
+        CopyField(App.core.LocalAddress, "Unknown");
         Plan = SeamPlan{};
     }
 
@@ -156,7 +155,7 @@ class Engine : public ProbeTest {
             Idle();
             Plan = row.plan;
             App.settings.LogErrors = logErrors;
-            Probe.counters.FailureCount = 5;
+            App.core.counters.FailureCount = 5;
             EXPECT_EQ(StartAsScheduler(row.service, row.host.c_str()), row.started);
             EXPECT_TRUE(PumpUntil([&] { return Results() == AsReported(row.message); }))
                 << "results text: " << Results();
@@ -164,10 +163,10 @@ class Engine : public ProbeTest {
             EXPECT_EQ(Results(), AsReported(row.message));
             EXPECT_EQ(Logged(row.message), logErrors == 1);
             EXPECT_EQ(LogRecords(), logErrors);
-            EXPECT_EQ(Probe.counters.FailureCount, row.failuresAfter);
+            EXPECT_EQ(App.core.counters.FailureCount, row.failuresAfter);
             EXPECT_EQ(HostBoxText(), row.rotated ? "second.example" : "first.example");
-            EXPECT_EQ(Probe.state.active[row.service], row.flagStays);
-            EXPECT_EQ(SocketIsOpen(Probe.state.probeSocket), row.socketStays);
+            EXPECT_EQ(App.core.state.active[row.service], row.flagStays);
+            EXPECT_EQ(SocketIsOpen(App.core.state.probeSocket.get()), row.socketStays);
             if (!row.socketStays && Plan.created != INVALID_SOCKET) {
                 EXPECT_FALSE(SocketIsOpen(Plan.created)) << "the socket made was not closed";
             }
@@ -236,30 +235,30 @@ TEST_F(Engine, EveryFailureIsReportedCountedAndFollowedAsListed)
     noLocalAddress.getsocknameError = 10022;
 
     const FailureRow rows[] = {
-        {"the lookup is refused", Knock, kKnownName, lookupRefused, false,
+        {"the lookup is refused", Service::Knock, kKnownName, lookupRefused, false,
          Described(10055, "no buffer space") + ":\r\nConnection impossible\r\nCouldn't resolve host host.tether.test", 5,
          false, false, false},
-        {"a name longer than the lookup field is refused", Knock, longest, SeamPlan{}, false,
+        {"a name longer than the lookup field is refused", Service::Knock, longest, SeamPlan{}, false,
          Described(10063, "name too long") + ":\r\nConnection impossible\r\nCouldn't resolve host " +
              longest.substr(0, 79),
          5, false, false, false},
-        {"a WWW name too long once www. is put in front", WWW, wwwTooLong, SeamPlan{}, false,
+        {"a WWW name too long once www. is put in front", Service::WWW, wwwTooLong, SeamPlan{}, false,
          Described(10063, "name too long") + ":\r\nConnection impossible\r\nCouldn't resolve host " +
              wwwTooLong.substr(0, 79),
          5, false, false, false},
-        {"no socket", Knock, "127.0.0.1", socketRefused, true,
+        {"no socket", Service::Knock, "127.0.0.1", socketRefused, true,
          Described(10024, "handles exhausted") + ":\r\nCouldn't create socket.", 6, true, true, false},
-        {"no selection for the connect", Knock, "127.0.0.1", connectSelectRefused, true,
+        {"no selection for the connect", Service::Knock, "127.0.0.1", connectSelectRefused, true,
          Described(10022, "invalid op") + ":\r\nCouldn't start WSAAsynchSelect.", 6, true, true, true},
-        {"the connect is refused by the peer", Quote, "127.0.0.1", SeamPlan{}, true,
+        {"the connect is refused by the peer", Service::Quote, "127.0.0.1", SeamPlan{}, true,
          Described(10061, "conn refused by host") + ":\r\nCouldn't connect socket.\r\n", 6, true, false, false},
-        {"no selection for the reads", DayTime, "127.0.0.1", readSelectRefused, true,
+        {"no selection for the reads", Service::DayTime, "127.0.0.1", readSelectRefused, true,
          Described(10038, "descriptor not a socket") + ":\r\nCouldn't start WSAAsynchSelect on Reads.", 6, true,
          false, false},
         // Connected but not yet answered: neither a failure nor, until its reply is read, a success.
-        {"the local address cannot be had", DayTime, "127.0.0.1", noLocalAddress, true,
+        {"the local address cannot be had", Service::DayTime, "127.0.0.1", noLocalAddress, true,
          Described(10022, "invalid op") + ":\r\nCouldn't get local IP address...", 5, false, true, true},
-        {"a Knock probe connected without its local address", Knock, "127.0.0.1", noLocalAddress, true,
+        {"a Knock probe connected without its local address", Service::Knock, "127.0.0.1", noLocalAddress, true,
          Described(10022, "invalid op") + ":\r\nCouldn't get local IP address...", 0, true, false, false},
     };
     for (const FailureRow &row : rows)
@@ -271,7 +270,7 @@ TEST_F(Engine, AConnectThatFailsAtOnceLeavesItsSocketOpen)
     if (!OwnNetworkNamespace())
         GTEST_SKIP() << "needs the run's own network namespace, where no address but 127.0.0.1 has a route";
     // 0.0.0.0/8 is never routed: the connect fails in the call itself.
-    RunFailureRow({"no route", Knock, "0.0.0.1", SeamPlan{}, true,
+    RunFailureRow({"no route", Service::Knock, "0.0.0.1", SeamPlan{}, true,
                    Described(10051, "Net unreachable") + ":\r\nCouldn't connect socket.", 6, true, true, true});
 }
 
@@ -296,13 +295,13 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
         Idle();
         Restarts = 0;
         App.settings.StopErrorCount = 3;
-        Probe.counters.FailureCount = 0;
+        App.core.counters.FailureCount = 0;
         if (!c.refusedConnects)
             Plan.socketError = 10024;
         for (int failure = 1; failure <= 3; ++failure) {
-            CloseServiceProbe(Knock);  // the scheduler closes a stalled probe at its next due time
+            App.core.CloseServiceProbe(Service::Knock);  // the scheduler closes a stalled probe at its next due time
             // Nothing listens on port 17.
-            ASSERT_TRUE(StartAsScheduler(c.refusedConnects ? Quote : Knock, "127.0.0.1"));
+            ASSERT_TRUE(StartAsScheduler(c.refusedConnects ? Service::Quote : Service::Knock, "127.0.0.1"));
             if (c.refusedConnects) {
                 MSG connected;
                 ASSERT_TRUE(HoldConnectCompletion(connected));
@@ -312,7 +311,7 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
                 ASSERT_TRUE(PeekMessageA(&message, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_REMOVE));
                 DispatchMessageA(&message);
             }
-            EXPECT_EQ(Probe.counters.FailureCount, failure);
+            EXPECT_EQ(App.core.counters.FailureCount, failure);
         }
         EXPECT_EQ(Restarts, 0) << "Stop is queued, not run inside the handler";
         // Another completion of the dotted probe, failing like the others, ahead of the Stop. (A
@@ -321,7 +320,7 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
             SendMessageA(window, WM_PROBE_RESOLVED, 1, 0);
         DrainMessages();
         EXPECT_EQ(Restarts, c.restarts);
-        EXPECT_FALSE(Probe.state.active[Knock]) << "Stop closes the open probe";
+        EXPECT_FALSE(App.core.state.active[Service::Knock]) << "Stop closes the open probe";
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
     }
 }
@@ -330,13 +329,13 @@ TEST_F(Engine, LookupFailuresNameTheHostAsTyped)
 {
     REQUIRE_NAME_SERVER();
     const FailureRow rows[] = {
-        {"an unknown name", Knock, kUnknownName, SeamPlan{}, true,
+        {"an unknown name", Service::Knock, kUnknownName, SeamPlan{}, true,
          Described(11001, "host not found") + ":\r\nCouldn't resolve host name missing.tether.test", 6, true, true,
          false},
-        {"WWW looks up www. and names the host as typed", WWW, kNoWwwName, SeamPlan{}, true,
+        {"WWW looks up www. and names the host as typed", Service::WWW, kNoWwwName, SeamPlan{}, true,
          Described(11001, "host not found") + ":\r\nCouldn't resolve host name nowww.tether.test", 6, true, true,
          false},
-        {"a host already beginning www. gets a second www.", WWW, "www.host.tether.test", SeamPlan{}, true,
+        {"a host already beginning www. gets a second www.", Service::WWW, "www.host.tether.test", SeamPlan{}, true,
          Described(11001, "host not found") + ":\r\nCouldn't resolve host name www.host.tether.test", 6, true, true,
          false},
     };
@@ -349,7 +348,7 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
     struct Case {
         Service service;
         uint16_t port;
-    } cases[] = {{Knock, 23}, {WWW, 80}};
+    } cases[] = {{Service::Knock, 23}, {Service::WWW, 80}};
     for (const Case &c : cases) {
         SCOPED_TRACE("port " + std::to_string(c.port));
         LoopbackServer server(c.port, NeverAnswer());
@@ -358,16 +357,16 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         DeleteFileA((directory + "\\MYIP.TXT").c_str());
         App.TrayIconShown = true;
         Seen.tray.clear();
-        Probe.counters.FailureCount = 2;
+        App.core.counters.FailureCount = 2;
 
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
         EXPECT_EQ(Results(), AsReported("Resolving host address.."));
-        EXPECT_STREQ(Probe.state.targetHost, "127.0.0.1");
-        EXPECT_STREQ(Probe.state.resolveName, "127.0.0.1") << "no www. before a dotted address";
-        EXPECT_EQ(Probe.state.numericAddress, inet_addr("127.0.0.1"));
-        EXPECT_EQ(Probe.state.lookupHandle, nullptr);
-        EXPECT_EQ(Probe.state.remoteAddress.sin_family, AF_INET);
-        EXPECT_EQ(Probe.state.remoteAddress.sin_port, htons(c.port));
+        EXPECT_STREQ(App.core.state.targetHost, "127.0.0.1");
+        EXPECT_STREQ(App.core.state.resolveName, "127.0.0.1") << "no www. before a dotted address";
+        EXPECT_EQ(App.core.state.numericAddress, inet_addr("127.0.0.1"));
+        EXPECT_EQ(App.core.state.lookupHandle, nullptr);
+        EXPECT_EQ(App.core.state.remoteAddress.sin_family, AF_INET);
+        EXPECT_EQ(App.core.state.remoteAddress.sin_port, htons(c.port));
         EXPECT_TRUE(QueuedResolve(1, 0)) << "the completion is posted by the engine itself";
 
         ASSERT_TRUE(PumpUntilClosed());
@@ -375,8 +374,8 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         EXPECT_TRUE(PumpUntil([&] { return server.Accepted() == 1; }));
         DrainMessages();
         EXPECT_EQ(server.Accepted(), 1);
-        EXPECT_EQ(Probe.counters.FailureCount, 0);
-        EXPECT_STREQ(Probe.LocalAddress, "127.0.0.1");
+        EXPECT_EQ(App.core.counters.FailureCount, 0);
+        EXPECT_STREQ(App.core.LocalAddress, "127.0.0.1");
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(ReadFileBytes(directory + "\\MYIP.TXT"), "127.0.0.1");
         char title[200] = {};
@@ -393,7 +392,7 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
 
 TEST_F(Engine, TheReadServicesKeepTheirConnectionOpen)
 {
-    const Service services[] = {DayTime, Time, Quote, Users};
+    const Service services[] = {Service::DayTime, Service::Time, Service::Quote, Service::Users};
     for (Service service : services) {
         SCOPED_TRACE("port " + std::to_string(ServicePort(service)));
         LoopbackServer server(ServicePort(service), NeverAnswer());
@@ -402,12 +401,12 @@ TEST_F(Engine, TheReadServicesKeepTheirConnectionOpen)
         ASSERT_TRUE(StartAsScheduler(service, "127.0.0.1"));
         ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
         DrainMessages();
-        EXPECT_TRUE(Probe.state.active[service]);
-        EXPECT_TRUE(SocketIsOpen(Probe.state.probeSocket));
+        EXPECT_TRUE(App.core.state.active[static_cast<Service>(service)]);
+        EXPECT_TRUE(SocketIsOpen(App.core.state.probeSocket.get()));
         EXPECT_EQ(HostBoxText(), "first.example");
-        CloseServiceProbe(service);
+        App.core.CloseServiceProbe(service);
         EXPECT_FALSE(SocketIsOpen(Plan.created));
-        EXPECT_FALSE(Probe.state.active[service]);
+        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]);
     }
 }
 
@@ -425,27 +424,27 @@ TEST_F(Engine, NamesAreLookedUpWithoutBlocking)
         std::string resolveName;
         std::string targetHost;
     } cases[] = {
-        {"a name", Knock, kKnownName, kKnownName, kKnownName},
-        {"WWW puts www. in front", WWW, kKnownName, "www.host.tether.test", kKnownName},
-        {"a name of 90 characters is looked up whole and shown cut", Knock, Name90(), Name90(),
+        {"a name", Service::Knock, kKnownName, kKnownName, kKnownName},
+        {"WWW puts www. in front", Service::WWW, kKnownName, "www.host.tether.test", kKnownName},
+        {"a name of 90 characters is looked up whole and shown cut", Service::Knock, Name90(), Name90(),
          Name90().substr(0, 79)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Idle();
-        Probe.counters.FailureCount = 2;
+        App.core.counters.FailureCount = 2;
         int before = knock.Accepted() + www.Accepted();
         ASSERT_TRUE(StartAsScheduler(c.service, c.host.c_str()));
-        EXPECT_NE(Probe.state.lookupHandle, nullptr);
-        EXPECT_EQ(Probe.state.numericAddress, INADDR_NONE);
-        EXPECT_EQ(std::string(Probe.state.resolveName), c.resolveName);
-        EXPECT_EQ(std::string(Probe.state.targetHost), c.targetHost);
+        EXPECT_NE(App.core.state.lookupHandle, nullptr);
+        EXPECT_EQ(App.core.state.numericAddress, INADDR_NONE);
+        EXPECT_EQ(std::string(App.core.state.resolveName), c.resolveName);
+        EXPECT_EQ(std::string(App.core.state.targetHost), c.targetHost);
         ASSERT_TRUE(PumpUntilClosed());
         // The probe closes once connected, which can be before the server's thread has accepted.
         EXPECT_TRUE(PumpUntil([&] { return knock.Accepted() + www.Accepted() == before + 1; }));
         DrainMessages();
         EXPECT_EQ(knock.Accepted() + www.Accepted(), before + 1);
-        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(App.core.counters.FailureCount, 0);
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(HostBoxText(), "second.example");
     }
@@ -453,20 +452,20 @@ TEST_F(Engine, NamesAreLookedUpWithoutBlocking)
 
 TEST_F(Engine, TheAllOnesAddressIsNotTakenAsDotted)
 {
-    ASSERT_TRUE(StartAsScheduler(Knock, "255.255.255.255"));
-    EXPECT_EQ(Probe.state.numericAddress, INADDR_NONE);
-    HANDLE lookup = Probe.state.lookupHandle;
+    ASSERT_TRUE(StartAsScheduler(Service::Knock, "255.255.255.255"));
+    EXPECT_EQ(App.core.state.numericAddress, INADDR_NONE);
+    HANDLE lookup = App.core.state.lookupHandle;
     EXPECT_NE(lookup, nullptr) << "it goes to the lookup";
     EXPECT_FALSE(QueuedResolve(1, 0));
-    CloseServiceProbe(Knock);  // nothing is connected to the broadcast address
+    App.core.CloseServiceProbe(Service::Knock);  // nothing is connected to the broadcast address
     EXPECT_TRUE(PumpUntilCompletion(lookup));
-    EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+    EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
 }
 
 TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
 {
     REQUIRE_NAME_SERVER();
-    ASSERT_TRUE(StartAsScheduler(DayTime, kSilentName));
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, kSilentName));
     // The call came back while the name server has not answered (it never will).
     EXPECT_EQ(Results(), AsReported("Resolving host address.."));
     EXPECT_FALSE(PeekMessageA(nullptr, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) != 0);
@@ -487,7 +486,7 @@ TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
     std::string message = Described(11002, "re-tryable..") + ":\r\nCouldn't resolve host name silent.tether.test";
     EXPECT_EQ(Results(), AsReported(message));
     EXPECT_TRUE(Logged(message));
-    EXPECT_EQ(Probe.counters.FailureCount, 1);
+    EXPECT_EQ(App.core.counters.FailureCount, 1);
 }
 
 TEST_F(Engine, ALookupThatAnswersAfterItsProbeWasClosedIsDropped)
@@ -500,16 +499,16 @@ TEST_F(Engine, ALookupThatAnswersAfterItsProbeWasClosedIsDropped)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Idle();
-        Probe.counters.FailureCount = 2;
-        ASSERT_TRUE(StartAsScheduler(Knock, c.host));
-        HANDLE lookup = Probe.state.lookupHandle;
-        CloseServiceProbe(Knock);  // the scheduler's close at the next due time
+        App.core.counters.FailureCount = 2;
+        ASSERT_TRUE(StartAsScheduler(Service::Knock, c.host));
+        HANDLE lookup = App.core.state.lookupHandle;
+        App.core.CloseServiceProbe(Service::Knock);  // the scheduler's close at the next due time
         ASSERT_TRUE(PumpUntilCompletion(lookup));
         EXPECT_EQ(Plan.created, INVALID_SOCKET) << "no socket for a probe nobody would close";
-        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
         EXPECT_EQ(Results(), AsReported("Resolving host address.."));
         EXPECT_EQ(LogRecords(), 0);
-        EXPECT_EQ(Probe.counters.FailureCount, 2) << "neither counted nor cleared";
+        EXPECT_EQ(App.core.counters.FailureCount, 2) << "neither counted nor cleared";
         EXPECT_EQ(HostBoxText(), "first.example");
     }
 }
@@ -527,19 +526,19 @@ TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
         SCOPED_TRACE(c.label);
         Idle();
         int before = knock.Accepted();
-        ASSERT_TRUE(StartAsScheduler(Knock, kUnknownName));
-        HANDLE older = Probe.state.lookupHandle;
-        CloseServiceProbe(Knock);
-        ASSERT_TRUE(StartAsScheduler(Knock, c.newer));
+        ASSERT_TRUE(StartAsScheduler(Service::Knock, kUnknownName));
+        HANDLE older = App.core.state.lookupHandle;
+        App.core.CloseServiceProbe(Service::Knock);
+        ASSERT_TRUE(StartAsScheduler(Service::Knock, c.newer));
         ASSERT_TRUE(PumpUntilCompletion(older));
         ASSERT_TRUE(PumpUntilClosed());
         EXPECT_TRUE(PumpUntil([&] { return knock.Accepted() == before + 1; }));  // the server's thread may lag
         DrainMessages();
         EXPECT_EQ(knock.Accepted(), before + 1) << "one connection, the newer probe's";
         EXPECT_EQ(LogRecords(), 0) << "the older probe's lookup error is not reported";
-        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(App.core.counters.FailureCount, 0);
         EXPECT_EQ(HostBoxText(), "second.example") << "rotated once, by the newer probe";
-        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
     }
 }
 
@@ -589,11 +588,11 @@ TEST_F(Engine, ALateLookupNumberedOneIsNotTakenForADottedProbesOwnCompletion)
         if (!NextLookupIsNumberedOne())
             GTEST_SKIP() << "this system's lookup handles never come round to 1";
         Idle();
-        ASSERT_TRUE(StartAsScheduler(DayTime, c.lookedUp));
-        ASSERT_EQ(Probe.state.lookupHandle, reinterpret_cast<HANDLE>(1));
-        CloseServiceProbe(DayTime);  // the scheduler's close at the next due time; the lookup goes on
+        ASSERT_TRUE(StartAsScheduler(Service::DayTime, c.lookedUp));
+        ASSERT_EQ(App.core.state.lookupHandle, reinterpret_cast<HANDLE>(1));
+        App.core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time; the lookup goes on
         int accepted = daytime.Accepted();
-        ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+        ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
         bool lateSeen = false;
         ASSERT_TRUE(PumpWatching(
             [&](MSG &message) {
@@ -606,10 +605,10 @@ TEST_F(Engine, ALateLookupNumberedOneIsNotTakenForADottedProbesOwnCompletion)
         DrainMessages();
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(Plan.sockets, 1) << "one socket, the dotted probe's";
-        EXPECT_EQ(Probe.state.probeSocket, Plan.created);
-        EXPECT_TRUE(Probe.state.active[DayTime]) << "still waiting for its reply";
+        EXPECT_EQ(App.core.state.probeSocket.get(), Plan.created);
+        EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "still waiting for its reply";
         EXPECT_EQ(LogRecords(), 0) << "nothing of the name's lookup is reported";
-        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(App.core.counters.FailureCount, 0);
         EXPECT_EQ(HostBoxText(), "first.example");
     }
 }
@@ -618,8 +617,8 @@ TEST_F(Engine, AConnectCompletionWithWouldBlockCountsAsConnected)
 {
     LoopbackServer knock(23, NeverAnswer());
     REQUIRE_LISTENING(knock);
-    Probe.counters.FailureCount = 2;
-    ASSERT_TRUE(StartAsScheduler(Knock, "127.0.0.1"));
+    App.core.counters.FailureCount = 2;
+    ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
     int rewritten = 0;
     ASSERT_TRUE(PumpWatching(
         [&](MSG &message) {
@@ -629,11 +628,11 @@ TEST_F(Engine, AConnectCompletionWithWouldBlockCountsAsConnected)
             }
             return true;
         },
-        [] { return !Probe.state.active[Knock]; }));
+        [] { return !App.core.state.active[Service::Knock]; }));
     DrainMessages();
     EXPECT_EQ(rewritten, 1);
-    EXPECT_EQ(Probe.counters.FailureCount, 0);
-    EXPECT_STREQ(Probe.LocalAddress, "127.0.0.1");
+    EXPECT_EQ(App.core.counters.FailureCount, 0);
+    EXPECT_STREQ(App.core.LocalAddress, "127.0.0.1");
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
     EXPECT_EQ(LogRecords(), 0);
     EXPECT_EQ(HostBoxText(), "second.example");
@@ -644,13 +643,13 @@ TEST_F(Engine, SocketEventsOtherThanReadWriteAndConnectAreIgnored)
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(daytime);
     App.TrayIconShown = true;
-    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
     DrainMessages();
     Seen.tray.clear();
     const std::string results = Results();
-    const ProbeCounters counters = Probe.counters;
-    const SOCKET open = Probe.state.probeSocket;
+    const ProbeCounters counters = App.core.counters;
+    const SOCKET open = App.core.state.probeSocket.get();
     struct Case {
         WORD event;
         WORD error;
@@ -660,11 +659,11 @@ TEST_F(Engine, SocketEventsOtherThanReadWriteAndConnectAreIgnored)
         SCOPED_TRACE("event " + std::to_string(c.event) + " error " + std::to_string(c.error));
         SendSocketEvent(c.event, c.error);
         EXPECT_EQ(Results(), results);
-        EXPECT_EQ(Probe.counters.SentCount, counters.SentCount);
-        EXPECT_EQ(Probe.counters.ReceivedCount, counters.ReceivedCount);
-        EXPECT_EQ(Probe.counters.FailureCount, counters.FailureCount);
-        EXPECT_TRUE(Probe.state.active[DayTime]);
-        EXPECT_EQ(Probe.state.probeSocket, open);
+        EXPECT_EQ(App.core.counters.SentCount, counters.SentCount);
+        EXPECT_EQ(App.core.counters.ReceivedCount, counters.ReceivedCount);
+        EXPECT_EQ(App.core.counters.FailureCount, counters.FailureCount);
+        EXPECT_TRUE(App.core.state.active[Service::DayTime]);
+        EXPECT_EQ(App.core.state.probeSocket.get(), open);
         EXPECT_TRUE(SocketIsOpen(open));
         EXPECT_EQ(HostBoxText(), "first.example");
         EXPECT_TRUE(Seen.tray.empty());
@@ -676,7 +675,7 @@ TEST_F(Engine, TheCloseResetsTheConnection)
 {
     LoopbackServer knock(23, SendAfterTheClose());
     REQUIRE_LISTENING(knock);
-    ASSERT_TRUE(StartAsScheduler(Knock, "127.0.0.1"));
+    ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
     ASSERT_TRUE(PumpUntilClosed());
     knock.Release();
     ASSERT_TRUE(PumpUntil([&] { return knock.Finished() == 1; }));
@@ -687,17 +686,17 @@ TEST_F(Engine, UnreadReplyDataIsDroppedAtTheClose)
 {
     LoopbackServer daytime(13, SendAfterTheClose("a reply nobody reads\r\n"));
     REQUIRE_LISTENING(daytime);
-    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     // The read event never reaches the window: the reply stays unread until the close.
     auto dropReads = [](MSG &message) {
         return !(message.message == WM_PROBE_SOCKET && WSAGETSELECTEVENT(message.lParam) == FD_READ);
     };
     ASSERT_TRUE(PumpWatching(dropReads, [&] { return Results() == AsReported("Socket Connected.."); }));
-    ASSERT_TRUE(SocketReadable(Probe.state.probeSocket)) << "the reply has arrived";
-    CloseServiceProbe(DayTime);
+    ASSERT_TRUE(SocketReadable(App.core.state.probeSocket.get())) << "the reply has arrived";
+    App.core.CloseServiceProbe(Service::DayTime);
     PumpWatching(dropReads, [] { return false; }, 50);
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-    EXPECT_EQ(Probe.counters.ReceivedCount, 0);
+    EXPECT_EQ(App.core.counters.ReceivedCount, 0);
     EXPECT_FALSE(SocketIsOpen(Plan.created));
     daytime.Release();
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
@@ -707,11 +706,11 @@ TEST_F(Engine, UnreadReplyDataIsDroppedAtTheClose)
 TEST_F(Engine, ClosingWithoutASocketOnlyClearsTheFlags)
 {
     SetDlgItemTextA(window, IDC_TETHER_RESULTS, "as it was");
-    for (bool &flag : Probe.state.active)
+    for (bool &flag : App.core.state.active)
         flag = true;
-    CloseProbe(INVALID_SOCKET);
-    for (int service = 0; service < ServiceCount; ++service)
-        EXPECT_FALSE(Probe.state.active[service]) << "service " << service;
+    App.core.CloseProbe();
+    for (int service = 0; service < kServiceCount; ++service)
+        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]) << "service " << service;
     EXPECT_EQ(Results(), "as it was");
     EXPECT_EQ(LogRecords(), 0);
 }
@@ -722,12 +721,12 @@ TEST_F(Engine, ANewProbeClosesTheSocketAnOlderProbeLeftOpen)
     LoopbackServer www(80, NeverAnswer());
     REQUIRE_LISTENING(daytime);
     REQUIRE_LISTENING(www);
-    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
-    SOCKET older = Probe.state.probeSocket;
-    ASSERT_TRUE(StartAsScheduler(WWW, "127.0.0.1"));  // the fifth probe is WWW whatever is open
+    SOCKET older = App.core.state.probeSocket.get();
+    ASSERT_TRUE(StartAsScheduler(Service::WWW, "127.0.0.1"));  // the fifth probe is WWW whatever is open
     EXPECT_FALSE(SocketIsOpen(older)) << "its only handle would have been lost";
-    EXPECT_TRUE(Probe.state.active[DayTime]) << "the flags are the scheduler's";
+    EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "the flags are the scheduler's";
     ASSERT_TRUE(PumpUntilClosed());
     daytime.Release();
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
@@ -742,7 +741,7 @@ TEST_F(Engine, ManyProbesLeaveNoHandleBehind)
     REQUIRE_LISTENING(daytime);
     // Connected and closed at once, a read exchange, and a refused connect (nothing on port 17).
     auto round = [&] {
-        for (Service service : {Knock, DayTime, Quote}) {
+        for (Service service : {Service::Knock, Service::DayTime, Service::Quote}) {
             if (!StartAsScheduler(service, "127.0.0.1") || !PumpUntilClosed())
                 return false;
         }
@@ -758,7 +757,7 @@ TEST_F(Engine, ManyProbesLeaveNoHandleBehind)
     DWORD after = ProcessHandleCount();
     EXPECT_EQ(knock.Accepted(), 110);
     EXPECT_EQ(daytime.Accepted(), 110);
-    EXPECT_EQ(Probe.counters.ReceivedCount, 2 * 110) << "each Knock at its start, each DayTime at its reply";
+    EXPECT_EQ(App.core.counters.ReceivedCount, 2 * 110) << "each Knock at its start, each DayTime at its reply";
     // One socket kept per probe would be 300 handles; a few may come and go with the system's own work.
     EXPECT_LE(after, before + 5) << "before " << before << ", after " << after;
 }
@@ -770,10 +769,10 @@ TEST_F(Engine, SocketEventsOfAnotherSocketOrOfNoOpenProbeAreIgnored)
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(daytime);
     App.TrayIconShown = true;
-    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
     DrainMessages();
-    const SOCKET open = Probe.state.probeSocket;
+    const SOCKET open = App.core.state.probeSocket.get();
     const SOCKET other = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_NE(other, INVALID_SOCKET);
     struct Case {
@@ -794,24 +793,24 @@ TEST_F(Engine, SocketEventsOfAnotherSocketOrOfNoOpenProbeAreIgnored)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        if (!c.probeOpen && Probe.state.active[DayTime])
-            CloseServiceProbe(DayTime);
+        if (!c.probeOpen && App.core.state.active[Service::DayTime])
+            App.core.CloseServiceProbe(Service::DayTime);
         Seen.tray.clear();
-        Probe.counters.FailureCount = 2;
+        App.core.counters.FailureCount = 2;
         const std::string results = Results();
-        const ProbeCounters counters = Probe.counters;
+        const ProbeCounters counters = App.core.counters;
         SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(c.named), WSAMAKESELECTREPLY(c.event, c.error));
         DrainMessages();
         EXPECT_EQ(Results(), results);
         EXPECT_EQ(LogRecords(), 0);
-        EXPECT_EQ(Probe.counters.SentCount, counters.SentCount);
-        EXPECT_EQ(Probe.counters.ReceivedCount, counters.ReceivedCount);
-        EXPECT_EQ(Probe.counters.FailureCount, 2);
+        EXPECT_EQ(App.core.counters.SentCount, counters.SentCount);
+        EXPECT_EQ(App.core.counters.ReceivedCount, counters.ReceivedCount);
+        EXPECT_EQ(App.core.counters.FailureCount, 2);
         EXPECT_EQ(HostBoxText(), "first.example");
         EXPECT_TRUE(Seen.tray.empty());
         if (c.probeOpen) {
-            EXPECT_TRUE(Probe.state.active[DayTime]);
-            EXPECT_EQ(Probe.state.probeSocket, open);
+            EXPECT_TRUE(App.core.state.active[Service::DayTime]);
+            EXPECT_EQ(App.core.state.probeSocket.get(), open);
             EXPECT_TRUE(SocketIsOpen(open));
         }
     }
@@ -826,7 +825,7 @@ TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
         const char *label;
         Service service;
         uint16_t port;
-    } cases[] = {{"Knock", Knock, 23}, {"DayTime", DayTime, 13}, {"a connect that is refused", Quote, 0}};
+    } cases[] = {{"Knock", Service::Knock, 23}, {"DayTime", Service::DayTime, 13}, {"a connect that is refused", Service::Quote, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         std::unique_ptr<LoopbackServer> server;
@@ -837,7 +836,7 @@ TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
         Idle();
         App.TrayIconShown = true;
         Seen.tray.clear();
-        Probe.counters.FailureCount = 1;
+        App.core.counters.FailureCount = 1;
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
         MSG connected;
         ASSERT_TRUE(HoldConnectCompletion(connected));
@@ -848,10 +847,10 @@ TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
         DrainMessages();
         EXPECT_EQ(Results(), AsReported("Connecting Socket..")) << "nothing shown after the Stop";
         EXPECT_EQ(LogRecords(), 0);
-        EXPECT_EQ(Probe.counters.FailureCount, 1) << "neither counted nor cleared";
+        EXPECT_EQ(App.core.counters.FailureCount, 1) << "neither counted nor cleared";
         EXPECT_EQ(HostBoxText(), "first.example");
         EXPECT_TRUE(Seen.tray.empty());
-        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
         App.TrayIconShown = false;
     }
 }
@@ -865,12 +864,12 @@ TEST_F(Engine, AnAbandonedLookupNeverWritesTheAnswerTheLiveOneReads)
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(daytime);
     Plan.playFirstLookup = true;
-    ASSERT_TRUE(StartAsScheduler(DayTime, kKnownName));
-    ASSERT_EQ(Probe.state.lookupHandle, kPlayedLookup);
-    CloseServiceProbe(DayTime);  // the scheduler's close at the next due time
-    EXPECT_EQ(Probe.state.lookupHandle, nullptr) << "a closed probe's lookup is forgotten";
-    ASSERT_TRUE(StartAsScheduler(DayTime, kKnownName));
-    HANDLE live = Probe.state.lookupHandle;
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, kKnownName));
+    ASSERT_EQ(App.core.state.lookupHandle, kPlayedLookup);
+    App.core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time
+    EXPECT_EQ(App.core.state.lookupHandle, nullptr) << "a closed probe's lookup is forgotten";
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, kKnownName));
+    HANDLE live = App.core.state.lookupHandle;
     ASSERT_NE(live, nullptr);
 
     MSG liveAnswer = {};
@@ -889,7 +888,7 @@ TEST_F(Engine, AnAbandonedLookupNeverWritesTheAnswerTheLiveOneReads)
                                        Results() != AsReported("Resolving host address.."); }));
     DrainMessages();
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-    EXPECT_EQ(Probe.state.remoteAddress.sin_addr.s_addr, inet_addr("127.0.0.1"));
+    EXPECT_EQ(App.core.state.remoteAddress.sin_addr.s_addr, inet_addr("127.0.0.1"));
     EXPECT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     EXPECT_EQ(LogRecords(), 0);
     EXPECT_EQ(Plan.sockets, 1);
@@ -919,11 +918,11 @@ TEST_F(Engine, TheCloseLeavesAPeerThatKeepsSending)
 {
     LoopbackServer daytime(13, StreamUntilRefused());
     REQUIRE_LISTENING(daytime);
-    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     // The read event reads the first 255 bytes, then closes the probe.
     ASSERT_TRUE(PumpUntilClosed());
     DrainMessages();
-    EXPECT_EQ(Probe.counters.ReceivedCount, 1) << "its first 255 bytes were read as the reply";
+    EXPECT_EQ(App.core.counters.ReceivedCount, 1) << "its first 255 bytes were read as the reply";
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }, 20000));
     EXPECT_EQ(daytime.Notes(), "refused after it began");
     EXPECT_FALSE(SocketIsOpen(Plan.created));
@@ -934,15 +933,15 @@ TEST_F(Engine, TheCloseResetsEvenWithALingerTimeKept)
 {
     LoopbackServer daytime(13, SendAfterTheClose());
     REQUIRE_LISTENING(daytime);
-    ASSERT_TRUE(StartAsScheduler(DayTime, "127.0.0.1"));
+    ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
     linger kept = {};
     kept.l_onoff = 0;
     kept.l_linger = 5;
-    ASSERT_EQ(setsockopt(Probe.state.probeSocket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&kept),
+    ASSERT_EQ(setsockopt(App.core.state.probeSocket.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&kept),
                          sizeof kept),
               0);
-    CloseServiceProbe(DayTime);
+    App.core.CloseServiceProbe(Service::DayTime);
     daytime.Release();
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
     EXPECT_EQ(daytime.Notes(), "send failed 10054") << "a graceful close would have taken the byte";

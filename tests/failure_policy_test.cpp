@@ -9,8 +9,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
-#include "probe/winsock_errors.h"
-#include "report/failure_policy.h"
+#include "probe/probe_core.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
@@ -124,14 +123,14 @@ TEST_F(FailurePolicy, CountFailurePostsStopOnceTheCountReachesTheStopCount)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         App.settings.StopErrorCount = c.stopCount;
-        Probe.counters = ProbeCounters{};
-        Probe.counters.FailureCount = c.before;
+        App.core.counters = ProbeCounters{};
+        App.core.counters.FailureCount = c.before;
         for (size_t i = 0; i < c.stopsAfterEachCall.size(); ++i) {
-            CountFailure();
+            App.core.CountFailure();
             EXPECT_EQ(TakePostedStops(), c.stopsAfterEachCall[i]) << "call " << i + 1;
         }
-        EXPECT_EQ(Probe.counters.FailureCount, c.before + static_cast<int32_t>(c.stopsAfterEachCall.size()));
-        EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+        EXPECT_EQ(App.core.counters.FailureCount, c.before + static_cast<int32_t>(c.stopsAfterEachCall.size()));
+        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
     }
 }
 
@@ -157,13 +156,13 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         App.settings.StopErrorCount = c.stopCount;
-        Probe.counters = ProbeCounters{};
-        Probe.counters.FailureCount = c.failuresBefore;
-        Probe.counters.StartFailureCount = c.startFailuresBefore;
-        CountStartFailure();
+        App.core.counters = ProbeCounters{};
+        App.core.counters.FailureCount = c.failuresBefore;
+        App.core.counters.StartFailureCount = c.startFailuresBefore;
+        App.core.CountStartFailure();
         EXPECT_EQ(TakePostedStops(), c.stops);
-        EXPECT_EQ(Probe.counters.FailureCount, c.failuresBefore + 1);
-        EXPECT_EQ(Probe.counters.StartFailureCount, c.startFailuresBefore + 1);
+        EXPECT_EQ(App.core.counters.FailureCount, c.failuresBefore + 1);
+        EXPECT_EQ(App.core.counters.StartFailureCount, c.startFailuresBefore + 1);
         EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "alpha") << "a start failure does not rotate the host";
     }
 }
@@ -172,7 +171,7 @@ TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
     App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
-    PostStop();
+    App.core.PostStop();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
     EXPECT_EQ(Seen.beeps, 0);
     DrainMessages();
@@ -212,7 +211,7 @@ TEST_F(FailurePolicy, RotationMovesToTheEntryAfterTheCurrentHost)
             SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, static_cast<WPARAM>(c.select), 0);
         else
             SetDlgItemTextA(window, IDC_TETHER_HOST, c.typed.c_str());
-        RotateHost();
+        App.core.RotateHost();
         EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), c.expectedText);
         EXPECT_EQ(SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_GETCURSEL, 0, 0), c.expectedSelection);
     }
@@ -269,17 +268,17 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
         Actions = ActionLog{};
         Seen.boxes.clear();
         WriteSettings("[Special]\r\n" + c.special);
-        Probe.LastErrorCode[0] = '\0';
+        App.core.LastErrorCode[0] = '\0';
         if (c.lastCode != 0)
-            DescribeWinsockError(c.lastCode);
+            App.core.DescribeWinsockError(c.lastCode);
         App.settings.StopErrorCount = c.stopCount;
-        Probe.counters.FailureCount = c.failures;
-        Probe.counters.StartFailureCount = c.startFailures;
-        RunErrorAction();
+        App.core.counters.FailureCount = c.failures;
+        App.core.counters.StartFailureCount = c.startFailures;
+        App.core.RunErrorAction();
         EXPECT_EQ(Actions.restarts, c.restarts);
         EXPECT_EQ(Actions.launches, c.launches);
-        EXPECT_EQ(Probe.counters.FailureCount, c.failuresAfter);
-        EXPECT_EQ(Probe.counters.StartFailureCount, c.startFailuresAfter);
+        EXPECT_EQ(App.core.counters.FailureCount, c.failuresAfter);
+        EXPECT_EQ(App.core.counters.StartFailureCount, c.startFailuresAfter);
         EXPECT_TRUE(Seen.boxes.empty());
     }
 }
@@ -289,8 +288,8 @@ TEST_F(FailurePolicy, AProgramThatCannotRunIsReportedInABox)
     Platform.WinExec = RecordLaunch;
     Actions.launchResult = 31;
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=redial.exe\r\n");
-    Probe.counters.FailureCount = 3;
-    RunErrorAction();
+    App.core.counters.FailureCount = 3;
+    App.core.RunErrorAction();
     ASSERT_EQ(Seen.boxes.size(), 1u);
     EXPECT_EQ(Seen.boxes[0].text, "redial.exe errored 31");
     EXPECT_EQ(Seen.boxes[0].caption, "WinExec call failed");
@@ -299,8 +298,8 @@ TEST_F(FailurePolicy, AProgramThatCannotRunIsReportedInABox)
 
     Seen.boxes.clear();
     Actions.launchResult = 32;  // 32 and above: started
-    Probe.counters.FailureCount = 3;
-    RunErrorAction();
+    App.core.counters.FailureCount = 3;
+    App.core.RunErrorAction();
     EXPECT_TRUE(Seen.boxes.empty());
 }
 
@@ -308,8 +307,8 @@ TEST_F(FailurePolicy, TheProgramIsReallyStarted)
 {
     std::string marker = directory + "\\started.txt";
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
-    Probe.counters.FailureCount = 3;
-    RunErrorAction();
+    App.core.counters.FailureCount = 3;
+    App.core.RunErrorAction();
     EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
 }
@@ -318,13 +317,13 @@ TEST_F(FailurePolicy, AMissingProgramGivesTheWinExecBox)
 {
     std::string missing = directory + "\\no-such-program.exe";
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + missing + "\r\n");
-    Probe.counters.StartFailureCount = 3;
-    RunErrorAction();
+    App.core.counters.StartFailureCount = 3;
+    App.core.RunErrorAction();
     ASSERT_EQ(Seen.boxes.size(), 1u);
     EXPECT_EQ(Seen.boxes[0].text, missing + " errored 2") << "ERROR_FILE_NOT_FOUND";
     EXPECT_EQ(Seen.boxes[0].caption, "WinExec call failed");
     EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
-    EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+    EXPECT_EQ(App.core.counters.StartFailureCount, 0);
 }
 
 TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
@@ -334,11 +333,11 @@ TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
     App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
-    CountStartFailure();
+    App.core.CountStartFailure();
     DrainMessages();
     EXPECT_EQ(Seen.beeps, 2) << "each Stop beeps";
-    EXPECT_EQ(Probe.counters.FailureCount, 0);
-    EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+    EXPECT_EQ(App.core.counters.FailureCount, 0);
+    EXPECT_EQ(App.core.counters.StartFailureCount, 0);
     EXPECT_EQ(Actions.launches.size(), 1u) << "the second Stop finds the counters cleared";
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
 }
@@ -374,12 +373,12 @@ TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
         Actions = ActionLog{};
         Seen.boxes.clear();
         WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + c.name + "\r\n");
-        Probe.counters.FailureCount = 3;
-        Probe.counters.StartFailureCount = 1;
-        RunErrorAction();
+        App.core.counters.FailureCount = 3;
+        App.core.counters.StartFailureCount = 1;
+        App.core.RunErrorAction();
         EXPECT_EQ(Actions.launches, c.launches);
-        EXPECT_EQ(Probe.counters.FailureCount, 0);
-        EXPECT_EQ(Probe.counters.StartFailureCount, 0);
+        EXPECT_EQ(App.core.counters.FailureCount, 0);
+        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
         if (c.box.empty()) {
             EXPECT_TRUE(Seen.boxes.empty());
             continue;
@@ -403,8 +402,8 @@ TEST_F(FailurePolicy, APathWithBlanksRunsThatProgramAndNoShorterOne)
     ASSERT_TRUE(CopyFileA(HelperPath().c_str(), (directory + "\\My.exe").c_str(), FALSE));
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + dialer + "\\dial.exe\r\n");
     Platform.WinExec = CountedLaunch;
-    Probe.counters.FailureCount = 3;
-    RunErrorAction();
+    App.core.counters.FailureCount = 3;
+    App.core.RunErrorAction();
     EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
     EXPECT_EQ(Actions.launches, std::vector<std::string>{"\"" + dialer + "\\dial.exe\""});
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(dialer + "\\dial.exe.ran") == 1; })) << "dial.exe did not run";
@@ -442,11 +441,11 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         App.settings.LogErrors = c.logErrors;
         App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
         SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
-        DescribeWinsockError(10060);
-        Probe.counters = ProbeCounters{};
-        Probe.counters.FailureCount = 3;
+        App.core.DescribeWinsockError(10060);
+        App.core.counters = ProbeCounters{};
+        App.core.counters.FailureCount = 3;
         const uint64_t before = SecondsSince1970();
-        PostStop();
+        App.core.PostStop();
         DrainMessages();
         const uint64_t after = SecondsSince1970();
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "stopped";
@@ -465,7 +464,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
             EXPECT_EQ(ReadSetting("Special", "LastRestart"), c.stored) << "a restart not made is not kept";
             EXPECT_NE(results.find(tooSoon), std::string::npos) << results;
             EXPECT_EQ(log.find(tooSoon) != std::string::npos, c.logErrors != 0) << log;
-            EXPECT_EQ(Probe.counters.FailureCount, 3) << "as after a restart asked for";
+            EXPECT_EQ(App.core.counters.FailureCount, 3) << "as after a restart asked for";
         }
         EXPECT_EQ(TakePostedStops(), 0);
     }
@@ -474,11 +473,11 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
 TEST_F(FailurePolicy, TheSecondRestartDueWithinTheHourIsNotMade)
 {
     WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
-    DescribeWinsockError(10060);
+    App.core.DescribeWinsockError(10060);
     for (int stop = 1; stop <= 2; ++stop) {
         SCOPED_TRACE(stop);
-        Probe.counters.FailureCount = 3;
-        RunErrorAction();
+        App.core.counters.FailureCount = 3;
+        App.core.RunErrorAction();
     }
     EXPECT_EQ(Actions.restarts, 1);
 }

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/help_viewer.h"
 #include "app/main_dialog.h"
 #include "app/startup.h"
+#include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
+#include "report/status_formats.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
@@ -342,10 +345,10 @@ TEST_F(MainWindowTest, DeletingAHost)
 TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
 {
     HWND window = OpenMainDialog();
-    Probe.counters.SentCount = 9;
-    Probe.counters.ReceivedCount = 8;
-    Probe.counters.StartFailureCount = 7;
-    Probe.counters.FailureCount = 6;
+    App.core.counters.SentCount = 9;
+    App.core.counters.ReceivedCount = 8;
+    App.core.counters.StartFailureCount = 7;
+    App.core.counters.FailureCount = 6;
     SetDlgItemTextA(window, IDC_TETHER_ALARM, "4");
     SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "12");
     Command(window, IDC_TETHER_GO);
@@ -355,14 +358,14 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     ASSERT_TRUE(PeekMessageA(&tick, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "the first tick is posted at once";
     EXPECT_EQ(tick.wParam, 0u);
     EXPECT_EQ(tick.lParam, 0);
-    EXPECT_EQ(Probe.counters.SentCount, 0);
-    EXPECT_EQ(Probe.counters.ReceivedCount, 0);
-    EXPECT_EQ(Probe.counters.StartFailureCount, 0);
-    EXPECT_EQ(Probe.counters.FailureCount, 6) << "failures in a row go on across Go";
+    EXPECT_EQ(App.core.counters.SentCount, 0);
+    EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+    EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+    EXPECT_EQ(App.core.counters.FailureCount, 6) << "failures in a row go on across Go";
     EXPECT_EQ(App.settings.Alarm, 4);
     EXPECT_EQ(App.settings.StopValue, 12);
     EXPECT_EQ(App.settings.GoMin, 2);
-    EXPECT_STREQ(Probe.OnlineTime, "00:00:00");
+    EXPECT_STREQ(App.core.OnlineTime, "00:00:00");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
     for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
@@ -450,16 +453,16 @@ TEST_F(MainWindowTest, StopLeavesAUsersProbeOpenAndExitClosesIt)
 {
     HWND window = OpenMainDialog();
     Command(window, IDC_TETHER_GO);
-    Probe.state.active[Users] = true;
+    App.core.state.active[Service::Users] = true;
     Command(window, IDC_TETHER_STOP);
-    EXPECT_TRUE(Probe.state.active[Users]);
-    Probe.state.active[DayTime] = true;
+    EXPECT_TRUE(App.core.state.active[Service::Users]);
+    App.core.state.active[Service::DayTime] = true;
     Command(window, IDC_TETHER_STOP);
-    EXPECT_FALSE(Probe.state.active[DayTime]);
-    EXPECT_FALSE(Probe.state.active[Users]) << "one close clears every flag";
-    Probe.state.active[Users] = true;
+    EXPECT_FALSE(App.core.state.active[Service::DayTime]);
+    EXPECT_FALSE(App.core.state.active[Service::Users]) << "one close clears every flag";
+    App.core.state.active[Service::Users] = true;
     Command(window, IDC_TETHER_EXIT);
-    EXPECT_FALSE(Probe.state.active[Users]);
+    EXPECT_FALSE(App.core.state.active[Service::Users]);
 }
 
 TEST_F(MainWindowTest, ExitClosingAndEscape)
@@ -532,6 +535,61 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_EQ(Seen.tray.size(), 3u) << "no icon shown: no call to the shell";
 }
 
+// The main window's side of the probe core: what the core reports is what the window shows, and
+// what the core reads is what the window holds.
+TEST_F(MainWindowTest, TheWindowShowsWhatTheCoreReports)
+{
+    HWND window = OpenMainDialog();
+    SetHostList(window, {"first.example", "second.example", "third.example"});
+    SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
+    ProbeFrontEnd &side = MainWindowFrontEnd();
+
+    side.ShowSentCount(7);
+    side.ShowReceivedCount(-2147483647 - 1);
+    side.ShowOnlineTime("01:02:03");
+    side.ShowCharge("$1.50");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "7");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "-2147483648");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "01:02:03");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), "$1.50");
+
+    side.ShowResults("bare text");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "bare text");
+    side.ReportStatus("reported", false, "00:00:05", "10.0.0.1");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "reported\r\nRotating to next host\r\n");
+    char title[500];
+    FormatWindowTitle(title, sizeof title, kProgramTitle, "00:00:05", "10.0.0.1");
+    char shown[500] = {};
+    GetWindowTextA(window, shown, sizeof shown);
+    EXPECT_STREQ(shown, title);
+
+    side.NextHost();
+    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "second.example");
+    char host[50];
+    side.ReadHost(host, sizeof host);
+    EXPECT_STREQ(host, "second.example");
+
+    CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_QUOTE);
+    for (int service = 0; service < kServiceCount; ++service)
+        EXPECT_EQ(side.ServiceSelected(static_cast<Service>(service)), static_cast<Service>(service) == Service::Quote)
+            << static_cast<Service>(service);
+
+    side.RequestStop();
+    MSG posted = {};
+    ASSERT_TRUE(PeekMessageA(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(posted.wParam), IDC_TETHER_STOP);
+    EXPECT_EQ(side.EventWindow(), window) << "Winsock's messages come to the window that hands them on";
+}
+
+// The seam table lies below the program's own help viewer: the program names it at start, and a
+// table put back keeps it.
+TEST_F(MainWindowTest, TheHelpSeamIsTheProgramsOwnViewer)
+{
+    RestorePlatformSeams();
+    EXPECT_EQ(Platform.ShowHelp, &ShowHelpFile);
+    InstallRecordingSeams();
+}
+
 TEST_F(MainWindowTest, ExitRemovesAnIconLeftInTheTray)
 {
     HWND window = OpenMainDialog();
@@ -582,7 +640,7 @@ TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
     ResetProgramState();
     Modal = ModalRun{};
     SetTimer(nullptr, 0, 20, LookAfterFirstShowing);
-    Modal.result = DialogBoxParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    Modal.result = DialogBoxParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
     EXPECT_EQ(Modal.result, 1);
     EXPECT_GE(Modal.idleTicks, 3);
     EXPECT_FALSE(Modal.visible) << "the first showing does not undo Go's hiding";
@@ -597,7 +655,7 @@ TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
     WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
     CloseMainDialog();
     ResetProgramState();
-    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
     ASSERT_NE(window, nullptr);
     DrainMessages();  // the radio command and Go, before any showing
     ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty

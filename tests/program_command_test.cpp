@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/program_command.h"
+#include "probe/program_command.h"
 
 namespace {
 

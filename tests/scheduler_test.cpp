@@ -4,12 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "probe/engine.h"
+#include "probe/probe_core.h"
 #include "probe/probe_state.h"
-#include "probe/scheduler.h"
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -23,7 +23,7 @@ class SchedulerTest : public ProbeTest {
     void SetUp() override
     {
         ProbeTest::SetUp();
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         App.settings.RotateHosts = 0;
         SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
         SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
@@ -41,16 +41,16 @@ class SchedulerTest : public ProbeTest {
     void TickAt(uint32_t reading)
     {
         Seen.tick = reading;
-        ProbeTick();
+        App.core.Tick();
     }
     // Runs ticks until the next due probe has been made; the service it used, if any.
-    int NextDueProbe()
+    std::optional<Service> NextDueProbe()
     {
-        TickAt(Schedule.NextProbeTick);
-        for (int service = 0; service < ServiceCount; ++service)
-            if (Probe.state.active[service])
-                return service;
-        return -1;
+        TickAt(App.core.schedule.NextProbeTick);
+        for (int service = 0; service < kServiceCount; ++service)
+            if (App.core.state.active[static_cast<Service>(service)])
+                return static_cast<Service>(service);
+        return std::nullopt;
     }
     void SelectService(int radio) { CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, radio); }
 };
@@ -65,19 +65,19 @@ TEST_F(SchedulerTest, GapsBetweenDueProbesFollowTheJitterTable)
         {"20", {20, 19, 33, 17, 21, 15, 20, 5, 21, 10, 24, 20, 21, 7, 23, 19, 25, 20, 35, 19, 30, 16}},
     };
     for (const Row &row : rows) {
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, row.interval);
         Go();
         std::vector<uint32_t> due;
-        uint32_t lastNext = Schedule.NextProbeTick;
+        uint32_t lastNext = App.core.schedule.NextProbeTick;
         EXPECT_EQ(lastNext, kStart + 1000u * static_cast<uint32_t>(atoi(row.interval)))
             << "the first probe comes one plain interval after the first tick";
         // A tick every second, as the timer gives them, for two rounds of the table.
         for (uint32_t t = kStart + 1000; due.size() < 45; t += 1000) {
             TickAt(t);
-            if (Schedule.NextProbeTick != lastNext) {
+            if (App.core.schedule.NextProbeTick != lastNext) {
                 due.push_back(t);
-                lastNext = Schedule.NextProbeTick;
+                lastNext = App.core.schedule.NextProbeTick;
             }
             ASSERT_LT(t, kStart + 10000000u) << "probes stopped falling due";
         }
@@ -86,7 +86,7 @@ TEST_F(SchedulerTest, GapsBetweenDueProbesFollowTheJitterTable)
                 << "interval " << row.interval << ", gap " << i;
         Command(IDC_TETHER_STOP);
         DrainMessages();
-        for (bool &flag : Probe.state.active)
+        for (bool &flag : App.core.state.active)
             flag = false;
     }
 }
@@ -99,12 +99,12 @@ TEST_F(SchedulerTest, FirstProbeAndEveryFifthIsWww)
     REQUIRE_LISTENING(knock);
     SelectService(IDC_TETHER_KNOCK);
     Go();
-    std::vector<int> services;
+    std::vector<std::optional<Service>> services;
     for (int probe = 0; probe < 11; ++probe) {
         services.push_back(NextDueProbe());
         ASSERT_TRUE(PumpUntilClosed()) << "probe " << probe << " closes once connected";
     }
-    EXPECT_EQ(services, (std::vector<int>{WWW, Knock, Knock, Knock, Knock, WWW, Knock, Knock, Knock, Knock, WWW}));
+    EXPECT_EQ(services, (std::vector<std::optional<Service>>{Service::WWW, Service::Knock, Service::Knock, Service::Knock, Service::Knock, Service::WWW, Service::Knock, Service::Knock, Service::Knock, Service::Knock, Service::WWW}));
     EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "11");
     EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "11") << "Knock and WWW count as received at their start";
     // A probe closes once connected, which can be before the server's thread has accepted.
@@ -122,11 +122,11 @@ TEST_F(SchedulerTest, FailedWwwStartLeavesTheNextDueProbeWww)
     SelectService(IDC_TETHER_KNOCK);
     Go();
     NextDueProbe();
-    EXPECT_EQ(Probe.counters.SentCount, 0);
-    EXPECT_EQ(Probe.counters.StartFailureCount, 1);
+    EXPECT_EQ(App.core.counters.SentCount, 0);
+    EXPECT_EQ(App.core.counters.StartFailureCount, 1);
     NextDueProbe();
-    EXPECT_EQ(Probe.counters.SentCount, 0) << "still WWW, failing again";
-    EXPECT_EQ(Probe.counters.StartFailureCount, 2);
+    EXPECT_EQ(App.core.counters.SentCount, 0) << "still WWW, failing again";
+    EXPECT_EQ(App.core.counters.StartFailureCount, 2);
     EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "0");
 }
 
@@ -138,19 +138,19 @@ TEST_F(SchedulerTest, ProbeStillOpenAtItsDueTimeIsOnlyClosed)
     REQUIRE_LISTENING(daytime);
     SelectService(IDC_TETHER_DAYTIME);
     Go();
-    EXPECT_EQ(NextDueProbe(), WWW);
+    EXPECT_EQ(NextDueProbe(), Service::WWW);
     ASSERT_TRUE(PumpUntilClosed());
-    EXPECT_EQ(NextDueProbe(), DayTime);
+    EXPECT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     DrainMessages();
-    EXPECT_EQ(Probe.counters.SentCount, 2);
-    EXPECT_TRUE(Probe.state.active[DayTime]) << "no reply: the probe stays open";
+    EXPECT_EQ(App.core.counters.SentCount, 2);
+    EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "no reply: the probe stays open";
 
-    EXPECT_EQ(NextDueProbe(), -1) << "the due tick only closes it";
-    EXPECT_EQ(Probe.counters.SentCount, 2);
+    EXPECT_EQ(NextDueProbe(), std::nullopt) << "the due tick only closes it";
+    EXPECT_EQ(App.core.counters.SentCount, 2);
     EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "2");
-    EXPECT_EQ(NextDueProbe(), DayTime) << "the next start comes one jittered interval later";
-    EXPECT_EQ(Probe.counters.SentCount, 3);
+    EXPECT_EQ(NextDueProbe(), Service::DayTime) << "the next start comes one jittered interval later";
+    EXPECT_EQ(App.core.counters.SentCount, 3);
 }
 
 TEST_F(SchedulerTest, WwwDueWhileAnotherProbeIsOpenClosesTheOlderOne)
@@ -163,15 +163,15 @@ TEST_F(SchedulerTest, WwwDueWhileAnotherProbeIsOpenClosesTheOlderOne)
     Go();
     NextDueProbe();
     ASSERT_TRUE(PumpUntilClosed());
-    ASSERT_EQ(NextDueProbe(), DayTime);
+    ASSERT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     DrainMessages();
-    SOCKET older = Probe.state.probeSocket;
+    SOCKET older = App.core.state.probeSocket.get();
     ASSERT_TRUE(SocketIsOpen(older));
-    Probe.counters.SentCount = 5;  // the next due probe is a WWW one
-    EXPECT_EQ(NextDueProbe(), WWW);
+    App.core.counters.SentCount = 5;  // the next due probe is a WWW one
+    EXPECT_EQ(NextDueProbe(), Service::WWW);
     EXPECT_FALSE(SocketIsOpen(older)) << "the older probe's socket is closed, not orphaned";
-    EXPECT_FALSE(Probe.state.active[DayTime]);
+    EXPECT_FALSE(App.core.state.active[Service::DayTime]);
     EXPECT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; })) << "the server saw the connection end";
 }
 
@@ -188,13 +188,13 @@ TEST_F(SchedulerTest, OnlineClockAndCharge)
         {"99999", 3600000, "01:00:00", "$99999.00"}, {"0", 4294966999u, "1193:02:46", "$0.00"},
     };
     for (const Row &row : rows) {
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         SetDlgItemTextA(window, IDC_TETHER_RATE, row.rate);
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "99999999");
         Go(1000);
         TickAt(1000 + row.elapsedMs);
         EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock) << "rate " << row.rate << ", " << row.elapsedMs;
-        EXPECT_STREQ(Probe.OnlineTime, row.clock);
+        EXPECT_STREQ(App.core.OnlineTime, row.clock);
         EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), row.charge) << "rate " << row.rate << ", " << row.elapsedMs;
         Command(IDC_TETHER_STOP);
     }
@@ -206,12 +206,12 @@ TEST_F(SchedulerTest, SecondGoCarriesTheClockAndTheDueTime)
     Go();
     TickAt(kStart + 600000);  // ten minutes on line
     EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:10:00");
-    uint32_t next = Schedule.NextProbeTick;
+    uint32_t next = App.core.schedule.NextProbeTick;
     Command(IDC_TETHER_STOP);
     Go(kStart + 900000);  // five minutes later
     EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:15:00") << "the clock counts from the first Go";
-    EXPECT_NE(Schedule.NextProbeTick, next) << "the due time had passed: the first tick probes at once";
-    EXPECT_GE(Schedule.NextProbeTick, kStart + 900000);
+    EXPECT_NE(App.core.schedule.NextProbeTick, next) << "the due time had passed: the first tick probes at once";
+    EXPECT_GE(App.core.schedule.NextProbeTick, kStart + 900000);
 }
 
 TEST_F(SchedulerTest, NearTheClocksWrapProbesFallDueOnce)
@@ -220,15 +220,15 @@ TEST_F(SchedulerTest, NearTheClocksWrapProbesFallDueOnce)
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
     Go(base);
     int dueTicks = 0;
-    uint32_t lastNext = Schedule.NextProbeTick;
+    uint32_t lastNext = App.core.schedule.NextProbeTick;
     uint32_t firstDue = 0;
     for (uint32_t step = 1; step <= 70; ++step) {
         uint32_t t = base + step * 1000u;  // wraps past zero after 30 ticks
         TickAt(t);
-        if (Schedule.NextProbeTick != lastNext) {
+        if (App.core.schedule.NextProbeTick != lastNext) {
             if (dueTicks++ == 0)
                 firstDue = t;
-            lastNext = Schedule.NextProbeTick;
+            lastNext = App.core.schedule.NextProbeTick;
         }
     }
     EXPECT_EQ(dueTicks, 1) << "a due time past the wrap is not taken as passed";
@@ -255,13 +255,13 @@ TEST_F(SchedulerTest, GoAfterAStopProbesAtOnceWhenTheDueTimeHasPassed)
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "600");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         Go();  // the first probe is due ten minutes after this tick
         TickAt(kStart + 1000);
         Command(IDC_TETHER_STOP);
-        ASSERT_EQ(Probe.counters.SentCount, 0);
+        ASSERT_EQ(App.core.counters.SentCount, 0);
         Go(kStart + 1000 + row.stoppedMs);
-        EXPECT_EQ(Probe.counters.SentCount, row.probesAtOnce ? 1 : 0) << "at the first tick after Go";
+        EXPECT_EQ(App.core.counters.SentCount, row.probesAtOnce ? 1 : 0) << "at the first tick after Go";
         Command(IDC_TETHER_STOP);
         DrainMessages();
     }
@@ -282,15 +282,15 @@ TEST_F(SchedulerTest, ALateConnectCompletionLeavesTheNextProbeAlone)
     } rows[] = {{"closed by its own due tick", true}, {"closed by the WWW probe due while it was open", false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         const int wwwBefore = www.Accepted();
         const int daytimeBefore = daytime.Accepted();
         SelectService(IDC_TETHER_DAYTIME);
         Go();
-        ASSERT_EQ(NextDueProbe(), WWW);
+        ASSERT_EQ(NextDueProbe(), Service::WWW);
         ASSERT_TRUE(PumpUntilClosed());
         ASSERT_TRUE(PumpUntil([&] { return www.Accepted() == wwwBefore + 1; }));
-        ASSERT_EQ(NextDueProbe(), DayTime);
+        ASSERT_EQ(NextDueProbe(), Service::DayTime);
         // Its connect ends, but the completion is kept back until the probe has been closed.
         MSG held = {};
         ASSERT_TRUE(PumpWatching(
@@ -301,28 +301,28 @@ TEST_F(SchedulerTest, ALateConnectCompletionLeavesTheNextProbeAlone)
                 return false;
             },
             [&] { return held.message != 0; }));
-        Probe.counters.FailureCount = 0;
+        App.core.counters.FailureCount = 0;
         const int records = LogRecords();
         if (row.closedByItsOwnDueTick) {
             const std::string results = Results();
-            ASSERT_EQ(NextDueProbe(), -1) << "the due tick only closes it";
+            ASSERT_EQ(NextDueProbe(), std::nullopt) << "the due tick only closes it";
             PostMessageA(window, held.message, held.wParam, held.lParam);
             DrainMessages();
             EXPECT_EQ(Results(), results) << "the completion of a closed probe shows nothing";
             EXPECT_EQ(LogRecords(), records);
-            EXPECT_EQ(Probe.counters.FailureCount, 0);
+            EXPECT_EQ(App.core.counters.FailureCount, 0);
         } else {
             PostMessageA(window, held.message, held.wParam, held.lParam);
         }
-        Probe.counters.SentCount = 5;  // the next due probe is a WWW one
-        ASSERT_EQ(NextDueProbe(), WWW);
+        App.core.counters.SentCount = 5;  // the next due probe is a WWW one
+        ASSERT_EQ(NextDueProbe(), Service::WWW);
         ASSERT_TRUE(PumpUntilClosed());
         EXPECT_TRUE(PumpUntil([&] { return www.Accepted() == wwwBefore + 2; })) << "the WWW probe was made";
         DrainMessages();
         EXPECT_EQ(www.Accepted(), wwwBefore + 2);
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(LogRecords(), records) << "no failure that did not happen";
-        EXPECT_EQ(Probe.counters.FailureCount, 0);
+        EXPECT_EQ(App.core.counters.FailureCount, 0);
         Command(IDC_TETHER_STOP);
         ASSERT_TRUE(PumpUntil([&] { return www.Finished() == wwwBefore + 2 && daytime.Finished() == daytimeBefore + 1; }));
     }
@@ -354,7 +354,7 @@ TEST_F(SchedulerTest, MinimiseAndAlarmCountsRepeatWhileSentStays)
     // A start that fails leaves Sent at 3: the next due tick sounds the alarm again.
     SetDlgItemTextA(window, IDC_TETHER_HOST, std::string(250, 'n').c_str());
     NextDueProbe();
-    EXPECT_EQ(Probe.counters.SentCount, 3);
+    EXPECT_EQ(App.core.counters.SentCount, 3);
     EXPECT_EQ(Seen.beeps, 2);
 }
 
@@ -369,7 +369,7 @@ TEST_F(SchedulerTest, StopValueStopsOnlyWithAutostop)
         bool stops;
     } rows[] = {{false, false}, {true, true}};
     for (const Row &row : rows) {
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         Seen.beeps = 0;
         SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "2");
         CheckDlgButton(window, IDC_TETHER_AUTOSTOP, row.autoStop ? BST_CHECKED : BST_UNCHECKED);
@@ -406,8 +406,8 @@ TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
         SCOPED_TRACE(row.label);
         if (row.host == kKnownName && !FakeNameServerPresent())
             continue;
-        Schedule = SchedulerState{};
-        Probe.counters.FailureCount = 0;
+        App.core.schedule = SchedulerState{};
+        App.core.counters.FailureCount = 0;
         App.TrayIconShown = false;
         SetDlgItemTextA(window, IDC_TETHER_HOST, row.host);
         SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "1");
@@ -416,7 +416,7 @@ TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
         const int records = LogRecords();
         const int accepted = www.Accepted();
         NextDueProbe();
-        ASSERT_EQ(Probe.counters.SentCount, 1) << "the WWW probe was started";
+        ASSERT_EQ(App.core.counters.SentCount, 1) << "the WWW probe was started";
         EXPECT_EQ(Results(), "Stopped as ordered..");
         bool lateEvent = false;
         auto watch = [&](MSG &message) {
@@ -430,8 +430,8 @@ TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
         DrainMessages();
         EXPECT_EQ(Results(), "Stopped as ordered..");
         EXPECT_EQ(LogRecords(), records) << "no record follows the stop";
-        EXPECT_EQ(Probe.counters.FailureCount, 0);
-        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        EXPECT_EQ(App.core.counters.FailureCount, 0);
+        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
         PumpUntil([&] { return www.Finished() == www.Accepted(); });
     }
 }
@@ -446,13 +446,13 @@ TEST_F(SchedulerTest, FingersExtraCountPassesOverAStopValue)
     CheckDlgButton(window, IDC_TETHER_AUTOSTOP, BST_CHECKED);
     SelectService(IDC_TETHER_FINGER);
     Go();
-    EXPECT_EQ(NextDueProbe(), WWW);  // Sent 1
+    EXPECT_EQ(NextDueProbe(), Service::WWW);  // Sent 1
     ASSERT_TRUE(PumpUntilClosed());
-    EXPECT_EQ(NextDueProbe(), Finger);  // Sent 2, then 3 when the query is sent
+    EXPECT_EQ(NextDueProbe(), Service::Finger);  // Sent 2, then 3 when the query is sent
     ASSERT_TRUE(PumpUntilClosed());
-    EXPECT_EQ(Probe.counters.SentCount, 3);
-    EXPECT_EQ(NextDueProbe(), Finger);  // Sent 4 at this due tick: 3 was never seen at one
-    EXPECT_EQ(Probe.counters.SentCount, 4);
+    EXPECT_EQ(App.core.counters.SentCount, 3);
+    EXPECT_EQ(NextDueProbe(), Service::Finger);  // Sent 4 at this due tick: 3 was never seen at one
+    EXPECT_EQ(App.core.counters.SentCount, 4);
     MSG stop;
     EXPECT_FALSE(PeekMessageA(&stop, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) && LOWORD(stop.wParam) == IDC_TETHER_STOP);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) == FALSE) << "still probing";
@@ -469,15 +469,15 @@ TEST_F(SchedulerTest, HostBoxTextIsHandedToTheStartAsItStands)
         {"10,000 characters", std::string(10000, 'h'), 0, 1},  // read as 511, too long to look up
     };
     for (const Row &row : rows) {
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         SetDlgItemTextA(window, IDC_TETHER_HOST, row.host.c_str());
         SelectService(IDC_TETHER_KNOCK);
         Go();
         NextDueProbe();
-        EXPECT_EQ(Probe.counters.SentCount, row.sent) << row.label;
-        EXPECT_EQ(Probe.counters.StartFailureCount, row.startFailures) << row.label;
+        EXPECT_EQ(App.core.counters.SentCount, row.sent) << row.label;
+        EXPECT_EQ(App.core.counters.StartFailureCount, row.startFailures) << row.label;
         EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS), "") << row.label;
-        EXPECT_LE(strlen(Probe.state.targetHost), 79u) << row.label;
+        EXPECT_LE(strlen(App.core.state.targetHost), 79u) << row.label;
         Command(IDC_TETHER_STOP);
         DrainMessages();
     }

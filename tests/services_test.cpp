@@ -11,10 +11,9 @@
 #include "app/main_dialog.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "probe/engine.h"
+#include "probe/probe_core.h"
 #include "probe/probe_state.h"
 #include "probe/service_texts.h"
-#include "probe/services.h"
 #include "resources/resource.h"
 #include "tests/support/peers.h"
 
@@ -95,17 +94,17 @@ class Services : public ProbeTest {
     // events, until its connection is open (for Finger: until the query has gone or failed).
     bool OpenExchange(Service service, const char *host = "127.0.0.1")
     {
-        if (Probe.state.probeSocket != INVALID_SOCKET)
-            CloseProbe(Probe.state.probeSocket);
+        if (App.core.state.probeSocket.get() != INVALID_SOCKET)
+            App.core.CloseProbe();
         DrainMessages();
         SelectCalls = 0;
-        Probe.StatusText[0] = '\0';
-        int32_t sent = Probe.counters.SentCount;
+        App.core.StatusText[0] = '\0';
+        int32_t sent = App.core.counters.SentCount;
         if (!StartAsScheduler(service, host))
             return false;
         return PumpWatching(HoldBackReads, [&] {
-            if (service == Finger)
-                return Probe.counters.SentCount == sent + 2 || Probe.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
+            if (service == Service::Finger)
+                return App.core.counters.SentCount == sent + 2 || App.core.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
             return Results() == AsReported("Socket Connected..");
         });
     }
@@ -114,7 +113,7 @@ class Services : public ProbeTest {
     void ReadWhenArrived(bool waitForArrival = true)
     {
         if (waitForArrival) {
-            EXPECT_TRUE(SocketReadable(Probe.state.probeSocket)) << "nothing arrived from the server";
+            EXPECT_TRUE(SocketReadable(App.core.state.probeSocket.get())) << "nothing arrived from the server";
         }
         // What the read changes is told apart from what the connection did.
         DeleteFileA((directory + "\\MYIP.TXT").c_str());
@@ -133,21 +132,21 @@ class Services : public ProbeTest {
 
     void ExpectClosedAndRotated(Service service)
     {
-        EXPECT_FALSE(Probe.state.active[service]);
-        EXPECT_EQ(Probe.state.probeSocket, INVALID_SOCKET);
+        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]);
+        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
         EXPECT_EQ(HostBoxText(), "second.example");
     }
 
     void Reset()
     {
-        if (Probe.state.probeSocket != INVALID_SOCKET)
-            CloseProbe(Probe.state.probeSocket);
-        for (bool &flag : Probe.state.active)
+        if (App.core.state.probeSocket.get() != INVALID_SOCKET)
+            App.core.CloseProbe();
+        for (bool &flag : App.core.state.active)
             flag = false;
         DrainMessages();
         DeleteFileA((directory + "\\tether.err").c_str());
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-        Probe.counters = ProbeCounters{};
+        App.core.counters = ProbeCounters{};
         Clocks.clear();
     }
 };
@@ -159,7 +158,7 @@ TEST_F(Services, EachServiceHasItsPort)
     struct Case {
         Service service;
         uint16_t port;
-    } cases[] = {{Knock, 23}, {DayTime, 13}, {Time, 37}, {Quote, 17}, {Finger, 79}, {Users, 11}, {WWW, 80}};
+    } cases[] = {{Service::Knock, 23}, {Service::DayTime, 13}, {Service::Time, 37}, {Service::Quote, 17}, {Service::Finger, 79}, {Service::Users, 11}, {Service::WWW, 80}};
     for (const Case &c : cases)
         EXPECT_EQ(ServicePort(c.service), c.port) << "service " << c.service;
 }
@@ -176,14 +175,14 @@ struct TextServiceCase {
 };
 
 const TextServiceCase kTextServices[] = {
-    {DayTime, "Time from %s: %s", "Recv ", "; service probably not running", true, false},
-    {Finger, "Fingered %s, got %s", "Recv ", "; finger probably not running", true, true},
-    {Quote, "Quote from %s: %s", "Recv ", "; service probably not running", false, true},
-    {Users, "Users from %s: %s", "User Recv ", "; service probably not running", false, true},
+    {Service::DayTime, "Time from %s: %s", "Recv ", "; service probably not running", true, false},
+    {Service::Finger, "Fingered %s, got %s", "Recv ", "; finger probably not running", true, true},
+    {Service::Quote, "Quote from %s: %s", "Recv ", "; service probably not running", false, true},
+    {Service::Users, "Users from %s: %s", "User Recv ", "; service probably not running", false, true},
 };
 
 // A read that fails for real: the probe's socket no longer receives.
-void StopReceiving() { shutdown(Probe.state.probeSocket, 0); }
+void StopReceiving() { shutdown(App.core.state.probeSocket.get(), 0); }
 
 std::string Compose(const char *format, const std::string &host, const std::string &reply)
 {
@@ -211,7 +210,7 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
         for (const Reply &reply : replies) {
             SCOPED_TRACE("port " + std::to_string(ServicePort(kind.service)) + ", " + reply.label);
             ConnectionHandler handler;
-            if (kind.service == Finger)
+            if (kind.service == Service::Finger)
                 handler = reply.peerCloses ? ReadQueryThenClose() : AnswerQuery(reply.sent);
             else
                 handler = reply.peerCloses ? CloseAtOnce() : SendThenHold(reply.sent);
@@ -221,12 +220,12 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
             ASSERT_TRUE(OpenExchange(kind.service));
             ReadWhenArrived();
             std::string message = Compose(kind.successFormat, "127.0.0.1", reply.shown);
-            EXPECT_EQ(std::string(Probe.StatusText), message);
+            EXPECT_EQ(std::string(App.core.StatusText), message);
             EXPECT_EQ(Results(), kind.showsBare ? message : AsReported(message));
             EXPECT_EQ(IpFileWritten(), kind.reports);
             EXPECT_EQ(TitleUpdated(), kind.reports);
             EXPECT_EQ(LogRecords(), 0);
-            EXPECT_EQ(Probe.counters.ReceivedCount, 1);
+            EXPECT_EQ(App.core.counters.ReceivedCount, 1);
             EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "1");
             ExpectClosedAndRotated(kind.service);
         }
@@ -247,14 +246,14 @@ TEST_F(Services, OnlyAReplyReadEndsARunOfFailures)
         Read read;
         int32_t failuresAfter;
     } cases[] = {
-        {"a DayTime reply", DayTime, "Sat Jan  6 10:00:00 2024\r\n", 26, Read::Reply, 0},
-        {"an empty DayTime reply", DayTime, "", 0, Read::Reply, 0},
-        {"a Time reply", Time, "\xE9\x4B\x1C\x00", 4, Read::Reply, 0},
-        {"a Quote reply", Quote, "a quote\r\n", 9, Read::Reply, 0},
-        {"a DayTime connection never answered", DayTime, nullptr, 0, Read::None, 2},
-        {"a Quote read that would block", Quote, nullptr, 0, Read::Reply, 2},
-        {"a DayTime read that fails", DayTime, nullptr, 0, Read::Failing, 2},
-        {"a Time reply of four zero bytes", Time, "\0\0\0\0", 4, Read::Reply, 2},
+        {"a DayTime reply", Service::DayTime, "Sat Jan  6 10:00:00 2024\r\n", 26, Read::Reply, 0},
+        {"an empty DayTime reply", Service::DayTime, "", 0, Read::Reply, 0},
+        {"a Time reply", Service::Time, "\xE9\x4B\x1C\x00", 4, Read::Reply, 0},
+        {"a Quote reply", Service::Quote, "a quote\r\n", 9, Read::Reply, 0},
+        {"a DayTime connection never answered", Service::DayTime, nullptr, 0, Read::None, 2},
+        {"a Quote read that would block", Service::Quote, nullptr, 0, Read::Reply, 2},
+        {"a DayTime read that fails", Service::DayTime, nullptr, 0, Read::Failing, 2},
+        {"a Time reply of four zero bytes", Service::Time, "\0\0\0\0", 4, Read::Reply, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -262,14 +261,14 @@ TEST_F(Services, OnlyAReplyReadEndsARunOfFailures)
                               c.reply == nullptr ? NeverAnswer() : c.length == 0 ? CloseAtOnce() : SendThenHold(std::string(c.reply, c.length)));
         REQUIRE_LISTENING(server);
         Reset();
-        Probe.counters.FailureCount = 2;
+        App.core.counters.FailureCount = 2;
         ASSERT_TRUE(OpenExchange(c.service));
-        EXPECT_EQ(Probe.counters.FailureCount, 2) << "connected, not yet answered";
+        EXPECT_EQ(App.core.counters.FailureCount, 2) << "connected, not yet answered";
         if (c.read == Read::Failing)
             StopReceiving();
         if (c.read != Read::None)
             ReadWhenArrived(c.reply != nullptr);
-        EXPECT_EQ(Probe.counters.FailureCount, c.failuresAfter);
+        EXPECT_EQ(App.core.counters.FailureCount, c.failuresAfter);
     }
 }
 
@@ -281,27 +280,27 @@ TEST_F(Services, AReadThatWouldBlockShowsWhatEachServiceShows)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(kind.service));
-        CopyField(Probe.StatusText, "the previous probe's result");
-        std::string before = Probe.StatusText;
+        CopyField(App.core.StatusText, "the previous probe's result");
+        std::string before = App.core.StatusText;
         ReadWhenArrived(false);
         switch (kind.service) {
-        case DayTime:
+        case Service::DayTime:
             EXPECT_EQ(Results(), "Reading") << "nothing more";
-            EXPECT_EQ(std::string(Probe.StatusText), before);
+            EXPECT_EQ(std::string(App.core.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
-        case Finger:
-            EXPECT_STREQ(Probe.StatusText, "Recv is blocking..");
+        case Service::Finger:
+            EXPECT_STREQ(App.core.StatusText, "Recv is blocking..");
             EXPECT_EQ(Results(), "Recv is blocking..");
             EXPECT_TRUE(Logged("Recv is blocking.."));
             break;
         default:
             EXPECT_EQ(Results(), "the previous probe's result") << "the last message composed, again";
-            EXPECT_EQ(std::string(Probe.StatusText), before);
+            EXPECT_EQ(std::string(App.core.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
         }
-        EXPECT_EQ(Probe.counters.ReceivedCount, 0);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
         ExpectClosedAndRotated(kind.service);
     }
 }
@@ -318,11 +317,11 @@ TEST_F(Services, AFailedReadIsReportedAsFarAsEachServiceReports)
         ReadWhenArrived(false);
         std::string message =
             std::string(kind.errorLead) + Described(10058, "can't send after socket shutdown") + kind.errorTail;
-        EXPECT_EQ(std::string(Probe.StatusText), message);
+        EXPECT_EQ(std::string(App.core.StatusText), message);
         EXPECT_EQ(Results(), kind.showsBare ? message : AsReported(message));
         EXPECT_EQ(Logged(message), kind.reports);
         EXPECT_EQ(LogRecords(), kind.reports ? 1 : 0);
-        EXPECT_EQ(Probe.counters.ReceivedCount, 0);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
         ExpectClosedAndRotated(kind.service);
     }
 }
@@ -332,7 +331,7 @@ TEST_F(Services, AFailedReadIsNotLoggedWhenErrorsAreNotLogged)
     LoopbackServer server(13, NeverAnswer());
     REQUIRE_LISTENING(server);
     App.settings.LogErrors = 0;
-    ASSERT_TRUE(OpenExchange(DayTime));
+    ASSERT_TRUE(OpenExchange(Service::DayTime));
     StopReceiving();
     ReadWhenArrived(false);
     EXPECT_EQ(Results(),
@@ -345,11 +344,11 @@ TEST_F(Services, TheLongestMessageFitsWhole)
     REQUIRE_NAME_SERVER();
     LoopbackServer server(79, AnswerQuery(Pattern(300)));
     REQUIRE_LISTENING(server);
-    ASSERT_TRUE(OpenExchange(Finger, Name79().c_str()));
+    ASSERT_TRUE(OpenExchange(Service::Finger, Name79().c_str()));
     ReadWhenArrived();
     std::string message = "Fingered " + Name79() + ", got " + Pattern(255);
     EXPECT_EQ(message.size(), 349u);
-    EXPECT_EQ(std::string(Probe.StatusText), message);
+    EXPECT_EQ(std::string(App.core.StatusText), message);
     EXPECT_EQ(Results(), message);
 }
 
@@ -374,19 +373,19 @@ TEST_F(Services, TheFingerQueryIsTheUserFieldAndCrLf)
         REQUIRE_LISTENING(server);
         Reset();
         SetDlgItemTextA(window, IDC_TETHER_USER, c.user.c_str());
-        ASSERT_TRUE(OpenExchange(Finger));
+        ASSERT_TRUE(OpenExchange(Service::Finger));
         std::string sentText = "Sent " + std::to_string(c.query.size()) + " bytes to 127.0.0.1";
-        EXPECT_STREQ(Probe.StatusText, sentText.c_str());
+        EXPECT_STREQ(App.core.StatusText, sentText.c_str());
         EXPECT_EQ(Results(), AsReported(sentText));
-        EXPECT_EQ(Probe.counters.SentCount, 2) << "one at the start, one for the query";
+        EXPECT_EQ(App.core.counters.SentCount, 2) << "one at the start, one for the query";
         EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "2");
         EXPECT_EQ(LogRecords(), 0);
         ReadWhenArrived();
         EXPECT_EQ(server.Received(), c.query);
         EXPECT_EQ(Results(), "Fingered 127.0.0.1, got Login: nobody\r\n");
-        EXPECT_EQ(Probe.counters.ReceivedCount, 1);
-        EXPECT_EQ(Probe.counters.SentCount, 2);
-        ExpectClosedAndRotated(Finger);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
+        EXPECT_EQ(App.core.counters.SentCount, 2);
+        ExpectClosedAndRotated(Service::Finger);
     }
 }
 
@@ -394,24 +393,24 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
 {
     LoopbackServer server(79, ResetAtOnce());
     REQUIRE_LISTENING(server);
-    if (Probe.state.probeSocket != INVALID_SOCKET)
-        CloseProbe(Probe.state.probeSocket);
-    ASSERT_TRUE(StartAsScheduler(Finger, "127.0.0.1"));
+    if (App.core.state.probeSocket.get() != INVALID_SOCKET)
+        App.core.CloseProbe();
+    ASSERT_TRUE(StartAsScheduler(Service::Finger, "127.0.0.1"));
     // The write event is held back until the server's reset has arrived.
     auto holdBack = [](MSG &message) {
         return !(message.message == WM_PROBE_SOCKET && (WSAGETSELECTEVENT(message.lParam) == FD_READ ||
                                                         WSAGETSELECTEVENT(message.lParam) == FD_WRITE));
     };
     ASSERT_TRUE(PumpWatching(holdBack, [&] { return Results() == AsReported("Socket Connected.."); }));
-    ASSERT_TRUE(SocketReadable(Probe.state.probeSocket));
+    ASSERT_TRUE(SocketReadable(App.core.state.probeSocket.get()));
     SendSocketEvent(FD_WRITE);
     std::string message = "Send " + Described(10054, "conn reset by host");
-    EXPECT_STREQ(Probe.StatusText, message.c_str());
+    EXPECT_STREQ(App.core.StatusText, message.c_str());
     EXPECT_EQ(Results(), AsReported(message));
     EXPECT_TRUE(Logged(message));
-    EXPECT_EQ(Probe.counters.SentCount, 1);
-    EXPECT_TRUE(Probe.state.active[Finger]) << "open until a reply or the next due time";
-    EXPECT_TRUE(SocketIsOpen(Probe.state.probeSocket));
+    EXPECT_EQ(App.core.counters.SentCount, 1);
+    EXPECT_TRUE(App.core.state.active[Service::Finger]) << "open until a reply or the next due time";
+    EXPECT_TRUE(SocketIsOpen(App.core.state.probeSocket.get()));
     EXPECT_EQ(HostBoxText(), "first.example");
 }
 
@@ -421,11 +420,11 @@ TEST_F(Services, AFailedSelectionAfterTheQueryIsReported)
     REQUIRE_LISTENING(server);
     FailingSelect = 3;  // the connect's, the open connection's, then the one for the reply alone
     SetDlgItemTextA(window, IDC_TETHER_USER, "nobody");
-    ASSERT_TRUE(OpenExchange(Finger));
+    ASSERT_TRUE(OpenExchange(Service::Finger));
     std::string message = Described(10022, "invalid op") + ": Couldn't start WSAAsynchSelect.";
-    EXPECT_STREQ(Probe.StatusText, message.c_str());
+    EXPECT_STREQ(App.core.StatusText, message.c_str());
     EXPECT_TRUE(Logged(message));
-    EXPECT_EQ(Probe.counters.SentCount, 2) << "the query went all the same";
+    EXPECT_EQ(App.core.counters.SentCount, 2) << "the query went all the same";
     ReadWhenArrived();
     EXPECT_EQ(Results(), "Fingered 127.0.0.1, got Login: nobody\r\n");
 }
@@ -514,7 +513,7 @@ TEST_F(Services, ATimeReplyIsShownInTheTimeZoneFieldsZone)
         REQUIRE_LISTENING(server);
         Reset();
         SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, c.zone);
-        ASSERT_TRUE(OpenExchange(Time));
+        ASSERT_TRUE(OpenExchange(Service::Time));
         std::string zoneName;
         // The zone name is the run-time library's: Windows keeps three letters, Wine's two. It is
         // read under the same zone, which the exchange does not leave in the environment.
@@ -531,13 +530,13 @@ TEST_F(Services, ATimeReplyIsShownInTheTimeZoneFieldsZone)
         EXPECT_FALSE(zoneName.empty());
         EXPECT_EQ(std::string(c.zoneName).compare(0, zoneName.size(), zoneName), 0) << zoneName;
         std::string shown = std::string("Time from 127.0.0.1: ") + c.text + " " + zoneName;
-        std::string status = Probe.StatusText;
+        std::string status = App.core.StatusText;
         EXPECT_EQ(status.substr(0, status.find("\r\n")), shown);
         EXPECT_NE(status.find(kNotSet), std::string::npos) << status;
         EXPECT_EQ(Results(), AsReported(status));
-        EXPECT_EQ(Probe.counters.ReceivedCount, 1);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
         EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "1");
-        ExpectClosedAndRotated(Time);
+        ExpectClosedAndRotated(Service::Time);
     }
 }
 
@@ -561,18 +560,18 @@ TEST_F(Services, ATimeReplySetsTheClockToItsUtcWhateverTheZone)
         REQUIRE_LISTENING(server);
         Reset();
         SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, c.zone);
-        ASSERT_TRUE(OpenExchange(Time));
+        ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
 
         ASSERT_EQ(Clocks.size(), 1u);
         ExpectClock(Clocks[0], UtcOf(received));
-        std::string status = Probe.StatusText;
+        std::string status = App.core.StatusText;
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         EXPECT_EQ(status.find("\r\n"), std::string::npos) << "one line: the clock was set";
         EXPECT_EQ(Results(), AsReported(status));
         EXPECT_EQ(LogRecords(), 0);
-        EXPECT_EQ(Probe.counters.ReceivedCount, 1);
-        ExpectClosedAndRotated(Time);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
+        ExpectClosedAndRotated(Service::Time);
     }
 }
 
@@ -614,11 +613,11 @@ TEST_F(Services, AClockThatIsNotSetSaysWhy)
         App.settings.LogErrors = c.logErrors;
         ClockAccepted = c.accepted;
         SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
-        ASSERT_TRUE(OpenExchange(Time));
+        ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
 
         EXPECT_EQ(Clocks.size(), c.reachesClock ? 1u : 0u);
-        std::string status = Probe.StatusText;
+        std::string status = App.core.StatusText;
         size_t lineEnd = status.find("\r\n");
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         if (why.empty()) {
@@ -630,8 +629,8 @@ TEST_F(Services, AClockThatIsNotSetSaysWhy)
             EXPECT_EQ(LogRecords(), c.logErrors);
         }
         EXPECT_EQ(Results(), AsReported(status));
-        EXPECT_EQ(Probe.counters.ReceivedCount, 1) << "the reply was read all the same";
-        ExpectClosedAndRotated(Time);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 1) << "the reply was read all the same";
+        ExpectClosedAndRotated(Service::Time);
     }
 }
 
@@ -642,9 +641,9 @@ TEST_F(Services, TheClockNotSetLineShowsWholeWithTheLongestHost)
     REQUIRE_LISTENING(server);
     ClockAccepted = false;
     SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "PST8PST");
-    ASSERT_TRUE(OpenExchange(Time, Name79().c_str()));
+    ASSERT_TRUE(OpenExchange(Service::Time, Name79().c_str()));
     ReadWhenArrived();
-    std::string status = Probe.StatusText;
+    std::string status = App.core.StatusText;
     EXPECT_EQ(status.rfind("Time from " + Name79() + ": ", 0), 0u) << status;
     std::string line = kNotSet + PrivilegeNotHeldText();
     ASSERT_GE(status.size(), line.size());
@@ -670,7 +669,7 @@ TEST_F(Services, TheTimeZoneIsNotLeftInTheEnvironment)
         REQUIRE_LISTENING(server);
         Reset();
         SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "JST-9");
-        ASSERT_TRUE(OpenExchange(Time));
+        ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
         ASSERT_EQ(Clocks.size(), 1u) << "the exchange ran";
 
@@ -704,15 +703,15 @@ TEST_F(Services, ATimeReplyThatIsNotFourBytesOfTimeSetsNothing)
         REQUIRE_LISTENING(server);
         Reset();
         SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
-        ASSERT_TRUE(OpenExchange(Time));
+        ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
         const std::string message = "Time from 127.0.0.1 didn't come in..";
-        EXPECT_STREQ(Probe.StatusText, message.c_str());
+        EXPECT_STREQ(App.core.StatusText, message.c_str());
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
-        EXPECT_EQ(Probe.counters.ReceivedCount, 0);
-        ExpectClosedAndRotated(Time);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+        ExpectClosedAndRotated(Service::Time);
     }
 }
 
@@ -723,31 +722,31 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
         LoopbackServer server(37, NeverAnswer());
         REQUIRE_LISTENING(server);
         Reset();
-        ASSERT_TRUE(OpenExchange(Time));
-        CopyField(Probe.StatusText, "as it was");
+        ASSERT_TRUE(OpenExchange(Service::Time));
+        CopyField(App.core.StatusText, "as it was");
         ReadWhenArrived(false);
         EXPECT_EQ(Results(), "Reading");
-        EXPECT_STREQ(Probe.StatusText, "as it was");
+        EXPECT_STREQ(App.core.StatusText, "as it was");
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_TRUE(Clocks.empty());
-        ExpectClosedAndRotated(Time);
+        ExpectClosedAndRotated(Service::Time);
     }
     {
         SCOPED_TRACE("a failed read");
         LoopbackServer server(37, NeverAnswer());
         REQUIRE_LISTENING(server);
         Reset();
-        ASSERT_TRUE(OpenExchange(Time));
+        ASSERT_TRUE(OpenExchange(Service::Time));
         StopReceiving();
         ReadWhenArrived(false);
         std::string message =
             "Recv " + Described(10058, "can't send after socket shutdown") + "; service probably not running";
-        EXPECT_EQ(std::string(Probe.StatusText), message);
+        EXPECT_EQ(std::string(App.core.StatusText), message);
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
-        EXPECT_EQ(Probe.counters.ReceivedCount, 0);
-        ExpectClosedAndRotated(Time);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+        ExpectClosedAndRotated(Service::Time);
     }
 }
 
@@ -757,9 +756,9 @@ TEST_F(Services, TheTimeZoneFieldIsCutTo39Characters)
     REQUIRE_LISTENING(server);
     const std::string zone = "GMT0" + std::string(40, 'Z');
     SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, zone.c_str());
-    ASSERT_TRUE(OpenExchange(Time));
+    ASSERT_TRUE(OpenExchange(Service::Time));
     ReadWhenArrived();
-    EXPECT_EQ(std::string(Probe.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
+    EXPECT_EQ(std::string(App.core.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
     EXPECT_EQ(Clocks.size(), 1u);
 }
 
@@ -772,29 +771,29 @@ TEST_F(Services, TheReadEventRunsTheFirstActiveServiceInOrder)
         std::vector<Service> flags;
         std::string lead;
     } cases[] = {
-        {"Finger before DayTime", {DayTime, Finger}, "Fingered 127.0.0.1, got "},
-        {"DayTime before Time", {Time, DayTime}, "Time from 127.0.0.1: abcd"},
-        {"Time before Quote", {Quote, Time}, "Time from 127.0.0.1: "},
-        {"Quote before Users", {Users, Quote}, "Quote from 127.0.0.1: "},
-        {"Users alone", {Users}, "Users from 127.0.0.1: "},
+        {"Finger before DayTime", {Service::DayTime, Service::Finger}, "Fingered 127.0.0.1, got "},
+        {"DayTime before Time", {Service::Time, Service::DayTime}, "Time from 127.0.0.1: abcd"},
+        {"Time before Quote", {Service::Quote, Service::Time}, "Time from 127.0.0.1: "},
+        {"Quote before Users", {Service::Users, Service::Quote}, "Quote from 127.0.0.1: "},
+        {"Users alone", {Service::Users}, "Users from 127.0.0.1: "},
     };
     LoopbackServer server(13, SendThenHold("abcd\r\n"));
     REQUIRE_LISTENING(server);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Reset();
-        ASSERT_TRUE(OpenExchange(DayTime));
-        ASSERT_TRUE(SocketReadable(Probe.state.probeSocket));
-        for (bool &flag : Probe.state.active)
+        ASSERT_TRUE(OpenExchange(Service::DayTime));
+        ASSERT_TRUE(SocketReadable(App.core.state.probeSocket.get()));
+        for (bool &flag : App.core.state.active)
             flag = false;
         for (Service service : c.flags)
-            Probe.state.active[service] = true;
+            App.core.state.active[static_cast<Service>(service)] = true;
         SendSocketEvent(FD_READ);
-        EXPECT_EQ(std::string(Probe.StatusText).compare(0, c.lead.size(), c.lead), 0) << Probe.StatusText;
-        for (int service = 0; service < ServiceCount; ++service)
-            EXPECT_FALSE(Probe.state.active[service]) << "service " << service;
+        EXPECT_EQ(std::string(App.core.StatusText).compare(0, c.lead.size(), c.lead), 0) << App.core.StatusText;
+        for (int service = 0; service < kServiceCount; ++service)
+            EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]) << "service " << service;
         EXPECT_EQ(HostBoxText(), "second.example") << "one exchange, one rotation";
-        EXPECT_EQ(Probe.counters.ReceivedCount, 1);
+        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
     }
 }
 
@@ -802,32 +801,32 @@ TEST_F(Services, ReadAndWriteEventsWithoutTheirServiceDoNothing)
 {
     LoopbackServer server(13, SendThenHold("late\r\n"));
     REQUIRE_LISTENING(server);
-    ASSERT_TRUE(OpenExchange(DayTime));
+    ASSERT_TRUE(OpenExchange(Service::DayTime));
     SetDlgItemTextA(window, IDC_TETHER_RESULTS, "as it was");
     SendSocketEvent(FD_WRITE);  // only Finger writes
     EXPECT_EQ(Results(), "as it was");
-    EXPECT_TRUE(Probe.state.active[DayTime]);
+    EXPECT_TRUE(App.core.state.active[Service::DayTime]);
 
-    SOCKET open = Probe.state.probeSocket;
-    Probe.state.active[DayTime] = false;  // as after a close, with the event still queued
+    SOCKET open = App.core.state.probeSocket.get();
+    App.core.state.active[Service::DayTime] = false;  // as after a close, with the event still queued
     SendSocketEvent(FD_READ);
     EXPECT_EQ(Results(), "as it was");
     EXPECT_TRUE(SocketIsOpen(open));
     EXPECT_EQ(HostBoxText(), "first.example");
-    EXPECT_EQ(Probe.counters.ReceivedCount, 0);
+    EXPECT_EQ(App.core.counters.ReceivedCount, 0);
 }
 
 TEST_F(Services, ClosingAServiceWhoseFlagIsClearStillClosesTheProbe)
 {
     LoopbackServer server(13, NeverAnswer());
     REQUIRE_LISTENING(server);
-    ASSERT_TRUE(OpenExchange(DayTime));
-    SOCKET open = Probe.state.probeSocket;
-    Probe.state.active[Users] = true;
-    CloseServiceProbe(Quote);
+    ASSERT_TRUE(OpenExchange(Service::DayTime));
+    SOCKET open = App.core.state.probeSocket.get();
+    App.core.state.active[Service::Users] = true;
+    App.core.CloseServiceProbe(Service::Quote);
     EXPECT_FALSE(SocketIsOpen(open));
-    for (int service = 0; service < ServiceCount; ++service)
-        EXPECT_FALSE(Probe.state.active[service]) << "service " << service;
+    for (int service = 0; service < kServiceCount; ++service)
+        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]) << "service " << service;
 }
 
 }  // namespace

@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "probe/engine.h"
+#include "probe/probe_core.h"
 #include "probe/probe_state.h"
-#include "probe/scheduler.h"
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -37,36 +36,38 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"knock answered", Knock, "127.0.0.1", Peer::Answer},
-    {"knock by name", Knock, kKnownName, Peer::Answer},
-    {"knock refused", Knock, "127.0.0.1", Peer::Refuse},
-    {"knock reset", Knock, "127.0.0.1", Peer::Reset},
-    {"knock closes at once", Knock, "127.0.0.1", Peer::CloseAtOnce},
-    {"www by name", WWW, kKnownName, Peer::Answer},
-    {"www refused", WWW, "127.0.0.1", Peer::Refuse},
-    {"www 64 KiB", WWW, "127.0.0.1", Peer::Bulk},
-    {"daytime answered", DayTime, kKnownName, Peer::Answer},
-    {"daytime refused", DayTime, "127.0.0.1", Peer::Refuse},
-    {"daytime reset", DayTime, "127.0.0.1", Peer::Reset},
-    {"daytime silent", DayTime, "127.0.0.1", Peer::Silent},
-    {"daytime 64 KiB", DayTime, "127.0.0.1", Peer::Bulk},
-    {"daytime NUL bytes", DayTime, "127.0.0.1", Peer::NulBytes},
-    {"daytime closes at once", DayTime, "127.0.0.1", Peer::CloseAtOnce},
-    {"time answered", Time, "127.0.0.1", Peer::Answer},
-    {"time NUL bytes", Time, "127.0.0.1", Peer::NulBytes},
-    {"time closes at once", Time, "127.0.0.1", Peer::CloseAtOnce},
-    {"finger answered", Finger, "127.0.0.1", Peer::Answer},
-    {"daytime name never resolves", DayTime, kSilentName, Peer::Answer},
-    {"knock name never resolves", Knock, kSilentName, Peer::Answer},
-    {"knock unknown name", Knock, kUnknownName, Peer::Answer},
-    {"daytime unknown name", DayTime, kUnknownName, Peer::Answer},
-    {"name too long to look up", Knock, kLongName, Peer::Answer},
+    {"knock answered", Service::Knock, "127.0.0.1", Peer::Answer},
+    {"knock by name", Service::Knock, kKnownName, Peer::Answer},
+    {"knock refused", Service::Knock, "127.0.0.1", Peer::Refuse},
+    {"knock reset", Service::Knock, "127.0.0.1", Peer::Reset},
+    {"knock closes at once", Service::Knock, "127.0.0.1", Peer::CloseAtOnce},
+    {"www by name", Service::WWW, kKnownName, Peer::Answer},
+    {"www refused", Service::WWW, "127.0.0.1", Peer::Refuse},
+    {"www 64 KiB", Service::WWW, "127.0.0.1", Peer::Bulk},
+    {"daytime answered", Service::DayTime, kKnownName, Peer::Answer},
+    {"daytime refused", Service::DayTime, "127.0.0.1", Peer::Refuse},
+    {"daytime reset", Service::DayTime, "127.0.0.1", Peer::Reset},
+    {"daytime silent", Service::DayTime, "127.0.0.1", Peer::Silent},
+    {"daytime 64 KiB", Service::DayTime, "127.0.0.1", Peer::Bulk},
+    {"daytime NUL bytes", Service::DayTime, "127.0.0.1", Peer::NulBytes},
+    {"daytime closes at once", Service::DayTime, "127.0.0.1", Peer::CloseAtOnce},
+    {"time answered", Service::Time, "127.0.0.1", Peer::Answer},
+    {"time NUL bytes", Service::Time, "127.0.0.1", Peer::NulBytes},
+    {"time closes at once", Service::Time, "127.0.0.1", Peer::CloseAtOnce},
+    {"finger answered", Service::Finger, "127.0.0.1", Peer::Answer},
+    {"daytime name never resolves", Service::DayTime, kSilentName, Peer::Answer},
+    {"knock name never resolves", Service::Knock, kSilentName, Peer::Answer},
+    {"knock unknown name", Service::Knock, kUnknownName, Peer::Answer},
+    {"daytime unknown name", Service::DayTime, kUnknownName, Peer::Answer},
+    {"name too long to look up", Service::Knock, kLongName, Peer::Answer},
 };
 
-const char *const kServiceNames[ServiceCount] = {"Knock", "DayTime", "Time", "WWW", "Quote", "Finger", "Users"};
-const int kRadios[ServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
+const char *const kServiceNames[kServiceCount] = {"Knock", "DayTime", "Time", "WWW", "Quote", "Finger", "Users"};
+const int kRadios[kServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
                                    IDC_TETHER_QUOTE, IDC_TETHER_FINGER,  IDC_TETHER_USERS};
-const uint16_t kPorts[ServiceCount] = {23, 13, 37, 80, 17, 79, 11};
+const uint16_t kPorts[kServiceCount] = {23, 13, 37, 80, 17, 79, 11};
+
+int Index(Service service) { return static_cast<int>(service); }
 
 const std::string kDaytimeText = "Sat Jan  6 10:00:00 2024\r\n";
 const std::string kTimeBytes("\xE9\x4B\x1C\x00", 4);  // 2024-01-12 02:01:36 UTC
@@ -230,7 +231,7 @@ struct Expected {
 enum class Settle { AtOnce, Closed, Connected, Reported };
 
 struct Figures {
-    int started[ServiceCount] = {};
+    int started[kServiceCount] = {};
     int closedOnly = 0;
     int startFailed = 0;
     int lookupsNeverAnswered = 0;
@@ -272,19 +273,19 @@ class Soak : public ProbeTest {
     void SetUp() override
     {
         ProbeTest::SetUp();
-        Schedule = SchedulerState{};
+        App.core.schedule = SchedulerState{};
         // Failures in a row never reach it: the soak is about probing, not the failure actions.
         App.settings.StopErrorCount = 1000000;
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "20");
         SetDlgItemTextA(window, IDC_TETHER_GOMIN, "9999");
-        for (Service service : {Knock, DayTime, Time, WWW, Finger})
-            ports.emplace_back(new ScriptedPort(kPorts[service]));
+        for (Service service : {Service::Knock, Service::DayTime, Service::Time, Service::WWW, Service::Finger})
+            ports.emplace_back(new ScriptedPort(kPorts[Index(service)]));
     }
 
-    ScriptedPort *PortOf(int service)
+    ScriptedPort *PortOf(Service service)
     {
         for (auto &port : ports)
-            if (port->port == kPorts[service])
+            if (port->port == kPorts[Index(service)])
                 return port.get();
         return nullptr;
     }
@@ -323,7 +324,7 @@ class Soak : public ProbeTest {
 
     bool AnyActive()
     {
-        for (bool flag : Probe.state.active)
+        for (bool flag : App.core.state.active)
             if (flag)
                 return true;
         return false;
@@ -332,12 +333,12 @@ class Soak : public ProbeTest {
     // The due tick of one probe made as the row says; false with the reason when it went otherwise.
     bool DueProbe(const Row &row, std::string &problem)
     {
-        Service due = expected.sent % 5 == 0 || row.service == WWW ? WWW : row.service;
-        CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, kRadios[row.service]);
+        Service due = expected.sent % 5 == 0 || row.service == Service::WWW ? Service::WWW : row.service;
+        CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, kRadios[Index(row.service)]);
         SetDlgItemTextA(window, IDC_TETHER_HOST, row.host.c_str());
         std::string shown = ControlText(window, IDC_TETHER_HOST);
 
-        if (expected.open == due) {  // still open from last time: this tick only closes it
+        if (expected.open == Index(due)) {  // still open from last time: this tick only closes it
             CloseExpected();
             ++figures.closedOnly;
             return Tick(Settle::AtOnce, nullptr, problem);
@@ -352,12 +353,12 @@ class Soak : public ProbeTest {
             ++figures.startFailed;
             return Tick(Settle::AtOnce, nullptr, problem);
         }
-        ++figures.started[due];
+        ++figures.started[Index(due)];
         ++expected.sent;
-        if (due == Knock || due == WWW)
+        if (due == Service::Knock || due == Service::WWW)
             ++expected.received;
         expected.startFailures = 0;
-        expected.open = due;
+        expected.open = Index(due);
 
         if (row.host == kSilentName) {  // open until the next due tick closes it
             ++figures.lookupsNeverAnswered;
@@ -387,7 +388,7 @@ class Soak : public ProbeTest {
         }
         port->Expect(row.peer);
 
-        if (due == Knock || due == WWW) {  // closed once connected, whatever the server does
+        if (due == Service::Knock || due == Service::WWW) {  // closed once connected, whatever the server does
             expected.failures = 0;
             port->ExpectFinished();
             expected.open = -1;
@@ -396,15 +397,15 @@ class Soak : public ProbeTest {
         switch (row.peer) {
         case Peer::Answer:
         case Peer::Bulk:
-            if (due == Finger)
+            if (due == Service::Finger)
                 ++expected.sent;  // the query
-            if (due == Time && row.peer == Peer::Answer)
+            if (due == Service::Time && row.peer == Peer::Answer)
                 expected.log.push_back(TimeAnswerRecord(row.host));
             ++expected.received;
             expected.failures = 0;
             break;
         case Peer::NulBytes:
-            if (due == Time) {
+            if (due == Service::Time) {
                 expected.log.push_back("Time from " + row.host + " didn't come in..");
             } else {
                 ++expected.received;  // an empty reply
@@ -428,8 +429,8 @@ class Soak : public ProbeTest {
 
     bool Tick(Settle settle, ScriptedPort *port, std::string &problem, bool resetAfterConnect = false)
     {
-        Seen.tick = Schedule.NextProbeTick;
-        ProbeTick();
+        Seen.tick = App.core.schedule.NextProbeTick;
+        App.core.Tick();
         bool settled = true;
         switch (settle) {
         case Settle::AtOnce:
@@ -471,7 +472,7 @@ class Soak : public ProbeTest {
 
     ::testing::AssertionResult SessionAsExpected()
     {
-        const ProbeCounters &counters = Probe.counters;
+        const ProbeCounters &counters = App.core.counters;
         if (counters.SentCount != expected.sent || counters.ReceivedCount != expected.received ||
             counters.FailureCount != expected.failures || counters.StartFailureCount != expected.startFailures)
             return ::testing::AssertionFailure()
@@ -547,8 +548,8 @@ TEST_F(Soak, ThousandsOfProbesAgainstFaultyPeersCountLogAndLeakNothing)
     DWORD userAfter = GuiObjectCount(GR_USEROBJECTS);
 
     printf("soak: %d probes in %lu s, %s on line by the clock seam\n", probes, static_cast<unsigned long>(seconds),
-           Probe.OnlineTime);
-    for (int service = 0; service < ServiceCount; ++service)
+           App.core.OnlineTime);
+    for (int service = 0; service < kServiceCount; ++service)
         if (figures.started[service] != 0)
             printf("soak:   %-8s %5d started\n", kServiceNames[service], figures.started[service]);
     printf("soak:   %5d due ticks only closed the open probe, %d starts failed, %d lookups never answered, "

@@ -31,10 +31,10 @@ class StatusLineTest : public ProgramTest {
 
 TEST_F(StatusLineTest, ResultsTextAndTitle)
 {
-    CopyField(Probe.OnlineTime, "01:02:03");
-    CopyField(Probe.LocalAddress, "192.168.0.2");
+    CopyField(App.core.OnlineTime, "01:02:03");
+    CopyField(App.core.LocalAddress, "192.168.0.2");
     App.settings.RotateHosts = 0;
-    ReportStatus("Socket Connected..", false);
+    App.core.ReportStatus("Socket Connected..", false);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "Socket Connected..\r\nRotating to next host\r\n")
         << "the rotation line follows every message, rotation on or off";
     EXPECT_EQ(Title(), "TetherPro32 v3.1 online for 01:02:03; @IP 192.168.0.2");
@@ -49,15 +49,15 @@ TEST_F(StatusLineTest, IpFileOnlyWhileTheAddressIsKnown)
     } rows[] = {{"Unknown", false}, {"Local IP Unknown", false}, {"192.168.0.2", true}, {"10.0.0.1", true}};
     for (const Row &row : rows) {
         WriteFileBytes(ipFile, "previous address, longer than any");
-        CopyField(Probe.LocalAddress, row.address);
-        ReportStatus("Resolving host address..", false);
+        CopyField(App.core.LocalAddress, row.address);
+        App.core.ReportStatus("Resolving host address..", false);
         EXPECT_EQ(ReadFileBytes(ipFile), row.written ? row.address : "previous address, longer than any") << row.address;
         EXPECT_EQ(Title().find(row.address) != std::string::npos, true) << "the title always shows the address";
     }
     // Two reports in a row leave exactly the address: 11 bytes, no line end, no terminator.
-    CopyField(Probe.LocalAddress, "192.168.0.2");
-    ReportStatus("Connecting Socket..", false);
-    ReportStatus("Socket Connected..", false);
+    CopyField(App.core.LocalAddress, "192.168.0.2");
+    App.core.ReportStatus("Connecting Socket..", false);
+    App.core.ReportStatus("Socket Connected..", false);
     EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
     EXPECT_EQ(ReadFileBytes(ipFile).size(), 11u);
 }
@@ -65,16 +65,16 @@ TEST_F(StatusLineTest, IpFileOnlyWhileTheAddressIsKnown)
 TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)
 {
     CreateDirectoryA((directory + "\\sub").c_str(), nullptr);
-    CopyField(Probe.LocalAddress, "127.0.0.1");
+    CopyField(App.core.LocalAddress, "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=sub\\address.txt\r\n");
-    ReportStatus("one", false);
+    App.core.ReportStatus("one", false);
     EXPECT_EQ(ReadFileBytes(directory + "\\sub\\address.txt"), "127.0.0.1");
     EXPECT_FALSE(FileExists(directory + "\\MYIP.TXT"));
     WriteSettings("[Special]\r\nMyIpPath=" + directory + "\\absolute.txt\r\n");
-    ReportStatus("two", false);
+    App.core.ReportStatus("two", false);
     EXPECT_EQ(ReadFileBytes(directory + "\\absolute.txt"), "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=no\\such\\folder\\ip.txt\r\n");
-    ReportStatus("three", true);
+    App.core.ReportStatus("three", true);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "three\r\nRotating to next host\r\n")
         << "an IP file that cannot be opened is skipped silently";
     EXPECT_NE(Log().find("three"), std::string::npos) << "and the other steps still run";
@@ -86,20 +86,20 @@ TEST_F(StatusLineTest, IpFilePathAsLongAsTheOptionsDialogSavesIsUsedWhole)
     std::string path = directory + "\\";
     path += std::string(255 - path.size() - 4, 'p') + ".txt";
     ASSERT_EQ(path.size(), 255u);
-    CopyField(Probe.LocalAddress, "127.0.0.1");
+    CopyField(App.core.LocalAddress, "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=" + path + "\r\n");
-    ReportStatus("long", false);
+    App.core.ReportStatus("long", false);
     EXPECT_EQ(ReadFileBytes(path), "127.0.0.1");
 }
 
 TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
 {
     ClearErrorLog();
-    ReportStatus("\r\n-------- NEW SESSION STARTED -----------\r\n", true);
-    CopyField(Probe.OnlineTime, "00:00:07");
-    CopyField(Probe.LocalAddress, "127.0.0.1");
-    ReportStatus("Resolving host address..", false);
-    ReportStatus("Recv x; service probably not running", true);
+    App.core.ReportStatus("\r\n-------- NEW SESSION STARTED -----------\r\n", true);
+    CopyField(App.core.OnlineTime, "00:00:07");
+    CopyField(App.core.LocalAddress, "127.0.0.1");
+    App.core.ReportStatus("Resolving host address..", false);
+    App.core.ReportStatus("Recv x; service probably not running", true);
     EXPECT_EQ(Log(),
               "\r\nTetherPro32 v3.1\r\n\r\n-------- NEW SESSION STARTED -----------\r\nmy current IP address is Unknown"
               "\r\nTetherPro32 v3.1 online for 00:00:07; @IP 127.0.0.1\r\nRecv x; service probably not runningmy current IP"
@@ -122,7 +122,7 @@ TEST_F(StatusLineTest, GoEmptiesTheLogWhateverLogErrorsSays)
         EXPECT_EQ(log.find("old records"), std::string::npos) << row.special;
         EXPECT_EQ(log.find("NEW SESSION STARTED") != std::string::npos, row.banner) << row.special;
         EXPECT_TRUE(FileExists(directory + "\\tether.err")) << row.special << ": the log exists after Go";
-        ReportStatus("an error", App.settings.LogErrors != 0);
+        App.core.ReportStatus("an error", App.settings.LogErrors != 0);
         EXPECT_EQ(Log().find("an error") != std::string::npos, row.banner) << row.special;
         CloseMainDialog();
     }
@@ -131,9 +131,9 @@ TEST_F(StatusLineTest, GoEmptiesTheLogWhateverLogErrorsSays)
 TEST_F(StatusLineTest, LongMessagesAreCutNeverOverrun)
 {
     std::string huge(10000, 'e');
-    CopyField(Probe.LocalAddress, "127.0.0.1");
+    CopyField(App.core.LocalAddress, "127.0.0.1");
     SetWindowTextA(window, std::string(2000, 't').c_str());
-    ReportStatus(huge.c_str(), true);
+    App.core.ReportStatus(huge.c_str(), true);
     std::string results = ControlText(window, IDC_TETHER_RESULTS);
     EXPECT_EQ(results.size(), 499u);
     EXPECT_EQ(results.substr(results.size() - 25), "\r\nRotating to next host\r\n");
@@ -155,7 +155,7 @@ TEST_F(StatusLineTest, DeepCurrentDirectory)
     }
     ASSERT_TRUE(SetCurrentDirectoryA(deep.c_str()));
     ClearErrorLog();
-    ReportStatus("deep", true);
+    App.core.ReportStatus("deep", true);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "deep\r\nRotating to next host\r\n");
     SetCurrentDirectoryA(directory.c_str());
 }

@@ -277,7 +277,7 @@ INT_PTR CALLBACK CountingPinger(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     if (message == WM_PROBE_SOCKET && static_cast<SOCKET>(wParam) == Sockets.client)
         ++Traffic.socketEvents;
-    return Pinger(window, message, wParam, lParam);
+    return MainDialogProc(window, message, wParam, lParam);
 }
 
 void CloseTrafficSocket(SOCKET &s)
@@ -320,7 +320,7 @@ void StopProbeTraffic()
 {
     if (Sockets.counting && App.MainWindow != nullptr) {
         KillTimer(App.MainWindow, 1);
-        SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(Pinger));
+        SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
     }
     Sockets.counting = false;
     CloseTrafficSocket(Sockets.client);

@@ -8,10 +8,17 @@
 #include "app/help_viewer.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
-#include "probe/scheduler.h"
+#include "probe/probe_core.h"
 #include "settings/settings_file.h"
 
 SeamLog Seen;
+
+std::ostream &operator<<(std::ostream &out, Service service)
+{
+    static const char *const kNames[kServiceCount] = {"Knock", "DayTime", "Time", "WWW", "Quote", "Finger", "Users"};
+    const int index = static_cast<int>(service);
+    return index >= 0 && index < kServiceCount ? out << kNames[index] : out << "service " << index;
+}
 
 bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs)
 {
@@ -230,16 +237,14 @@ void ResetProgramState()
     App.instance = instance;
     // The shared resource icon, as the program loads it once and keeps it.
     App.programIcon = icon != nullptr ? icon : LoadIconA(instance, "TETHERPRO");
-    App.wsaData = wsa;
-    Probe = Probing{};
-    Schedule = SchedulerState{};
+    App.wsaData = wsa;  // the probe core, its state and settings start again with the shell
 }
 
 HWND OpenMainDialog()
 {
     CloseMainDialog();
     ResetProgramState();
-    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, Pinger, 0);
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
     EXPECT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     DrainMessages();

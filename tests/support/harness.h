@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "probe/probe_state.h"
+
+// A service by its name, in assertions and their messages.
+std::ostream &operator<<(std::ostream &out, Service service);
+
 // Dispatches messages until done() holds or the deadline passes; returns done().
 bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs = 5000);
 // Dispatches messages until done() holds or the deadline passes; watch sees each message first

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "probe/engine.h"
-#include "probe/services.h"
+#include "probe/probe_core.h"
 #include "resources/resource.h"
 
 std::string Name79() { return std::string(54, 'x') + ".seventy-nine.tether.test"; }
@@ -360,20 +359,20 @@ void ProbeTest::SetUp()
 
 void ProbeTest::TearDown()
 {
-    if (Probe.state.probeSocket != INVALID_SOCKET)
-        CloseProbe(Probe.state.probeSocket);
+    if (App.core.state.probeSocket.get() != INVALID_SOCKET)
+        App.core.CloseProbe();
     ProgramTest::TearDown();
 }
 
 bool ProbeTest::StartAsScheduler(Service service, const char *host)
 {
-    if (!StartServiceProbe(service, host))
+    if (!App.core.StartServiceProbe(service, host))
         return false;
-    Probe.state.active[service] = true;
-    ++Probe.counters.SentCount;
-    if (service == Knock || service == WWW)
-        ++Probe.counters.ReceivedCount;
-    Probe.counters.StartFailureCount = 0;
+    App.core.state.active[service] = true;
+    ++App.core.counters.SentCount;
+    if (service == Service::Knock || service == Service::WWW)
+        ++App.core.counters.ReceivedCount;
+    App.core.counters.StartFailureCount = 0;
     return true;
 }
 
@@ -381,7 +380,7 @@ bool ProbeTest::PumpUntilClosed(DWORD timeoutMs)
 {
     return PumpUntil(
         [] {
-            for (bool flag : Probe.state.active)
+            for (bool flag : App.core.state.active)
                 if (flag)
                     return false;
             return true;
@@ -410,5 +409,5 @@ int ProbeTest::LogRecords()
 
 void ProbeTest::SendSocketEvent(WORD event, WORD error)
 {
-    SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(Probe.state.probeSocket), WSAMAKESELECTREPLY(event, error));
+    SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(App.core.state.probeSocket.get()), WSAMAKESELECTREPLY(event, error));
 }

@@ -1,17 +1,13 @@
-#include "report/failure_policy.h"
-
+// Failure counting, host rotation and the error actions after repeated failures.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "app/main_dialog.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "probe/probe_state.h"
-#include "report/program_command.h"
-#include "report/status_line.h"
-#include "resources/resource.h"
+#include "probe/probe_core.h"
+#include "probe/program_command.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -26,9 +22,6 @@ constexpr const char kRestartNotKept[] =
 
 // At most one automatic restart in this many seconds.
 constexpr uint64_t kRestartSpacing = 60 * 60;
-
-// "Errors before action" below 1: no count ever reaches it, and no Stop runs an action.
-bool StopCountIsSet() { return App.settings.StopErrorCount >= 1; }
 
 uint64_t SecondsSince1970()
 {
@@ -67,11 +60,13 @@ bool RestartedWithinTheHour(uint64_t now)
     return apart < kRestartSpacing;
 }
 
+}  // namespace
+
 // The time is kept before the restart is asked for: the restart may end this program at once.
-void RestartComputer()
+void ProbeCore::RestartComputer()
 {
     const uint64_t now = SecondsSince1970();
-    const bool log = App.settings.LogErrors != 0;
+    const bool log = LogErrors();
     if (RestartedWithinTheHour(now)) {
         ReportStatus(kRestartTooSoon, log);
         return;
@@ -89,10 +84,10 @@ void RestartComputer()
 }
 
 // Runs the configured program once the counters are cleared; only this action reports failing.
-void RunConfiguredProgram()
+void ProbeCore::RunConfiguredProgram()
 {
-    Probe.counters.FailureCount = 0;
-    Probe.counters.StartFailureCount = 0;
+    counters.FailureCount = 0;
+    counters.StartFailureCount = 0;
     char program[256];
     ReadSettingText(Keys::ProgramNameAtStop, program, sizeof program);
     if (EqualsNoCase(program, kProgramNamePlaceholder))
@@ -105,59 +100,42 @@ void RunConfiguredProgram()
         char message[400];
         FormatText(message, sizeof message, "%s was not run: only the program's path, at the start, may be in quotes.",
                    program);
-        Platform.MessageBoxA(App.MainWindow, message, kNotRunCaption, MB_OK);
+        front_->ShowErrorBox(message, kNotRunCaption);
         return;
     }
     UINT result = Platform.WinExec(commandLine, SW_SHOWNORMAL);
     if (result < 32) {
         char message[300];
         FormatText(message, sizeof message, "%s errored %d", program, static_cast<int>(result));
-        Platform.MessageBoxA(App.MainWindow, message, kWinExecFailedCaption, MB_OK);
+        front_->ShowErrorBox(message, kWinExecFailedCaption);
     }
 }
 
-}  // namespace
-
-void PostStop() { PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0); }
-
-void CountFailure()
+// "Errors before action" below 1: no count ever reaches it, and no Stop runs an action.
+void ProbeCore::CountFailure()
 {
-    ++Probe.counters.FailureCount;
-    if (StopCountIsSet() && Probe.counters.FailureCount >= App.settings.StopErrorCount)
+    ++counters.FailureCount;
+    if (StopCountIsSet() && counters.FailureCount >= Settings().StopErrorCount)
         PostStop();
 }
 
-void CountStartFailure()
+void ProbeCore::CountStartFailure()
 {
     CountFailure();
-    ++Probe.counters.StartFailureCount;
-    if (StopCountIsSet() && Probe.counters.StartFailureCount == App.settings.StopErrorCount)
+    ++counters.StartFailureCount;
+    if (StopCountIsSet() && counters.StartFailureCount == Settings().StopErrorCount)
         PostStop();
 }
 
-void RotateHost()
+void ProbeCore::RotateHost()
 {
-    if (App.settings.RotateHosts == 0)
-        return;
-    HWND box = GetDlgItem(App.MainWindow, IDC_TETHER_HOST);
-    char current[50] = {};
-    GetWindowTextA(box, current, sizeof current);
-    // Searching after entry 0 runs from the second entry to the last, then the first, for the
-    // first entry that begins with the text.
-    LRESULT found = SendMessageA(box, CB_FINDSTRING, 0, reinterpret_cast<LPARAM>(current));
-    LRESULT count = SendMessageA(box, CB_GETCOUNT, 0, 0);
-    if (count <= 0)
-        return;  // no list to move through: the typed host stays
-    LRESULT next = found == CB_ERR ? 0 : found + 1;
-    if (next >= count)
-        next = 0;
-    SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(next), 0);
+    if (Settings().RotateHosts != 0)
+        front_->NextHost();
 }
 
-void RunErrorAction()
+void ProbeCore::RunErrorAction()
 {
-    const ProbeCounters &counters = Probe.counters;
-    const int32_t stopCount = App.settings.StopErrorCount;
+    const int32_t stopCount = Settings().StopErrorCount;
     if (!StopCountIsSet())
         return;
     if (counters.StartFailureCount != stopCount && counters.FailureCount != stopCount)
@@ -167,7 +145,7 @@ void RunErrorAction()
         ReadSettingText(Keys::ErrorCodesAtStop, codes, sizeof codes);
         // A substring test: the list is the codes each followed by a blank. No code described yet
         // is no code at all, and matches no list.
-        if (Probe.LastErrorCode[0] != '\0' && strstr(codes, Probe.LastErrorCode) != nullptr)
+        if (LastErrorCode[0] != '\0' && strstr(codes, LastErrorCode) != nullptr)
             RestartComputer();
         return;
     }

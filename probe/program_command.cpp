@@ -1,4 +1,4 @@
-#include "report/program_command.h"
+#include "probe/program_command.h"
 
 #include <cstring>
 

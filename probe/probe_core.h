@@ -1,0 +1,146 @@
+// The probe core: the one-second tick, the connection engine, the service exchanges and the failure
+// policy, over the state of one run. It reads the fields it needs from its front end and reports
+// through it, and holds no window handle of its own.
+#pragma once
+#include <winsock.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include "probe/probe_front_end.h"
+#include "probe/probe_settings.h"
+#include "probe/probe_state.h"
+
+struct TextService;  // how one text service reads its reply and reports it
+
+class ProbeCore {
+  public:
+    explicit ProbeCore(ProbeFrontEnd &frontEnd) : front_(&frontEnd) {}
+    ProbeCore(const ProbeCore &) = delete;
+    ProbeCore &operator=(const ProbeCore &) = delete;
+    ProbeCore(ProbeCore &&) = default;
+    ProbeCore &operator=(ProbeCore &&) = default;
+
+    // --- The run, as the front end drives it ---
+    // Runs for every WM_TIMER of the front end, from Go until Stop: the online clock and charge,
+    // the presses, the due probes.
+    void Tick();
+    // Go: the sent, received and start-failure counts and the online clock start again.
+    void BeginRun();
+    // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
+    // closes at Exit.
+    void CloseProbeForStop();
+    // Exit: ends the open probe, whichever service it belongs to.
+    void CloseProbeForExit();
+    // The last step of Stop: restarts the computer or runs the configured program when a failure
+    // count has reached the stop count.
+    void RunErrorAction();
+    // Handlers of WM_PROBE_SOCKET and WM_PROBE_RESOLVED.
+    void OnProbeSocket(WPARAM wParam, LPARAM lParam);
+    void OnProbeResolved(WPARAM wParam, LPARAM lParam);
+
+    // --- The engine ---
+    // Starts the probe of host on port: posts the completion at once for a dotted address, else
+    // starts the asynchronous lookup. 0 when the address is on its way, -1 when the probe could not
+    // begin (already reported).
+    int BeginProbe(const char *host, uint16_t port);
+    // The body of the lookup completion: makes the socket and starts the non-blocking connect.
+    // 0 when the connect is under way, -1 on failure (already reported).
+    int FinishResolve(WPARAM wParam, LPARAM lParam);
+    // The body of FD_CONNECT: selects the open connection's events and records the local address.
+    // 0 when the connection is open, -1 on failure (already reported, probe closed).
+    int FinishConnect(LPARAM lParam);
+    // Closes the probe socket abortively (when one is open) and clears every active flag.
+    void CloseProbe();
+    // Closes the probe socket when one is still open, leaving the active flags alone: a new probe
+    // must not drop the only handle of an older one.
+    void ReleaseProbeSocket();
+    bool AnyProbeActive() const;
+
+    // --- The services ---
+    // Begins a probe of the service against the host text: true when the address is on its way,
+    // false when the probe failed to begin (already reported). The caller sets the active flag.
+    bool StartServiceProbe(Service service, const char *host);
+    // Ends the current probe, whichever service it belongs to.
+    void CloseServiceProbe(Service service);
+    // FD_READ and FD_WRITE of the open connection: the active service's exchange.
+    void OnServiceEvent(WORD event);
+    // FD_WRITE of a Finger probe: sends the User field as the query line.
+    void SendFingerQuery();
+    // FD_READ of a Finger, DayTime, Time, Quote or Users probe: one read and what it shows.
+    void ReadServiceReply(Service service);
+
+    // --- The failure policy ---
+    // One more failed lookup or connect (or failed start); asks for Stop once FailureCount has
+    // reached the stop count.
+    void CountFailure();
+    // A probe whose start failed: CountFailure, then one more StartFailureCount, which asks for
+    // Stop again when it equals the stop count.
+    void CountStartFailure();
+    void PostStop() { front_->RequestStop(); }
+    // Moves the front end to the host after the current one, when host rotation is on.
+    void RotateHost();
+
+    // Describes code with the host text (at most 49 characters) and records its decimal text as
+    // LastErrorCode. The text returned is replaced by the next call, so a caller formats it into
+    // its own message at once.
+    const char *DescribeWinsockError(int32_t code);
+
+    // Reports a status message with the online time and local address of the run.
+    void ReportStatus(const char *message, bool log);
+
+    // --- The state of the run (open to the front end and the tests that check it) ---
+    ProbeState state;
+    ProbeCounters counters;
+    SchedulerState schedule;
+    char LocalAddress[40] = "Unknown";
+    char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
+    char LastErrorCode[12] = {};
+    char StatusText[351] = {};
+    char ErrorDescription[256] = {};  // the last description of a Winsock error code
+    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
+    // "TZ=..." as the process had it before the Time service set its own (empty: there was none),
+    // put back once the time is shown, so that the zone reaches no program this one starts. Kept
+    // for the whole run, as the text given to the environment must be.
+    char PreviousZoneVariable[300] = {};
+
+  private:
+    const ProbeSettings &Settings() const { return front_->Settings(); }
+    bool LogErrors() const { return Settings().LogErrors != 0; }
+
+    // engine
+    void ReportError(const char *message);
+    void ReportWinsockError(int32_t code, const char *step, const char *detail = nullptr);
+    bool IsCurrentCompletion(WPARAM wParam, LPARAM lParam) const;
+    LookupBuffer *BufferOf(HANDLE lookup);
+    LookupBuffer &FreeLookupBuffer();
+    void AbandonLookup();
+    void OnConnectEvent(LPARAM lParam);
+
+    // scheduler
+    bool Due(uint32_t now) const;
+    void ShowOnlineClock(uint32_t now);
+    void ShowOnlineCharge();
+    void SetNextDueTime(uint32_t now);
+    bool ChooseService(Service &service);
+    void ProbeService(Service service, const char *host);
+    void ActOnCounts();
+
+    // services
+    void CountReceived();
+    void ReadTextReply(const TextService &kind);
+    void TakeTimeZone();
+    void RestoreTimeZone();
+    bool FormatShownTime(__time64_t when, char (&text)[256]);
+    void ReadTimeReply();
+
+    // failure policy
+    bool StopCountIsSet() const { return Settings().StopErrorCount >= 1; }
+    void RestartComputer();
+    void RunConfiguredProgram();
+
+    ProbeFrontEnd *front_;
+};
+
+// The service's well-known TCP port.
+uint16_t ServicePort(Service service);

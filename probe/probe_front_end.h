@@ -1,0 +1,61 @@
+// What the probe core asks of the window that runs it, and what it tells that window. The core
+// knows no window of its own: every field it reads and everything it shows passes through here, so
+// the core runs as well against a recorder as against the main window.
+#pragma once
+#include <winsock.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "probe/probe_settings.h"
+#include "probe/probe_state.h"
+
+class ProbeFrontEnd {
+  public:
+    // The window the Winsock calls post WM_PROBE_SOCKET and WM_PROBE_RESOLVED to; it hands them to
+    // ProbeCore::OnProbeSocket and ProbeCore::OnProbeResolved.
+    virtual HWND EventWindow() = 0;
+    // The settings in force, read afresh at every use.
+    virtual const ProbeSettings &Settings() = 0;
+
+    // The host text as it stands now (out is empty when there is none).
+    virtual void ReadHost(char *out, size_t size) = 0;
+    // Whether the user has chosen service.
+    virtual bool ServiceSelected(Service service) = 0;
+    // The user name a Finger probe asks about.
+    virtual void ReadUser(char *out, size_t size) = 0;
+    // The time zone the Time service's text is shown in.
+    virtual void ReadTimeZone(char *out, size_t size) = 0;
+
+    virtual void ShowSentCount(int32_t count) = 0;
+    virtual void ShowReceivedCount(int32_t count) = 0;
+    virtual void ShowOnlineTime(const char *time) = 0;
+    virtual void ShowCharge(const char *charge) = 0;
+    // A status message: shown with the rotation line, kept in the error log when log is true, and
+    // the title and IP file brought up to date with the online time and local address.
+    virtual void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) = 0;
+    // Shows text alone as the results text.
+    virtual void ShowResults(const char *text) = 0;
+
+    // Moves to the host after the current one in the host list (host rotation is on).
+    virtual void NextHost() = 0;
+    // The notification-area icon refreshed, when it is shown.
+    virtual void RefreshTray() = 0;
+    // The window hidden into the notification area (the sent count reached Go's minimise count).
+    virtual void HideIntoTray() = 0;
+    // The window shown again from the notification area, with a beep (the alarm or the stop count).
+    virtual void ShowWithBeep() = 0;
+    // Asks for Stop to run after the current message is handled.
+    virtual void RequestStop() = 0;
+    // Tells the user, in a box they must close, that the error action could not run.
+    virtual void ShowErrorBox(const char *text, const char *caption) = 0;
+
+    // The presses of other programs' buttons that ride on the tick: the listed buttons when their
+    // time has come, and the America Online windows.
+    virtual void PressDueButtons() = 0;
+    virtual void AnswerAmericaOnline() = 0;
+
+  protected:
+    ~ProbeFrontEnd() = default;
+};

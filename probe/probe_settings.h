@@ -1,0 +1,17 @@
+// What probing takes from the settings file at start-up and from the main window's fields at Go.
+#pragma once
+#include <cstdint>
+
+struct ProbeSettings {
+    int32_t Interval = 20;  // seconds, never below 20
+    int32_t GoMin = 0;      // below 1: minimise at once
+    int32_t Alarm = 0;      // 0: off
+    int32_t StopValue = 0;  // 0: off
+    int32_t AutoStart = 0;
+    int32_t AutoStop = 0;
+    float HourlyRate = 0.0f;
+    float RatePerSecond = 0.0f;
+    int32_t LogErrors = 1;
+    int32_t StopErrorCount = 3;
+    int32_t RotateHosts = 1;
+};

@@ -1,3 +1,0 @@
-#include "probe/probe_state.h"
-
-Probing Probe;

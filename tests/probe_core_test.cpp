@@ -1,0 +1,272 @@
+// The probe core on its own: no dialog, a recording front end, real sockets on loopback. What the
+// core reads comes from the recorder's fields; what it shows, reports and asks for is recorded in
+// the order it happened.
+#include <string>
+#include <vector>
+
+#include "common/seams.h"
+#include "common/text_rules.h"
+#include "probe/probe_core.h"
+#include "settings/settings_file.h"
+#include "tests/support/harness.h"
+#include "tests/support/peers.h"
+
+namespace {
+
+class RecordingFrontEnd final : public ProbeFrontEnd {
+  public:
+    explicit RecordingFrontEnd(ProbeCore *&core) : core_(core)
+    {
+        window = CreateWindowExA(0, "STATIC", "core events", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingFrontEnd::Events)));
+    }
+    ~RecordingFrontEnd() { DestroyWindow(window); }
+    RecordingFrontEnd(const RecordingFrontEnd &) = delete;
+    RecordingFrontEnd &operator=(const RecordingFrontEnd &) = delete;
+
+    HWND EventWindow() override { return window; }
+    const ProbeSettings &Settings() override { return settings; }
+    void ReadHost(char *out, size_t size) override { CopyText(out, size, host.c_str()); }
+    bool ServiceSelected(Service service) override { return service == selected; }
+    void ReadUser(char *out, size_t size) override { CopyText(out, size, user.c_str()); }
+    void ReadTimeZone(char *out, size_t size) override { CopyText(out, size, zone.c_str()); }
+
+    void ShowSentCount(int32_t count) override { Note("sent " + std::to_string(count)); }
+    void ShowReceivedCount(int32_t count) override { Note("received " + std::to_string(count)); }
+    void ShowOnlineTime(const char *time) override { onlineTime = time; }
+    void ShowCharge(const char *text) override { charge = text; }
+    void ReportStatus(const char *message, bool log, const char *time, const char *address) override
+    {
+        Note(std::string(log ? "logged: " : "status: ") + message);
+        lastAddress = address;
+        lastTime = time;
+    }
+    void ShowResults(const char *text) override { Note(std::string("results: ") + text); }
+    void NextHost() override { Note("next host"); }
+    void RefreshTray() override { Note("tray"); }
+    void HideIntoTray() override { Note("hide"); }
+    void ShowWithBeep() override { Note("show and beep"); }
+    void RequestStop() override { Note("stop"); }
+    void ShowErrorBox(const char *text, const char *caption) override
+    {
+        Note(std::string("box ") + caption + ": " + text);
+    }
+    void PressDueButtons() override { ++buttonTurns; }
+    void AnswerAmericaOnline() override { ++answerTurns; }
+
+    bool Heard(const std::string &note) const
+    {
+        for (const std::string &seen : notes)
+            if (seen == note)
+                return true;
+        return false;
+    }
+
+    ProbeSettings settings;
+    std::string host = "127.0.0.1";
+    Service selected = Service::Knock;
+    std::string user = "somebody";
+    std::string zone = "UTC0";
+    std::vector<std::string> notes;
+    std::string onlineTime, charge, lastAddress, lastTime;
+    int buttonTurns = 0;
+    int answerTurns = 0;
+
+  private:
+    void Note(const std::string &note) { notes.push_back(note); }
+
+    // The core's Winsock messages, handed to it as the main window hands them.
+    static LRESULT CALLBACK Events(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto *self = reinterpret_cast<RecordingFrontEnd *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self != nullptr && self->core_ != nullptr) {
+            if (message == WM_PROBE_SOCKET) {
+                self->core_->OnProbeSocket(wParam, lParam);
+                return 0;
+            }
+            if (message == WM_PROBE_RESOLVED) {
+                self->core_->OnProbeResolved(wParam, lParam);
+                return 0;
+            }
+        }
+        return CallWindowProcA(self != nullptr ? self->previous : DefWindowProcA, window, message, wParam, lParam);
+    }
+
+    ProbeCore *&core_;
+    HWND window = nullptr;
+    WNDPROC previous = nullptr;
+};
+
+class ProbeCoreTest : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        front.settings.StopErrorCount = 100;
+        front.settings.LogErrors = 1;
+    }
+    void TearDown() override
+    {
+        core.CloseProbe();
+        DrainMessages();
+        ProgramTest::TearDown();
+    }
+
+    // The first tick starts the clock; the next one after a full interval makes the due probe.
+    void TickToTheDueProbe()
+    {
+        core.Tick();
+        Seen.tick += static_cast<DWORD>(front.settings.Interval) * 1000u;
+        core.Tick();
+    }
+    bool PumpUntilClosed()
+    {
+        return PumpUntil([this] { return !core.AnyProbeActive(); });
+    }
+
+    ProbeCore *corePointer = nullptr;
+    RecordingFrontEnd front{corePointer};
+    ProbeCore core{front};
+
+  public:
+    ProbeCoreTest() { corePointer = &core; }
+};
+
+TEST_F(ProbeCoreTest, TheFirstDueProbeIsWwwAndEveryStepReachesTheFrontEnd)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    TickToTheDueProbe();
+    EXPECT_EQ(front.onlineTime, "00:00:20");
+    EXPECT_EQ(front.charge, "$0.00");
+    EXPECT_EQ(front.buttonTurns, 2);
+    EXPECT_EQ(front.answerTurns, 2);
+    ASSERT_TRUE(PumpUntilClosed());
+    const std::vector<std::string> expected = {"status: Resolving host address..", "sent 1", "received 1",
+                                               "status: Connecting Socket..", "status: Socket Connected..",
+                                               "next host", "tray"};
+    EXPECT_EQ(front.notes, expected);
+    EXPECT_EQ(front.lastAddress, "127.0.0.1") << "the report names the connection's local address";
+    EXPECT_EQ(front.lastTime, "00:00:20");
+    EXPECT_EQ(core.counters.FailureCount, 0);
+}
+
+TEST_F(ProbeCoreTest, AReplyIsReportedWithTheHostTheFrontEndGave)
+{
+    LoopbackServer daytime(13, SendThenHold("Sat Jan  6 10:00:00 2024\r\n"));
+    REQUIRE_LISTENING(daytime);
+    front.selected = Service::DayTime;
+    core.counters.SentCount = 1;  // not the fifth: the chosen service, not WWW
+    TickToTheDueProbe();
+    ASSERT_TRUE(PumpUntilClosed());
+    EXPECT_TRUE(front.Heard("results: Reading"));
+    EXPECT_TRUE(front.Heard("status: Time from 127.0.0.1: Sat Jan  6 10:00:00 2024\r\n"));
+    EXPECT_TRUE(front.Heard("received 1"));
+    EXPECT_TRUE(front.Heard("next host"));
+    EXPECT_EQ(core.counters.SentCount, 2);
+}
+
+TEST_F(ProbeCoreTest, FingerAsksForTheUserTheFrontEndGave)
+{
+    LoopbackServer finger(79, AnswerQuery("no such user\r\n"));
+    REQUIRE_LISTENING(finger);
+    front.selected = Service::Finger;
+    front.user = "alice";
+    core.counters.SentCount = 1;
+    TickToTheDueProbe();
+    ASSERT_TRUE(PumpUntilClosed());
+    ASSERT_TRUE(PumpUntil([&] { return finger.Finished() == 1; }));
+    EXPECT_EQ(finger.Received(), "alice\r\n");
+    EXPECT_TRUE(front.Heard("sent 3")) << "the query counts as sent too";
+    EXPECT_TRUE(front.Heard("results: Fingered 127.0.0.1, got no such user\r\n"));
+}
+
+TEST_F(ProbeCoreTest, FailuresAskForStopAndRotationFollowsTheSetting)
+{
+    front.settings.StopErrorCount = 2;
+    core.CountFailure();
+    EXPECT_FALSE(front.Heard("stop"));
+    core.CountFailure();
+    EXPECT_TRUE(front.Heard("stop"));
+
+    front.notes.clear();
+    front.settings.RotateHosts = 0;
+    core.RotateHost();
+    EXPECT_TRUE(front.notes.empty()) << "rotation off: the host stays";
+    front.settings.RotateHosts = 1;
+    core.RotateHost();
+    EXPECT_EQ(front.notes, std::vector<std::string>{"next host"});
+}
+
+TEST_F(ProbeCoreTest, TheCountsHideShowAndStopThroughTheFrontEnd)
+{
+    LoopbackServer knock(23, NeverAnswer());
+    REQUIRE_LISTENING(knock);
+    struct Case {
+        const char *label;
+        int32_t goMin, alarm, stopValue, autoStop;
+        std::vector<std::string> tail;  // what follows the counts of the probe
+    } cases[] = {
+        {"the minimise count", 2, 0, 0, 0, {"hide"}},
+        {"the alarm", 99, 2, 0, 0, {"show and beep"}},
+        {"the stop count with AutoStop", 99, 0, 2, 1, {"show and beep", "stop", "results: Stopped as ordered.."}},
+        {"the stop count without AutoStop", 99, 0, 2, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        core.CloseProbe();
+        DrainMessages();
+        front.notes.clear();
+        core.schedule = SchedulerState{};
+        core.counters = ProbeCounters{};
+        core.counters.SentCount = 1;
+        front.settings.GoMin = c.goMin;
+        front.settings.Alarm = c.alarm;
+        front.settings.StopValue = c.stopValue;
+        front.settings.AutoStop = c.autoStop;
+        TickToTheDueProbe();
+        std::vector<std::string> expected = {"status: Resolving host address..", "sent 2", "received 1"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(front.notes, expected);
+        EXPECT_EQ(core.AnyProbeActive(), c.autoStop == 0) << "Stop's close comes with the stop count alone";
+    }
+}
+
+TEST_F(ProbeCoreTest, AnErrorActionThatCannotRunIsToldInTheFrontEndsBox)
+{
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"unclosed.exe\r\n");
+    front.settings.StopErrorCount = 1;
+    core.CountFailure();
+    core.RunErrorAction();
+    ASSERT_FALSE(front.notes.empty());
+    EXPECT_EQ(front.notes.back(),
+              "box Program not run: \"unclosed.exe was not run: only the program's path, at the start, may be in "
+              "quotes.");
+    EXPECT_EQ(core.counters.FailureCount, 0) << "the counts are cleared before the program is tried";
+    EXPECT_TRUE(Seen.boxes.empty()) << "the core itself opens no box";
+}
+
+TEST_F(ProbeCoreTest, ErrorDescriptionsNameTheHostTheFrontEndGave)
+{
+    front.host = "unreachable.example";
+    std::string description = core.DescribeWinsockError(10061);
+    EXPECT_NE(description.find("unreachable.example"), std::string::npos) << description;
+    EXPECT_STREQ(core.LastErrorCode, "10061");
+}
+
+TEST_F(ProbeCoreTest, TwoCoresKeepTheirOwnState)
+{
+    ProbeCore *otherPointer = nullptr;
+    RecordingFrontEnd otherFront{otherPointer};
+    ProbeCore other{otherFront};
+    otherPointer = &other;
+    core.CountFailure();
+    core.CountFailure();
+    EXPECT_EQ(core.counters.FailureCount, 2);
+    EXPECT_EQ(other.counters.FailureCount, 0);
+    EXPECT_TRUE(otherFront.notes.empty());
+}
+
+}  // namespace
