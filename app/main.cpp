@@ -1,5 +1,5 @@
 // Start-up and shut-down of the program.
-#include "app/help_viewer.h"
+#include "controls/help_viewer.h"
 #include "app/main_dialog.h"
 #include "app/startup.h"
 #include "common/seams.h"

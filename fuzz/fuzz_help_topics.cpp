@@ -2,7 +2,7 @@
 // lines from the first title on (all of them when there is no title), with CR LF line ends.
 #include "fuzz/fuzz_support.h"
 
-#include "app/help_topics.h"
+#include "controls/help_topics.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/help_topics.h"
+#include "controls/help_topics.h"
 #include "app/main_dialog.h"
-#include "app/help_viewer.h"
+#include "controls/help_viewer.h"
 #include "common/seams.h"
 #include "controls/bwcc.h"
 #include "resources/resource.h"

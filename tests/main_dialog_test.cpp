@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/help_viewer.h"
+#include "controls/help_viewer.h"
 #include "app/main_dialog.h"
 #include "app/startup.h"
 #include "common/seams.h"

@@ -5,7 +5,7 @@
 #include <shlobj.h>
 
 #include "app/main_dialog.h"
-#include "app/help_viewer.h"
+#include "controls/help_viewer.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"

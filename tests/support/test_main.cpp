@@ -1,7 +1,7 @@
 // Every test program starts as the program does: its classes, its icon, Winsock 1.1.
 #include <gtest/gtest.h>
 
-#include "app/help_viewer.h"
+#include "controls/help_viewer.h"
 #include "app/main_dialog.h"
 #include "app/startup.h"
 #include "common/seams.h"

@@ -1,4 +1,4 @@
-#include "app/help_viewer.h"
+#include "controls/help_viewer.h"
 
 #include <windowsx.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/seams.h"
-#include "app/help_topics.h"
+#include "controls/help_topics.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 

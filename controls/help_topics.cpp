@@ -1,4 +1,4 @@
-#include "app/help_topics.h"
+#include "controls/help_topics.h"
 
 std::vector<HelpTopic> ParseHelpTopics(const std::string &content)
 {
