@@ -39,11 +39,8 @@ int RunProgram(HINSTANCE instance)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     App.instance = instance;
-    HANDLE oneCopy = nullptr;
+    unique_handle oneCopy;  // held until the program ends
     if (!BecomeTheRunningCopy(oneCopy))
         return 0;
-    int code = RunProgram(instance);
-    if (oneCopy != nullptr)
-        CloseHandle(oneCopy);
-    return code;
+    return RunProgram(instance);
 }

@@ -3,6 +3,7 @@
 #include "buttons/button_list.h"
 #include "buttons/button_pressing.h"
 #include "common/seams.h"
+#include "common/system_error.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
 #include "report/status_line.h"
@@ -132,8 +133,13 @@ constexpr size_t kHostListMost = 511;
 // Texts read from the host box for adding and deleting.
 constexpr size_t kHostBoxMost = 511;
 
-// Explorer announces a restart with this message; the icon must then be added again.
-UINT TaskbarCreatedMessage = 0;
+// Explorer announces a restart with this message; the icon must then be added again. The system
+// gives the same number to every asker for the whole session.
+UINT TaskbarCreatedMessage()
+{
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
 
 void ReadField(HWND window, int id, char *out, size_t most)
 {
@@ -207,7 +213,6 @@ int32_t IntervalOf(const char *text)
 
 INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
 {
-    TaskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated");
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(App.programIcon));
     CopyField(App.core.LocalAddress, "Unknown");
     App.MainWindow = window;
@@ -508,21 +513,36 @@ INT_PTR OnCommand(HWND window, int id, HWND /*control*/, UINT /*codeNotify*/)
     }
 }
 
-INT_PTR OnSysCommand(HWND /*window*/, UINT command)
+// A dialog of the system menu that could not be made says so (a damaged template, no memory).
+INT_PTR RunMenuDialog(HWND window, const char *templateName, DLGPROC procedure, LPARAM context, const char *name)
+{
+    SetLastError(0);
+    INT_PTR result = DialogBoxParamA(App.instance, templateName, window, procedure, context);
+    if (result == -1) {
+        char reason[256];
+        DescribeSystemError(GetLastError(), reason, sizeof reason);
+        char text[400];
+        FormatText(text, sizeof text, "%s could not be opened.\n%s", name, reason);
+        Platform.MessageBoxA(window, text, kProgramTitle, MB_OK | MB_ICONERROR);
+    }
+    return result;
+}
+
+INT_PTR OnSysCommand(HWND window, UINT command)
 {
     switch (LOWORD(command)) {
     case IDM_TETHER_SPECIAL: {
         // The dialog edits a copy; the settings in force change only at OK.
         SpecialOptionsChoice choice{App.settings.RotateHosts, App.settings.StopErrorCount};
-        if (DialogBoxParamA(App.instance, "PROCFG", App.MainWindow, SpecialOptionsDialogProc,
-                            reinterpret_cast<LPARAM>(&choice)) == IDOK) {
+        if (RunMenuDialog(window, "PROCFG", SpecialOptionsDialogProc, reinterpret_cast<LPARAM>(&choice),
+                          "Tether Pro Options") == IDOK) {
             App.settings.RotateHosts = choice.RotateHosts;
             App.settings.StopErrorCount = choice.StopErrorCount;
         }
         return TRUE;
     }
     case IDM_TETHER_BUTTONS:
-        DialogBoxParamA(App.instance, "ENUMWINS", App.MainWindow, ButtonListDialogProc, 0);
+        RunMenuDialog(window, "ENUMWINS", ButtonListDialogProc, 0, "Program Buttons to Press");
         return TRUE;
     default:
         return FALSE;  // the platform minimises, moves and closes
@@ -602,7 +622,7 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
 // Explorer's restart, announced by a registered message: the icon is added again.
 INT_PTR OnOtherMessage(HWND window, UINT message)
 {
-    if (message != 0 && message == TaskbarCreatedMessage && App.TrayIconShown)
+    if (message != 0 && message == TaskbarCreatedMessage() && App.TrayIconShown)
         NotifyTray(window, NIM_ADD);
     return FALSE;
 }

@@ -2,6 +2,7 @@
 
 #include "app/main_dialog.h"
 #include "common/seams.h"
+#include "common/system_error.h"
 #include "common/text_rules.h"
 
 namespace {
@@ -42,20 +43,18 @@ DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *b
     return error != 0 ? error : RegisterCopy(tether, kMainWindowClass);
 }
 
-bool BecomeTheRunningCopy(HANDLE &guard)
+bool BecomeTheRunningCopy(unique_handle &guard)
 {
-    guard = nullptr;
+    guard.reset();
     DWORD start = GetTickCount();
     for (;;) {
-        HANDLE mutex = CreateMutexA(nullptr, FALSE, kOneCopyMutex);
+        unique_handle mutex(CreateMutexA(nullptr, FALSE, kOneCopyMutex));
         DWORD error = GetLastError();
-        if (mutex != nullptr && error != ERROR_ALREADY_EXISTS) {
-            guard = mutex;
+        if (mutex && error != ERROR_ALREADY_EXISTS) {
+            guard = std::move(mutex);
             return true;
         }
-        if (mutex != nullptr)
-            CloseHandle(mutex);
-        else if (error != ERROR_ACCESS_DENIED)
+        if (!mutex && error != ERROR_ACCESS_DENIED)
             return true;  // no mutex to be had: run rather than refuse to start
         if (RestoreRunningCopy())
             return false;
@@ -82,11 +81,8 @@ bool RestoreRunningCopy()
 
 int StartUpFailed(const char *what, DWORD error)
 {
-    char reason[256] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                                  sizeof reason, nullptr);
-    if (length == 0)
-        FormatText(reason, sizeof reason, "Error %lu.", static_cast<unsigned long>(error));
+    char reason[256];
+    DescribeSystemError(error, reason, sizeof reason);
     char text[400];
     FormatText(text, sizeof text, "TetherPro32 could not %s, and ends.\n%s", what, reason);
     Platform.MessageBoxA(nullptr, text, kProgramTitle, MB_OK | MB_ICONERROR);

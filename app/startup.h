@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include "common/unique_handle.h"
+
 // The dialog class the program's classes copy.
 constexpr const char kDialogBaseClass[] = "BorDlg_Gray";
 
@@ -14,7 +16,7 @@ DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *b
 // window. True when this start is the one copy: guard then holds the mutex until the program ends.
 // False when another copy runs: it has been brought back (its window waited for while it is still
 // starting, within a deadline) and this start must end.
-bool BecomeTheRunningCopy(HANDLE &guard);
+bool BecomeTheRunningCopy(unique_handle &guard);
 
 // A copy already running is brought back (restored from the taskbar or the notification area);
 // true when its window was found.

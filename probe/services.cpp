@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "common/seams.h"
+#include "common/system_error.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
 #include "probe/service_texts.h"
@@ -55,20 +56,6 @@ const TextService *TextServiceOf(Service service)
     return nullptr;
 }
 
-// The system's text for an error, without its line end.
-void DescribeSystemError(DWORD error, char (&text)[256])
-{
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                  sizeof text, nullptr);
-    if (length == 0 || length >= sizeof text) {
-        FormatText(text, sizeof text, "system error %lu.", static_cast<unsigned long>(error));
-        return;
-    }
-    text[length] = '\0';
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
-        text[--length] = '\0';
-}
-
 // Sets the computer's clock to the received time, which is UTC, when that time is believable.
 // Returns false, with why in reason, when the clock was not set.
 bool SetClock(__time64_t when, char (&reason)[256])
@@ -79,7 +66,7 @@ bool SetClock(__time64_t when, char (&reason)[256])
     }
     const tm *utc = _gmtime64(&when);
     if (utc == nullptr) {
-        DescribeSystemError(ERROR_INVALID_PARAMETER, reason);
+        DescribeSystemError(ERROR_INVALID_PARAMETER, reason, sizeof reason);
         return false;
     }
     SYSTEMTIME clock = {};
@@ -93,7 +80,7 @@ bool SetClock(__time64_t when, char (&reason)[256])
     clock.wMilliseconds = 0;
     if (Platform.SetSystemTime(&clock))
         return true;
-    DescribeSystemError(GetLastError(), reason);  // most often the right to set the clock is missing
+    DescribeSystemError(GetLastError(), reason, sizeof reason);  // most often the right to set the clock is missing
     return false;
 }
 
