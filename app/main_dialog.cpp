@@ -6,6 +6,7 @@
 #include "common/system_error.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
+#include "report/status_formats.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -36,6 +37,23 @@ void ReadMainField(int id, char *out, size_t size)
         GetDlgItemTextA(App.MainWindow, id, out, static_cast<int>(size));
 }
 
+// A status report as the window shows it: the message in the results text (with the rotation line),
+// the files written (the log record carries the title as it was), then the title made afresh.
+void ShowStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
+{
+    constexpr size_t kTextWidth = 500;  // the results text and the title
+    if (message == nullptr)
+        message = "";
+    char results[kTextWidth];
+    FormatResultsText(results, sizeof results, message);
+    SetDlgItemTextA(window, IDC_TETHER_RESULTS, results);
+    char title[kTextWidth] = {};
+    GetWindowTextA(window, title, sizeof title);
+    RecordStatus(message, log, title, localAddress);
+    FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
+    SetWindowTextA(window, title);
+}
+
 class MainWindowSide final : public ProbeFrontEnd {
   public:
     HWND EventWindow() override { return App.MainWindow; }
@@ -55,7 +73,7 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowCharge(const char *charge) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_CHARGE, charge); }
     void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override
     {
-        ::ReportStatus(App.MainWindow, message, log, onlineTime, localAddress);
+        ShowStatus(App.MainWindow, message, log, onlineTime, localAddress);
     }
     void ShowResults(const char *text) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_RESULTS, text); }
 

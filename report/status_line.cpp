@@ -8,7 +8,6 @@
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "report/status_formats.h"
-#include "resources/resource.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -74,14 +73,12 @@ void WriteIpFile(const char *localAddress)
         WriteAll(file.get(), localAddress, strlen(localAddress));
 }
 
-void AppendErrorRecord(HWND window, const char *message, const char *localAddress)
+void AppendErrorRecord(const char *title, const char *message, const char *localAddress)
 {
     unique_hfile log = OpenErrorLog(false);
     if (!log)
         return;
     SetFilePointer(log.get(), 0, nullptr, FILE_END);
-    char title[kFieldWidth] = {};
-    GetWindowTextA(window, title, sizeof title);
     char record[kRecordWidth];
     size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
     WriteAll(log.get(), record, length);
@@ -89,23 +86,12 @@ void AppendErrorRecord(HWND window, const char *message, const char *localAddres
 
 }  // namespace
 
-void ReportStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
+void RecordStatus(const char *message, bool log, const char *title, const char *localAddress)
 {
-    if (message == nullptr)
-        message = "";
-    char results[kFieldWidth];
-    FormatResultsText(results, sizeof results, message);
-    SetWindowTextA(GetDlgItem(window, IDC_TETHER_RESULTS), results);
-
     if (strstr(localAddress, "Unknown") == nullptr)
         WriteIpFile(localAddress);
-
     if (log)
-        AppendErrorRecord(window, message, localAddress);
-
-    char title[kFieldWidth];
-    FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
-    SetWindowTextA(window, title);
+        AppendErrorRecord(title, message != nullptr ? message : "", localAddress);
 }
 
 void ClearErrorLog() { OpenErrorLog(true); }  // emptied (or made) as it opens; closed at once
