@@ -238,6 +238,7 @@ void ResetProgramState()
     // The shared resource icon, as the program loads it once and keeps it.
     App.programIcon = icon != nullptr ? icon : LoadIconA(instance, "TETHERPRO");
     App.wsaData = wsa;  // the probe core, its state and settings start again with the shell
+    ForgetSettingsFileChoice();  // and where the settings file is, found afresh
 }
 
 HWND OpenMainDialog()
