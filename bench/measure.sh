@@ -26,9 +26,33 @@ size_row "exe bytes, stripped as shipped" "$(strip_size "$build/TetherPro32.exe"
 imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort | paste -sd ' ' -; }
 
 echo
-printf '%-3s %-48s %14s %14s %8s\n' "" "figure" "TetherPro32" "floor" "ratio"
+printf '%-3s %-48s %14s %14s %8s  %-12s %s\n' "" "figure" "TetherPro32" "floor" "ratio" "goal" ""
+# The goals the program is held to: a limit on its own figure, or on its ratio to the floor.
 sort -s -t "$(printf '\t')" -k1,1n "$rows" |
-  awk -F '\t' '{ printf "%-3s %-48s %14s %14s %8s\n", $1 ".", $2, $3, $4, $5 }'
+  awk -F '\t' '
+    BEGIN {
+      goal["exe bytes, stripped as shipped"] = "<= 131072"
+      goal["start-up to the window shown (ms)"] = "<= x1.3"
+      goal["peak working set (KiB)"] = "<= x1.2"
+      goal["one probe, CPU time of the window'"'"'s thread (ms)"] = "<= 1.5"
+      goal["one probe, due tick to closed socket (ms)"] = "<= 3"
+    }
+    {
+      verdict = ""
+      if ($2 in goal) {
+        g = goal[$2]
+        limit = substr(g, 4)
+        if (substr(limit, 1, 1) == "x") {
+          ratio = substr($5, 2)
+          verdict = (ratio + 0 <= substr(limit, 2) + 0) ? "met" : "missed"
+        } else {
+          verdict = ($3 + 0 <= limit + 0) ? "met" : "missed"
+        }
+      } else {
+        g = ""
+      }
+      printf "%-3s %-48s %14s %14s %8s  %-12s %s\n", $1 ".", $2, $3, $4, $5, g, verdict
+    }'
 echo
 echo "5.  imported DLLs of TetherPro32: $(imports "$build/TetherPro32.exe")"
 echo "    imported DLLs of the floor:   $(imports "$build/bench/bare_dialog.exe")"
