@@ -11,3 +11,9 @@ set(TETHER_RULE_SOURCES
   buttons/button_entry.cpp
   controls/help_topics.cpp
 )
+
+# The program's own code, and the layers it shares with the tests, are built lean: no exceptions or
+# run-time type information (nothing here throws or asks a type), function-local statics made
+# without a lock (the program has one thread that makes them), each function and datum in a
+# section of its own so the program's link drops whatever it does not reach.
+set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections -fdata-sections)

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 size_t FormatText(char *dst, size_t size, const char *format, ...)
 {
@@ -111,8 +110,17 @@ double ParseLeadingReal(const char *text)
     }
     // strtod gets only the validated number, so it cannot wander into "inf", "nan" or hex forms.
     // It gets all of it: cutting a long number short would cut its integer digits or its exponent.
-    std::string number(start, static_cast<size_t>(p - start));
-    return strtod(number.c_str(), nullptr);
+    size_t length = static_cast<size_t>(p - start);
+    char local[64];
+    char *number = length < sizeof local ? local : static_cast<char *>(malloc(length + 1));
+    if (number == nullptr)
+        return 0.0;
+    memcpy(number, start, length);
+    number[length] = '\0';
+    double value = strtod(number, nullptr);
+    if (number != local)
+        free(number);
+    return value;
 }
 
 bool NextField(const char *&cursor, char sep, char *out, size_t size)
