@@ -28,7 +28,7 @@ imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | 
 echo
 printf '%-3s %-48s %14s %14s %8s  %-12s %s\n' "" "figure" "TetherPro32" "floor" "ratio" "goal" ""
 # The goals the program is held to: a limit on its own figure, or on its ratio to the floor.
-sort -s -t "$(printf '\t')" -k1,1n "$rows" |
+awk -F '\t' '$1 != 6' "$rows" | sort -s -t "$(printf '\t')" -k1,1n |
   awk -F '\t' '
     BEGIN {
       goal["exe bytes, stripped as shipped"] = "<= 131072"
@@ -54,8 +54,12 @@ sort -s -t "$(printf '\t')" -k1,1n "$rows" |
       printf "%-3s %-48s %14s %14s %8s  %-12s %s\n", $1 ".", $2, $3, $4, $5, g, verdict
     }'
 echo
+printf '%-3s %-52s %10s %10s\n' "" "piece of one probe, per call" "wall (ms)" "CPU (ms)"
+awk -F '\t' '$1 == 6 { printf "6.  %-52s %10s %10s\n", $2, $3, $4 }' "$rows"
+echo
 echo "5.  imported DLLs of TetherPro32: $(imports "$build/TetherPro32.exe")"
 echo "    imported DLLs of the floor:   $(imports "$build/bench/bare_dialog.exe")"
 echo
 echo "Floors: 1, 2, 4 and 5 the bare dialog program (bench/bare_dialog.cpp) run beside it; 3 a plain"
-echo "loop of blocking Winsock connects and closes to the same loopback server."
+echo "loop of blocking Winsock connects and closes to the same loopback server. 6: each piece of a"
+echo "Knock probe on the window's thread alone, repeated as probes repeat it."
