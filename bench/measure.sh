@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The measuring part of bench/run.sh, run inside the test surroundings (tools/run-tests.sh --run).
-# Usage: bench/measure.sh BUILD_DIR SECONDS
+# Usage: bench/measure.sh BUILD_DIR SECONDS [RELEASE_DIR]   (the size as shipped is the release
+# build's when one is given)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:?seconds}
+release=$(cd "${3:-$build}" && pwd)
 rows=$(mktemp)
 trap 'rm -f "$rows" "$rows.strip"' EXIT
 
@@ -21,8 +23,8 @@ strip_size() {
   stat -c %s "$rows.strip"
 }
 size_row "exe bytes, as built" "$(stat -c %s "$build/TetherPro32.exe")" "$(stat -c %s "$build/bench/bare_dialog.exe")"
-size_row "exe bytes, stripped as shipped" "$(strip_size "$build/TetherPro32.exe")" \
-  "$(strip_size "$build/bench/bare_dialog.exe")"
+size_row "exe bytes, stripped as shipped" "$(strip_size "$release/TetherPro32.exe")" \
+  "$(strip_size "$release/bench/bare_dialog.exe")"
 imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort | paste -sd ' ' -; }
 
 echo
