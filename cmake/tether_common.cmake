@@ -13,7 +13,9 @@ set(TETHER_RULE_SOURCES
 )
 
 # The program's own code, and the layers it shares with the tests, are built lean: no exceptions or
-# run-time type information (nothing here throws or asks a type), function-local statics made
-# without a lock (the program has one thread that makes them), each function and datum in a
-# section of its own so the program's link drops whatever it does not reach.
-set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections -fdata-sections)
+# run-time type information (nothing here throws or asks a type) and function-local statics made
+# without a lock (the program has one thread that makes them). Exceptions, or a locked static,
+# bring the exception machinery and its threads library back: about 145 KB. A section per
+# function and datum (-ffunction-sections -fdata-sections) was tried: the program came out 9 KB
+# larger, the link dropping almost nothing that the whole-object link keeps.
+set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics)
