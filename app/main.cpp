@@ -7,6 +7,24 @@
 #include "controls/bwcc.h"
 #include "resources/resource.h"
 
+#include <cstdlib>
+
+// The program's allocations come straight from the C heap. One that fails ends the program, as
+// the standard ones do here with nothing to catch their exception, without the exception
+// machinery they bring.
+void *operator new(size_t size)
+{
+    void *block = malloc(size != 0 ? size : 1);
+    if (block == nullptr)
+        abort();
+    return block;
+}
+void *operator new[](size_t size) { return operator new(size); }
+void operator delete(void *block) noexcept { free(block); }
+void operator delete(void *block, size_t) noexcept { free(block); }
+void operator delete[](void *block) noexcept { free(block); }
+void operator delete[](void *block, size_t) noexcept { free(block); }
+
 namespace {
 
 int RunProgram(HINSTANCE instance)

@@ -20,11 +20,29 @@ namespace {
 constexpr int kServiceRadios[kServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
                                                IDC_TETHER_QUOTE, IDC_TETHER_FINGER, IDC_TETHER_USERS};
 
+constexpr size_t kTextWidth = 500;  // the results text and the title
+
+// Sets a window's text only when it differs from what the window holds: most reports repeat the
+// title, the clock and the charge, and each text set is a repaint.
+void SetTextWhenChanged(HWND window, const char *text)
+{
+    size_t length = strlen(text);
+    if (length < kTextWidth && GetWindowTextLengthA(window) == static_cast<int>(length)) {
+        char held[kTextWidth];
+        GetWindowTextA(window, held, sizeof held);
+        if (strcmp(held, text) == 0)
+            return;
+    }
+    SetWindowTextA(window, text);
+}
+
+void ShowField(HWND window, int id, const char *text) { SetTextWhenChanged(GetDlgItem(window, id), text); }
+
 void ShowNumber(HWND window, int id, int32_t value)
 {
     char text[16];
     FormatText(text, sizeof text, "%d", static_cast<int>(value));
-    SetDlgItemTextA(window, id, text);
+    ShowField(window, id, text);
 }
 
 // Reads a field of the main window; empty while there is no window.
@@ -41,17 +59,16 @@ void ReadMainField(int id, char *out, size_t size)
 // the files written (the log record carries the title as it was), then the title made afresh.
 void ShowStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
 {
-    constexpr size_t kTextWidth = 500;  // the results text and the title
     if (message == nullptr)
         message = "";
     char results[kTextWidth];
     FormatResultsText(results, sizeof results, message);
-    SetDlgItemTextA(window, IDC_TETHER_RESULTS, results);
+    ShowField(window, IDC_TETHER_RESULTS, results);
     char title[kTextWidth] = {};
     GetWindowTextA(window, title, sizeof title);
     RecordStatus(message, log, title, localAddress);
     FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
-    SetWindowTextA(window, title);
+    SetTextWhenChanged(window, title);
 }
 
 class MainWindowSide final : public ProbeFrontEnd {
@@ -69,13 +86,13 @@ class MainWindowSide final : public ProbeFrontEnd {
 
     void ShowSentCount(int32_t count) override { ShowNumber(App.MainWindow, IDC_TETHER_SENT, count); }
     void ShowReceivedCount(int32_t count) override { ShowNumber(App.MainWindow, IDC_TETHER_RECEIVED, count); }
-    void ShowOnlineTime(const char *time) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_ONLINETIME, time); }
-    void ShowCharge(const char *charge) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_CHARGE, charge); }
+    void ShowOnlineTime(const char *time) override { ShowField(App.MainWindow, IDC_TETHER_ONLINETIME, time); }
+    void ShowCharge(const char *charge) override { ShowField(App.MainWindow, IDC_TETHER_CHARGE, charge); }
     void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override
     {
         ShowStatus(App.MainWindow, message, log, onlineTime, localAddress);
     }
-    void ShowResults(const char *text) override { SetDlgItemTextA(App.MainWindow, IDC_TETHER_RESULTS, text); }
+    void ShowResults(const char *text) override { ShowField(App.MainWindow, IDC_TETHER_RESULTS, text); }
 
     void NextHost() override;
     void RefreshTray() override { NotifyTray(App.MainWindow, NIM_MODIFY); }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The measuring part of bench/run.sh, run inside the test surroundings (tools/run-tests.sh --run).
-# Usage: bench/measure.sh BUILD_DIR SECONDS
+# Usage: bench/measure.sh BUILD_DIR SECONDS [RELEASE_DIR]   (the size as shipped is the release
+# build's when one is given)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:?seconds}
+release=$(cd "${3:-$build}" && pwd)
 rows=$(mktemp)
 trap 'rm -f "$rows" "$rows.strip"' EXIT
 
@@ -21,17 +23,45 @@ strip_size() {
   stat -c %s "$rows.strip"
 }
 size_row "exe bytes, as built" "$(stat -c %s "$build/TetherPro32.exe")" "$(stat -c %s "$build/bench/bare_dialog.exe")"
-size_row "exe bytes, stripped as shipped" "$(strip_size "$build/TetherPro32.exe")" \
-  "$(strip_size "$build/bench/bare_dialog.exe")"
+size_row "exe bytes, stripped as shipped" "$(strip_size "$release/TetherPro32.exe")" \
+  "$(strip_size "$release/bench/bare_dialog.exe")"
 imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort | paste -sd ' ' -; }
 
 echo
-printf '%-3s %-48s %14s %14s %8s\n' "" "figure" "TetherPro32" "floor" "ratio"
-sort -s -t "$(printf '\t')" -k1,1n "$rows" |
-  awk -F '\t' '{ printf "%-3s %-48s %14s %14s %8s\n", $1 ".", $2, $3, $4, $5 }'
+printf '%-3s %-48s %14s %14s %8s  %-12s %s\n' "" "figure" "TetherPro32" "floor" "ratio" "goal" ""
+# The goals the program is held to: a limit on its own figure, or on its ratio to the floor.
+awk -F '\t' '$1 != 6' "$rows" | sort -s -t "$(printf '\t')" -k1,1n |
+  awk -F '\t' '
+    BEGIN {
+      goal["exe bytes, stripped as shipped"] = "<= 131072"
+      goal["start-up to the window shown (ms)"] = "<= x1.3"
+      goal["peak working set (KiB)"] = "<= x1.2"
+      goal["one probe, CPU time of the window'"'"'s thread (ms)"] = "<= 1.5"
+      goal["one probe, due tick to closed socket (ms)"] = "<= 3"
+    }
+    {
+      verdict = ""
+      if ($2 in goal) {
+        g = goal[$2]
+        limit = substr(g, 4)
+        if (substr(limit, 1, 1) == "x") {
+          ratio = substr($5, 2)
+          verdict = (ratio + 0 <= substr(limit, 2) + 0) ? "met" : "missed"
+        } else {
+          verdict = ($3 + 0 <= limit + 0) ? "met" : "missed"
+        }
+      } else {
+        g = ""
+      }
+      printf "%-3s %-48s %14s %14s %8s  %-12s %s\n", $1 ".", $2, $3, $4, $5, g, verdict
+    }'
+echo
+printf '%-3s %-52s %10s %10s\n' "" "piece of one probe, per call" "wall (ms)" "CPU (ms)"
+awk -F '\t' '$1 == 6 { printf "6.  %-52s %10s %10s\n", $2, $3, $4 }' "$rows"
 echo
 echo "5.  imported DLLs of TetherPro32: $(imports "$build/TetherPro32.exe")"
 echo "    imported DLLs of the floor:   $(imports "$build/bench/bare_dialog.exe")"
 echo
 echo "Floors: 1, 2, 4 and 5 the bare dialog program (bench/bare_dialog.cpp) run beside it; 3 a plain"
-echo "loop of blocking Winsock connects and closes to the same loopback server."
+echo "loop of blocking Winsock connects and closes to the same loopback server. 6: each piece of a"
+echo "Knock probe on the window's thread alone, repeated as probes repeat it."

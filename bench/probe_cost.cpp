@@ -22,6 +22,8 @@
 #include "controls/bwcc.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
+#include "report/status_formats.h"
+#include "report/status_line.h"
 #include "resources/resource.h"
 
 namespace {
@@ -186,6 +188,55 @@ HWND OpenMainWindow()
     return window;
 }
 
+// What one piece of a probe costs the window's thread, alone and repeated as probes repeat it:
+// wall and CPU milliseconds per call.
+template <typename Step> void PieceRow(const char *label, int calls, Step step)
+{
+    Drain();
+    double cpuStart = ThreadCpuMs();
+    double start = NowMs();
+    for (int i = 0; i < calls; ++i) {
+        step(i);
+        Drain();  // the painting and notices the step caused
+    }
+    double wall = (NowMs() - start) / calls;
+    double cpu = (ThreadCpuMs() - cpuStart) / calls;
+    printf("6\t%s\t%.3f\t%.3f\t-\n", label, wall, cpu);
+}
+
+// Each piece of a Knock probe as the window meets it: three status reports (the three messages in
+// turn, the online time and the address as they stand), the counters, the clock.
+void ProbePieces(HWND window, int calls)
+{
+    static const char *const kMessages[] = {"Resolving host address..", "Connecting Socket..", "Socket Connected.."};
+    ProbeFrontEnd &side = MainWindowFrontEnd();
+    const char *address = App.core.LocalAddress;
+    const char *online = App.core.OnlineTime;
+    PieceRow("a status report, whole (as the program makes it)", calls, [&](int i) {
+        side.ReportStatus(kMessages[i % 3], false, online, address);
+    });
+    PieceRow("  its results text (set each time)", calls, [&](int i) {
+        char results[500];
+        FormatResultsText(results, sizeof results, kMessages[i % 3]);
+        SetDlgItemTextA(window, IDC_TETHER_RESULTS, results);
+    });
+    PieceRow("  its title (set each time, the same)", calls, [&](int) {
+        char title[500];
+        FormatWindowTitle(title, sizeof title, kProgramTitle, online, address);
+        SetWindowTextA(window, title);
+    });
+    PieceRow("  its IP file (as the program writes it)", calls, [&](int i) {
+        RecordStatus(kMessages[i % 3], false, kProgramTitle, address);
+    });
+    int32_t count = App.core.counters.SentCount;
+    PieceRow("the sent and received counters (as shown)", calls, [&](int) {
+        ++count;
+        side.ShowSentCount(count);
+        side.ShowReceivedCount(count);
+    });
+    PieceRow("the online time (as shown, the same)", calls, [&](int) { side.ShowOnlineTime(online); });
+}
+
 void Row(const char *label, double engine, double limit)
 {
     printf("3\t%s\t%.3f\t%.3f\t", label, engine, limit);
@@ -236,6 +287,7 @@ int main(int argc, char **argv)
                     plain.wallMs / plain.count);
                 Row("one probe, CPU time of the window's thread (ms)", engine.cpuMs / engine.count,
                     plain.cpuMs / plain.count);
+                ProbePieces(window, probes);
                 result = 0;
             } else {
                 char results[500] = {};

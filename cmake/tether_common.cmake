@@ -11,3 +11,11 @@ set(TETHER_RULE_SOURCES
   buttons/button_entry.cpp
   controls/help_topics.cpp
 )
+
+# The program's own code, and the layers it shares with the tests, are built lean: no exceptions or
+# run-time type information (nothing here throws or asks a type) and function-local statics made
+# without a lock (the program has one thread that makes them). Exceptions, or a locked static,
+# bring the exception machinery and its threads library back: about 145 KB. A section per
+# function and datum (-ffunction-sections -fdata-sections) was tried: the program came out 9 KB
+# larger, the link dropping almost nothing that the whole-object link keeps.
+set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics)

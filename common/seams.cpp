@@ -56,6 +56,21 @@ static BOOL WINAPI RealSetSystemTime(const SYSTEMTIME *time)
     return set;
 }
 
+// The file dialogs' library is loaded when a file dialog is first asked for, not at start-up:
+// most runs never open one, and the library and what it brings in cost start-up time and memory.
+// Once loaded it stays for the run.
+static BOOL CallFileDialog(const char *name, LPOPENFILENAMEA record)
+{
+    static HMODULE library = LoadLibraryA("comdlg32.dll");
+    FARPROC found = library != nullptr ? GetProcAddress(library, name) : nullptr;
+    if (found == nullptr)
+        return FALSE;
+    using FileDialog = BOOL(WINAPI *)(LPOPENFILENAMEA);
+    return reinterpret_cast<FileDialog>(reinterpret_cast<void (*)()>(found))(record);
+}
+static BOOL WINAPI LoadedGetOpenFileNameA(LPOPENFILENAMEA record) { return CallFileDialog("GetOpenFileNameA", record); }
+static BOOL WINAPI LoadedGetSaveFileNameA(LPOPENFILENAMEA record) { return CallFileDialog("GetSaveFileNameA", record); }
+
 // Until the program names its help viewer there is none: the help file is not shown.
 static BOOL NoHelpViewer(HWND, LPCSTR, UINT) { return FALSE; }
 
@@ -68,8 +83,8 @@ static PlatformSeams RealPlatform = {
     RealSetSystemTime,
     RealRestartComputer,
     ::WinExec,
-    ::GetOpenFileNameA,
-    ::GetSaveFileNameA,
+    LoadedGetOpenFileNameA,
+    LoadedGetSaveFileNameA,
     ::socket,
     ::WSAAsyncSelect,
     ::getsockname,

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 size_t FormatText(char *dst, size_t size, const char *format, ...)
 {
@@ -12,6 +11,17 @@ size_t FormatText(char *dst, size_t size, const char *format, ...)
         return 0;
     va_list args;
     va_start(args, format);
+#if defined(_WIN32)
+    // The system library's formatter, not the C99 one the compiler's library would link in
+    // (tens of kilobytes). It answers -1 when the text is cut, and leaves a full field
+    // unterminated.
+    int n = _vsnprintf(dst, size, format, args);
+    va_end(args);
+    dst[size - 1] = '\0';
+    if (n < 0 || static_cast<size_t>(n) >= size)
+        return strlen(dst);
+    return static_cast<size_t>(n);
+#else
     int n = vsnprintf(dst, size, format, args);
     va_end(args);
     if (n < 0) {
@@ -20,6 +30,7 @@ size_t FormatText(char *dst, size_t size, const char *format, ...)
     }
     dst[size - 1] = '\0';
     return static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+#endif
 }
 
 size_t CopyText(char *dst, size_t size, const char *src)
@@ -109,10 +120,20 @@ double ParseLeadingReal(const char *text)
             p = q;
         }
     }
-    // strtod gets only the validated number, so it cannot wander into "inf", "nan" or hex forms.
+    // The conversion gets only the validated number, so it cannot wander into "inf", "nan" or hex forms.
     // It gets all of it: cutting a long number short would cut its integer digits or its exponent.
-    std::string number(start, static_cast<size_t>(p - start));
-    return strtod(number.c_str(), nullptr);
+    size_t length = static_cast<size_t>(p - start);
+    char local[64];
+    char *number = length < sizeof local ? local : static_cast<char *>(malloc(length + 1));
+    if (number == nullptr)
+        return 0.0;
+    memcpy(number, start, length);
+    number[length] = '\0';
+    // atof is strtod without the end pointer; the system library's own, as for FormatText.
+    double value = atof(number);
+    if (number != local)
+        free(number);
+    return value;
 }
 
 bool NextField(const char *&cursor, char sep, char *out, size_t size)

@@ -5,9 +5,12 @@
 #include <cstdint>
 
 // The one bounded formatter: writes at most size-1 characters and always terminates (size > 0).
-// Returns the number of characters written (after any cut).
+// Returns the number of characters written (after any cut). On Windows it is the system C
+// library's formatter, so its forms are those (a 64-bit number is "%I64u").
 size_t FormatText(char *dst, size_t size, const char *format, ...)
-#if defined(__GNUC__)
+#if defined(_WIN32) && defined(__GNUC__)
+    __attribute__((format(ms_printf, 3, 4)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;

@@ -2,7 +2,7 @@
 
 #include "common/text_rules.h"
 
-#include <string>
+#include <cstdlib>
 
 void ReadListItem(HWND list, ItemList kind, int index, char *out, size_t size)
 {
@@ -11,7 +11,11 @@ void ReadListItem(HWND list, ItemList kind, int index, char *out, size_t size)
     LRESULT length = SendMessageA(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0)  // CB_ERR and LB_ERR alike
         return;
-    std::string item(static_cast<size_t>(length) + 1, '\0');
-    SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item[0]));
-    CopyText(out, size, item.c_str());
+    // The whole item is read, however long, then cut to the field by the bounded copy.
+    char *item = static_cast<char *>(calloc(static_cast<size_t>(length) + 1, 1));
+    if (item == nullptr)
+        return;
+    SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item));
+    CopyText(out, size, item);
+    free(item);
 }

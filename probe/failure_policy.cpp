@@ -72,7 +72,7 @@ void ProbeCore::RestartComputer()
         return;
     }
     char written[32];
-    FormatText(written, sizeof written, "%llu", static_cast<unsigned long long>(now));
+    FormatText(written, sizeof written, "%I64u", static_cast<unsigned long long>(now));
     WriteSettingText(Keys::LastRestart, written);
     char kept[32];
     ReadSettingText(Keys::LastRestart, kept, sizeof kept);

@@ -52,25 +52,49 @@ bool WriteAll(HANDLE file, const char *text, size_t length)
     return WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length;
 }
 
+// The file at name holds exactly text: nothing more, nothing less.
+bool FileHolds(const char *name, const char *text)
+{
+    unique_hfile file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return false;
+    char held[64];  // an address and a byte more, to tell a longer file
+    size_t length = strlen(text);
+    if (length >= sizeof held)
+        return false;
+    DWORD read = 0;
+    if (!ReadFile(file.get(), held, static_cast<DWORD>(length + 1), &read, nullptr))
+        return false;
+    return read == length && memcmp(held, text, length) == 0;
+}
+
+// Created when missing and emptied when present, so it holds the one address alone; a file that
+// already holds the address is left as it is, so a report in every probe costs no write.
+bool WriteIpFileAt(const char *name, const char *localAddress)
+{
+    if (FileHolds(name, localAddress))
+        return true;
+    unique_hfile file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return false;
+    WriteAll(file.get(), localAddress, strlen(localAddress));
+    return true;
+}
+
 void WriteIpFile(const char *localAddress)
 {
     char path[Keys::MyIpPath.most + 1];
     ReadSettingText(Keys::MyIpPath, path, sizeof path);
     if (path[0] == 0)
         return;
-    // Created when missing and emptied when present, so it holds the one address alone.
-    auto create = [](const char *name) {
-        return unique_hfile(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    };
-    unique_hfile file = create(path);
+    if (WriteIpFileAt(path, localAddress))
+        return;
     char folder[kFieldWidth];
     char ownPath[kFieldWidth];
-    if (!file && !PathHasFolder(path) && UserFilesFolder(folder) &&
-        JoinFolderAndName(ownPath, sizeof ownPath, folder, path))
-        file = create(ownPath);
-    if (file)
-        WriteAll(file.get(), localAddress, strlen(localAddress));
+    if (!PathHasFolder(path) && UserFilesFolder(folder) && JoinFolderAndName(ownPath, sizeof ownPath, folder, path))
+        WriteIpFileAt(ownPath, localAddress);
 }
 
 void AppendErrorRecord(const char *title, const char *message, const char *localAddress)

@@ -654,7 +654,13 @@ void CALLBACK WatchForRealPicker(HWND, UINT, UINT_PTR, DWORD)
 
 TEST_F(SpecialOptions, RealProgramPickerOpensAndCanBeCancelled)
 {
-    Platform.GetOpenFileNameA = ::GetOpenFileNameA;
+    // The program's own picker, which loads the file dialogs' library at its first use; only that
+    // seam is taken from the program's set, the test's recording ones stay.
+    PlatformSeams recording = Platform;
+    RestorePlatformSeams();
+    auto programsPicker = Platform.GetOpenFileNameA;
+    Platform = recording;
+    Platform.GetOpenFileNameA = programsPicker;
     OpenOptions();
     Click(dialog, IDC_PROCFG_RUNPROGRAM);
     Watch = RealPickerWatch{};

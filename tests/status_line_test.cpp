@@ -1,12 +1,16 @@
 // The status line: results text, IP file, error log records and the window title.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
+#include <cstdint>
 #include <string>
 
 #include "app/main_dialog.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
 #include "report/status_line.h"
+#include "settings/settings_file.h"
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 
@@ -60,6 +64,133 @@ TEST_F(StatusLineTest, IpFileOnlyWhileTheAddressIsKnown)
     App.core.ReportStatus("Socket Connected..", false);
     EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
     EXPECT_EQ(ReadFileBytes(ipFile).size(), 11u);
+}
+
+// A file's last-write time, and a time long past to set it to.
+uint64_t LastWriteTime(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+void SetLongAgo(const std::string &path)
+{
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    SYSTEMTIME then = {2001, 1, 1, 1, 0, 0, 0, 0};
+    FILETIME stamp = {};
+    SystemTimeToFileTime(&then, &stamp);
+    SetFileTime(file, nullptr, nullptr, &stamp);
+    CloseHandle(file);
+}
+
+TEST_F(StatusLineTest, IpFileWrittenOnlyWhenItWouldChange)
+{
+    const std::string ipFile = directory + "\\MYIP.TXT";
+    struct Row {
+        const char *label;
+        const char *held;  // nullptr: no file
+        bool rewritten;
+    } rows[] = {
+        {"the address already", "192.168.0.2", false},
+        {"another address", "10.0.0.1", true},
+        {"the address and more", "192.168.0.23", true},
+        {"the address cut short", "192.168.0.", true},
+        {"the address and a line end", "192.168.0.2\r\n", true},
+        {"nothing", "", true},
+        {"no file", nullptr, true},
+    };
+    CopyField(App.core.LocalAddress, "192.168.0.2");
+    for (const Row &row : rows) {
+        DeleteFileA(ipFile.c_str());
+        uint64_t before = 0;
+        if (row.held != nullptr) {
+            WriteFileBytes(ipFile, row.held);
+            SetLongAgo(ipFile);
+            before = LastWriteTime(ipFile);
+        }
+        App.core.ReportStatus("Socket Connected..", false);
+        EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2") << row.label;
+        EXPECT_EQ(LastWriteTime(ipFile) != before, row.rewritten) << row.label;
+    }
+    // A read-only file that already holds the address is the one in use: no copy is made in the
+    // user's own folder for want of a write.
+    char own[MAX_PATH] = {};
+    ASSERT_TRUE(ProgramUserFolder(CSIDL_LOCAL_APPDATA, own, sizeof own));
+    const std::string ownFile = std::string(own) + "\\MYIP.TXT";
+    DeleteFileA(ownFile.c_str());
+    WriteFileBytes(ipFile, "192.168.0.2");
+    SetFileAttributesA(ipFile.c_str(), FILE_ATTRIBUTE_READONLY);
+    App.core.ReportStatus("Socket Connected..", false);
+    SetFileAttributesA(ipFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
+    EXPECT_FALSE(FileExists(ownFile));
+    DeleteFileA(ownFile.c_str());
+}
+
+// Counts the texts set on a window, passing each on.
+struct TextCounter {
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        TextCounter *self = static_cast<TextCounter *>(GetPropA(window, "TextCounter"));
+        if (message == WM_SETTEXT)
+            ++self->sets;
+        return CallWindowProcA(self->original, window, message, wParam, lParam);
+    }
+    void Attach(HWND window)
+    {
+        SetPropA(window, "TextCounter", this);
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextCounter::Proc)));
+    }
+    void Detach(HWND window)
+    {
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        RemovePropA(window, "TextCounter");
+    }
+    WNDPROC original = nullptr;
+    int sets = 0;
+};
+
+TEST_F(StatusLineTest, TitleAndTextsSetOnlyWhenTheyChange)
+{
+    CopyField(App.core.LocalAddress, "192.168.0.2");
+    App.core.ReportStatus("Connecting Socket..", false);
+    TextCounter title, results, sent;
+    title.Attach(window);
+    results.Attach(GetDlgItem(window, IDC_TETHER_RESULTS));
+    HWND sentField = GetDlgItem(window, IDC_TETHER_SENT);
+    sent.Attach(sentField);
+    struct Step {
+        const char *label;
+        const char *message;
+        const char *address;
+        int titleSets;
+        int resultsSets;
+    } steps[] = {
+        {"the same report again", "Connecting Socket..", "192.168.0.2", 0, 0},
+        {"another message", "Socket Connected..", "192.168.0.2", 0, 1},
+        {"another address", "Socket Connected..", "10.0.0.1", 1, 0},
+    };
+    for (const Step &step : steps) {
+        title.sets = results.sets = 0;
+        CopyField(App.core.LocalAddress, step.address);
+        App.core.ReportStatus(step.message, false);
+        EXPECT_EQ(title.sets, step.titleSets) << step.label;
+        EXPECT_EQ(results.sets, step.resultsSets) << step.label;
+    }
+    EXPECT_EQ(Title(), "TetherPro32 v3.1 online for 00:00:00; @IP 10.0.0.1");
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "Socket Connected..\r\nRotating to next host\r\n");
+    ProbeFrontEnd &side = MainWindowFrontEnd();
+    side.ShowSentCount(5);
+    side.ShowSentCount(5);
+    EXPECT_EQ(sent.sets, 1) << "a count shown again is not set again";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "5");
+    sent.Detach(sentField);
+    results.Detach(GetDlgItem(window, IDC_TETHER_RESULTS));
+    title.Detach(window);
 }
 
 TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)

@@ -16,6 +16,27 @@ TEST(BoundedFormat, CutsAtTheFieldAndAlwaysTerminates)
     EXPECT_STREQ(field, "abcde");
     EXPECT_EQ(field[6], 'X') << "wrote past the size given";
 
+    // Around the edge of the field: one short of it, exactly filling it, one past it.
+    struct Row {
+        const char *text;
+        size_t written;
+        const char *kept;
+    } edges[] = {{"abcd", 4, "abcd"}, {"abcde", 5, "abcde"}, {"abcdef", 5, "abcde"}};
+    for (const Row &row : edges) {
+        memset(field, 'X', sizeof field);
+        EXPECT_EQ(FormatText(field, 6, "%s", row.text), row.written) << row.text;
+        EXPECT_STREQ(field, row.kept) << row.text;
+    }
+    // The forms the program writes: a 64-bit count of seconds, a charge, a padded clock field.
+#if defined(_WIN32)
+    constexpr const char kForms[] = "%I64u|$%3.2f|%1.2d";
+#else
+    constexpr const char kForms[] = "%llu|$%3.2f|%1.2d";
+#endif
+    char wide[40];
+    FormatText(wide, sizeof wide, kForms, static_cast<unsigned long long>(1ULL << 40), 12.375, 7);
+    EXPECT_STREQ(wide, "1099511627776|$12.38|07");
+
     EXPECT_EQ(CopyText(field, 4, "hello"), 3u);
     EXPECT_STREQ(field, "hel");
     EXPECT_EQ(AppendText(field, 6, "world"), 5u);
