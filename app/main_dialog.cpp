@@ -461,12 +461,20 @@ void OnAddHost(HWND window)
     bool named = HostEntryToAdd(text, entry, sizeof entry);
     if (named && RefusedHostEntry(window, entry))
         return;
+    // A name the list holds already (in any case) is shown from the list rather than kept twice.
+    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
+    LRESULT known = named ? SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry))
+                          : CB_ERR;
+    if (known != CB_ERR) {
+        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(known), 0);
+        return;
+    }
     if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
                              MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     if (!named)
         return;  // nothing between the dots names a host
-    SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     if (strcmp(entry, text) != 0)
         SetDlgItemTextA(window, IDC_TETHER_HOST, entry);
 }

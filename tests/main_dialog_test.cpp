@@ -244,6 +244,37 @@ TEST_F(MainWindowTest, AddingAHost)
     }
 }
 
+TEST_F(MainWindowTest, AddingAHostTheListHoldsSelectsItsEntry)
+{
+    struct Row {
+        const char *typed;
+        int selected;  // -1: not in the list, so confirmed and added
+    } rows[] = {
+        {"alpha.example", 0}, {"BETA.example", 1}, {"www.Alpha.Example", 0}, {"gamma.example", -1},
+        {"alpha.exampl", -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, {"alpha.example", "Beta.Example"});
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed);
+        Command(window, IDC_TETHER_ADDHOST);
+        std::vector<std::string> expected{"alpha.example", "Beta.Example"};
+        if (row.selected < 0) {
+            ASSERT_EQ(Seen.boxes.size(), 1u);
+            EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
+            expected.push_back(row.typed);
+        } else {
+            EXPECT_TRUE(Seen.boxes.empty()) << "nothing to add, nothing to confirm";
+            EXPECT_EQ(SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_GETCURSEL, 0, 0), row.selected);
+            EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), expected[static_cast<size_t>(row.selected)]);
+        }
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected);
+        CloseMainDialog();
+    }
+}
+
 TEST_F(MainWindowTest, AHostTheListCannotKeepWholeIsRefusedWithABox)
 {
     const std::string name39(39, 'n');
