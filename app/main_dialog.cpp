@@ -367,12 +367,21 @@ int32_t ReadCount(HWND window, int id)
     return ParseLeadingInt(text);
 }
 
+// Go and Stop hand the keyboard on to each other: the one just pressed has nothing more to do.
+// Only a focus on the pressed button moves; a user typing elsewhere keeps the caret.
+void MoveFocusOff(HWND window, int pressed, int next)
+{
+    if (GetFocus() == GetDlgItem(window, pressed))
+        SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, next)), TRUE);
+}
+
 void OnGo(HWND window)
 {
     ClearErrorLog();
     App.core.BeginRun();
     ProbeSettings &settings = App.settings;
     App.core.ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
+    MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     EnableServiceRadios(window, kRadiosAtGo, false);
 
@@ -416,6 +425,7 @@ void OnStop(HWND window)
     }
     App.core.CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
+    MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
     EnableServiceRadios(window, kRadiosAtStop, true);
     ShowWindow(window, SW_RESTORE);
     App.core.RunErrorAction();

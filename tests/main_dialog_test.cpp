@@ -408,6 +408,55 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
 }
 
+// A key pressed and let go on the focused control, handed on as the dialog's modal loop does:
+// through IsDialogMessage, which moves the focus, and presses buttons, itself.
+void PressKey(HWND dialog, UINT key)
+{
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr);
+    PostMessageA(focus, WM_KEYDOWN, key, 1);
+    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    MSG message;
+    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (!IsDialogMessageA(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+}
+
+void FocusControl(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+}
+
+TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
+    FocusControl(window, IDC_TETHER_GO);
+    ASSERT_EQ(GetFocus(), go);
+    PressKey(window, VK_SPACE);
+    EXPECT_NE(App.ProbeTimer, 0u) << "Space pressed Go";
+    EXPECT_FALSE(IsWindowEnabled(go));
+    EXPECT_EQ(GetFocus(), stop) << "the focus left the disabled Go";
+    PressKey(window, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_EXIT)) << "Tab goes on from Stop";
+    FocusControl(window, IDC_TETHER_STOP);
+    PressKey(window, VK_SPACE);
+    EXPECT_TRUE(IsWindowEnabled(go));
+    EXPECT_EQ(GetFocus(), go) << "Stop handed the focus back to Go";
+
+    // Go from elsewhere leaves the focus where the user is.
+    Command(window, IDC_TETHER_STOP);
+    HWND interval = GetDlgItem(window, IDC_TETHER_INTERVAL);
+    FocusControl(window, IDC_TETHER_INTERVAL);
+    Command(window, IDC_TETHER_GO);
+    EXPECT_EQ(GetFocus(), interval);
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_EQ(GetFocus(), interval);
+}
+
 TEST_F(MainWindowTest, CountsBelowOneAreOff)
 {
     struct Row {
