@@ -94,6 +94,41 @@ TEST_F(ControlsTest, PictureButtonsShowTheFaceOfTheirState)
     }
 }
 
+TEST_F(ControlsTest, PictureButtonsAnswerTheDialogManagerAsPushButtons)
+{
+    HWND dialog = OpenMainDialog();
+    HWND go = GetDlgItem(dialog, IDC_TETHER_GO);
+    HWND made = CreateWindowExA(0, "BorBtn", "Made", WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 10, 10, dialog,
+                                reinterpret_cast<HMENU>(900), App.instance, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto code = [](HWND button) { return SendMessageA(button, WM_GETDLGCODE, 0, 0); };
+    auto kind = [](HWND button) { return GetWindowLongA(button, GWL_STYLE) & 0x0F; };
+    const LRESULT plain = DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    const LRESULT standing = DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    EXPECT_EQ(code(go), plain);
+    EXPECT_EQ(code(made), standing) << "the template's BS_DEFPUSHBUTTON is kept";
+    EXPECT_EQ(kind(made), BS_OWNERDRAW);
+
+    SendMessageA(go, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_EQ(code(go), standing);
+    EXPECT_EQ(kind(go), BS_OWNERDRAW) << "still drawn from its faces";
+    SendMessageA(go, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    EXPECT_EQ(code(go), plain);
+    EXPECT_EQ(kind(go), BS_OWNERDRAW);
+    SendMessageA(made, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    EXPECT_EQ(code(made), plain);
+
+    // The focused button is the default while it holds the focus; the template's default returns.
+    SetFocus(go);
+    EXPECT_EQ(code(go), standing);
+    SetFocus(made);
+    EXPECT_EQ(code(go), plain);
+    EXPECT_EQ(code(made), standing);
+    SetFocus(GetDlgItem(dialog, IDC_TETHER_INTERVAL));
+    EXPECT_EQ(code(made), standing);
+    DestroyWindow(made);
+}
+
 TEST_F(ControlsTest, ChecksRadiosAndShadesBehaveAsThePlatformsOwn)
 {
     HWND dialog = OpenMainDialog();

@@ -457,6 +457,33 @@ TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
     EXPECT_EQ(GetFocus(), interval);
 }
 
+TEST_F(MainWindowTest, EnterPressesTheFocusedPictureButtonAndNothingElse)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    FocusControl(window, IDC_TETHER_GO);
+    PressKey(window, VK_RETURN);
+    EXPECT_FALSE(IsWindowEnabled(go)) << "Enter pressed Go";
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_STOP));
+    PressKey(window, VK_RETURN);
+    EXPECT_TRUE(IsWindowEnabled(go)) << "Enter pressed Stop";
+    EXPECT_EQ(GetFocus(), go);
+    PressKey(window, VK_TAB);
+    PressKey(window, VK_TAB);
+    PressKey(window, VK_TAB);
+    ASSERT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_HELP)) << "Tab runs Go, Stop, Exit, Help";
+    PressKey(window, VK_RETURN);
+    ASSERT_EQ(Seen.help.size(), 1u) << "Enter pressed Help";
+    EXPECT_EQ(Seen.help[0].command, static_cast<UINT>(HELP_CONTENTS));
+
+    // Elsewhere Enter does nothing, even after a picture button had the focus.
+    FocusControl(window, IDC_TETHER_INTERVAL);
+    PressKey(window, VK_RETURN);
+    EXPECT_TRUE(IsWindowEnabled(go));
+    EXPECT_EQ(Seen.help.size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
 TEST_F(MainWindowTest, CountsBelowOneAreOff)
 {
     struct Row {
