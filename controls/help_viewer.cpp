@@ -2,10 +2,8 @@
 
 #include <windowsx.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "common/seams.h"
 #include "controls/help_topics.h"
@@ -20,32 +18,41 @@ constexpr int kTopicList = 1;
 constexpr int kTopicText = 2;
 constexpr size_t kMostHelpBytes = 1u << 20;  // a help file is text of a few pages
 
-// What a viewer window shows, held in its GWLP_USERDATA from WM_NCCREATE to WM_NCDESTROY.
+// What the viewer shows: the thread has one viewer, and the file it holds is freed with the window.
 struct HelpViewer {
-    std::vector<HelpTopic> pages;
+    HelpTopics pages;
+    size_t wrapWidth = 0;  // the width the file was written to
 };
-
-HelpViewer *ViewerOf(HWND window) { return reinterpret_cast<HelpViewer *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+HelpViewer Viewer;
 HWND TopicList(HWND window) { return GetDlgItem(window, kTopicList); }
 HWND TopicText(HWND window) { return GetDlgItem(window, kTopicText); }
 
-bool ReadWholeFile(const char *path, std::string &content)
+// The whole file in a heap block the caller frees, with a NUL after it.
+bool ReadWholeFile(const char *path, char *&content, DWORD &size)
 {
     unique_hfile file(
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
-    DWORD size = GetFileSize(file.get(), nullptr);
+    size = GetFileSize(file.get(), nullptr);
     if (size == INVALID_FILE_SIZE || size > kMostHelpBytes)
         return false;
-    content.resize(size);
+    content = static_cast<char *>(malloc(size + 1));
+    if (content == nullptr)
+        return false;
     DWORD got = 0;
-    return size == 0 || (ReadFile(file.get(), &content[0], size, &got, nullptr) && got == size);
+    if (size != 0 && !(ReadFile(file.get(), content, size, &got, nullptr) && got == size)) {
+        free(content);
+        content = nullptr;
+        return false;
+    }
+    content[size] = '\0';
+    return true;
 }
 
 // Only the file beside the program: the current folder may be anyone's, and a help file planted
 // there would be shown as the program's own.
-bool LoadHelp(const char *helpFile, std::string &content)
+bool LoadHelp(const char *helpFile, HelpViewer &viewer)
 {
     char path[MAX_PATH] = {};
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -57,16 +64,32 @@ bool LoadHelp(const char *helpFile, std::string &content)
     slash[1] = '\0';
     char full[MAX_PATH * 2];
     FormatText(full, sizeof full, "%s%s", path, helpFile);
-    return ReadWholeFile(full, content);
+    char *content = nullptr;
+    DWORD size = 0;
+    if (!ReadWholeFile(full, content, size))
+        return false;
+    bool parsed = ParseHelpTopics(content, size, viewer.pages);
+    viewer.wrapWidth = HelpWrapWidth(content, size);
+    free(content);
+    return parsed;
 }
 
+const char *TitleOf(const HelpTopic &topic) { return Viewer.pages.text + topic.titleStart; }
+
+// The topic's paragraphs are flowed to the pane's own width: the file's line breaks inside a
+// paragraph would break the pane's wrapping into ragged lines.
 void ShowTopic(HWND window, int index)
 {
-    const HelpViewer *viewer = ViewerOf(window);
-    if (viewer == nullptr || index < 0 || static_cast<size_t>(index) >= viewer->pages.size())
+    if (index < 0 || static_cast<size_t>(index) >= Viewer.pages.count)
         return;
     SendMessageA(TopicList(window), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SetWindowTextA(TopicText(window), viewer->pages[static_cast<size_t>(index)].body.c_str());
+    const HelpTopic &topic = Viewer.pages.topics[index];
+    char *flowed = static_cast<char *>(malloc(topic.bodyLength + 1));
+    if (flowed == nullptr)
+        return;
+    FlowHelpText(Viewer.pages.text + topic.bodyStart, topic.bodyLength, Viewer.wrapWidth, flowed, topic.bodyLength + 1);
+    SetWindowTextA(TopicText(window), flowed);
+    free(flowed);
 }
 
 void Layout(HWND window)
@@ -76,16 +99,6 @@ void Layout(HWND window)
     int listWidth = (area.right - area.left) / 3;
     MoveWindow(TopicList(window), 0, 0, listWidth, area.bottom, TRUE);
     MoveWindow(TopicText(window), listWidth + 2, 0, area.right - listWidth - 2, area.bottom, TRUE);
-}
-
-// The window takes the record over from ShowHelpFile as it is made (lpCreateParams holds the
-// unique_ptr), so a window that fails later still frees it, and one never made leaves it to the caller.
-BOOL OnNcCreate(HWND window, LPCREATESTRUCT create)
-{
-    auto *handover = static_cast<std::unique_ptr<HelpViewer> *>(create->lpCreateParams);
-    if (handover != nullptr)
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handover->release()));
-    return FORWARD_WM_NCCREATE(window, create, DefWindowProcA);
 }
 
 BOOL OnCreate(HWND window, LPCREATESTRUCT)
@@ -99,9 +112,8 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
     SendMessageA(topics, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (const HelpViewer *viewer = ViewerOf(window))
-        for (const HelpTopic &page : viewer->pages)
-            SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(page.title.c_str()));
+    for (size_t i = 0; i < Viewer.pages.count; ++i)
+        SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TitleOf(Viewer.pages.topics[i])));
     Layout(window);
     ShowTopic(window, 0);
     return TRUE;
@@ -117,16 +129,11 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 
 void OnSetFocus(HWND window, HWND) { SetFocus(TopicList(window)); }
 
-void OnNcDestroy(HWND window)
-{
-    delete ViewerOf(window);
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-}
+void OnNcDestroy(HWND) { FreeHelpTopics(Viewer.pages); }
 
 LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-        HANDLE_MSG(window, WM_NCCREATE, OnNcCreate);
         HANDLE_MSG(window, WM_CREATE, OnCreate);
         HANDLE_MSG(window, WM_SIZE, OnSize);
         HANDLE_MSG(window, WM_COMMAND, OnCommand);
@@ -184,23 +191,28 @@ BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command)
             DestroyWindow(open);
         return TRUE;
     }
-    std::string content;
-    if (helpFile == nullptr || !LoadHelp(helpFile, content)) {
+    HelpViewer loaded;
+    if (helpFile == nullptr || !LoadHelp(helpFile, loaded)) {
+        FreeHelpTopics(loaded.pages);
         char text[MAX_PATH + 60];
         FormatText(text, sizeof text, "Cannot open the help file %s.", helpFile ? helpFile : "");
         Platform.MessageBoxA(owner, text, kViewerTitle, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    std::unique_ptr<HelpViewer> viewer(new HelpViewer{ParseHelpTopics(content)});
     if (open != nullptr)
         DestroyWindow(open);  // opened again: show the file as it is now, at its contents
+    Viewer = loaded;          // the blocks are the window's now
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!RegisterViewerClass(instance))
+    if (!RegisterViewerClass(instance)) {
+        FreeHelpTopics(Viewer.pages);
         return FALSE;
+    }
     HWND window = CreateWindowExA(0, kViewerClass, kViewerTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  560, 400, nullptr, nullptr, instance, &viewer);
-    if (window == nullptr)
+                                  560, 400, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        FreeHelpTopics(Viewer.pages);
         return FALSE;
+    }
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
     return TRUE;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "controls/help_topics.h"
 #include "app/main_dialog.h"
@@ -147,27 +148,132 @@ TEST_F(ControlsTest, ChecksRadiosAndShadesBehaveAsThePlatformsOwn)
     EXPECT_EQ(SendMessageA(shade, WM_NCHITTEST, 0, 0), HTTRANSPARENT) << "frames never take the mouse";
 }
 
+// The topics of a help file as title and body, read back from the parsed blocks.
+struct TopicText {
+    std::string title;
+    std::string body;
+};
+std::vector<TopicText> TopicsOf(const std::string &content)
+{
+    HelpTopics parsed;
+    EXPECT_TRUE(ParseHelpTopics(content.data(), content.size(), parsed));
+    std::vector<TopicText> topics;
+    for (size_t i = 0; i < parsed.count; ++i) {
+        const HelpTopic &topic = parsed.topics[i];
+        EXPECT_EQ(parsed.text[topic.titleStart + topic.titleLength], '\0') << "each piece ends in a NUL";
+        EXPECT_EQ(parsed.text[topic.bodyStart + topic.bodyLength], '\0');
+        topics.push_back({std::string(parsed.text + topic.titleStart, topic.titleLength),
+                          std::string(parsed.text + topic.bodyStart, topic.bodyLength)});
+    }
+    FreeHelpTopics(parsed);
+    EXPECT_EQ(parsed.count, 0u);
+    EXPECT_EQ(parsed.text, nullptr);
+    return topics;
+}
+
 TEST(HelpTopics, TitleLinesStartTopics)
 {
-    std::vector<HelpTopic> topics = ParseHelpTopics("before\r\n= Contents\r\nline one\n= Go\r\n\r\nstarts\r\n");
+    std::vector<TopicText> topics = TopicsOf("before\r\n= Contents\r\nline one\n= Go\r\n\r\nstarts\r\n");
     ASSERT_EQ(topics.size(), 2u);
     EXPECT_EQ(topics[0].title, "Contents");
     EXPECT_EQ(topics[0].body, "line one\r\n");
     EXPECT_EQ(topics[1].title, "Go");
     EXPECT_EQ(topics[1].body, "\r\nstarts\r\n");
-    topics = ParseHelpTopics("no titles at all");
+    topics = TopicsOf("no titles at all");
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(topics[0].title, "Contents");
-    EXPECT_TRUE(ParseHelpTopics("").size() == 1u);
+    EXPECT_EQ(topics[0].body, "no titles at all\r\n");
+    EXPECT_TRUE(TopicsOf("").size() == 1u);
+    topics = TopicsOf(std::string("= A\0B\r\nx\0y\r\r\n", 13));
+    ASSERT_EQ(topics.size(), 1u);
+    EXPECT_EQ(topics[0].title, std::string("A\0B", 3)) << "NUL bytes are kept";
+    EXPECT_EQ(topics[0].body, std::string("x\0y\r\r\n", 6)) << "only the CR before the LF goes";
+}
+
+TEST(HelpTopics, TheWrapWidthIsTheLongestLine)
+{
+    EXPECT_EQ(HelpWrapWidth("", 0), 0u);
+    EXPECT_EQ(HelpWrapWidth("abc\r\nabcdef\r\nab", 18), 6u) << "the CR is not counted";
+    EXPECT_EQ(HelpWrapWidth("abc\nabcdefgh", 12), 8u) << "a last line without its LF counts";
+}
+
+std::string Flowed(const std::string &text, size_t width)
+{
+    std::string out(text.size() + 1, '#');
+    size_t written = FlowHelpText(text.data(), text.size(), width, &out[0], out.size());
+    EXPECT_EQ(out[written], '\0');
+    return out.substr(0, written);
+}
+
+TEST(HelpTopics, ParagraphsFlowAndOtherLinesKeepTheirOwn)
+{
+    // Width 20 throughout: "12345678901234567890".
+    struct Row {
+        const char *label;
+        const char *text;
+        const char *flowed;
+    } rows[] = {
+        {"a soft wrap joins", "the quick brown fox\r\njumps over\r\n", "the quick brown fox jumps over\r\n"},
+        {"a word that would have fitted was a hard break", "short line\r\nnext\r\n", "short line\r\nnext\r\n"},
+        {"the first word alone decides", "the quick brown\r\nfoxes jump\r\n", "the quick brown foxes jump\r\n"},
+        {"exactly fitting stays", "the quick brown\r\nfoxy\r\n", "the quick brown\r\nfoxy\r\n"},
+        {"a heading keeps its line", "On Errors\r\nWhen probes fail a\r\nnumber of times\r\n",
+         "On Errors\r\nWhen probes fail a number of times\r\n"},
+        {"a paragraph flows on through its lines", "aaaa bbbb cccc dddd\r\neeee ffff gggg hhhh\r\niiii\r\n",
+         "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii\r\n"},
+        {"blank lines part paragraphs", "aaaa bbbb cccc dddd\r\n\r\neeee\r\n", "aaaa bbbb cccc dddd\r\n\r\neeee\r\n"},
+        {"a line of blanks parts them too", "aaaa bbbb cccc dddd\r\n   \r\neeee\r\n",
+         "aaaa bbbb cccc dddd\r\n   \r\neeee\r\n"},
+        {"indented lines stay", "aaaa bbbb cccc dddd\r\n  eeee\r\n  ffff gggg hhhh iiii\r\n  jjjj\r\n",
+         "aaaa bbbb cccc dddd\r\n  eeee\r\n  ffff gggg hhhh iiii\r\n  jjjj\r\n"},
+        {"a list item's indented lines join it", "- aaaa bbbb cccc dd\r\n  eeee ffff\r\n",
+         "- aaaa bbbb cccc dd eeee ffff\r\n"},
+        {"so do a numbered item's", "12. aaaa bbbb cccc\r\n    eeee ffff gggg hh\r\n    iiii\r\n",
+         "12. aaaa bbbb cccc eeee ffff gggg hh iiii\r\n"},
+        {"other indents do not", "- aaaa bbbb cccc dd\r\n   eeee\r\n- aaaa bbbb cccc dd\r\n eeee\r\n",
+         "- aaaa bbbb cccc dd\r\n   eeee\r\n- aaaa bbbb cccc dd\r\n eeee\r\n"},
+        {"list items keep their lines", "aaaa bbbb cccc dddd\r\n- eeee\r\n- ffff gggg hhhh ii\r\n- jjjj\r\n",
+         "aaaa bbbb cccc dddd\r\n- eeee\r\n- ffff gggg hhhh ii\r\n- jjjj\r\n"},
+        {"a plain line after an item is no part of it", "- aaaa bbbb cccc dd\r\neeee\r\n",
+         "- aaaa bbbb cccc dd\r\neeee\r\n"},
+        {"an indented line after a paragraph stays", "aaaa bbbb cccc dddd\r\n  eeee\r\n",
+         "aaaa bbbb cccc dddd\r\n  eeee\r\n"},
+        {"not a list mark", "-aaa bbbb cccc dddd\r\n  eeee\r\n1.aa bbbb cccc dddd\r\n  eeee\r\n",
+         "-aaa bbbb cccc dddd\r\n  eeee\r\n1.aa bbbb cccc dddd\r\n  eeee\r\n"},
+        {"LF alone and no last line end", "aaaa bbbb cccc dddd\neeee", "aaaa bbbb cccc dddd eeee"},
+        {"empty", "", ""},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Flowed(row.text, 20), row.flowed) << row.label;
+    EXPECT_EQ(Flowed("aaaa\r\nbbbb\r\n", 0), "aaaa bbbb\r\n") << "with no width every paragraph is one line";
+    EXPECT_EQ(Flowed("the quick brown fox\r\njumps\r\n", 1000), "the quick brown fox\r\njumps\r\n");
+
+    char small[8];
+    EXPECT_EQ(FlowHelpText("aaaa bbbb cccc", 14, 20, small, sizeof small), 7u) << "cut to the buffer";
+    EXPECT_STREQ(small, "aaaa bb");
 }
 
 TEST(HelpFile, TheShippedFileOpensAtItsContents)
 {
     std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
     ASSERT_FALSE(shipped.empty());
-    std::vector<HelpTopic> topics = ParseHelpTopics(shipped);
+    std::vector<TopicText> topics = TopicsOf(shipped);
     ASSERT_GE(topics.size(), 1u);
     EXPECT_EQ(topics[0].title, "Contents");
+}
+
+TEST(HelpFile, TheShippedFilesParagraphsFlow)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    size_t width = HelpWrapWidth(shipped.data(), shipped.size());
+    EXPECT_GE(width, 50u);
+    EXPECT_LE(width, 80u);
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 1u);
+    std::string contents = Flowed(topics[0].body, width);
+    EXPECT_NE(contents.find("keeps a dial-up Internet connection from being hung up for inactivity."), std::string::npos)
+        << contents;
+    EXPECT_NE(contents.find("\r\nGetting started\r\n  About TetherPro32"), std::string::npos) << "the topic list stays";
 }
 
 // A help file beside this test program, where the viewer reads the program's own; removed at the end.
