@@ -24,6 +24,14 @@ struct HelpViewer {
     size_t wrapWidth = 0;  // the width the file was written to
 };
 HelpViewer Viewer;
+
+// Where the user left the viewer: it opens there again until HELP_QUIT ends help for the run.
+WINDOWPLACEMENT LeftAt = {};
+bool Left = false;
+
+// The platform's own procedures of the two panes, which see every key but Tab and Esc.
+WNDPROC PlatformListProc = nullptr;
+WNDPROC PlatformTextProc = nullptr;
 HWND TopicList(HWND window) { return GetDlgItem(window, kTopicList); }
 HWND TopicText(HWND window) { return GetDlgItem(window, kTopicText); }
 
@@ -101,6 +109,41 @@ void Layout(HWND window)
     MoveWindow(TopicText(window), listWidth + 2, 0, area.right - listWidth - 2, area.bottom, TRUE);
 }
 
+// The viewer runs inside the main window's modal loop, whose dialog manager leaves other windows'
+// keys alone: the panes take Tab (to the other pane) and Esc (closes the viewer) themselves.
+LRESULT PaneKeys(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC platform)
+{
+    bool ours = wParam == VK_TAB || wParam == VK_ESCAPE;
+    if (message == WM_KEYDOWN && ours) {
+        HWND window = GetParent(pane);
+        if (wParam == VK_ESCAPE)
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        else
+            SetFocus(pane == TopicList(window) ? TopicText(window) : TopicList(window));
+        return 0;
+    }
+    if ((message == WM_CHAR || message == WM_KEYUP) && ours)
+        return 0;
+    if (message == WM_GETDLGCODE)
+        return CallWindowProcA(platform, pane, message, wParam, lParam) | DLGC_WANTTAB;
+    return CallWindowProcA(platform, pane, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ListKeysProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PaneKeys(pane, message, wParam, lParam, PlatformListProc);
+}
+
+LRESULT CALLBACK TextKeysProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PaneKeys(pane, message, wParam, lParam, PlatformTextProc);
+}
+
+WNDPROC TakeKeys(HWND pane, WNDPROC keys)
+{
+    return reinterpret_cast<WNDPROC>(SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keys)));
+}
+
 BOOL OnCreate(HWND window, LPCREATESTRUCT)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
@@ -114,6 +157,8 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (size_t i = 0; i < Viewer.pages.count; ++i)
         SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TitleOf(Viewer.pages.topics[i])));
+    PlatformListProc = TakeKeys(topics, ListKeysProc);
+    PlatformTextProc = TakeKeys(text, TextKeysProc);
     Layout(window);
     ShowTopic(window, 0);
     return TRUE;
@@ -129,7 +174,48 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 
 void OnSetFocus(HWND window, HWND) { SetFocus(TopicList(window)); }
 
+void OnDestroy(HWND window)
+{
+    LeftAt.length = sizeof LeftAt;
+    Left = GetWindowPlacement(window, &LeftAt) != FALSE;
+}
+
 void OnNcDestroy(HWND) { FreeHelpTopics(Viewer.pages); }
+
+// The first opening stands beside the owner: to its right when that fits the work area, else to
+// its left, else on the side with more room, as far out as the work area lets it.
+void PlaceBeside(HWND owner, HWND window)
+{
+    RECT main;
+    if (owner == nullptr || !GetWindowRect(owner, &main))
+        return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT &work = monitor.rcWork;
+    RECT own;
+    GetWindowRect(window, &own);
+    int width = own.right - own.left;
+    int height = own.bottom - own.top;
+    int left;
+    if (main.right + width <= work.right)
+        left = main.right;
+    else if (main.left - width >= work.left)
+        left = main.left - width;
+    else if (work.right - main.right >= main.left - work.left)
+        left = work.right - width;
+    else
+        left = work.left;
+    if (left < work.left)
+        left = work.left;
+    int top = main.top;
+    if (top + height > work.bottom)
+        top = work.bottom - height;
+    if (top < work.top)
+        top = work.top;
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -138,6 +224,7 @@ LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM
         HANDLE_MSG(window, WM_SIZE, OnSize);
         HANDLE_MSG(window, WM_COMMAND, OnCommand);
         HANDLE_MSG(window, WM_SETFOCUS, OnSetFocus);
+        HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     case WM_NCDESTROY:
         OnNcDestroy(window);
         break;  // and on to the platform's own
@@ -189,6 +276,7 @@ BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command)
     if (command == HELP_QUIT) {
         if (open != nullptr)
             DestroyWindow(open);
+        Left = false;
         return TRUE;
     }
     HelpViewer loaded;
@@ -213,7 +301,13 @@ BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command)
         FreeHelpTopics(Viewer.pages);
         return FALSE;
     }
-    ShowWindow(window, SW_SHOWNORMAL);
+    if (Left) {
+        LeftAt.showCmd = SW_SHOWNORMAL;
+        SetWindowPlacement(window, &LeftAt);
+    } else {
+        PlaceBeside(owner, window);
+        ShowWindow(window, SW_SHOWNORMAL);
+    }
     SetForegroundWindow(window);
     return TRUE;
 }

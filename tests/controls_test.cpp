@@ -378,6 +378,120 @@ TEST_F(ControlsTest, HelpIsReadOnlyFromTheProgramsFolder)
     EXPECT_TRUE(ShowHelpFile(nullptr, "OWN.HLP", HELP_QUIT));
 }
 
+// A plain window standing where a main window would, for the viewer to open beside.
+HWND OwnerAt(int left, int top, int width, int height)
+{
+    return CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, left, top, width, height, nullptr, nullptr,
+                           App.instance, nullptr);
+}
+
+RECT WorkArea()
+{
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+RECT RectOf(HWND window)
+{
+    RECT area = {};
+    GetWindowRect(window, &area);
+    return area;
+}
+
+TEST_F(ControlsTest, HelpOpensBesideItsOwner)
+{
+    BesideTheProgram help("BESIDE.HLP", "= Contents\r\nWelcome\r\n");
+    ASSERT_TRUE(ShowHelpFile(nullptr, "BESIDE.HLP", HELP_QUIT)) << "no place kept from before";
+    const RECT work = WorkArea();
+    const int workWidth = work.right - work.left;
+    enum Side { Right, Left, Inside };
+    struct Row {
+        const char *label;
+        int left, width;
+        Side side;
+    } rows[] = {
+        {"room on the right", 10, 200, Right},
+        {"room only on the left", workWidth - 210, 200, Left},
+        {"room on neither side", 60, workWidth - 120, Inside},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        HWND owner = OwnerAt(work.left + row.left, work.top + 20, row.width, 150);
+        ASSERT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_CONTENTS));
+        RECT viewer = RectOf(HelpViewerWindow());
+        RECT main = RectOf(owner);
+        EXPECT_EQ(viewer.top, main.top);
+        EXPECT_GE(viewer.left, work.left);
+        EXPECT_LE(viewer.right, work.right);
+        if (row.side == Right) {
+            EXPECT_EQ(viewer.left, main.right);
+        } else if (row.side == Left) {
+            EXPECT_EQ(viewer.right, main.left);
+        }
+        EXPECT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_QUIT));
+        DestroyWindow(owner);
+    }
+}
+
+// Keys as the main window's modal loop hands them on: offered to its dialog manager first.
+void PressViewerKey(HWND dialog, UINT key)
+{
+    HWND focus = GetFocus();
+    PostMessageA(focus, WM_KEYDOWN, key, 1);
+    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    MSG message;
+    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (!IsDialogMessageA(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+}
+
+TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
+{
+    BesideTheProgram help("KEYS.HLP", "= Contents\r\nWelcome\r\n");
+    ASSERT_TRUE(ShowHelpFile(nullptr, "KEYS.HLP", HELP_QUIT));
+    HWND dialog = OpenMainDialog();
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    HWND viewer = HelpViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    HWND list = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
+    HWND text = FindWindowExA(viewer, nullptr, "Edit", nullptr);
+    SetFocus(list);
+    PressViewerKey(dialog, VK_TAB);
+    EXPECT_EQ(GetFocus(), text) << "Tab reaches the text";
+    PressViewerKey(dialog, VK_TAB);
+    EXPECT_EQ(GetFocus(), list) << "and goes back to the topics";
+    char shown[64] = {};
+    GetWindowTextA(text, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Welcome\r\n") << "no key reached the text as a character";
+
+    // The user moves and sizes it, then closes it with Esc: the next opening stands there again.
+    const RECT work = WorkArea();
+    MoveWindow(viewer, work.left + 30, work.top + 40, 480, 320, TRUE);
+    PressViewerKey(dialog, VK_ESCAPE);
+    EXPECT_EQ(HelpViewerWindow(), nullptr) << "Esc closed the viewer";
+    EXPECT_TRUE(IsWindow(dialog));
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    RECT again = RectOf(HelpViewerWindow());
+    EXPECT_EQ(again.left, work.left + 30);
+    EXPECT_EQ(again.top, work.top + 40);
+    EXPECT_EQ(again.right - again.left, 480);
+    EXPECT_EQ(again.bottom - again.top, 320);
+    SendMessageA(HelpViewerWindow(), WM_CLOSE, 0, 0);  // the close box
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    EXPECT_EQ(RectOf(HelpViewerWindow()).left, work.left + 30);
+
+    // After HELP_QUIT the viewer opens beside the main window again.
+    EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    RECT beside = RectOf(HelpViewerWindow());
+    EXPECT_EQ(beside.right - beside.left, 560) << "its size and place were forgotten";
+    EXPECT_EQ(beside.top, RectOf(dialog).top);
+    EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
+}
+
 TEST_F(ControlsTest, MissingHelpFileSaysSo)
 {
     EXPECT_FALSE(ShowHelpFile(nullptr, "NOSUCH.HLP", HELP_CONTENTS));
