@@ -1,5 +1,6 @@
 #include "controls/help_topics.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,6 +121,15 @@ size_t FirstWordLength(const char *text, size_t length)
     return word;
 }
 
+// A sentence ended at the line end and a line that begins with a number or a quote: the next entry
+// of a list of codes or messages, however long the one before it was.
+bool StartsAnEntry(const char *before, size_t beforeLength, const char *line, size_t length)
+{
+    if (beforeLength == 0 || length == 0 || strchr(".!?:;", before[beforeLength - 1]) == nullptr)
+        return false;
+    return (line[0] >= '0' && line[0] <= '9') || line[0] == '"';
+}
+
 }  // namespace
 
 void FreeHelpTopics(HelpTopics &parsed)
@@ -170,14 +180,27 @@ bool ParseHelpTopics(const char *content, size_t size, HelpTopics &parsed)
 
 size_t HelpWrapWidth(const char *content, size_t size)
 {
-    size_t widest = 0;
+    // How many lines reach each length; longer lines count as kWidest.
+    static uint32_t reaching[kWidestWrap + 1];
+    memset(reaching, 0, sizeof reaching);
+    size_t lines = 0;
     for (size_t start = 0; start < size;) {
         Line line = LineAt(content, size, start);
-        if (line.end - line.start > widest)
-            widest = line.end - line.start;
+        size_t length = line.end - line.start;
+        if (length != 0) {
+            ++reaching[length < kWidestWrap ? length : kWidestWrap];
+            ++lines;
+        }
         start = line.next;
     }
-    return widest;
+    size_t enough = lines / 10 > 0 ? lines / 10 : 1;
+    size_t seen = 0;
+    for (size_t width = kWidestWrap; width > 0; --width) {
+        seen += reaching[width];
+        if (seen >= enough)
+            return width;
+    }
+    return 0;
 }
 
 size_t FlowHelpText(const char *text, size_t length, size_t wrapWidth, char *out, size_t outSize)
@@ -208,7 +231,8 @@ size_t FlowHelpText(const char *text, size_t length, size_t wrapWidth, char *out
             skip = shape.indent;
             shape = {LineKind::ListText, before.indent};
         }
-        bool joined = continues && beforeLength + 1 + FirstWordLength(from + skip, size - skip) > wrapWidth;
+        bool joined = continues && beforeLength + 1 + FirstWordLength(from + skip, size - skip) > wrapWidth &&
+                      !StartsAnEntry(text + pendingEnd - beforeLength, beforeLength, from + skip, size - skip);
         if (joined) {
             put(" ", 1);
         } else {

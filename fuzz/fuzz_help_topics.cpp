@@ -7,6 +7,8 @@
 
 #include "controls/help_topics.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsTitleLine(const std::string &line) { return line.size() >= 2 && line[0] == '=' && line[1] == ' '; }
@@ -94,14 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<std::string> lines = LinesOf(content);
     size_t titleCount = 0;
     size_t first = lines.size();
-    size_t widest = 0;
+    std::vector<size_t> lengths;
     for (size_t i = 0; i < lines.size(); ++i) {
-        widest = lines[i].size() > widest ? lines[i].size() : widest;
+        if (!lines[i].empty())
+            lengths.push_back(lines[i].size() < kWidestWrap ? lines[i].size() : kWidestWrap);
         if (IsTitleLine(lines[i])) {
             ++titleCount;
             first = i < first ? i : first;
         }
     }
+    // The margin: the length that one line in ten reaches.
+    std::sort(lengths.begin(), lengths.end(), [](size_t a, size_t b) { return a > b; });
+    size_t widest = lengths.empty() ? 0 : lengths[std::max<size_t>(1, lengths.size() / 10) - 1];
     FUZZ_CHECK(HelpWrapWidth(content.data(), content.size()) == widest);
 
     std::string expected;

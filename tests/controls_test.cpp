@@ -195,6 +195,14 @@ TEST(HelpTopics, TheWrapWidthIsTheLongestLine)
     EXPECT_EQ(HelpWrapWidth("", 0), 0u);
     EXPECT_EQ(HelpWrapWidth("abc\r\nabcdef\r\nab", 18), 6u) << "the CR is not counted";
     EXPECT_EQ(HelpWrapWidth("abc\nabcdefgh", 12), 8u) << "a last line without its LF counts";
+    std::string file;
+    for (int i = 0; i < 19; ++i)
+        file += "0123456789\r\n\r\n";
+    EXPECT_EQ(HelpWrapWidth(file.data(), file.size()), 10u);
+    file += std::string(30, 'x') + "\r\n";
+    EXPECT_EQ(HelpWrapWidth(file.data(), file.size()), 10u) << "one line in twenty past the margin is passed over";
+    file.insert(0, std::string(20, 'y') + "\r\n");
+    EXPECT_EQ(HelpWrapWidth(file.data(), file.size()), 20u) << "one in ten is the margin";
 }
 
 std::string Flowed(const std::string &text, size_t width)
@@ -240,6 +248,12 @@ TEST(HelpTopics, ParagraphsFlowAndOtherLinesKeepTheirOwn)
          "aaaa bbbb cccc dddd\r\n  eeee\r\n"},
         {"not a list mark", "-aaa bbbb cccc dddd\r\n  eeee\r\n1.aa bbbb cccc dddd\r\n  eeee\r\n",
          "-aaa bbbb cccc dddd\r\n  eeee\r\n1.aa bbbb cccc dddd\r\n  eeee\r\n"},
+        {"a number or a quote after a sentence's end starts an entry",
+         "10054 aaaa bbbb cc.\r\n10055 dddd\r\n\"Aaaa bbbb\" - cc.\r\n\"Dddd\"\r\n",
+         "10054 aaaa bbbb cc.\r\n10055 dddd\r\n\"Aaaa bbbb\" - cc.\r\n\"Dddd\"\r\n"},
+        {"but not after a line going on", "aaaa bbbb cccc dddd\r\n10055 or \"x\"\r\n",
+         "aaaa bbbb cccc dddd 10055 or \"x\"\r\n"},
+        {"nor a word after a sentence's end", "aaaa bbbb cccc ddd.\r\nEeee\r\n", "aaaa bbbb cccc ddd. Eeee\r\n"},
         {"LF alone and no last line end", "aaaa bbbb cccc dddd\neeee", "aaaa bbbb cccc dddd eeee"},
         {"empty", "", ""},
     };
@@ -274,6 +288,12 @@ TEST(HelpFile, TheShippedFilesParagraphsFlow)
     EXPECT_NE(contents.find("keeps a dial-up Internet connection from being hung up for inactivity."), std::string::npos)
         << contents;
     EXPECT_NE(contents.find("\r\nGetting started\r\n  About TetherPro32"), std::string::npos) << "the topic list stays";
+    std::string all;
+    for (const TopicText &topic : topics)
+        all += Flowed(topic.body, width);
+    EXPECT_NE(all.find("holds a very short conversation with a host of your choice over and over, at"), std::string::npos)
+        << "a line the writer broke early is joined too";
+    EXPECT_NE(all.find("broke the connection.\r\n10055 no buffer space"), std::string::npos) << "codes keep their lines";
 }
 
 // A help file beside this test program, where the viewer reads the program's own; removed at the end.
