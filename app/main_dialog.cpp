@@ -384,12 +384,21 @@ int32_t ReadCount(HWND window, int id)
     return ParseLeadingInt(text);
 }
 
+// Go and Stop hand the keyboard on to each other: the one just pressed has nothing more to do.
+// Only a focus on the pressed button moves; a user typing elsewhere keeps the caret.
+void MoveFocusOff(HWND window, int pressed, int next)
+{
+    if (GetFocus() == GetDlgItem(window, pressed))
+        SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, next)), TRUE);
+}
+
 void OnGo(HWND window)
 {
     ClearErrorLog();
     App.core.BeginRun();
     ProbeSettings &settings = App.settings;
     App.core.ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
+    MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     EnableServiceRadios(window, kRadiosAtGo, false);
 
@@ -433,6 +442,7 @@ void OnStop(HWND window)
     }
     App.core.CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
+    MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
     EnableServiceRadios(window, kRadiosAtStop, true);
     ShowWindow(window, SW_RESTORE);
     App.core.RunErrorAction();
@@ -478,12 +488,20 @@ void OnAddHost(HWND window)
     bool named = HostEntryToAdd(text, entry, sizeof entry);
     if (named && RefusedHostEntry(window, entry))
         return;
+    // A name the list holds already (in any case) is shown from the list rather than kept twice.
+    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
+    LRESULT known = named ? SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry))
+                          : CB_ERR;
+    if (known != CB_ERR) {
+        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(known), 0);
+        return;
+    }
     if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
                              MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     if (!named)
         return;  // nothing between the dots names a host
-    SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     if (strcmp(entry, text) != 0)
         SetDlgItemTextA(window, IDC_TETHER_HOST, entry);
 }

@@ -121,12 +121,56 @@ LRESULT CALLBACK GrayDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefDlgProcA(window, message, wParam, lParam);
 }
 
-// Picture buttons are push buttons drawn by their dialog from the face bitmaps.
+// An owner-drawn button's style has no room for "default", so a picture button keeps it here:
+// kMadeDefault when its template said BS_DEFPUSHBUTTON, kNowDefault while it is the default.
+constexpr char kDefaultMark[] = "BorBtnDefault";
+constexpr UINT_PTR kMadeDefault = 2;
+constexpr UINT_PTR kNowDefault = 1;
+
+UINT_PTR DefaultMarkOf(HWND window) { return reinterpret_cast<UINT_PTR>(GetPropA(window, kDefaultMark)); }
+
+void SetDefaultMark(HWND window, UINT_PTR mark)
+{
+    if (mark == 0)
+        RemovePropA(window, kDefaultMark);
+    else
+        SetPropA(window, kDefaultMark, reinterpret_cast<HANDLE>(mark));
+}
+
+// Picture buttons are push buttons drawn by their dialog from the face bitmaps. To the dialog
+// manager they are push buttons too: the focused one becomes the default, so Enter presses it as
+// Space does; when the focus leaves, the template's default (if any) is the default again.
 LRESULT CALLBACK PictureButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
+    switch (message) {
+    case WM_NCCREATE: {
         LONG style = GetWindowLongA(window, GWL_STYLE);
+        if ((style & 0x0F) == BS_DEFPUSHBUTTON)
+            SetDefaultMark(window, kMadeDefault | kNowDefault);
         SetWindowLongA(window, GWL_STYLE, (style & ~0x0F) | BS_OWNERDRAW);
+        break;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_BUTTON | ((DefaultMarkOf(window) & kNowDefault) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case BM_SETSTYLE: {
+        UINT_PTR made = DefaultMarkOf(window) & kMadeDefault;
+        SetDefaultMark(window, made | ((wParam & 0x0F) == BS_DEFPUSHBUTTON ? kNowDefault : 0));
+        wParam = (wParam & ~static_cast<WPARAM>(0x0F)) | BS_OWNERDRAW;  // still drawn from its faces
+        break;
+    }
+    case WM_SETFOCUS:
+        SetDefaultMark(window, DefaultMarkOf(window) | kNowDefault);
+        break;
+    case WM_KILLFOCUS: {
+        UINT_PTR made = DefaultMarkOf(window) & kMadeDefault;
+        SetDefaultMark(window, made ? made | kNowDefault : 0);
+        break;
+    }
+    case WM_NCDESTROY:
+        RemovePropA(window, kDefaultMark);
+        break;
+    default:
+        break;
     }
     return CallWindowProcA(PlatformButtonProc(), window, message, wParam, lParam);
 }

@@ -2,10 +2,8 @@
 
 #include <windowsx.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "common/seams.h"
 #include "controls/help_topics.h"
@@ -20,32 +18,49 @@ constexpr int kTopicList = 1;
 constexpr int kTopicText = 2;
 constexpr size_t kMostHelpBytes = 1u << 20;  // a help file is text of a few pages
 
-// What a viewer window shows, held in its GWLP_USERDATA from WM_NCCREATE to WM_NCDESTROY.
+// What the viewer shows: the thread has one viewer, and the file it holds is freed with the window.
 struct HelpViewer {
-    std::vector<HelpTopic> pages;
+    HelpTopics pages;
+    size_t wrapWidth = 0;  // the width the file was written to
 };
+HelpViewer Viewer;
 
-HelpViewer *ViewerOf(HWND window) { return reinterpret_cast<HelpViewer *>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+// Where the user left the viewer: it opens there again until HELP_QUIT ends help for the run.
+WINDOWPLACEMENT LeftAt = {};
+bool Left = false;
+
+// The platform's own procedures of the two panes, which see every key but Tab and Esc.
+WNDPROC PlatformListProc = nullptr;
+WNDPROC PlatformTextProc = nullptr;
 HWND TopicList(HWND window) { return GetDlgItem(window, kTopicList); }
 HWND TopicText(HWND window) { return GetDlgItem(window, kTopicText); }
 
-bool ReadWholeFile(const char *path, std::string &content)
+// The whole file in a heap block the caller frees, with a NUL after it.
+bool ReadWholeFile(const char *path, char *&content, DWORD &size)
 {
     unique_hfile file(
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
-    DWORD size = GetFileSize(file.get(), nullptr);
+    size = GetFileSize(file.get(), nullptr);
     if (size == INVALID_FILE_SIZE || size > kMostHelpBytes)
         return false;
-    content.resize(size);
+    content = static_cast<char *>(malloc(size + 1));
+    if (content == nullptr)
+        return false;
     DWORD got = 0;
-    return size == 0 || (ReadFile(file.get(), &content[0], size, &got, nullptr) && got == size);
+    if (size != 0 && !(ReadFile(file.get(), content, size, &got, nullptr) && got == size)) {
+        free(content);
+        content = nullptr;
+        return false;
+    }
+    content[size] = '\0';
+    return true;
 }
 
 // Only the file beside the program: the current folder may be anyone's, and a help file planted
 // there would be shown as the program's own.
-bool LoadHelp(const char *helpFile, std::string &content)
+bool LoadHelp(const char *helpFile, HelpViewer &viewer)
 {
     char path[MAX_PATH] = {};
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -57,16 +72,32 @@ bool LoadHelp(const char *helpFile, std::string &content)
     slash[1] = '\0';
     char full[MAX_PATH * 2];
     FormatText(full, sizeof full, "%s%s", path, helpFile);
-    return ReadWholeFile(full, content);
+    char *content = nullptr;
+    DWORD size = 0;
+    if (!ReadWholeFile(full, content, size))
+        return false;
+    bool parsed = ParseHelpTopics(content, size, viewer.pages);
+    viewer.wrapWidth = HelpWrapWidth(content, size);
+    free(content);
+    return parsed;
 }
 
+const char *TitleOf(const HelpTopic &topic) { return Viewer.pages.text + topic.titleStart; }
+
+// The topic's paragraphs are flowed to the pane's own width: the file's line breaks inside a
+// paragraph would break the pane's wrapping into ragged lines.
 void ShowTopic(HWND window, int index)
 {
-    const HelpViewer *viewer = ViewerOf(window);
-    if (viewer == nullptr || index < 0 || static_cast<size_t>(index) >= viewer->pages.size())
+    if (index < 0 || static_cast<size_t>(index) >= Viewer.pages.count)
         return;
     SendMessageA(TopicList(window), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SetWindowTextA(TopicText(window), viewer->pages[static_cast<size_t>(index)].body.c_str());
+    const HelpTopic &topic = Viewer.pages.topics[index];
+    char *flowed = static_cast<char *>(malloc(topic.bodyLength + 1));
+    if (flowed == nullptr)
+        return;
+    FlowHelpText(Viewer.pages.text + topic.bodyStart, topic.bodyLength, Viewer.wrapWidth, flowed, topic.bodyLength + 1);
+    SetWindowTextA(TopicText(window), flowed);
+    free(flowed);
 }
 
 void Layout(HWND window)
@@ -78,14 +109,39 @@ void Layout(HWND window)
     MoveWindow(TopicText(window), listWidth + 2, 0, area.right - listWidth - 2, area.bottom, TRUE);
 }
 
-// The window takes the record over from ShowHelpFile as it is made (lpCreateParams holds the
-// unique_ptr), so a window that fails later still frees it, and one never made leaves it to the caller.
-BOOL OnNcCreate(HWND window, LPCREATESTRUCT create)
+// The viewer runs inside the main window's modal loop, whose dialog manager leaves other windows'
+// keys alone: the panes take Tab (to the other pane) and Esc (closes the viewer) themselves.
+LRESULT PaneKeys(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC platform)
 {
-    auto *handover = static_cast<std::unique_ptr<HelpViewer> *>(create->lpCreateParams);
-    if (handover != nullptr)
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handover->release()));
-    return FORWARD_WM_NCCREATE(window, create, DefWindowProcA);
+    bool ours = wParam == VK_TAB || wParam == VK_ESCAPE;
+    if (message == WM_KEYDOWN && ours) {
+        HWND window = GetParent(pane);
+        if (wParam == VK_ESCAPE)
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        else
+            SetFocus(pane == TopicList(window) ? TopicText(window) : TopicList(window));
+        return 0;
+    }
+    if ((message == WM_CHAR || message == WM_KEYUP) && ours)
+        return 0;
+    if (message == WM_GETDLGCODE)
+        return CallWindowProcA(platform, pane, message, wParam, lParam) | DLGC_WANTTAB;
+    return CallWindowProcA(platform, pane, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ListKeysProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PaneKeys(pane, message, wParam, lParam, PlatformListProc);
+}
+
+LRESULT CALLBACK TextKeysProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PaneKeys(pane, message, wParam, lParam, PlatformTextProc);
+}
+
+WNDPROC TakeKeys(HWND pane, WNDPROC keys)
+{
+    return reinterpret_cast<WNDPROC>(SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keys)));
 }
 
 BOOL OnCreate(HWND window, LPCREATESTRUCT)
@@ -99,9 +155,10 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
     SendMessageA(topics, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (const HelpViewer *viewer = ViewerOf(window))
-        for (const HelpTopic &page : viewer->pages)
-            SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(page.title.c_str()));
+    for (size_t i = 0; i < Viewer.pages.count; ++i)
+        SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TitleOf(Viewer.pages.topics[i])));
+    PlatformListProc = TakeKeys(topics, ListKeysProc);
+    PlatformTextProc = TakeKeys(text, TextKeysProc);
     Layout(window);
     ShowTopic(window, 0);
     return TRUE;
@@ -117,20 +174,57 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 
 void OnSetFocus(HWND window, HWND) { SetFocus(TopicList(window)); }
 
-void OnNcDestroy(HWND window)
+void OnDestroy(HWND window)
 {
-    delete ViewerOf(window);
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    LeftAt.length = sizeof LeftAt;
+    Left = GetWindowPlacement(window, &LeftAt) != FALSE;
+}
+
+void OnNcDestroy(HWND) { FreeHelpTopics(Viewer.pages); }
+
+// The first opening stands beside the owner: to its right when that fits the work area, else to
+// its left, else on the side with more room, as far out as the work area lets it.
+void PlaceBeside(HWND owner, HWND window)
+{
+    RECT main;
+    if (owner == nullptr || !GetWindowRect(owner, &main))
+        return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT &work = monitor.rcWork;
+    RECT own;
+    GetWindowRect(window, &own);
+    int width = own.right - own.left;
+    int height = own.bottom - own.top;
+    int left;
+    if (main.right + width <= work.right)
+        left = main.right;
+    else if (main.left - width >= work.left)
+        left = main.left - width;
+    else if (work.right - main.right >= main.left - work.left)
+        left = work.right - width;
+    else
+        left = work.left;
+    if (left < work.left)
+        left = work.left;
+    int top = main.top;
+    if (top + height > work.bottom)
+        top = work.bottom - height;
+    if (top < work.top)
+        top = work.top;
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-        HANDLE_MSG(window, WM_NCCREATE, OnNcCreate);
         HANDLE_MSG(window, WM_CREATE, OnCreate);
         HANDLE_MSG(window, WM_SIZE, OnSize);
         HANDLE_MSG(window, WM_COMMAND, OnCommand);
         HANDLE_MSG(window, WM_SETFOCUS, OnSetFocus);
+        HANDLE_MSG(window, WM_DESTROY, OnDestroy);
     case WM_NCDESTROY:
         OnNcDestroy(window);
         break;  // and on to the platform's own
@@ -182,26 +276,38 @@ BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command)
     if (command == HELP_QUIT) {
         if (open != nullptr)
             DestroyWindow(open);
+        Left = false;
         return TRUE;
     }
-    std::string content;
-    if (helpFile == nullptr || !LoadHelp(helpFile, content)) {
+    HelpViewer loaded;
+    if (helpFile == nullptr || !LoadHelp(helpFile, loaded)) {
+        FreeHelpTopics(loaded.pages);
         char text[MAX_PATH + 60];
         FormatText(text, sizeof text, "Cannot open the help file %s.", helpFile ? helpFile : "");
         Platform.MessageBoxA(owner, text, kViewerTitle, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    std::unique_ptr<HelpViewer> viewer(new HelpViewer{ParseHelpTopics(content)});
     if (open != nullptr)
         DestroyWindow(open);  // opened again: show the file as it is now, at its contents
+    Viewer = loaded;          // the blocks are the window's now
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!RegisterViewerClass(instance))
+    if (!RegisterViewerClass(instance)) {
+        FreeHelpTopics(Viewer.pages);
         return FALSE;
+    }
     HWND window = CreateWindowExA(0, kViewerClass, kViewerTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  560, 400, nullptr, nullptr, instance, &viewer);
-    if (window == nullptr)
+                                  560, 400, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        FreeHelpTopics(Viewer.pages);
         return FALSE;
-    ShowWindow(window, SW_SHOWNORMAL);
+    }
+    if (Left) {
+        LeftAt.showCmd = SW_SHOWNORMAL;
+        SetWindowPlacement(window, &LeftAt);
+    } else {
+        PlaceBeside(owner, window);
+        ShowWindow(window, SW_SHOWNORMAL);
+    }
     SetForegroundWindow(window);
     return TRUE;
 }

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 // HELP_CONTENTS opens the file (read from the program's own folder, never the current one) at its
-// contents topic; HELP_QUIT closes the viewer. Other commands open the contents too.
+// contents topic, beside the owner the first time and where the user left the viewer after that;
+// HELP_QUIT closes the viewer and forgets its place. Other commands open the contents too.
+// In the viewer Tab goes from pane to pane and Esc closes it.
 BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command);
 
 // The viewer's window while it is open, else null (tests look at it).

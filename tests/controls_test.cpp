@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "controls/help_topics.h"
 #include "app/main_dialog.h"
@@ -94,6 +95,41 @@ TEST_F(ControlsTest, PictureButtonsShowTheFaceOfTheirState)
     }
 }
 
+TEST_F(ControlsTest, PictureButtonsAnswerTheDialogManagerAsPushButtons)
+{
+    HWND dialog = OpenMainDialog();
+    HWND go = GetDlgItem(dialog, IDC_TETHER_GO);
+    HWND made = CreateWindowExA(0, "BorBtn", "Made", WS_CHILD | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 10, 10, dialog,
+                                reinterpret_cast<HMENU>(900), App.instance, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto code = [](HWND button) { return SendMessageA(button, WM_GETDLGCODE, 0, 0); };
+    auto kind = [](HWND button) { return GetWindowLongA(button, GWL_STYLE) & 0x0F; };
+    const LRESULT plain = DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    const LRESULT standing = DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    EXPECT_EQ(code(go), plain);
+    EXPECT_EQ(code(made), standing) << "the template's BS_DEFPUSHBUTTON is kept";
+    EXPECT_EQ(kind(made), BS_OWNERDRAW);
+
+    SendMessageA(go, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    EXPECT_EQ(code(go), standing);
+    EXPECT_EQ(kind(go), BS_OWNERDRAW) << "still drawn from its faces";
+    SendMessageA(go, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    EXPECT_EQ(code(go), plain);
+    EXPECT_EQ(kind(go), BS_OWNERDRAW);
+    SendMessageA(made, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    EXPECT_EQ(code(made), plain);
+
+    // The focused button is the default while it holds the focus; the template's default returns.
+    SetFocus(go);
+    EXPECT_EQ(code(go), standing);
+    SetFocus(made);
+    EXPECT_EQ(code(go), plain);
+    EXPECT_EQ(code(made), standing);
+    SetFocus(GetDlgItem(dialog, IDC_TETHER_INTERVAL));
+    EXPECT_EQ(code(made), standing);
+    DestroyWindow(made);
+}
+
 TEST_F(ControlsTest, ChecksRadiosAndShadesBehaveAsThePlatformsOwn)
 {
     HWND dialog = OpenMainDialog();
@@ -112,27 +148,152 @@ TEST_F(ControlsTest, ChecksRadiosAndShadesBehaveAsThePlatformsOwn)
     EXPECT_EQ(SendMessageA(shade, WM_NCHITTEST, 0, 0), HTTRANSPARENT) << "frames never take the mouse";
 }
 
+// The topics of a help file as title and body, read back from the parsed blocks.
+struct TopicText {
+    std::string title;
+    std::string body;
+};
+std::vector<TopicText> TopicsOf(const std::string &content)
+{
+    HelpTopics parsed;
+    EXPECT_TRUE(ParseHelpTopics(content.data(), content.size(), parsed));
+    std::vector<TopicText> topics;
+    for (size_t i = 0; i < parsed.count; ++i) {
+        const HelpTopic &topic = parsed.topics[i];
+        EXPECT_EQ(parsed.text[topic.titleStart + topic.titleLength], '\0') << "each piece ends in a NUL";
+        EXPECT_EQ(parsed.text[topic.bodyStart + topic.bodyLength], '\0');
+        topics.push_back({std::string(parsed.text + topic.titleStart, topic.titleLength),
+                          std::string(parsed.text + topic.bodyStart, topic.bodyLength)});
+    }
+    FreeHelpTopics(parsed);
+    EXPECT_EQ(parsed.count, 0u);
+    EXPECT_EQ(parsed.text, nullptr);
+    return topics;
+}
+
 TEST(HelpTopics, TitleLinesStartTopics)
 {
-    std::vector<HelpTopic> topics = ParseHelpTopics("before\r\n= Contents\r\nline one\n= Go\r\n\r\nstarts\r\n");
+    std::vector<TopicText> topics = TopicsOf("before\r\n= Contents\r\nline one\n= Go\r\n\r\nstarts\r\n");
     ASSERT_EQ(topics.size(), 2u);
     EXPECT_EQ(topics[0].title, "Contents");
     EXPECT_EQ(topics[0].body, "line one\r\n");
     EXPECT_EQ(topics[1].title, "Go");
     EXPECT_EQ(topics[1].body, "\r\nstarts\r\n");
-    topics = ParseHelpTopics("no titles at all");
+    topics = TopicsOf("no titles at all");
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(topics[0].title, "Contents");
-    EXPECT_TRUE(ParseHelpTopics("").size() == 1u);
+    EXPECT_EQ(topics[0].body, "no titles at all\r\n");
+    EXPECT_TRUE(TopicsOf("").size() == 1u);
+    topics = TopicsOf(std::string("= A\0B\r\nx\0y\r\r\n", 13));
+    ASSERT_EQ(topics.size(), 1u);
+    EXPECT_EQ(topics[0].title, std::string("A\0B", 3)) << "NUL bytes are kept";
+    EXPECT_EQ(topics[0].body, std::string("x\0y\r\r\n", 6)) << "only the CR before the LF goes";
+}
+
+TEST(HelpTopics, TheWrapWidthIsTheLongestLine)
+{
+    EXPECT_EQ(HelpWrapWidth("", 0), 0u);
+    EXPECT_EQ(HelpWrapWidth("abc\r\nabcdef\r\nab", 18), 6u) << "the CR is not counted";
+    EXPECT_EQ(HelpWrapWidth("abc\nabcdefgh", 12), 8u) << "a last line without its LF counts";
+    std::string file;
+    for (int i = 0; i < 19; ++i)
+        file += "0123456789\r\n\r\n";
+    EXPECT_EQ(HelpWrapWidth(file.data(), file.size()), 10u);
+    file += std::string(30, 'x') + "\r\n";
+    EXPECT_EQ(HelpWrapWidth(file.data(), file.size()), 10u) << "one line in twenty past the margin is passed over";
+    file.insert(0, std::string(20, 'y') + "\r\n");
+    EXPECT_EQ(HelpWrapWidth(file.data(), file.size()), 20u) << "one in ten is the margin";
+}
+
+std::string Flowed(const std::string &text, size_t width)
+{
+    std::string out(text.size() + 1, '#');
+    size_t written = FlowHelpText(text.data(), text.size(), width, &out[0], out.size());
+    EXPECT_EQ(out[written], '\0');
+    return out.substr(0, written);
+}
+
+TEST(HelpTopics, ParagraphsFlowAndOtherLinesKeepTheirOwn)
+{
+    // Width 20 throughout: "12345678901234567890".
+    struct Row {
+        const char *label;
+        const char *text;
+        const char *flowed;
+    } rows[] = {
+        {"a soft wrap joins", "the quick brown fox\r\njumps over\r\n", "the quick brown fox jumps over\r\n"},
+        {"a word that would have fitted was a hard break", "short line\r\nnext\r\n", "short line\r\nnext\r\n"},
+        {"the first word alone decides", "the quick brown\r\nfoxes jump\r\n", "the quick brown foxes jump\r\n"},
+        {"exactly fitting stays", "the quick brown\r\nfoxy\r\n", "the quick brown\r\nfoxy\r\n"},
+        {"a heading keeps its line", "On Errors\r\nWhen probes fail a\r\nnumber of times\r\n",
+         "On Errors\r\nWhen probes fail a number of times\r\n"},
+        {"a paragraph flows on through its lines", "aaaa bbbb cccc dddd\r\neeee ffff gggg hhhh\r\niiii\r\n",
+         "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii\r\n"},
+        {"blank lines part paragraphs", "aaaa bbbb cccc dddd\r\n\r\neeee\r\n", "aaaa bbbb cccc dddd\r\n\r\neeee\r\n"},
+        {"a line of blanks parts them too", "aaaa bbbb cccc dddd\r\n   \r\neeee\r\n",
+         "aaaa bbbb cccc dddd\r\n   \r\neeee\r\n"},
+        {"indented lines stay", "aaaa bbbb cccc dddd\r\n  eeee\r\n  ffff gggg hhhh iiii\r\n  jjjj\r\n",
+         "aaaa bbbb cccc dddd\r\n  eeee\r\n  ffff gggg hhhh iiii\r\n  jjjj\r\n"},
+        {"a list item's indented lines join it", "- aaaa bbbb cccc dd\r\n  eeee ffff\r\n",
+         "- aaaa bbbb cccc dd eeee ffff\r\n"},
+        {"so do a numbered item's", "12. aaaa bbbb cccc\r\n    eeee ffff gggg hh\r\n    iiii\r\n",
+         "12. aaaa bbbb cccc eeee ffff gggg hh iiii\r\n"},
+        {"other indents do not", "- aaaa bbbb cccc dd\r\n   eeee\r\n- aaaa bbbb cccc dd\r\n eeee\r\n",
+         "- aaaa bbbb cccc dd\r\n   eeee\r\n- aaaa bbbb cccc dd\r\n eeee\r\n"},
+        {"list items keep their lines", "aaaa bbbb cccc dddd\r\n- eeee\r\n- ffff gggg hhhh ii\r\n- jjjj\r\n",
+         "aaaa bbbb cccc dddd\r\n- eeee\r\n- ffff gggg hhhh ii\r\n- jjjj\r\n"},
+        {"a plain line after an item is no part of it", "- aaaa bbbb cccc dd\r\neeee\r\n",
+         "- aaaa bbbb cccc dd\r\neeee\r\n"},
+        {"an indented line after a paragraph stays", "aaaa bbbb cccc dddd\r\n  eeee\r\n",
+         "aaaa bbbb cccc dddd\r\n  eeee\r\n"},
+        {"not a list mark", "-aaa bbbb cccc dddd\r\n  eeee\r\n1.aa bbbb cccc dddd\r\n  eeee\r\n",
+         "-aaa bbbb cccc dddd\r\n  eeee\r\n1.aa bbbb cccc dddd\r\n  eeee\r\n"},
+        {"a number or a quote after a sentence's end starts an entry",
+         "10054 aaaa bbbb cc.\r\n10055 dddd\r\n\"Aaaa bbbb\" - cc.\r\n\"Dddd\"\r\n",
+         "10054 aaaa bbbb cc.\r\n10055 dddd\r\n\"Aaaa bbbb\" - cc.\r\n\"Dddd\"\r\n"},
+        {"but not after a line going on", "aaaa bbbb cccc dddd\r\n10055 or \"x\"\r\n",
+         "aaaa bbbb cccc dddd 10055 or \"x\"\r\n"},
+        {"nor a word after a sentence's end", "aaaa bbbb cccc ddd.\r\nEeee\r\n", "aaaa bbbb cccc ddd. Eeee\r\n"},
+        {"LF alone and no last line end", "aaaa bbbb cccc dddd\neeee", "aaaa bbbb cccc dddd eeee"},
+        {"empty", "", ""},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Flowed(row.text, 20), row.flowed) << row.label;
+    EXPECT_EQ(Flowed("aaaa\r\nbbbb\r\n", 0), "aaaa bbbb\r\n") << "with no width every paragraph is one line";
+    EXPECT_EQ(Flowed("the quick brown fox\r\njumps\r\n", 1000), "the quick brown fox\r\njumps\r\n");
+
+    char small[8];
+    EXPECT_EQ(FlowHelpText("aaaa bbbb cccc", 14, 20, small, sizeof small), 7u) << "cut to the buffer";
+    EXPECT_STREQ(small, "aaaa bb");
 }
 
 TEST(HelpFile, TheShippedFileOpensAtItsContents)
 {
     std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
     ASSERT_FALSE(shipped.empty());
-    std::vector<HelpTopic> topics = ParseHelpTopics(shipped);
+    std::vector<TopicText> topics = TopicsOf(shipped);
     ASSERT_GE(topics.size(), 1u);
     EXPECT_EQ(topics[0].title, "Contents");
+}
+
+TEST(HelpFile, TheShippedFilesParagraphsFlow)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    size_t width = HelpWrapWidth(shipped.data(), shipped.size());
+    EXPECT_GE(width, 50u);
+    EXPECT_LE(width, 80u);
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 1u);
+    std::string contents = Flowed(topics[0].body, width);
+    EXPECT_NE(contents.find("keeps a dial-up Internet connection from being hung up for inactivity."), std::string::npos)
+        << contents;
+    EXPECT_NE(contents.find("\r\nGetting started\r\n  About TetherPro32"), std::string::npos) << "the topic list stays";
+    std::string all;
+    for (const TopicText &topic : topics)
+        all += Flowed(topic.body, width);
+    EXPECT_NE(all.find("holds a very short conversation with a host of your choice over and over, at"), std::string::npos)
+        << "a line the writer broke early is joined too";
+    EXPECT_NE(all.find("broke the connection.\r\n10055 no buffer space"), std::string::npos) << "codes keep their lines";
 }
 
 // A help file beside this test program, where the viewer reads the program's own; removed at the end.
@@ -235,6 +396,120 @@ TEST_F(ControlsTest, HelpIsReadOnlyFromTheProgramsFolder)
     GetWindowTextA(text, shown, sizeof shown);
     EXPECT_STREQ(shown, "Own\r\n");
     EXPECT_TRUE(ShowHelpFile(nullptr, "OWN.HLP", HELP_QUIT));
+}
+
+// A plain window standing where a main window would, for the viewer to open beside.
+HWND OwnerAt(int left, int top, int width, int height)
+{
+    return CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, left, top, width, height, nullptr, nullptr,
+                           App.instance, nullptr);
+}
+
+RECT WorkArea()
+{
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+RECT RectOf(HWND window)
+{
+    RECT area = {};
+    GetWindowRect(window, &area);
+    return area;
+}
+
+TEST_F(ControlsTest, HelpOpensBesideItsOwner)
+{
+    BesideTheProgram help("BESIDE.HLP", "= Contents\r\nWelcome\r\n");
+    ASSERT_TRUE(ShowHelpFile(nullptr, "BESIDE.HLP", HELP_QUIT)) << "no place kept from before";
+    const RECT work = WorkArea();
+    const int workWidth = work.right - work.left;
+    enum Side { Right, Left, Inside };
+    struct Row {
+        const char *label;
+        int left, width;
+        Side side;
+    } rows[] = {
+        {"room on the right", 10, 200, Right},
+        {"room only on the left", workWidth - 210, 200, Left},
+        {"room on neither side", 60, workWidth - 120, Inside},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        HWND owner = OwnerAt(work.left + row.left, work.top + 20, row.width, 150);
+        ASSERT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_CONTENTS));
+        RECT viewer = RectOf(HelpViewerWindow());
+        RECT main = RectOf(owner);
+        EXPECT_EQ(viewer.top, main.top);
+        EXPECT_GE(viewer.left, work.left);
+        EXPECT_LE(viewer.right, work.right);
+        if (row.side == Right) {
+            EXPECT_EQ(viewer.left, main.right);
+        } else if (row.side == Left) {
+            EXPECT_EQ(viewer.right, main.left);
+        }
+        EXPECT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_QUIT));
+        DestroyWindow(owner);
+    }
+}
+
+// Keys as the main window's modal loop hands them on: offered to its dialog manager first.
+void PressViewerKey(HWND dialog, UINT key)
+{
+    HWND focus = GetFocus();
+    PostMessageA(focus, WM_KEYDOWN, key, 1);
+    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    MSG message;
+    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (!IsDialogMessageA(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+}
+
+TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
+{
+    BesideTheProgram help("KEYS.HLP", "= Contents\r\nWelcome\r\n");
+    ASSERT_TRUE(ShowHelpFile(nullptr, "KEYS.HLP", HELP_QUIT));
+    HWND dialog = OpenMainDialog();
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    HWND viewer = HelpViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    HWND list = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
+    HWND text = FindWindowExA(viewer, nullptr, "Edit", nullptr);
+    SetFocus(list);
+    PressViewerKey(dialog, VK_TAB);
+    EXPECT_EQ(GetFocus(), text) << "Tab reaches the text";
+    PressViewerKey(dialog, VK_TAB);
+    EXPECT_EQ(GetFocus(), list) << "and goes back to the topics";
+    char shown[64] = {};
+    GetWindowTextA(text, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Welcome\r\n") << "no key reached the text as a character";
+
+    // The user moves and sizes it, then closes it with Esc: the next opening stands there again.
+    const RECT work = WorkArea();
+    MoveWindow(viewer, work.left + 30, work.top + 40, 480, 320, TRUE);
+    PressViewerKey(dialog, VK_ESCAPE);
+    EXPECT_EQ(HelpViewerWindow(), nullptr) << "Esc closed the viewer";
+    EXPECT_TRUE(IsWindow(dialog));
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    RECT again = RectOf(HelpViewerWindow());
+    EXPECT_EQ(again.left, work.left + 30);
+    EXPECT_EQ(again.top, work.top + 40);
+    EXPECT_EQ(again.right - again.left, 480);
+    EXPECT_EQ(again.bottom - again.top, 320);
+    SendMessageA(HelpViewerWindow(), WM_CLOSE, 0, 0);  // the close box
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    EXPECT_EQ(RectOf(HelpViewerWindow()).left, work.left + 30);
+
+    // After HELP_QUIT the viewer opens beside the main window again.
+    EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
+    ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
+    RECT beside = RectOf(HelpViewerWindow());
+    EXPECT_EQ(beside.right - beside.left, 560) << "its size and place were forgotten";
+    EXPECT_EQ(beside.top, RectOf(dialog).top);
+    EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
 }
 
 TEST_F(ControlsTest, MissingHelpFileSaysSo)

@@ -244,6 +244,37 @@ TEST_F(MainWindowTest, AddingAHost)
     }
 }
 
+TEST_F(MainWindowTest, AddingAHostTheListHoldsSelectsItsEntry)
+{
+    struct Row {
+        const char *typed;
+        int selected;  // -1: not in the list, so confirmed and added
+    } rows[] = {
+        {"alpha.example", 0}, {"BETA.example", 1}, {"www.Alpha.Example", 0}, {"gamma.example", -1},
+        {"alpha.exampl", -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, {"alpha.example", "Beta.Example"});
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed);
+        Command(window, IDC_TETHER_ADDHOST);
+        std::vector<std::string> expected{"alpha.example", "Beta.Example"};
+        if (row.selected < 0) {
+            ASSERT_EQ(Seen.boxes.size(), 1u);
+            EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
+            expected.push_back(row.typed);
+        } else {
+            EXPECT_TRUE(Seen.boxes.empty()) << "nothing to add, nothing to confirm";
+            EXPECT_EQ(SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_GETCURSEL, 0, 0), row.selected);
+            EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), expected[static_cast<size_t>(row.selected)]);
+        }
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected);
+        CloseMainDialog();
+    }
+}
+
 TEST_F(MainWindowTest, AHostTheListCannotKeepWholeIsRefusedWithABox)
 {
     const std::string name39(39, 'n');
@@ -375,6 +406,82 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
     for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
+}
+
+// A key pressed and let go on the focused control, handed on as the dialog's modal loop does:
+// through IsDialogMessage, which moves the focus, and presses buttons, itself.
+void PressKey(HWND dialog, UINT key)
+{
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr);
+    PostMessageA(focus, WM_KEYDOWN, key, 1);
+    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    MSG message;
+    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (!IsDialogMessageA(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+}
+
+void FocusControl(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+}
+
+TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
+    FocusControl(window, IDC_TETHER_GO);
+    ASSERT_EQ(GetFocus(), go);
+    PressKey(window, VK_SPACE);
+    EXPECT_NE(App.ProbeTimer, 0u) << "Space pressed Go";
+    EXPECT_FALSE(IsWindowEnabled(go));
+    EXPECT_EQ(GetFocus(), stop) << "the focus left the disabled Go";
+    PressKey(window, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_EXIT)) << "Tab goes on from Stop";
+    FocusControl(window, IDC_TETHER_STOP);
+    PressKey(window, VK_SPACE);
+    EXPECT_TRUE(IsWindowEnabled(go));
+    EXPECT_EQ(GetFocus(), go) << "Stop handed the focus back to Go";
+
+    // Go from elsewhere leaves the focus where the user is.
+    Command(window, IDC_TETHER_STOP);
+    HWND interval = GetDlgItem(window, IDC_TETHER_INTERVAL);
+    FocusControl(window, IDC_TETHER_INTERVAL);
+    Command(window, IDC_TETHER_GO);
+    EXPECT_EQ(GetFocus(), interval);
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_EQ(GetFocus(), interval);
+}
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedPictureButtonAndNothingElse)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    FocusControl(window, IDC_TETHER_GO);
+    PressKey(window, VK_RETURN);
+    EXPECT_FALSE(IsWindowEnabled(go)) << "Enter pressed Go";
+    EXPECT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_STOP));
+    PressKey(window, VK_RETURN);
+    EXPECT_TRUE(IsWindowEnabled(go)) << "Enter pressed Stop";
+    EXPECT_EQ(GetFocus(), go);
+    PressKey(window, VK_TAB);
+    PressKey(window, VK_TAB);
+    PressKey(window, VK_TAB);
+    ASSERT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_HELP)) << "Tab runs Go, Stop, Exit, Help";
+    PressKey(window, VK_RETURN);
+    ASSERT_EQ(Seen.help.size(), 1u) << "Enter pressed Help";
+    EXPECT_EQ(Seen.help[0].command, static_cast<UINT>(HELP_CONTENTS));
+
+    // Elsewhere Enter does nothing, even after a picture button had the focus.
+    FocusControl(window, IDC_TETHER_INTERVAL);
+    PressKey(window, VK_RETURN);
+    EXPECT_TRUE(IsWindowEnabled(go));
+    EXPECT_EQ(Seen.help.size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(window));
 }
 
 TEST_F(MainWindowTest, CountsBelowOneAreOff)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the built program in its own Xvfb and Wine prefix, waits for its window, and saves a
 # screenshot. Given a system-menu command and the caption of the dialog it opens, opens that dialog
-# and saves the dialog alone.
+# and saves the dialog alone; the command "help" presses Help and saves the main window with the
+# help viewer beside it. SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24.
 # Usage: tools/screenshot.sh [output.png] [build folder] [command caption]
 #   e.g. tools/screenshot.sh docs/procfg.png build 400 "TetherPro Special Configuration"
+#        SCREEN=1680x1050x24 tools/screenshot.sh docs/help-viewer.png build help "TetherPro32 Help"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs/main-window.png}
@@ -15,11 +17,14 @@ out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 
 if [ -z "${TETHER_IN_XVFB:-}" ]; then
   export TETHER_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$out" "$build" "$command" "$caption"
+  exec xvfb-run -a -s "-screen 0 ${SCREEN:-1024x768x24}" "$0" "$out" "$build" "$command" "$caption"
 fi
 
 source "$root/tools/wine-env.sh" "$build" screenshot-wineprefix
 tether_make_prefix
+# The virtual desktop fills the screen, whatever size the last screenshot asked for.
+screen=${SCREEN:-1024x768x24}
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen%x*}" /f >/dev/null 2>&1
 cd "$build"
 wine "$build/TetherPro32.exe" </dev/null >/dev/null 2>&1 &
 tether_wait_for_window || echo "the window did not appear within 20 s"

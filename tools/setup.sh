@@ -11,7 +11,7 @@ packages=(
   "${native[@]}" g++
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 fonts-wine
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils xdotool imagemagick
   iproute2 util-linux procps zip unzip python3
 )
 if [ "${1:-}" = native ]; then
