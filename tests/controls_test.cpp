@@ -10,6 +10,7 @@
 #include "common/seams.h"
 #include "controls/bwcc.h"
 #include "resources/resource.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -454,20 +455,6 @@ TEST_F(ControlsTest, HelpOpensBesideItsOwner)
     }
 }
 
-// Keys as the main window's modal loop hands them on: offered to its dialog manager first.
-void PressViewerKey(HWND dialog, UINT key)
-{
-    HWND focus = GetFocus();
-    PostMessageA(focus, WM_KEYDOWN, key, 1);
-    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-    MSG message;
-    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
-        if (!IsDialogMessageA(dialog, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-}
-
 TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
 {
     BesideTheProgram help("KEYS.HLP", "= Contents\r\nWelcome\r\n");
@@ -479,9 +466,9 @@ TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
     HWND list = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
     HWND text = FindWindowExA(viewer, nullptr, "Edit", nullptr);
     SetFocus(list);
-    PressViewerKey(dialog, VK_TAB);
+    PressKey(dialog, VK_TAB);
     EXPECT_EQ(GetFocus(), text) << "Tab reaches the text";
-    PressViewerKey(dialog, VK_TAB);
+    PressKey(dialog, VK_TAB);
     EXPECT_EQ(GetFocus(), list) << "and goes back to the topics";
     char shown[64] = {};
     GetWindowTextA(text, shown, sizeof shown);
@@ -490,7 +477,7 @@ TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
     // The user moves and sizes it, then closes it with Esc: the next opening stands there again.
     const RECT work = WorkArea();
     MoveWindow(viewer, work.left + 30, work.top + 40, 480, 320, TRUE);
-    PressViewerKey(dialog, VK_ESCAPE);
+    PressKey(dialog, VK_ESCAPE);
     EXPECT_EQ(HelpViewerWindow(), nullptr) << "Esc closed the viewer";
     EXPECT_TRUE(IsWindow(dialog));
     ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));

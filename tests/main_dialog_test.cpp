@@ -408,22 +408,6 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
 }
 
-// A key pressed and let go on the focused control, handed on as the dialog's modal loop does:
-// through IsDialogMessage, which moves the focus, and presses buttons, itself.
-void PressKey(HWND dialog, UINT key)
-{
-    HWND focus = GetFocus();
-    ASSERT_NE(focus, nullptr);
-    PostMessageA(focus, WM_KEYDOWN, key, 1);
-    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-    MSG message;
-    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
-        if (!IsDialogMessageA(dialog, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-}
-
 void FocusControl(HWND dialog, int id)
 {
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);

@@ -224,6 +224,20 @@ HWND FindThreadWindow(const char *caption)
 
 void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
 
+void PressKey(HWND dialog, UINT key)
+{
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr) << "no control has the keyboard focus";
+    PostMessageA(focus, WM_KEYDOWN, key, 1);
+    PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    MSG message;
+    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
+        if (!IsDialogMessageA(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+}
+
 std::string ComboItem(HWND dialog, int id, int index)
 {
     LRESULT length = SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);

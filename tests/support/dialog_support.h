@@ -59,6 +59,9 @@ HWND FindThreadWindow(const char *caption);
 
 // A button click as the user makes it (BM_CLICK), and a combo box's field text.
 void Click(HWND dialog, int id);
+// A key pressed and let go on the focused control, handed on as the main window's modal loop does:
+// offered to dialog's dialog manager first (which moves the focus and presses buttons itself).
+void PressKey(HWND dialog, UINT key);
 std::string ComboItem(HWND dialog, int id, int index);
 std::vector<std::string> ComboItems(HWND dialog, int id);
 std::vector<std::string> ListItems(HWND dialog, int id);
