@@ -1,5 +1,7 @@
 #include "app/main_dialog.h"
 
+#include "app/restart_warning.h"
+
 #include "buttons/button_list.h"
 #include "buttons/button_pressing.h"
 #include "common/seams.h"
@@ -111,6 +113,11 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowErrorBox(const char *text, const char *caption) override
     {
         Platform.MessageBoxA(App.MainWindow, text, caption, MB_OK);
+    }
+    void WarnOfRestart(const char *why) override
+    {
+        if (!ShowRestartWarning(why))
+            App.core.GoAheadWithRestart();  // no window to warn in: the restart as configured
     }
 
     void PressDueButtons() override
@@ -394,6 +401,7 @@ void MoveFocusOff(HWND window, int pressed, int next)
 
 void OnGo(HWND window)
 {
+    CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
     ClearErrorLog();
     App.core.BeginRun();
     ProbeSettings &settings = App.settings;
@@ -450,6 +458,7 @@ void OnStop(HWND window)
 
 void OnExit(HWND window)
 {
+    CancelRestartWarning();  // the program ends, and no restart outlives it
     KillTimer(App.MainWindow, App.ProbeTimer);
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     // An icon left in the notification area would outlive the program until the mouse passes it.

@@ -48,5 +48,9 @@ constexpr UINT kTrayIconId = 1;
 // Adds (NIM_ADD), refreshes (NIM_MODIFY) or removes (NIM_DELETE) the notification-area icon.
 BOOL NotifyTray(HWND window, DWORD action);
 
+// A balloon from the notification-area icon, when the icon is shown (title at most 63 characters,
+// text at most 255); an empty text takes the balloon away.
+void ShowTrayBalloon(HWND window, const char *title, const char *text);
+
 // The registered class of the main window; a second start finds the running copy by it.
 constexpr const char kMainWindowClass[] = "TetherPro";

@@ -53,6 +53,7 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     {
         Note(std::string("box ") + caption + ": " + text);
     }
+    void WarnOfRestart(const char *why) override { Note(std::string("warn of restart: ") + why); }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
