@@ -74,9 +74,10 @@ void ProbeCore::RestartComputer()
         ReportStatus(kRestartTooSoon, LogErrors());
         return;
     }
+    const int failures = static_cast<int>(Settings().StopErrorCount);
     char why[400];
-    FormatText(why, sizeof why, "Probing stopped after %d failures in a row, and the last error is one to act upon:\r\n%s",
-               static_cast<int>(Settings().StopErrorCount), ErrorDescription);
+    FormatText(why, sizeof why, "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s",
+               failures, failures == 1 ? "" : "s", ErrorDescription);
     restartWaiting_ = true;
     front_->WarnOfRestart(why);
 }
