@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
 #include "app/restart_warning.h"
+#include "app/start_with_windows.h"
 
 #include "buttons/button_list.h"
 #include "buttons/button_pressing.h"
@@ -205,6 +206,8 @@ void AppendSystemMenu(HWND window)
     AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro Options");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with Windows");
     DrawMenuBar(window);
 }
 
@@ -590,6 +593,37 @@ INT_PTR RunMenuDialog(HWND window, const char *templateName, DLGPROC procedure, 
     return result;
 }
 
+// The check mark shows what the Run key holds now: the user or another copy may have changed it.
+void ShowStartWithWindows(HWND window)
+{
+    CheckMenuItem(GetSystemMenu(window, FALSE), IDM_TETHER_STARTWITHWINDOWS,
+                  MF_BYCOMMAND | (StartsWithWindows() ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// Checked: the value is removed. Unchecked, also when the value starts another copy: this
+// program's own is written.
+void ToggleStartWithWindows(HWND window)
+{
+    bool start = !StartsWithWindows();
+    LONG error = SetStartWithWindows(start);
+    if (error != 0) {
+        char reason[256];
+        DescribeSystemError(static_cast<DWORD>(error), reason, sizeof reason);
+        char text[400];
+        FormatText(text, sizeof text, "Start with Windows could not be %s.\n%s", start ? "turned on" : "turned off",
+                   reason);
+        Platform.MessageBoxA(window, text, kProgramTitle, MB_OK | MB_ICONERROR);
+    }
+    ShowStartWithWindows(window);
+}
+
+// The system menu is the window's only menu: every opening is the system menu's.
+INT_PTR OnInitMenu(HWND window)
+{
+    ShowStartWithWindows(window);
+    return FALSE;
+}
+
 INT_PTR OnSysCommand(HWND window, UINT command)
 {
     switch (LOWORD(command)) {
@@ -605,6 +639,9 @@ INT_PTR OnSysCommand(HWND window, UINT command)
     }
     case IDM_TETHER_BUTTONS:
         RunMenuDialog(window, "ENUMWINS", ButtonListDialogProc, 0, "Program Buttons to Press");
+        return TRUE;
+    case IDM_TETHER_STARTWITHWINDOWS:
+        ToggleStartWithWindows(window);
         return TRUE;
     default:
         return FALSE;  // the platform minimises, moves and closes
@@ -705,6 +742,8 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PROBE_RESOLVED: return OnProbeResolved(window, wParam, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
+    case WM_INITMENU: return OnInitMenu(window);
+    case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(window) : FALSE;
     default: return OnOtherMessage(window, message);
     }
 }

@@ -47,6 +47,7 @@
 #define IDC_TETHER_WWW 346
 #define IDM_TETHER_SPECIAL 400  // system menu "Tether Pro Options"; as a command, the "Special" box
 #define IDM_TETHER_BUTTONS 401  // system menu "Program Buttons to Press"
+#define IDM_TETHER_STARTWITHWINDOWS 402  // system menu "Start with Windows", checked
 
 // ---- Special options, template PROCFG
 #define IDC_PROCFG_IPPATH 101
