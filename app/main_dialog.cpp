@@ -149,6 +149,12 @@ void MainWindowSide::NextHost()
 
 }  // namespace
 
+UINT SwitchMessage()
+{
+    static const UINT message = RegisterWindowMessageA(kSwitchMessageName);
+    return message;
+}
+
 ProbeFrontEnd &MainWindowFrontEnd()
 {
     static MainWindowSide side;
@@ -305,6 +311,9 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
 
     if (settings.AutoStart != 0)
         PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    // After Auto start's Go, and before the window's first showing: "/tray" keeps it hidden.
+    for (size_t i = 0; i < App.startSwitches.count; ++i)
+        PostMessageA(window, SwitchMessage(), static_cast<WPARAM>(App.startSwitches.switches[i]), 0);
     return TRUE;
 }
 
@@ -718,11 +727,55 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
     return FALSE;
 }
 
-// Explorer's restart, announced by a registered message: the icon is added again.
-INT_PTR OnOtherMessage(HWND window, UINT message)
+// Shown as from the notification area's double-click; the start that sent /show let this copy
+// take the foreground.
+void ShowFromTray(HWND window)
+{
+    App.KeepHiddenAtFirstShow = false;
+    ShowWindow(window, SW_SHOWNORMAL);
+    if (App.TrayIconShown)
+        NotifyTray(window, NIM_DELETE);
+    SetForegroundWindow(window);
+}
+
+// A switch of the command line. Go only while stopped and Stop only while probing, so that a
+// script's switch never runs a second Go over a run, nor a Stop's error action for nothing.
+void RunSwitch(HWND window, Switch which)
+{
+    bool probing = !IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO));
+    switch (which) {
+    case Switch::Go:
+        if (!probing)
+            OnCommand(window, IDC_TETHER_GO, nullptr, 0);
+        break;
+    case Switch::Stop:
+        if (probing)
+            OnCommand(window, IDC_TETHER_STOP, nullptr, 0);
+        break;
+    case Switch::Tray:
+        if (IsWindowVisible(window) || !App.TrayIconShown)
+            MinimiseAtGo(window);
+        break;
+    case Switch::Show:
+        ShowFromTray(window);
+        break;
+    case Switch::Exit:
+        OnClose(window);
+        break;
+    }
+}
+
+// Explorer's restart, announced by a registered message: the icon is added again. A second start's
+// switch comes by a registered message too.
+INT_PTR OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != 0 && message == TaskbarCreatedMessage() && App.TrayIconShown)
         NotifyTray(window, NIM_ADD);
+    Switch which = Switch::Go;
+    if (message != 0 && message == SwitchMessage() && lParam == 0 && SwitchOfNumber(wParam, which)) {
+        RunSwitch(window, which);
+        return TRUE;
+    }
     return FALSE;
 }
 
@@ -744,6 +797,6 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
     case WM_INITMENU: return OnInitMenu(window);
     case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(window) : FALSE;
-    default: return OnOtherMessage(window, message);
+    default: return OnOtherMessage(window, message, wParam, lParam);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/switches.h"
 #include "probe/probe_core.h"
 #include "probe/probe_front_end.h"
 #include "probe/probe_settings.h"
@@ -34,6 +35,8 @@ struct AppShell {
     // record assigned here takes effect at the core's next step.
     ProbeSettings settings;
     ProbeCore core{MainWindowFrontEnd()};
+    // The command line's switches, done once the main window has started.
+    CommandLine startSwitches;
 };
 
 extern AppShell App;
@@ -54,3 +57,8 @@ void ShowTrayBalloon(HWND window, const char *title, const char *text);
 
 // The registered class of the main window; a second start finds the running copy by it.
 constexpr const char kMainWindowClass[] = "TetherPro";
+
+// A second start hands its command line's switches to the running copy with this registered
+// message: wParam the switch's number, lParam 0. Anything else is ignored.
+constexpr const char kSwitchMessageName[] = "TetherPro32.Switch";
+UINT SwitchMessage();

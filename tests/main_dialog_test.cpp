@@ -822,6 +822,74 @@ TEST_F(MainWindowTest, StartUpFailuresSayWhyAndEndWithANonZeroCode)
         << Seen.boxes[0].text;
 }
 
+TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    auto send = [&](WPARAM number, LPARAM lParam = 0) {
+        SendMessageA(window, SwitchMessage(), number, lParam);
+        DrainMessages();
+    };
+    // Only the five numbers, with nothing beside them, are switches.
+    for (WPARAM bogus : {WPARAM(0), WPARAM(6), WPARAM(99), WPARAM(0xFFFF0001u), WPARAM(0xFFFFFFFFu)})
+        send(bogus);
+    send(static_cast<WPARAM>(Switch::Go), 1);
+    send(static_cast<WPARAM>(Switch::Exit), 0x100);
+    EXPECT_TRUE(IsWindowEnabled(go)) << "no Go ran";
+    EXPECT_TRUE(IsWindowVisible(window)) << "no Exit, no hiding";
+    EXPECT_TRUE(Seen.tray.empty());
+
+    send(static_cast<WPARAM>(Switch::Stop));
+    EXPECT_EQ(Seen.beeps, 0) << "Stop while stopped does nothing, not even a Stop's beep";
+
+    send(static_cast<WPARAM>(Switch::Go));
+    EXPECT_FALSE(IsWindowEnabled(go)) << "probing";
+    EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find("NEW SESSION STARTED"), std::string::npos);
+    SetDlgItemTextA(window, IDC_TETHER_RESULTS, "probing on");
+    send(static_cast<WPARAM>(Switch::Go));
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "probing on") << "no second Go over the run";
+
+    send(static_cast<WPARAM>(Switch::Tray));
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(App.TrayIconShown);
+    ASSERT_EQ(Seen.tray.size(), 1u);
+    EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
+    send(static_cast<WPARAM>(Switch::Tray));
+    EXPECT_EQ(Seen.tray.size(), 1u) << "already in the tray";
+
+    send(static_cast<WPARAM>(Switch::Show));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(App.TrayIconShown) << "as the double-click, the icon goes";
+    send(static_cast<WPARAM>(Switch::Show));
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    send(static_cast<WPARAM>(Switch::Stop));
+    EXPECT_TRUE(IsWindowEnabled(go)) << "stopped";
+    EXPECT_EQ(Seen.beeps, 1);
+
+    send(static_cast<WPARAM>(Switch::Exit));
+    EXPECT_FALSE(IsWindowVisible(window)) << "Exit ended the dialog";
+    ASSERT_FALSE(Seen.help.empty());
+    EXPECT_EQ(Seen.help.back().command, static_cast<UINT>(HELP_QUIT));
+}
+
+TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
+{
+    WriteSettings("[Default]\r\nGoMin=99\r\n");
+    CloseMainDialog();
+    ResetProgramState();
+    App.startSwitches = ParseCommandLine("/go /tray");
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
+    ASSERT_NE(window, nullptr);
+    DrainMessages();  // the posted switches, before any showing
+    ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
+    DrainMessages();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "probing";
+    EXPECT_FALSE(IsWindowVisible(window)) << "hidden in the tray from the start";
+    EXPECT_TRUE(App.TrayIconShown);
+    KillTimer(window, App.ProbeTimer);
+}
+
 // The Run key of the test's own prefix, read and written as any program would.
 constexpr const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
