@@ -54,11 +54,28 @@ int RunProgram(HINSTANCE instance)
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+// A command line that is not understood does nothing and says what is: for /? with code 0, for
+// an unknown switch with code 2, so that a script sees its mistake.
+int ShowSwitches(const CommandLine &line)
+{
+    char text[1200];
+    FormatSwitchesBox(text, sizeof text, line);
+    bool unknown = line.kind == CommandLine::Unknown;
+    Platform.MessageBoxA(nullptr, text, kSwitchesBoxCaption, MB_OK | (unknown ? MB_ICONERROR : MB_ICONINFORMATION));
+    return unknown ? 2 : 0;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
 {
     App.instance = instance;
+    CommandLine line = ParseCommandLine(arguments);
+    if (line.kind != CommandLine::Run)
+        return ShowSwitches(line);
     unique_handle oneCopy;  // held until the program ends
-    if (!BecomeTheRunningCopy(oneCopy))
+    if (!BecomeTheRunningCopy(oneCopy, line))
         return 0;
+    if (line.Has(Switch::Exit))
+        return 0;  // no copy runs that it could end: starting one only to end it would run Auto start's Go
+    App.startSwitches = line;
     return RunProgram(instance);
 }

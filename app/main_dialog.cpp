@@ -1,5 +1,8 @@
 #include "app/main_dialog.h"
 
+#include "app/restart_warning.h"
+#include "app/start_with_windows.h"
+
 #include "buttons/button_list.h"
 #include "buttons/button_pressing.h"
 #include "common/seams.h"
@@ -112,6 +115,11 @@ class MainWindowSide final : public ProbeFrontEnd {
     {
         Platform.MessageBoxA(App.MainWindow, text, caption, MB_OK);
     }
+    void WarnOfRestart(const char *why) override
+    {
+        if (!ShowRestartWarning(why))
+            App.core.GoAheadWithRestart();  // no window to warn in: the restart as configured
+    }
 
     void PressDueButtons() override
     {
@@ -140,6 +148,12 @@ void MainWindowSide::NextHost()
 }
 
 }  // namespace
+
+UINT SwitchMessage()
+{
+    static const UINT message = RegisterWindowMessageA(kSwitchMessageName);
+    return message;
+}
 
 ProbeFrontEnd &MainWindowFrontEnd()
 {
@@ -198,6 +212,8 @@ void AppendSystemMenu(HWND window)
     AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro Options");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with Windows");
     DrawMenuBar(window);
 }
 
@@ -295,6 +311,9 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
 
     if (settings.AutoStart != 0)
         PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    // After Auto start's Go, and before the window's first showing: "/tray" keeps it hidden.
+    for (size_t i = 0; i < App.startSwitches.count; ++i)
+        PostMessageA(window, SwitchMessage(), static_cast<WPARAM>(App.startSwitches.switches[i]), 0);
     return TRUE;
 }
 
@@ -394,6 +413,7 @@ void MoveFocusOff(HWND window, int pressed, int next)
 
 void OnGo(HWND window)
 {
+    CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
     ClearErrorLog();
     App.core.BeginRun();
     ProbeSettings &settings = App.settings;
@@ -450,6 +470,7 @@ void OnStop(HWND window)
 
 void OnExit(HWND window)
 {
+    CancelRestartWarning();  // the program ends, and no restart outlives it
     KillTimer(App.MainWindow, App.ProbeTimer);
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     // An icon left in the notification area would outlive the program until the mouse passes it.
@@ -581,6 +602,37 @@ INT_PTR RunMenuDialog(HWND window, const char *templateName, DLGPROC procedure, 
     return result;
 }
 
+// The check mark shows what the Run key holds now: the user or another copy may have changed it.
+void ShowStartWithWindows(HWND window)
+{
+    CheckMenuItem(GetSystemMenu(window, FALSE), IDM_TETHER_STARTWITHWINDOWS,
+                  MF_BYCOMMAND | (StartsWithWindows() ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// Checked: the value is removed. Unchecked, also when the value starts another copy: this
+// program's own is written.
+void ToggleStartWithWindows(HWND window)
+{
+    bool start = !StartsWithWindows();
+    LONG error = SetStartWithWindows(start);
+    if (error != 0) {
+        char reason[256];
+        DescribeSystemError(static_cast<DWORD>(error), reason, sizeof reason);
+        char text[400];
+        FormatText(text, sizeof text, "Start with Windows could not be %s.\n%s", start ? "turned on" : "turned off",
+                   reason);
+        Platform.MessageBoxA(window, text, kProgramTitle, MB_OK | MB_ICONERROR);
+    }
+    ShowStartWithWindows(window);
+}
+
+// The system menu is the window's only menu: every opening is the system menu's.
+INT_PTR OnInitMenu(HWND window)
+{
+    ShowStartWithWindows(window);
+    return FALSE;
+}
+
 INT_PTR OnSysCommand(HWND window, UINT command)
 {
     switch (LOWORD(command)) {
@@ -596,6 +648,9 @@ INT_PTR OnSysCommand(HWND window, UINT command)
     }
     case IDM_TETHER_BUTTONS:
         RunMenuDialog(window, "ENUMWINS", ButtonListDialogProc, 0, "Program Buttons to Press");
+        return TRUE;
+    case IDM_TETHER_STARTWITHWINDOWS:
+        ToggleStartWithWindows(window);
         return TRUE;
     default:
         return FALSE;  // the platform minimises, moves and closes
@@ -672,11 +727,55 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
     return FALSE;
 }
 
-// Explorer's restart, announced by a registered message: the icon is added again.
-INT_PTR OnOtherMessage(HWND window, UINT message)
+// Shown as from the notification area's double-click; the start that sent /show let this copy
+// take the foreground.
+void ShowFromTray(HWND window)
+{
+    App.KeepHiddenAtFirstShow = false;
+    ShowWindow(window, SW_SHOWNORMAL);
+    if (App.TrayIconShown)
+        NotifyTray(window, NIM_DELETE);
+    SetForegroundWindow(window);
+}
+
+// A switch of the command line. Go only while stopped and Stop only while probing, so that a
+// script's switch never runs a second Go over a run, nor a Stop's error action for nothing.
+void RunSwitch(HWND window, Switch which)
+{
+    bool probing = !IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO));
+    switch (which) {
+    case Switch::Go:
+        if (!probing)
+            OnCommand(window, IDC_TETHER_GO, nullptr, 0);
+        break;
+    case Switch::Stop:
+        if (probing)
+            OnCommand(window, IDC_TETHER_STOP, nullptr, 0);
+        break;
+    case Switch::Tray:
+        if (IsWindowVisible(window) || !App.TrayIconShown)
+            MinimiseAtGo(window);
+        break;
+    case Switch::Show:
+        ShowFromTray(window);
+        break;
+    case Switch::Exit:
+        OnClose(window);
+        break;
+    }
+}
+
+// Explorer's restart, announced by a registered message: the icon is added again. A second start's
+// switch comes by a registered message too.
+INT_PTR OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != 0 && message == TaskbarCreatedMessage() && App.TrayIconShown)
         NotifyTray(window, NIM_ADD);
+    Switch which = Switch::Go;
+    if (message != 0 && message == SwitchMessage() && lParam == 0 && SwitchOfNumber(wParam, which)) {
+        RunSwitch(window, which);
+        return TRUE;
+    }
     return FALSE;
 }
 
@@ -696,6 +795,8 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PROBE_RESOLVED: return OnProbeResolved(window, wParam, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
-    default: return OnOtherMessage(window, message);
+    case WM_INITMENU: return OnInitMenu(window);
+    case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(window) : FALSE;
+    default: return OnOtherMessage(window, message, wParam, lParam);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/switches.h"
 #include "probe/probe_core.h"
 #include "probe/probe_front_end.h"
 #include "probe/probe_settings.h"
@@ -34,6 +35,8 @@ struct AppShell {
     // record assigned here takes effect at the core's next step.
     ProbeSettings settings;
     ProbeCore core{MainWindowFrontEnd()};
+    // The command line's switches, done once the main window has started.
+    CommandLine startSwitches;
 };
 
 extern AppShell App;
@@ -48,5 +51,14 @@ constexpr UINT kTrayIconId = 1;
 // Adds (NIM_ADD), refreshes (NIM_MODIFY) or removes (NIM_DELETE) the notification-area icon.
 BOOL NotifyTray(HWND window, DWORD action);
 
+// A balloon from the notification-area icon, when the icon is shown (title at most 63 characters,
+// text at most 255); an empty text takes the balloon away.
+void ShowTrayBalloon(HWND window, const char *title, const char *text);
+
 // The registered class of the main window; a second start finds the running copy by it.
 constexpr const char kMainWindowClass[] = "TetherPro";
+
+// A second start hands its command line's switches to the running copy with this registered
+// message: wParam the switch's number, lParam 0. Anything else is ignored.
+constexpr const char kSwitchMessageName[] = "TetherPro32.Switch";
+UINT SwitchMessage();

@@ -43,7 +43,7 @@ DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *b
     return error != 0 ? error : RegisterCopy(tether, kMainWindowClass);
 }
 
-bool BecomeTheRunningCopy(unique_handle &guard)
+bool BecomeTheRunningCopy(unique_handle &guard, const CommandLine &line)
 {
     guard.reset();
     DWORD start = GetTickCount();
@@ -56,7 +56,7 @@ bool BecomeTheRunningCopy(unique_handle &guard)
         }
         if (!mutex && error != ERROR_ACCESS_DENIED)
             return true;  // no mutex to be had: run rather than refuse to start
-        if (RestoreRunningCopy())
+        if (line.count == 0 ? RestoreRunningCopy() : SendSwitchesToRunningCopy(line))
             return false;
         // The other copy is still making its window, or is ending (its mutex goes with it).
         if (GetTickCount() - start >= kRunningCopyWaitMs)
@@ -76,6 +76,23 @@ bool RestoreRunningCopy()
     if (!IsWindowVisible(running))
         ShowWindow(running, SW_SHOWNORMAL);
     SetForegroundWindow(running);
+    return true;
+}
+
+bool SendSwitchesToRunningCopy(const CommandLine &line)
+{
+    HWND running = FindWindowA(kMainWindowClass, nullptr);
+    if (running == nullptr)
+        return false;
+    // Only a program the user started may bring a window to the front: this one lends the
+    // running copy that right for its /show.
+    if (line.Has(Switch::Show)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(running, &process);
+        AllowSetForegroundWindow(process);
+    }
+    for (size_t i = 0; i < line.count; ++i)
+        PostMessageA(running, SwitchMessage(), static_cast<WPARAM>(line.switches[i]), 0);
     return true;
 }
 

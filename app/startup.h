@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include "app/switches.h"
 #include "common/unique_handle.h"
 
 // The dialog class the program's classes copy.
@@ -14,9 +15,13 @@ DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *b
 
 // One running copy per session, decided by a named mutex so that two starts at once still give one
 // window. True when this start is the one copy: guard then holds the mutex until the program ends.
-// False when another copy runs: it has been brought back (its window waited for while it is still
-// starting, within a deadline) and this start must end.
-bool BecomeTheRunningCopy(unique_handle &guard);
+// False when another copy runs: it has been brought back, or has been handed the switches of line
+// when there are any (its window waited for while it is still starting, within a deadline), and
+// this start must end.
+bool BecomeTheRunningCopy(unique_handle &guard, const CommandLine &line = CommandLine{});
+
+// Hands the switches to the running copy, in order; true when its window was found.
+bool SendSwitchesToRunningCopy(const CommandLine &line);
 
 // A copy already running is brought back (restored from the taskbar or the notification area);
 // true when its window was found.

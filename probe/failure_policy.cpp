@@ -17,6 +17,7 @@ constexpr const char kNotRunCaption[] = "Program not run";
 
 constexpr const char kRestartTooSoon[] =
     "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
+constexpr const char kRestartCancelled[] = "Restart cancelled.";
 constexpr const char kRestartNotKept[] =
     "Restart not made: its time could not be kept in the settings file. Probing stays stopped.";
 
@@ -62,9 +63,31 @@ bool RestartedWithinTheHour(uint64_t now)
 
 }  // namespace
 
-// The time is kept before the restart is asked for: the restart may end this program at once.
+// A restart closes every program without letting it save: the user is warned first, and the
+// restart made only when the warning runs out or they confirm it. A restart the hour's guard would
+// refuse is not even warned of.
 void ProbeCore::RestartComputer()
 {
+    if (restartWaiting_)
+        return;  // the warning on show goes on counting down
+    if (RestartedWithinTheHour(SecondsSince1970())) {
+        ReportStatus(kRestartTooSoon, LogErrors());
+        return;
+    }
+    const int failures = static_cast<int>(Settings().StopErrorCount);
+    char why[400];
+    FormatText(why, sizeof why, "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s",
+               failures, failures == 1 ? "" : "s", ErrorDescription);
+    restartWaiting_ = true;
+    front_->WarnOfRestart(why);
+}
+
+// The time is kept before the restart is asked for: the restart may end this program at once.
+void ProbeCore::GoAheadWithRestart()
+{
+    if (!restartWaiting_)
+        return;
+    restartWaiting_ = false;
     const uint64_t now = SecondsSince1970();
     const bool log = LogErrors();
     if (RestartedWithinTheHour(now)) {
@@ -81,6 +104,14 @@ void ProbeCore::RestartComputer()
         return;
     }
     Platform.RestartComputer();
+}
+
+void ProbeCore::CancelRestart()
+{
+    if (!restartWaiting_)
+        return;
+    restartWaiting_ = false;
+    ReportStatus(kRestartCancelled, LogErrors());
 }
 
 // Runs the configured program once the counters are cleared; only this action reports failing.

@@ -35,6 +35,11 @@ class ProbeCore {
     // The last step of Stop: restarts the computer or runs the configured program when a failure
     // count has reached the stop count.
     void RunErrorAction();
+    // The answers to the front end's restart warning: the restart made now (the hour's guard asked
+    // again), or dropped with "Restart cancelled.". Each does nothing while no restart waits.
+    void GoAheadWithRestart();
+    void CancelRestart();
+    bool RestartWaiting() const { return restartWaiting_; }
     // Handlers of WM_PROBE_SOCKET and WM_PROBE_RESOLVED.
     void OnProbeSocket(WPARAM wParam, LPARAM lParam);
     void OnProbeResolved(WPARAM wParam, LPARAM lParam);
@@ -140,6 +145,7 @@ class ProbeCore {
     void RunConfiguredProgram();
 
     ProbeFrontEnd *front_;
+    bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered
 };
 
 // The service's well-known TCP port.

@@ -50,6 +50,10 @@ class ProbeFrontEnd {
     virtual void RequestStop() = 0;
     // Tells the user, in a box they must close, that the error action could not run.
     virtual void ShowErrorBox(const char *text, const char *caption) = 0;
+    // The computer is about to be restarted, for the reason why: the user is warned first. The
+    // front end answers later with ProbeCore::GoAheadWithRestart (the warning ran out, or the user
+    // said restart now) or ProbeCore::CancelRestart (the user declined).
+    virtual void WarnOfRestart(const char *why) = 0;
 
     // The presses of other programs' buttons that ride on the tick: the listed buttons when their
     // time has come, and the America Online windows.

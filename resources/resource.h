@@ -47,6 +47,7 @@
 #define IDC_TETHER_WWW 346
 #define IDM_TETHER_SPECIAL 400  // system menu "Tether Pro Options"; as a command, the "Special" box
 #define IDM_TETHER_BUTTONS 401  // system menu "Program Buttons to Press"
+#define IDM_TETHER_STARTWITHWINDOWS 402  // system menu "Start with Windows", checked
 
 // ---- Special options, template PROCFG
 #define IDC_PROCFG_IPPATH 101
@@ -72,3 +73,10 @@
 #define IDC_ENUMWINS_BUTTONSGROUP 107
 #define IDC_ENUMWINS_DELETE 109
 #define IDC_ENUMWINS_BUTTONS 110
+
+// ---- Restart warning, template RESTARTWARN
+#define IDC_RESTARTWARN_WHAT 101
+#define IDC_RESTARTWARN_WHY 102
+#define IDC_RESTARTWARN_COUNTDOWN 103
+#define IDC_RESTARTWARN_NOW 104
+#define IDC_RESTARTWARN_CANCEL 2  // IDCANCEL: the close box cancels too

@@ -319,6 +319,7 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
         if (c.fourthBeforeStop)
             SendMessageA(window, WM_PROBE_RESOLVED, 1, 0);
         DrainMessages();
+        EXPECT_EQ(ConfirmRestartWarning(), c.restarts != 0) << "warned of first";
         EXPECT_EQ(Restarts, c.restarts);
         EXPECT_FALSE(App.core.state.active[Service::Knock]) << "Stop closes the open probe";
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));

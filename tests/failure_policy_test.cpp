@@ -2,10 +2,12 @@
 // host box's own prefix search, and the error actions at the end of Stop (the restart is only
 // recorded; the program is really started).
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/restart_warning.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
@@ -275,6 +277,8 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
         App.core.counters.FailureCount = c.failures;
         App.core.counters.StartFailureCount = c.startFailures;
         App.core.RunErrorAction();
+        EXPECT_EQ(Actions.restarts, 0) << "a restart is warned of first";
+        EXPECT_EQ(ConfirmRestartWarning(), c.restarts != 0) << "warned of";
         EXPECT_EQ(Actions.restarts, c.restarts);
         EXPECT_EQ(Actions.launches, c.launches);
         EXPECT_EQ(App.core.counters.FailureCount, c.failuresAfter);
@@ -447,6 +451,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         const uint64_t before = SecondsSince1970();
         App.core.PostStop();
         DrainMessages();
+        EXPECT_EQ(ConfirmRestartWarning(), c.restarts) << "warned of";
         const uint64_t after = SecondsSince1970();
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "stopped";
         const std::string results = ControlText(window, IDC_TETHER_RESULTS);
@@ -478,8 +483,223 @@ TEST_F(FailurePolicy, TheSecondRestartDueWithinTheHourIsNotMade)
         SCOPED_TRACE(stop);
         App.core.counters.FailureCount = 3;
         App.core.RunErrorAction();
+        EXPECT_EQ(ConfirmRestartWarning(), stop == 1) << "the second is not even warned of";
     }
     EXPECT_EQ(Actions.restarts, 1);
+}
+
+// The user's work elsewhere: a window of its own with the keyboard in its field.
+class UsersWork {
+  public:
+    UsersWork()
+    {
+        window_ = CreateWindowExA(0, "Edit", "the user's work", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 120,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(window_);
+        SetFocus(window_);
+        PumpUntil([&] { return GetForegroundWindow() == window_ && GetFocus() == window_; });
+    }
+    ~UsersWork() { DestroyWindow(window_); }
+    UsersWork(const UsersWork &) = delete;
+    UsersWork &operator=(const UsersWork &) = delete;
+    HWND window() const { return window_; }
+
+  private:
+    HWND window_ = nullptr;
+};
+
+class RestartWarning : public FailurePolicy {
+  protected:
+    void SetUp() override
+    {
+        FailurePolicy::SetUp();
+        WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
+        App.core.DescribeWinsockError(10060);
+        App.core.counters.FailureCount = 3;
+    }
+
+    // The error action of a Stop after three failures; the warning it shows, found by its caption.
+    HWND Warn()
+    {
+        App.core.RunErrorAction();
+        return FindWindowA(nullptr, kRestartWarningCaption);
+    }
+
+    bool CountdownShows(HWND warning, const std::string &text)
+    {
+        return PumpUntil([&] { return ControlText(warning, IDC_RESTARTWARN_COUNTDOWN) == text; });
+    }
+};
+
+TEST_F(RestartWarning, CountsDownOnTopWithoutTakingTheFocusThenRestarts)
+{
+    UsersWork work;
+    ASSERT_EQ(GetForegroundWindow(), work.window()) << "the user's work has the foreground to begin with";
+    HWND warning = Warn();
+    ASSERT_NE(warning, nullptr) << "no window captioned " << kRestartWarningCaption;
+    EXPECT_EQ(warning, RestartWarningWindow());
+    EXPECT_EQ(Actions.restarts, 0) << "not before the warning runs out";
+    EXPECT_EQ(ReadSetting("Special", "LastRestart"), "<absent>") << "nor kept as made";
+    EXPECT_TRUE(IsWindowVisible(warning));
+    EXPECT_NE(GetWindowLongA(warning, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "on top of every window";
+    EXPECT_EQ(GetWindow(warning, GW_OWNER), nullptr) << "shown whatever the main window does";
+    EXPECT_NE(ControlText(warning, IDC_RESTARTWARN_WHAT).find("restart the computer"), std::string::npos);
+    EXPECT_NE(ControlText(warning, IDC_RESTARTWARN_WHAT).find("without saving"), std::string::npos);
+    const std::string why = ControlText(warning, IDC_RESTARTWARN_WHY);
+    EXPECT_NE(why.find("3 failures in a row"), std::string::npos) << why;
+    EXPECT_NE(why.find(App.core.ErrorDescription), std::string::npos) << "the error that brought it: " << why;
+    EXPECT_NE(why.find("#10060"), std::string::npos) << why;
+    EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_COUNTDOWN), "Restarting in 30 seconds.");
+    EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_NOW), "Restart now");
+    EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_CANCEL), "Cancel restart");
+
+    // The countdown runs on the window's own timer, and reads the seconds off the millisecond clock.
+    Seen.tick += 10000;
+    EXPECT_TRUE(CountdownShows(warning, "Restarting in 20 seconds.")) << ControlText(warning, IDC_RESTARTWARN_COUNTDOWN);
+    Seen.tick += 19000;
+    EXPECT_TRUE(CountdownShows(warning, "Restarting in 1 second."));
+    EXPECT_EQ(Actions.restarts, 0);
+    EXPECT_EQ(GetForegroundWindow(), work.window()) << "the warning took the foreground";
+    EXPECT_EQ(GetFocus(), work.window()) << "the warning took the keyboard";
+
+    Seen.tick += 1000;
+    EXPECT_TRUE(PumpUntil([&] { return Actions.restarts == 1; })) << "at 0 the restart goes ahead";
+    EXPECT_FALSE(IsWindow(warning));
+    EXPECT_EQ(RestartWarningWindow(), nullptr);
+    EXPECT_NE(ReadSetting("Special", "LastRestart"), "<absent>") << "the hour's guard keeps the time";
+    EXPECT_FALSE(App.core.RestartWaiting());
+}
+
+TEST_F(RestartWarning, RestartNowRestartsAtOnce)
+{
+    HWND warning = Warn();
+    ASSERT_NE(warning, nullptr);
+    SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), BM_CLICK, 0, 0);
+    EXPECT_EQ(Actions.restarts, 1);
+    EXPECT_FALSE(IsWindow(warning));
+    App.core.GoAheadWithRestart();
+    EXPECT_EQ(Actions.restarts, 1) << "an answer with no warning waiting does nothing";
+}
+
+TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
+{
+    struct Case {
+        const char *label;
+        std::function<void(HWND warning)> cancel;
+        bool resultsSayCancelled;  // Go's banner follows at once
+    } cases[] = {
+        {"Cancel restart", [](HWND warning) { SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0); },
+         true},
+        {"the close box", [](HWND warning) { SendMessageA(warning, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
+        {"Go during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0); }, false},
+        {"Exit during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        window = OpenMainDialog();
+        App.settings.StopErrorCount = 3;
+        App.settings.LogErrors = 1;
+        WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
+        DeleteFileA((directory + "\\tether.err").c_str());
+        App.core.DescribeWinsockError(10060);
+        App.core.counters.FailureCount = 3;
+        HWND warning = Warn();
+        ASSERT_NE(warning, nullptr);
+        Seen.tick += 5000;
+        ASSERT_TRUE(CountdownShows(warning, "Restarting in 25 seconds."));
+        c.cancel(warning);
+        DrainMessages();
+        EXPECT_FALSE(IsWindow(warning));
+        EXPECT_FALSE(App.core.RestartWaiting());
+        if (c.resultsSayCancelled) {
+            EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "Restart cancelled.\r\nRotating to next host\r\n");
+            EXPECT_NE(ReadFileBytes(directory + "\\tether.err").find("Restart cancelled."), std::string::npos);
+        }
+        // Long past the warning's end: nothing comes back.
+        Seen.tick += 60000;
+        DrainMessages();
+        App.core.GoAheadWithRestart();
+        EXPECT_EQ(Actions.restarts, 0);
+        EXPECT_EQ(ReadSetting("Special", "LastRestart"), "<absent>") << "a restart not made is not kept";
+        KillTimer(window, App.ProbeTimer);
+    }
+}
+
+TEST_F(RestartWarning, AStopDuringTheCountdownLeavesItRunning)
+{
+    HWND warning = Warn();
+    ASSERT_NE(warning, nullptr);
+    Seen.tick += 10000;
+    ASSERT_TRUE(CountdownShows(warning, "Restarting in 20 seconds."));
+    // The user's Stop ends in the error action again, with the counts as they were.
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+    DrainMessages();
+    EXPECT_EQ(FindWindowA(nullptr, kRestartWarningCaption), warning) << "one warning, the same";
+    EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_COUNTDOWN), "Restarting in 20 seconds.") << "not counted afresh";
+    Seen.tick += 20000;
+    EXPECT_TRUE(PumpUntil([&] { return Actions.restarts == 1; }));
+    EXPECT_EQ(Actions.restarts, 1);
+}
+
+TEST_F(RestartWarning, TheHoursGuardIsAskedAgainAtTheEnd)
+{
+    HWND warning = Warn();
+    ASSERT_NE(warning, nullptr);
+    // Another copy of the program restarted for errors meanwhile.
+    WritePrivateProfileStringA("Special", "LastRestart", std::to_string(SecondsSince1970()).c_str(), "TETHER.INI");
+    SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), BM_CLICK, 0, 0);
+    EXPECT_EQ(Actions.restarts, 0);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS).rfind("Restart not made: the computer was restarted", 0), 0u);
+}
+
+TEST_F(RestartWarning, WhileTheWindowIsHiddenTheTrayIconSaysItToo)
+{
+    struct Case {
+        const char *label;
+        bool hidden;
+    } cases[] = {{"hidden in the notification area", true}, {"the window on show", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        window = OpenMainDialog();
+        App.settings.StopErrorCount = 3;
+        App.core.DescribeWinsockError(10060);
+        App.core.counters.FailureCount = 3;
+        if (c.hidden)
+            SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        else
+            NotifyTray(window, NIM_ADD);  // the icon is there, but so is the window
+        ASSERT_EQ(IsWindowVisible(window) == FALSE, c.hidden);
+        Seen.tray.clear();
+        HWND warning = Warn();
+        ASSERT_NE(warning, nullptr);
+        std::vector<SeamLog::TrayCall> balloons;
+        for (const SeamLog::TrayCall &call : Seen.tray)
+            if (call.data.uFlags & NIF_INFO)
+                balloons.push_back(call);
+        if (!c.hidden) {
+            EXPECT_TRUE(balloons.empty());
+            CancelRestartWarning();
+            continue;
+        }
+        ASSERT_EQ(balloons.size(), 1u);
+        const NOTIFYICONDATAA &balloon = balloons[0].data;
+        EXPECT_EQ(balloons[0].action, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(balloon.cbSize, static_cast<DWORD>(NOTIFYICONDATAA_V2_SIZE)) << "the form that carries a balloon";
+        EXPECT_EQ(balloon.uID, kTrayIconId);
+        EXPECT_EQ(balloon.uFlags, static_cast<UINT>(NIF_INFO)) << "the tip and icon are left as they are";
+        EXPECT_STREQ(balloon.szInfoTitle, kRestartWarningCaption);
+        const std::string text = balloon.szInfo;
+        EXPECT_NE(text.find("restarts in 30 seconds"), std::string::npos) << text;
+        EXPECT_NE(text.find("#10060"), std::string::npos) << "why, too: " << text;
+        EXPECT_EQ(balloon.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+
+        Seen.tray.clear();
+        SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0);
+        ASSERT_EQ(Seen.tray.size(), 1u) << "the balloon is taken away with the warning";
+        EXPECT_EQ(Seen.tray[0].data.uFlags, static_cast<UINT>(NIF_INFO));
+        EXPECT_STREQ(Seen.tray[0].data.szInfo, "");
+    }
 }
 
 }  // namespace

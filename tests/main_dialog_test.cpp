@@ -7,6 +7,7 @@
 
 #include "controls/help_viewer.h"
 #include "app/main_dialog.h"
+#include "app/start_with_windows.h"
 #include "app/startup.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -92,16 +93,25 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
 
     HMENU menu = GetSystemMenu(window, FALSE);
     int count = GetMenuItemCount(menu);
-    ASSERT_GE(count, 4);
+    // The position of "Program Buttons to Press": the items of later features follow it.
+    int buttons = -1;
+    for (int i = 0; i < count; ++i)
+        if (GetMenuItemID(menu, i) == static_cast<UINT>(IDM_TETHER_BUTTONS))
+            buttons = i;
+    ASSERT_GE(buttons, 3);
     char text[64] = {};
-    EXPECT_EQ(GetMenuItemID(menu, count - 4), 0u) << "separator";
-    GetMenuStringA(menu, count - 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(menu, buttons - 3), 0u) << "separator";
+    GetMenuStringA(menu, buttons - 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Tether Pro Options");
-    EXPECT_EQ(GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_TETHER_SPECIAL));
-    EXPECT_EQ(GetMenuItemID(menu, count - 2), 0u) << "separator";
-    GetMenuStringA(menu, count - 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(menu, buttons - 2), static_cast<UINT>(IDM_TETHER_SPECIAL));
+    EXPECT_EQ(GetMenuItemID(menu, buttons - 1), 0u) << "separator";
+    GetMenuStringA(menu, buttons, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Program Buttons to Press");
-    EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_TETHER_BUTTONS));
+    ASSERT_GE(count, buttons + 3);
+    EXPECT_EQ(GetMenuItemID(menu, buttons + 1), 0u) << "separator";
+    GetMenuStringA(menu, buttons + 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Start with Windows");
+    EXPECT_EQ(GetMenuItemID(menu, buttons + 2), static_cast<UINT>(IDM_TETHER_STARTWITHWINDOWS));
 }
 
 TEST_F(MainWindowTest, OpensCentred)
@@ -810,6 +820,197 @@ TEST_F(MainWindowTest, StartUpFailuresSayWhyAndEndWithANonZeroCode)
     ASSERT_EQ(Seen.boxes.size(), 1u);
     EXPECT_EQ(Seen.boxes[0].text.rfind("TetherPro32 could not register its window classes, and ends.\n", 0), 0u)
         << Seen.boxes[0].text;
+}
+
+TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    auto send = [&](WPARAM number, LPARAM lParam = 0) {
+        SendMessageA(window, SwitchMessage(), number, lParam);
+        DrainMessages();
+    };
+    // Only the five numbers, with nothing beside them, are switches.
+    for (WPARAM bogus : {WPARAM(0), WPARAM(6), WPARAM(99), WPARAM(0xFFFF0001u), WPARAM(0xFFFFFFFFu)})
+        send(bogus);
+    send(static_cast<WPARAM>(Switch::Go), 1);
+    send(static_cast<WPARAM>(Switch::Exit), 0x100);
+    EXPECT_TRUE(IsWindowEnabled(go)) << "no Go ran";
+    EXPECT_TRUE(IsWindowVisible(window)) << "no Exit, no hiding";
+    EXPECT_TRUE(Seen.tray.empty());
+
+    send(static_cast<WPARAM>(Switch::Stop));
+    EXPECT_EQ(Seen.beeps, 0) << "Stop while stopped does nothing, not even a Stop's beep";
+
+    send(static_cast<WPARAM>(Switch::Go));
+    EXPECT_FALSE(IsWindowEnabled(go)) << "probing";
+    EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find("NEW SESSION STARTED"), std::string::npos);
+    SetDlgItemTextA(window, IDC_TETHER_RESULTS, "probing on");
+    send(static_cast<WPARAM>(Switch::Go));
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "probing on") << "no second Go over the run";
+
+    send(static_cast<WPARAM>(Switch::Tray));
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(App.TrayIconShown);
+    ASSERT_EQ(Seen.tray.size(), 1u);
+    EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
+    send(static_cast<WPARAM>(Switch::Tray));
+    EXPECT_EQ(Seen.tray.size(), 1u) << "already in the tray";
+
+    send(static_cast<WPARAM>(Switch::Show));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(App.TrayIconShown) << "as the double-click, the icon goes";
+    send(static_cast<WPARAM>(Switch::Show));
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    send(static_cast<WPARAM>(Switch::Stop));
+    EXPECT_TRUE(IsWindowEnabled(go)) << "stopped";
+    EXPECT_EQ(Seen.beeps, 1);
+
+    send(static_cast<WPARAM>(Switch::Exit));
+    EXPECT_FALSE(IsWindowVisible(window)) << "Exit ended the dialog";
+    ASSERT_FALSE(Seen.help.empty());
+    EXPECT_EQ(Seen.help.back().command, static_cast<UINT>(HELP_QUIT));
+}
+
+TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
+{
+    WriteSettings("[Default]\r\nGoMin=99\r\n");
+    CloseMainDialog();
+    ResetProgramState();
+    App.startSwitches = ParseCommandLine("/go /tray");
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
+    ASSERT_NE(window, nullptr);
+    DrainMessages();  // the posted switches, before any showing
+    ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
+    DrainMessages();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "probing";
+    EXPECT_FALSE(IsWindowVisible(window)) << "hidden in the tray from the start";
+    EXPECT_TRUE(App.TrayIconShown);
+    KillTimer(window, App.ProbeTimer);
+}
+
+// The Run key of the test's own prefix, read and written as any program would.
+constexpr const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+std::string RunValue(const char *name = "TetherPro32")
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRun, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "<absent>";
+    char value[1024] = {};
+    DWORD type = 0;
+    DWORD bytes = sizeof value - 1;
+    LONG read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE *>(value), &bytes);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS)
+        return "<absent>";
+    return type == REG_SZ ? std::string(value) : "<type " + std::to_string(type) + ">";
+}
+
+void SetRunValue(const std::string &value, const char *name = "TetherPro32", DWORD type = REG_SZ)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kRun, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE *>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+}
+
+void RemoveRunValue(const char *name = "TetherPro32")
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRun, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(key, name);
+    RegCloseKey(key);
+}
+
+std::string ThisProgram()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// A Run value left behind would start this test program at the prefix's next logon.
+class StartWithWindowsTest : public MainWindowTest {
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        RemoveRunValue();
+        RemoveRunValue("SomethingElse");
+    }
+    void TearDown() override
+    {
+        RemoveRunValue();
+        RemoveRunValue("SomethingElse");
+        MainWindowTest::TearDown();
+    }
+
+    // The check mark as the menu shows it once opened (the system menu's opening sends these).
+    bool Checked(HWND window, UINT opening = WM_INITMENU)
+    {
+        HMENU menu = GetSystemMenu(window, FALSE);
+        if (opening == WM_INITMENU)
+            SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        else
+            SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+        return (GetMenuState(menu, IDM_TETHER_STARTWITHWINDOWS, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
+};
+
+TEST_F(StartWithWindowsTest, TheItemShowsAndChangesWhatTheRunKeyHolds)
+{
+    const std::string ours = "\"" + ThisProgram() + "\" /tray";
+    char command[MAX_PATH + 16];
+    ASSERT_TRUE(StartWithWindowsCommand(command, sizeof command));
+    EXPECT_EQ(command, ours);
+
+    struct Case {
+        const char *label;
+        std::string stored;  // "": no value
+        DWORD type;
+        bool checked;
+        std::string afterClick;  // "<absent>": removed
+    } cases[] = {
+        {"no value", "", REG_SZ, false, ours},
+        {"this program's command", ours, REG_SZ, true, "<absent>"},
+        {"the same path in other case", "\"" + ThisProgram() + "\" /TRAY", REG_SZ, true, "<absent>"},
+        {"another copy of the program", "\"C:\\Other Place\\TetherPro32.exe\" /tray", REG_SZ, false, ours},
+        {"this program without /tray", "\"" + ThisProgram() + "\"", REG_SZ, false, ours},
+        {"this program with more after it", ours + " /go", REG_SZ, false, ours},
+        {"an empty value", std::string(), REG_SZ, false, ours},
+        {"not text", "1234", REG_BINARY, false, ours},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        RemoveRunValue();
+        SetRunValue("C:\\another\\program.exe", "SomethingElse");
+        HWND window = OpenMainDialog();
+        if (!c.stored.empty() || std::string(c.label) == "an empty value")
+            SetRunValue(c.stored, "TetherPro32", c.type);
+        EXPECT_EQ(Checked(window), c.checked);
+        EXPECT_EQ(Checked(window, WM_INITMENUPOPUP), c.checked) << "the popup's opening too";
+        SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_STARTWITHWINDOWS, 0);
+        EXPECT_EQ(RunValue(), c.afterClick);
+        EXPECT_EQ(Checked(window), !c.checked) << "the mark follows the click";
+        EXPECT_EQ(RunValue("SomethingElse"), "C:\\another\\program.exe") << "other programs' values stay";
+        EXPECT_TRUE(Seen.boxes.empty());
+        CloseMainDialog();
+    }
+}
+
+TEST_F(StartWithWindowsTest, TheMarkIsReadAfreshAtEveryOpening)
+{
+    HWND window = OpenMainDialog();
+    EXPECT_FALSE(Checked(window));
+    SetRunValue("\"" + ThisProgram() + "\" /tray");  // another copy, or the user, changed it
+    EXPECT_TRUE(Checked(window));
+    RemoveRunValue();
+    EXPECT_FALSE(Checked(window));
 }
 
 }  // namespace

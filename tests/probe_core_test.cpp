@@ -53,6 +53,7 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     {
         Note(std::string("box ") + caption + ": " + text);
     }
+    void WarnOfRestart(const char *why) override { Note(std::string("warn of restart: ") + why); }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
@@ -246,6 +247,32 @@ TEST_F(ProbeCoreTest, AnErrorActionThatCannotRunIsToldInTheFrontEndsBox)
               "quotes.");
     EXPECT_EQ(core.counters.FailureCount, 0) << "the counts are cleared before the program is tried";
     EXPECT_TRUE(Seen.boxes.empty()) << "the core itself opens no box";
+}
+
+TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
+{
+    int restarts = 0;
+    static int *counted = nullptr;
+    counted = &restarts;
+    Platform.RestartComputer = [] { return ++*counted, TRUE; };
+    WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
+    front.settings.StopErrorCount = 1;
+    core.DescribeWinsockError(10060);
+    core.counters.FailureCount = 1;
+    core.RunErrorAction();
+    ASSERT_FALSE(front.notes.empty());
+    EXPECT_EQ(front.notes.back(), std::string("warn of restart: Probing stopped after 1 failure in a row, and the last "
+                                              "error is one to act upon:\r\n") + core.ErrorDescription);
+    EXPECT_TRUE(core.RestartWaiting());
+    EXPECT_EQ(restarts, 0);
+    core.RunErrorAction();
+    EXPECT_EQ(front.notes.size(), 1u) << "asked once while the answer waits";
+    core.GoAheadWithRestart();
+    EXPECT_EQ(restarts, 1);
+    core.GoAheadWithRestart();
+    core.CancelRestart();
+    EXPECT_EQ(restarts, 1) << "one answer for one warning";
+    EXPECT_EQ(front.notes.size(), 1u);
 }
 
 TEST_F(ProbeCoreTest, ErrorDescriptionsNameTheHostTheFrontEndGave)

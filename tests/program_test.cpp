@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -21,12 +22,14 @@ struct Started {
 // Every copy a test started, so that one a failed test leaves running is ended before the next.
 std::vector<HANDLE> StartedHere;
 
-Started StartProgram(const char *directory = nullptr)
+Started StartProgram(const char *directory = nullptr, const std::string &switches = "")
 {
     Started started;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string commandLine = std::string("\"") + kProgram + "\"";
+    if (!switches.empty())
+        commandLine += " " + switches;
     started.ok = CreateProcessA(kProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory, &startup,
                                 &started.process) != FALSE;
     HANDLE kept = nullptr;
@@ -261,6 +264,130 @@ TEST_F(BuiltProgramTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(Exited(program, 20000));
     Release(program);
+}
+
+DWORD ExitCode(const Started &started)
+{
+    DWORD code = 259;
+    GetExitCodeProcess(started.process.hProcess, &code);
+    return code;
+}
+
+bool Probing(HWND window) { return !IsWindowEnabled(GetDlgItem(window, 201)); }
+
+TEST_F(BuiltProgramTest, SwitchesGoToTheRunningCopyAndTheSecondStartEndsWithZero)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    ASSERT_EQ(CountMainWindows(), 0);
+    Started first = StartProgram(directory.c_str());
+    ASSERT_TRUE(first.ok);
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
+                          20000));
+    struct Step {
+        const char *switches;
+        std::function<bool()> done;
+    } steps[] = {
+        {"/go", [&] { return Probing(window) && WindowText(window, 120).find("NEW SESSION") != std::string::npos; }},
+        {"/TRAY", [&] { return !IsWindowVisible(window) && Probing(window); }},
+        {"-show", [&] { return IsWindowVisible(window) != FALSE; }},
+        {"/stop /tray", [&] { return !Probing(window) && !IsWindowVisible(window); }},
+        {"/show", [&] { return IsWindowVisible(window) != FALSE; }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.switches);
+        Started second = StartProgram(nullptr, step.switches);
+        ASSERT_TRUE(second.ok);
+        EXPECT_TRUE(Exited(second, 20000)) << "the second start ends by itself";
+        EXPECT_EQ(ExitCode(second), 0u);
+        EXPECT_TRUE(PumpUntil(step.done, 20000));
+        EXPECT_EQ(CountMainWindows(), 1);
+        Release(second);
+    }
+
+    Started exit = StartProgram(nullptr, "/exit");
+    ASSERT_TRUE(exit.ok);
+    EXPECT_TRUE(Exited(exit, 20000));
+    EXPECT_EQ(ExitCode(exit), 0u);
+    EXPECT_TRUE(Exited(first, 20000)) << "/exit ends the running copy";
+    EXPECT_EQ(ExitCode(first), 0u);
+    Release(exit);
+    Release(first);
+}
+
+TEST_F(BuiltProgramTest, WithNoCopyRunningTheProgramStartsThenDoesTheSwitches)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    ASSERT_EQ(CountMainWindows(), 0);
+    Started program = StartProgram(directory.c_str(), "/go /tray");
+    ASSERT_TRUE(program.ok);
+    ASSERT_EQ(WaitForInputIdle(program.process.hProcess, 20000), 0u);
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr; }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return Probing(window); }, 20000)) << "probing";
+    EXPECT_NE(WindowText(window, 120).find("NEW SESSION"), std::string::npos);
+    EXPECT_FALSE(IsWindowVisible(window)) << "hidden in the notification area from the start";
+
+    Started exit = StartProgram(nullptr, "/exit");
+    ASSERT_TRUE(exit.ok);
+    EXPECT_TRUE(Exited(exit, 20000));
+    EXPECT_TRUE(Exited(program, 20000));
+    EXPECT_EQ(ExitCode(program), 0u);
+    Release(exit);
+    Release(program);
+
+    // /exit with nothing running ends at once, and starts nothing.
+    Started alone = StartProgram(directory.c_str(), "/exit");
+    ASSERT_TRUE(alone.ok);
+    EXPECT_TRUE(Exited(alone, 20000));
+    EXPECT_EQ(ExitCode(alone), 0u);
+    EXPECT_EQ(CountMainWindows(), 0);
+    Release(alone);
+}
+
+// The box of a started copy, found by its caption, its text read and closed as a user closes it.
+TEST_F(BuiltProgramTest, UnknownSwitchesAndHelpShowTheListOfSwitches)
+{
+    struct Case {
+        const char *switches;
+        DWORD code;
+        const char *firstLine;  // "": the list begins the box
+    } cases[] = {
+        {"/bogus", 2, "Unknown switch: /bogus"},
+        {"/go /nap", 2, "Unknown switch: /nap"},
+        {"/?", 0, ""},
+        {"-?", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.switches);
+        Started program = StartProgram(directory.c_str(), c.switches);
+        ASSERT_TRUE(program.ok);
+        HWND box = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (box = FindWindowA("#32770", "TetherPro32 - Command line")) != nullptr; },
+                              20000))
+            << "no box";
+        HWND text = nullptr;
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            char name[32] = {};
+            GetClassNameA(child, name, sizeof name);
+            if (lstrcmpiA(name, "Static") == 0 && GetWindowTextLengthA(child) > 50)
+                text = child;
+        }
+        ASSERT_NE(text, nullptr) << "no text in the box";
+        const std::string shown = WindowText(text);
+        if (c.firstLine[0] != '\0') {
+            EXPECT_EQ(shown.rfind(std::string(c.firstLine) + "\n", 0), 0u) << shown;
+        } else {
+            EXPECT_EQ(shown.rfind("TetherPro32.exe [/go] [/stop] [/tray] [/show] [/exit]", 0), 0u) << shown;
+        }
+        for (const char *listed : {"/go", "/stop", "/tray", "/show", "/exit", "/?"})
+            EXPECT_NE(shown.find(std::string("\n") + listed), std::string::npos) << listed;
+        EXPECT_EQ(CountMainWindows(), 0) << "nothing started";
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(Exited(program, 20000)) << "the box closed ends the start";
+        EXPECT_EQ(ExitCode(program), c.code);
+        Release(program);
+    }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <shlobj.h>
 
 #include "app/main_dialog.h"
+#include "app/restart_warning.h"
 #include "controls/help_viewer.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
+#include "resources/resource.h"
 #include "settings/settings_file.h"
 
 SeamLog Seen;
@@ -254,6 +256,7 @@ HWND OpenMainDialog()
 
 void CloseMainDialog()
 {
+    CancelRestartWarning();  // a warning a test left on show goes with its main window
     if (App.MainWindow != nullptr && IsWindow(App.MainWindow)) {
         if (App.ProbeTimer != 0)
             KillTimer(App.MainWindow, App.ProbeTimer);
@@ -263,6 +266,15 @@ void CloseMainDialog()
     if (HelpViewerWindow() != nullptr)
         DestroyWindow(HelpViewerWindow());
     DrainMessages();
+}
+
+bool ConfirmRestartWarning()
+{
+    HWND warning = RestartWarningWindow();
+    if (warning == nullptr)
+        return false;
+    SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), BM_CLICK, 0, 0);
+    return true;
 }
 
 std::string ControlText(HWND window, int id)

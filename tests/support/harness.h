@@ -80,6 +80,10 @@ void ResetProgramState();
 HWND OpenMainDialog();
 void CloseMainDialog();
 
+// The restart warning, when one is on show, answered with its "Restart now" button as a user
+// clicks it; true when there was one.
+bool ConfirmRestartWarning();
+
 // Reads a control's text.
 std::string ControlText(HWND window, int id);
 bool IsShown(HWND window, int id);

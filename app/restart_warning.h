@@ -1,0 +1,20 @@
+// The warning before a restart for errors: a small window on top of every other, shown without
+// taking the focus from the user's work, that counts down and then lets the restart go ahead.
+#pragma once
+#include <windows.h>
+
+constexpr int kRestartWarningSeconds = 30;
+constexpr const char kRestartWarningCaption[] = "TetherPro32 - Restart";
+
+// Shows the warning, with why the restart is made; a warning already on show keeps its countdown
+// and takes the new reason. Its end answers the probe core: GoAheadWithRestart when the count
+// reaches 0 or at "Restart now", CancelRestart at "Cancel restart" or the close box. While the
+// main window is hidden, the notification-area icon says the same in a balloon. False when the
+// window could not be made.
+bool ShowRestartWarning(const char *why);
+
+// The warning on show, or null.
+HWND RestartWarningWindow();
+
+// Ends a warning on show as "Cancel restart" does: Go and Exit during the countdown.
+void CancelRestartWarning();
