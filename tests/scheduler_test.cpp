@@ -191,8 +191,11 @@ TEST_F(SchedulerTest, OnlineClockAndCharge)
         App.core.schedule = SchedulerState{};
         SetDlgItemTextA(window, IDC_TETHER_RATE, row.rate);
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "99999999");
+        // One tick far past the due time would follow a sleep: the long spans pass while stopped,
+        // and the clock counts on across a stop from the first Go.
         Go(1000);
-        TickAt(1000 + row.elapsedMs);
+        Command(IDC_TETHER_STOP);
+        Go(1000 + row.elapsedMs);
         EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock) << "rate " << row.rate << ", " << row.elapsedMs;
         EXPECT_STREQ(App.core.OnlineTime, row.clock);
         EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), row.charge) << "rate " << row.rate << ", " << row.elapsedMs;
@@ -204,7 +207,8 @@ TEST_F(SchedulerTest, SecondGoCarriesTheClockAndTheDueTime)
 {
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
     Go();
-    TickAt(kStart + 600000);  // ten minutes on line
+    for (uint32_t t = kStart + 1000; t <= kStart + 600000; t += 1000)
+        TickAt(t);  // ten minutes on line, a tick every second as the timer gives them
     EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:10:00");
     uint32_t next = App.core.schedule.NextProbeTick;
     Command(IDC_TETHER_STOP);
