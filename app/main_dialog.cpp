@@ -396,6 +396,7 @@ void OnGo(HWND window)
 {
     ClearErrorLog();
     App.core.BeginRun();
+    App.Probing = true;
     ProbeSettings &settings = App.settings;
     App.core.ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
@@ -445,6 +446,8 @@ void OnStop(HWND window)
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
     EnableServiceRadios(window, kRadiosAtStop, true);
     ShowWindow(window, SW_RESTORE);
+    App.Probing = false;
+    RefreshTrayTip(window);
     App.core.RunErrorAction();
 }
 
@@ -654,9 +657,29 @@ INT_PTR OnClose(HWND window)
 }
 
 // The core runs inside the window's own messages: its tick and its Winsock events.
-INT_PTR OnTimer(HWND /*window*/, UINT /*id*/)
+INT_PTR OnTimer(HWND window, UINT /*id*/)
 {
     App.core.Tick();
+    RefreshTrayTip(window);
+    return FALSE;
+}
+
+// The computer's sleep is the core's to handle; the default handling answers the system.
+INT_PTR OnPowerBroadcast(HWND window, WPARAM event)
+{
+    switch (event) {
+    case PBT_APMSUSPEND:
+        App.core.OnSuspend();
+        break;
+    case PBT_APMRESUMEAUTOMATIC:
+    case PBT_APMRESUMESUSPEND:
+    case PBT_APMRESUMECRITICAL:
+        App.core.OnResume();
+        RefreshTrayTip(window);
+        break;
+    default:
+        break;
+    }
     return FALSE;
 }
 
@@ -696,6 +719,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PROBE_RESOLVED: return OnProbeResolved(window, wParam, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
+    case WM_POWERBROADCAST: return OnPowerBroadcast(window, wParam);
     default: return OnOtherMessage(window, message);
     }
 }

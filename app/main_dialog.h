@@ -34,6 +34,10 @@ struct AppShell {
     // record assigned here takes effect at the core's next step.
     ProbeSettings settings;
     ProbeCore core{MainWindowFrontEnd()};
+    // From Go until Stop, as the tray tip tells it.
+    bool Probing = false;
+    // The tip the notification-area icon holds, as last given to the shell.
+    char TrayTip[64] = {};
 };
 
 extern AppShell App;
@@ -47,6 +51,8 @@ constexpr UINT kTrayIconId = 1;
 
 // Adds (NIM_ADD), refreshes (NIM_MODIFY) or removes (NIM_DELETE) the notification-area icon.
 BOOL NotifyTray(HWND window, DWORD action);
+// Gives the shown icon the tip that tells the state now, when its text has changed.
+void RefreshTrayTip(HWND window);
 
 // The registered class of the main window; a second start finds the running copy by it.
 constexpr const char kMainWindowClass[] = "TetherPro";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -605,7 +606,7 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_EQ(icon.uFlags, 7u);
     EXPECT_EQ(icon.uCallbackMessage, 0x469u);
     EXPECT_EQ(icon.hIcon, App.programIcon);
-    EXPECT_STREQ(icon.szTip, "");
+    EXPECT_EQ(std::string(icon.szTip), "Stopped " + ControlText(window, IDC_TETHER_HOST) + "\n00:00:00 sent 0 rcvd 0");
 
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
     EXPECT_TRUE(IsWindowVisible(window)) << "right button held shows the window";
@@ -624,6 +625,82 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
 
     NotifyTray(window, NIM_MODIFY);
     EXPECT_EQ(Seen.tray.size(), 3u) << "no icon shown: no call to the shell";
+}
+
+// The tip tells the state from the one-second tick, and goes to the shell only when its text
+// changes: one NIM_MODIFY with NIF_TIP alone.
+TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
+{
+    HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "tip.example");
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    ASSERT_EQ(Seen.tray.size(), 1u);
+    EXPECT_EQ(std::string(Seen.tray[0].data.szTip), "Stopped tip.example\n00:00:00 sent 0 rcvd 0");
+
+    auto tick = [&] {
+        SendMessageA(window, WM_TIMER, 1, 0);
+    };
+    struct Step {
+        const char *label;
+        std::function<void()> act;
+        const char *tip;  // nullptr: no call to the shell
+    } steps[] = {
+        {"Go's first tick", [&] { Command(window, IDC_TETHER_GO); DrainMessages(); },
+         "Probing tip.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s"},
+        {"a tick that changes nothing", tick, nullptr},
+        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nnext in 59 s"},
+        {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr},
+        {"failures counting", [&] {
+             App.core.counters.FailureCount = 2;
+             CopyField(App.core.LastErrorCode, "11001");
+             tick();
+         }, "Probing tip.exa..\n00:00:01 sent 0 rcvd 0\nfailed: host not found"},
+        {"the counts", [&] {
+             App.core.counters.FailureCount = 0;
+             App.core.counters.SentCount = 12;
+             App.core.counters.ReceivedCount = 11;
+             Seen.tick += 500;
+             tick();
+         }, "Probing tip.example\n00:00:02 sent 12 rcvd 11\nnext in 58 s"},
+        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped tip.example\n00:00:02 sent 12 rcvd 11"},
+    };
+    for (const Step &step : steps) {
+        size_t before = Seen.tray.size();
+        step.act();
+        if (step.tip == nullptr) {
+            EXPECT_EQ(Seen.tray.size(), before) << step.label;
+            continue;
+        }
+        ASSERT_EQ(Seen.tray.size(), before + 1) << step.label;
+        const SeamLog::TrayCall &call = Seen.tray.back();
+        EXPECT_EQ(call.action, static_cast<DWORD>(NIM_MODIFY)) << step.label;
+        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(NIF_TIP)) << step.label;
+        EXPECT_EQ(call.data.cbSize, 88u) << step.label;
+        EXPECT_EQ(call.data.hWnd, window) << step.label;
+        EXPECT_EQ(call.data.uID, 1u) << step.label;
+        EXPECT_EQ(std::string(call.data.szTip), step.tip) << step.label;
+    }
+
+    // A long host is cut within the record; and with the icon gone no tip goes to the shell.
+    std::string longHost(100, 'h');
+    SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
+    RefreshTrayTip(window);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(28, 'h') + "..\n00:00:02 sent 12 rcvd 11");
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    size_t shown = Seen.tray.size();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "other.example");
+    RefreshTrayTip(window);
+    EXPECT_EQ(Seen.tray.size(), shown) << "no icon: no call";
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    ASSERT_EQ(Seen.tray.size(), shown + 1);
+    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped other.example\n00:00:02 sent 12 rcvd 11")
+        << "the icon comes back with the tip of the moment";
 }
 
 // The main window's side of the probe core: what the core reports is what the window shows, and
