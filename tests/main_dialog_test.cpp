@@ -1,6 +1,9 @@
 // The main window from its real template: layout, initialisation, the commands, the tray icon.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -701,6 +704,127 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped other.example\n00:00:02 sent 12 rcvd 11")
         << "the icon comes back with the tip of the moment";
+}
+
+// The shell's own tray: the tips it holds, read from the tooltip control that shows them. The tray
+// is another process's window, so the records are passed in that process's memory. Empty when no
+// tray or tooltip is found.
+struct TooltipSearch {
+    DWORD thread;
+    std::vector<HWND> tooltips;
+};
+BOOL CALLBACK CollectTooltips(HWND candidate, LPARAM context)
+{
+    auto *search = reinterpret_cast<TooltipSearch *>(context);
+    if (ClassOf(candidate) == "tooltips_class32" && GetWindowThreadProcessId(candidate, nullptr) == search->thread)
+        search->tooltips.push_back(candidate);
+    return TRUE;
+}
+
+std::vector<std::string> TipsTheTrayHolds()
+{
+    std::vector<std::string> tips;
+    HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+    if (tray == nullptr)
+        return tips;
+    DWORD trayProcess = 0;
+    const DWORD trayThread = GetWindowThreadProcessId(tray, &trayProcess);
+    TooltipSearch search{trayThread, {}};
+    EnumWindows(CollectTooltips, reinterpret_cast<LPARAM>(&search));
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, trayProcess);
+    if (process == nullptr)
+        return tips;
+    constexpr size_t kTextChars = 256;
+    char *remote = static_cast<char *>(
+        VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + kTextChars * sizeof(WCHAR), MEM_COMMIT, PAGE_READWRITE));
+    for (HWND tooltip : search.tooltips) {
+        if (remote == nullptr)
+            break;
+        LRESULT count = SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            SIZE_T moved = 0;
+            TTTOOLINFOW info = {};
+            info.cbSize = sizeof info;
+            WriteProcessMemory(process, remote, &info, sizeof info, &moved);
+            if (!SendMessageW(tooltip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote)))
+                continue;
+            ReadProcessMemory(process, remote, &info, sizeof info, &moved);
+            WCHAR text[kTextChars] = {};
+            info.lpszText = reinterpret_cast<LPWSTR>(remote + sizeof info);
+            WriteProcessMemory(process, remote + sizeof info, text, sizeof text, &moved);
+            WriteProcessMemory(process, remote, &info, sizeof info, &moved);
+            SendMessageW(tooltip, TTM_GETTEXTW, kTextChars, reinterpret_cast<LPARAM>(remote));
+            ReadProcessMemory(process, remote + sizeof info, text, sizeof text - sizeof(WCHAR), &moved);
+            char narrow[kTextChars * 2] = {};
+            WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+            tips.push_back(narrow);
+        }
+    }
+    if (remote != nullptr)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return tips;
+}
+
+std::vector<BOOL> RealTrayResults;
+BOOL WINAPI RealTrayRecorded(DWORD action, PNOTIFYICONDATAA data)
+{
+    BOOL result = ::Shell_NotifyIconA(action, data);
+    RealTrayResults.push_back(result);
+    Seen.tray.push_back({action, *data});
+    return result;
+}
+
+bool Holds(const std::vector<std::string> &tips, const std::string &tip)
+{
+    for (const std::string &held : tips)
+        if (held == tip)
+            return true;
+    return false;
+}
+
+// Once through the shell itself: the tip given is the tip the tray shows.
+TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
+{
+    if (FindWindowA("Shell_TrayWnd", nullptr) == nullptr)
+        GTEST_SKIP() << "no notification area (Shell_TrayWnd) in this desktop";
+    HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "tray.example");
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
+    RealTrayResults.clear();
+    Platform.Shell_NotifyIconA = RealTrayRecorded;
+    struct RemoveIcon {
+        HWND window;
+        ~RemoveIcon()
+        {
+            if (App.TrayIconShown)
+                NotifyTray(window, NIM_DELETE);  // never left behind in the shell for later tests
+        }
+    } removeIcon{window};
+
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    ASSERT_EQ(RealTrayResults, std::vector<BOOL>{TRUE}) << "the shell took the icon";
+    const std::string stopped = "Stopped tray.example\n00:00:00 sent 0 rcvd 0";
+    std::vector<std::string> tips;
+    ASSERT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), stopped); }, 3000))
+        << "the tray holds " << ::testing::PrintToString(tips);
+
+    Command(window, IDC_TETHER_GO);
+    DrainMessages();
+    const std::string probing = "Probing tray.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s";
+    ASSERT_EQ(RealTrayResults.size(), 2u);
+    EXPECT_TRUE(RealTrayResults[1]) << "the shell took the tip";
+    EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), probing); }, 3000))
+        << "the tray holds " << ::testing::PrintToString(tips);
+    EXPECT_FALSE(Holds(tips, stopped)) << "one icon, its tip replaced";
+
+    Command(window, IDC_TETHER_EXIT);
+    EXPECT_TRUE(RealTrayResults.back()) << "the shell removed the icon";
+    // Wine's tray keeps a removed icon's tooltip entry: the shell itself says the icon is gone.
+    NOTIFYICONDATAA gone = Seen.tray.back().data;
+    gone.uFlags = NIF_TIP;
+    EXPECT_FALSE(::Shell_NotifyIconA(NIM_MODIFY, &gone)) << "no icon left to change";
 }
 
 // The main window's side of the probe core: what the core reports is what the window shows, and
