@@ -416,6 +416,7 @@ void OnGo(HWND window)
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
     ClearErrorLog();
     App.core.BeginRun();
+    App.Probing = true;
     ProbeSettings &settings = App.settings;
     App.core.ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
@@ -465,6 +466,8 @@ void OnStop(HWND window)
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
     EnableServiceRadios(window, kRadiosAtStop, true);
     ShowWindow(window, SW_RESTORE);
+    App.Probing = false;
+    RefreshTrayTip(window);
     App.core.RunErrorAction();
 }
 
@@ -709,9 +712,29 @@ INT_PTR OnClose(HWND window)
 }
 
 // The core runs inside the window's own messages: its tick and its Winsock events.
-INT_PTR OnTimer(HWND /*window*/, UINT /*id*/)
+INT_PTR OnTimer(HWND window, UINT /*id*/)
 {
     App.core.Tick();
+    RefreshTrayTip(window);
+    return FALSE;
+}
+
+// The computer's sleep is the core's to handle; the default handling answers the system.
+INT_PTR OnPowerBroadcast(HWND window, WPARAM event)
+{
+    switch (event) {
+    case PBT_APMSUSPEND:
+        App.core.OnSuspend();
+        break;
+    case PBT_APMRESUMEAUTOMATIC:
+    case PBT_APMRESUMESUSPEND:
+    case PBT_APMRESUMECRITICAL:
+        App.core.OnResume();
+        RefreshTrayTip(window);
+        break;
+    default:
+        break;
+    }
     return FALSE;
 }
 
@@ -797,6 +820,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
     case WM_INITMENU: return OnInitMenu(window);
     case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(window) : FALSE;
+    case WM_POWERBROADCAST: return OnPowerBroadcast(window, wParam);
     default: return OnOtherMessage(window, message, wParam, lParam);
     }
 }

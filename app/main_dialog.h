@@ -37,6 +37,10 @@ struct AppShell {
     ProbeCore core{MainWindowFrontEnd()};
     // The command line's switches, done once the main window has started.
     CommandLine startSwitches;
+    // From Go until Stop, as the tray tip tells it.
+    bool Probing = false;
+    // The tip the notification-area icon holds, as last given to the shell.
+    char TrayTip[64] = {};
 };
 
 extern AppShell App;
@@ -50,6 +54,8 @@ constexpr UINT kTrayIconId = 1;
 
 // Adds (NIM_ADD), refreshes (NIM_MODIFY) or removes (NIM_DELETE) the notification-area icon.
 BOOL NotifyTray(HWND window, DWORD action);
+// Gives the shown icon the tip that tells the state now, when its text has changed.
+void RefreshTrayTip(HWND window);
 
 // A balloon from the notification-area icon, when the icon is shown (title at most 63 characters,
 // text at most 255); an empty text takes the balloon away.

@@ -5,6 +5,7 @@ set(TETHER_WARNINGS -Wall -Wextra -Wshadow -Wformat=2 -Wformat-security -Wcast-q
 set(TETHER_RULE_SOURCES
   common/text_rules.cpp
   report/status_formats.cpp
+  report/tray_tip.cpp
   probe/program_command.cpp
   probe/winsock_texts.cpp
   probe/service_texts.cpp

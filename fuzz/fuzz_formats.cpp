@@ -4,6 +4,7 @@
 
 #include "common/text_rules.h"
 #include "report/status_formats.h"
+#include "report/tray_tip.h"
 
 namespace {
 
@@ -72,6 +73,38 @@ void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, s
     }
 }
 
+
+// The tray tip: within its record and the field, laid out the same whatever the field, its lines
+// and nothing else in it, and it says what the program is doing.
+void CheckTrayTip(const HeapText &host, const HeapText &time, const HeapText &failure, int32_t number, size_t size)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        TrayTipFacts facts;
+        facts.probing = kind != 0;
+        facts.host = host.c_str();
+        facts.onlineTime = time.c_str();
+        facts.sent = number;
+        facts.received = static_cast<int32_t>(~static_cast<uint32_t>(number));
+        facts.failures = kind == 2 ? 1 : 0;
+        facts.failureText = failure.c_str();
+        facts.secondsToNextProbe = static_cast<uint32_t>(number);
+        Field whole(kTrayTipMost + 1);
+        size_t length = FormatTrayTip(whole.data(), whole.size(), facts);
+        CheckWritten(whole, length);
+        const std::string tip = whole.text();
+        FUZZ_CHECK(tip.rfind(facts.probing ? "Probing" : "Stopped", 0) == 0);
+        size_t lines = 0;
+        for (char c : tip) {
+            FUZZ_CHECK(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
+            lines += c == '\n';
+        }
+        FUZZ_CHECK(lines <= (facts.probing ? 2u : 1u));
+        Field out(size);
+        length = FormatTrayTip(out.data(), out.size(), facts);
+        CheckWritten(out, length);
+        FUZZ_CHECK(out.text() == CutTo(tip, size));
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -89,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The fields the program uses: results, titles and log path 500, a log record 1200.
     CheckStatusTexts(a, b, c, 500);
     CheckStatusTexts(c, a, b, 1200);
+    CheckTrayTip(a, b, c, number, fieldSize);
     return 0;
 }

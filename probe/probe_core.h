@@ -13,6 +13,21 @@
 
 struct TextService;  // how one text service reads its reply and reports it
 
+// The computer's sleep, as the core sees it: announced by the power messages the front end hands
+// on, or found from the tick clock when a sleep went unannounced.
+struct SleepState {
+    bool asleep = false;         // from the suspend message until the wake
+    uint32_t asleepSince = 0;    // the millisecond reading at the suspend message
+    bool tickedThisRun = false;  // a tick of this run has come, so the next one's gap tells a sleep
+};
+// After a wake the link needs a moment to come back: the next probe waits this long.
+constexpr uint32_t kWakeGraceMs = 10000;
+// Within a run the due time always lies ahead of the tick before, and ticks come every second (a
+// busy machine delays them by seconds), so a tick this far past the due time follows a sleep that
+// no power message told. Also how long a suspend may go on being ticked through before the program
+// takes it that the computer is awake after all.
+constexpr uint32_t kUnannouncedSleepMs = 30000;
+
 class ProbeCore {
   public:
     explicit ProbeCore(ProbeFrontEnd &frontEnd) : front_(&frontEnd) {}
@@ -40,6 +55,15 @@ class ProbeCore {
     void GoAheadWithRestart();
     void CancelRestart();
     bool RestartWaiting() const { return restartWaiting_; }
+    // The computer is about to sleep: the open probe is closed without counting it, and no tick
+    // acts until the computer wakes.
+    void OnSuspend();
+    // The computer woke: the failure counts start from 0, the next probe falls due kWakeGraceMs
+    // later, and the time asleep is neither time on line nor charged. Only the first resume after a
+    // suspend acts (the system may tell one wake twice).
+    void OnResume();
+    // Whole seconds until the next probe is due, 0 when it is; the interval before the first tick.
+    uint32_t SecondsToNextProbe() const;
     // Handlers of WM_PROBE_SOCKET and WM_PROBE_RESOLVED.
     void OnProbeSocket(WPARAM wParam, LPARAM lParam);
     void OnProbeResolved(WPARAM wParam, LPARAM lParam);
@@ -98,6 +122,7 @@ class ProbeCore {
     ProbeState state;
     ProbeCounters counters;
     SchedulerState schedule;
+    SleepState sleep;
     char LocalAddress[40] = "Unknown";
     char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
     char LastErrorCode[12] = {};
@@ -130,6 +155,8 @@ class ProbeCore {
     bool ChooseService(Service &service);
     void ProbeService(Service service, const char *host);
     void ActOnCounts();
+    bool TickWhileAsleep(uint32_t now);
+    void Wake(uint32_t now);
 
     // services
     void CountReceived();

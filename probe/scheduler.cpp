@@ -122,6 +122,8 @@ void ProbeCore::ActOnCounts()
 
 void ProbeCore::Tick()
 {
+    if (sleep.asleep && TickWhileAsleep(Platform.GetTickCount()))
+        return;
     front_->PressDueButtons();
 
     if (schedule.OnlineStartTick == 0) {
@@ -131,6 +133,9 @@ void ProbeCore::Tick()
     }
 
     uint32_t now = Platform.GetTickCount();
+    if (sleep.tickedThisRun && static_cast<int32_t>(now - schedule.NextProbeTick) > static_cast<int32_t>(kUnannouncedSleepMs))
+        Wake(now);
+    sleep.tickedThisRun = true;
     ShowOnlineClock(now);
     ShowOnlineCharge();
     front_->AnswerAmericaOnline();
@@ -155,4 +160,62 @@ void ProbeCore::BeginRun()
     counters.StartFailureCount = 0;
     counters.SentCount = 0;
     counters.ReceivedCount = 0;
+    // A run starts awake; the gap to its first tick is the pause since the last run, not a sleep.
+    sleep.asleep = false;
+    sleep.tickedThisRun = false;
+}
+
+void ProbeCore::OnSuspend()
+{
+    CloseProbe();  // the link goes down with the computer: that is no failure of the host
+    uint32_t now = Platform.GetTickCount();
+    if (!sleep.asleep) {
+        sleep.asleep = true;
+        sleep.asleepSince = now;
+    }
+    schedule.LastTickReading = now;  // the last moment known awake
+}
+
+void ProbeCore::OnResume()
+{
+    if (sleep.asleep)
+        Wake(Platform.GetTickCount());
+}
+
+// Ticks can still come while the computer goes to sleep: they do nothing. One that comes long after
+// the suspend either follows the sleep (no resume was told) or shows that the sleep never came.
+bool ProbeCore::TickWhileAsleep(uint32_t now)
+{
+    if (now - sleep.asleepSince <= kUnannouncedSleepMs) {
+        schedule.LastTickReading = now;
+        return true;
+    }
+    Wake(now);
+    return false;
+}
+
+// The time since the last moment known awake is taken off the time on line, and so off the charge.
+void ProbeCore::Wake(uint32_t now)
+{
+    uint32_t asleepMs = now - schedule.LastTickReading;
+    if (schedule.OnlineStartTick != 0) {
+        schedule.OnlineStartTick += asleepMs;
+        if (schedule.OnlineStartTick == 0)
+            schedule.OnlineStartTick = 1;  // 0 would mean the base is yet to be taken
+    }
+    schedule.LastTickReading = now;
+    schedule.NextProbeTick = now + kWakeGraceMs;
+    counters.FailureCount = 0;
+    counters.StartFailureCount = 0;
+    sleep.asleep = false;
+    CopyField(StatusText, "Awake again after sleep: the next probe in 10 seconds.");
+    front_->ShowResults(StatusText);
+}
+
+uint32_t ProbeCore::SecondsToNextProbe() const
+{
+    if (schedule.OnlineStartTick == 0)
+        return GapMs(Settings().Interval) / 1000u;
+    int32_t remaining = static_cast<int32_t>(schedule.NextProbeTick - Platform.GetTickCount());
+    return remaining <= 0 ? 0 : (static_cast<uint32_t>(remaining) + 999u) / 1000u;
 }

@@ -297,6 +297,32 @@ TEST(HelpFile, TheShippedFilesParagraphsFlow)
     EXPECT_NE(all.find("broke the connection.\r\n10055 no buffer space"), std::string::npos) << "codes keep their lines";
 }
 
+// The tray tip and sleep have their topics, listed in the contents, and the tip's example keeps its lines.
+TEST(HelpFile, TheTipAndSleepHaveTheirTopics)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    size_t width = HelpWrapWidth(shipped.data(), shipped.size());
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 1u);
+    for (const char *title : {"The icon's tip", "Sleep and resume"}) {
+        bool found = false;
+        for (const TopicText &topic : topics)
+            if (topic.title == title) {
+                found = true;
+                std::string body = Flowed(topic.body, width);
+                if (topic.title == "The icon's tip")
+                    EXPECT_NE(body.find("\r\n  Probing example.com\r\n  00:12:34 sent 12 rcvd 11\r\n  next in 42 s\r\n"),
+                              std::string::npos)
+                        << body;
+                else
+                    EXPECT_NE(body.find("the next probe waits 10 seconds"), std::string::npos) << body;
+            }
+        EXPECT_TRUE(found) << title;
+        EXPECT_NE(topics[0].body.find(std::string("\r\n  ") + title + "\r\n"), std::string::npos)
+            << title << " is listed in the contents";
+    }
+}
+
 // A help file beside this test program, where the viewer reads the program's own; removed at the end.
 class BesideTheProgram {
   public:

@@ -844,6 +844,7 @@ TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
         EXPECT_EQ(Results(), AsReported("Connecting Socket.."));
         SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
         EXPECT_FALSE(SocketIsOpen(Plan.created)) << "Stop closed the probe";
+        Seen.tray.clear();  // Stop's own tip, that probing stopped; nothing may follow it
         PostMessageA(window, connected.message, connected.wParam, connected.lParam);
         DrainMessages();
         EXPECT_EQ(Results(), AsReported("Connecting Socket..")) << "nothing shown after the Stop";

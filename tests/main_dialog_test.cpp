@@ -1,7 +1,11 @@
 // The main window from its real template: layout, initialisation, the commands, the tray icon.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -615,7 +619,7 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_EQ(icon.uFlags, 7u);
     EXPECT_EQ(icon.uCallbackMessage, 0x469u);
     EXPECT_EQ(icon.hIcon, App.programIcon);
-    EXPECT_STREQ(icon.szTip, "");
+    EXPECT_EQ(std::string(icon.szTip), "Stopped " + ControlText(window, IDC_TETHER_HOST) + "\n00:00:00 sent 0 rcvd 0");
 
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
     EXPECT_TRUE(IsWindowVisible(window)) << "right button held shows the window";
@@ -634,6 +638,203 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
 
     NotifyTray(window, NIM_MODIFY);
     EXPECT_EQ(Seen.tray.size(), 3u) << "no icon shown: no call to the shell";
+}
+
+// The tip tells the state from the one-second tick, and goes to the shell only when its text
+// changes: one NIM_MODIFY with NIF_TIP alone.
+TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
+{
+    HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "tip.example");
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    ASSERT_EQ(Seen.tray.size(), 1u);
+    EXPECT_EQ(std::string(Seen.tray[0].data.szTip), "Stopped tip.example\n00:00:00 sent 0 rcvd 0");
+
+    auto tick = [&] {
+        SendMessageA(window, WM_TIMER, 1, 0);
+    };
+    struct Step {
+        const char *label;
+        std::function<void()> act;
+        const char *tip;  // nullptr: no call to the shell
+    } steps[] = {
+        {"Go's first tick", [&] { Command(window, IDC_TETHER_GO); DrainMessages(); },
+         "Probing tip.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s"},
+        {"a tick that changes nothing", tick, nullptr},
+        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nnext in 59 s"},
+        {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr},
+        {"failures counting", [&] {
+             App.core.counters.FailureCount = 2;
+             CopyField(App.core.LastErrorCode, "11001");
+             tick();
+         }, "Probing tip.exa..\n00:00:01 sent 0 rcvd 0\nfailed: host not found"},
+        {"the counts", [&] {
+             App.core.counters.FailureCount = 0;
+             App.core.counters.SentCount = 12;
+             App.core.counters.ReceivedCount = 11;
+             Seen.tick += 500;
+             tick();
+         }, "Probing tip.example\n00:00:02 sent 12 rcvd 11\nnext in 58 s"},
+        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped tip.example\n00:00:02 sent 12 rcvd 11"},
+    };
+    for (const Step &step : steps) {
+        size_t before = Seen.tray.size();
+        step.act();
+        if (step.tip == nullptr) {
+            EXPECT_EQ(Seen.tray.size(), before) << step.label;
+            continue;
+        }
+        ASSERT_EQ(Seen.tray.size(), before + 1) << step.label;
+        const SeamLog::TrayCall &call = Seen.tray.back();
+        EXPECT_EQ(call.action, static_cast<DWORD>(NIM_MODIFY)) << step.label;
+        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(NIF_TIP)) << step.label;
+        EXPECT_EQ(call.data.cbSize, 88u) << step.label;
+        EXPECT_EQ(call.data.hWnd, window) << step.label;
+        EXPECT_EQ(call.data.uID, 1u) << step.label;
+        EXPECT_EQ(std::string(call.data.szTip), step.tip) << step.label;
+    }
+
+    // A long host is cut within the record; and with the icon gone no tip goes to the shell.
+    std::string longHost(100, 'h');
+    SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
+    RefreshTrayTip(window);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(28, 'h') + "..\n00:00:02 sent 12 rcvd 11");
+    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    size_t shown = Seen.tray.size();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "other.example");
+    RefreshTrayTip(window);
+    EXPECT_EQ(Seen.tray.size(), shown) << "no icon: no call";
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    ASSERT_EQ(Seen.tray.size(), shown + 1);
+    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped other.example\n00:00:02 sent 12 rcvd 11")
+        << "the icon comes back with the tip of the moment";
+}
+
+// The shell's own tray: the tips it holds, read from the tooltip control that shows them. The tray
+// is another process's window, so the records are passed in that process's memory. Empty when no
+// tray or tooltip is found.
+struct TooltipSearch {
+    DWORD thread;
+    std::vector<HWND> tooltips;
+};
+BOOL CALLBACK CollectTooltips(HWND candidate, LPARAM context)
+{
+    auto *search = reinterpret_cast<TooltipSearch *>(context);
+    if (ClassOf(candidate) == "tooltips_class32" && GetWindowThreadProcessId(candidate, nullptr) == search->thread)
+        search->tooltips.push_back(candidate);
+    return TRUE;
+}
+
+std::vector<std::string> TipsTheTrayHolds()
+{
+    std::vector<std::string> tips;
+    HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+    if (tray == nullptr)
+        return tips;
+    DWORD trayProcess = 0;
+    const DWORD trayThread = GetWindowThreadProcessId(tray, &trayProcess);
+    TooltipSearch search{trayThread, {}};
+    EnumWindows(CollectTooltips, reinterpret_cast<LPARAM>(&search));
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, trayProcess);
+    if (process == nullptr)
+        return tips;
+    constexpr size_t kTextChars = 256;
+    char *remote = static_cast<char *>(
+        VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + kTextChars * sizeof(WCHAR), MEM_COMMIT, PAGE_READWRITE));
+    for (HWND tooltip : search.tooltips) {
+        if (remote == nullptr)
+            break;
+        LRESULT count = SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            SIZE_T moved = 0;
+            TTTOOLINFOW info = {};
+            info.cbSize = sizeof info;
+            WriteProcessMemory(process, remote, &info, sizeof info, &moved);
+            if (!SendMessageW(tooltip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote)))
+                continue;
+            ReadProcessMemory(process, remote, &info, sizeof info, &moved);
+            WCHAR text[kTextChars] = {};
+            info.lpszText = reinterpret_cast<LPWSTR>(remote + sizeof info);
+            WriteProcessMemory(process, remote + sizeof info, text, sizeof text, &moved);
+            WriteProcessMemory(process, remote, &info, sizeof info, &moved);
+            SendMessageW(tooltip, TTM_GETTEXTW, kTextChars, reinterpret_cast<LPARAM>(remote));
+            ReadProcessMemory(process, remote + sizeof info, text, sizeof text - sizeof(WCHAR), &moved);
+            char narrow[kTextChars * 2] = {};
+            WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+            tips.push_back(narrow);
+        }
+    }
+    if (remote != nullptr)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return tips;
+}
+
+std::vector<BOOL> RealTrayResults;
+BOOL WINAPI RealTrayRecorded(DWORD action, PNOTIFYICONDATAA data)
+{
+    BOOL result = ::Shell_NotifyIconA(action, data);
+    RealTrayResults.push_back(result);
+    Seen.tray.push_back({action, *data});
+    return result;
+}
+
+bool Holds(const std::vector<std::string> &tips, const std::string &tip)
+{
+    for (const std::string &held : tips)
+        if (held == tip)
+            return true;
+    return false;
+}
+
+// Once through the shell itself: the tip given is the tip the tray shows.
+TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
+{
+    if (FindWindowA("Shell_TrayWnd", nullptr) == nullptr)
+        GTEST_SKIP() << "no notification area (Shell_TrayWnd) in this desktop";
+    HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "tray.example");
+    SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
+    RealTrayResults.clear();
+    Platform.Shell_NotifyIconA = RealTrayRecorded;
+    struct RemoveIcon {
+        HWND window;
+        ~RemoveIcon()
+        {
+            if (App.TrayIconShown)
+                NotifyTray(window, NIM_DELETE);  // never left behind in the shell for later tests
+        }
+    } removeIcon{window};
+
+    ShowWindow(window, SW_MINIMIZE);
+    DrainMessages();
+    ASSERT_EQ(RealTrayResults, std::vector<BOOL>{TRUE}) << "the shell took the icon";
+    const std::string stopped = "Stopped tray.example\n00:00:00 sent 0 rcvd 0";
+    std::vector<std::string> tips;
+    ASSERT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), stopped); }, 3000))
+        << "the tray holds " << ::testing::PrintToString(tips);
+
+    Command(window, IDC_TETHER_GO);
+    DrainMessages();
+    const std::string probing = "Probing tray.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s";
+    ASSERT_EQ(RealTrayResults.size(), 2u);
+    EXPECT_TRUE(RealTrayResults[1]) << "the shell took the tip";
+    EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), probing); }, 3000))
+        << "the tray holds " << ::testing::PrintToString(tips);
+    EXPECT_FALSE(Holds(tips, stopped)) << "one icon, its tip replaced";
+
+    Command(window, IDC_TETHER_EXIT);
+    EXPECT_TRUE(RealTrayResults.back()) << "the shell removed the icon";
+    // Wine's tray keeps a removed icon's tooltip entry: the shell itself says the icon is gone.
+    NOTIFYICONDATAA gone = Seen.tray.back().data;
+    gone.uFlags = NIF_TIP;
+    EXPECT_FALSE(::Shell_NotifyIconA(NIM_MODIFY, &gone)) << "no icon left to change";
 }
 
 // The main window's side of the probe core: what the core reports is what the window shows, and

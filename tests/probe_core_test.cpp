@@ -296,4 +296,158 @@ TEST_F(ProbeCoreTest, TwoCoresKeepTheirOwnState)
     EXPECT_TRUE(otherFront.notes.empty());
 }
 
+// The computer sleeping is not the link failing. A run of ticks a second apart, then a suspend.
+TEST_F(ProbeCoreTest, ASuspendClosesTheOpenProbeWithoutCountingIt)
+{
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    front.selected = Service::DayTime;
+    core.counters.SentCount = 1;  // not the fifth: DayTime, open until its reply
+    TickToTheDueProbe();
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
+    DrainMessages();
+    ASSERT_TRUE(core.AnyProbeActive());
+    core.counters.FailureCount = 1;
+    front.notes.clear();
+
+    core.OnSuspend();
+    EXPECT_FALSE(core.AnyProbeActive());
+    EXPECT_FALSE(core.state.probeSocket) << "the socket is closed";
+    EXPECT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; })) << "the server saw the connection end";
+    EXPECT_EQ(core.counters.FailureCount, 1) << "no failure counted";
+    EXPECT_EQ(core.counters.SentCount, 2);
+    EXPECT_TRUE(front.notes.empty()) << "nothing reported, no host rotation";
+
+    // Ticks that come while the computer goes to sleep do nothing, however due a probe is.
+    int buttonTurns = front.buttonTurns;
+    std::string shown = front.onlineTime;
+    for (int second = 1; second <= 5; ++second) {
+        Seen.tick += 1000;
+        core.schedule.NextProbeTick = Seen.tick;
+        core.Tick();
+    }
+    EXPECT_TRUE(front.notes.empty());
+    EXPECT_EQ(front.buttonTurns, buttonTurns);
+    EXPECT_EQ(front.onlineTime, shown);
+    EXPECT_FALSE(core.AnyProbeActive());
+}
+
+TEST_F(ProbeCoreTest, AResumeStartsTheFailuresAgainAndTheNextProbeTenSecondsLater)
+{
+    front.settings.Interval = 60;
+    front.settings.RatePerSecond = 1.0f;
+    core.Tick();  // the clock's base
+    Seen.tick += 5000;
+    core.Tick();
+    ASSERT_EQ(front.onlineTime, "00:00:05");
+    core.counters.FailureCount = 2;
+    core.counters.StartFailureCount = 1;
+
+    core.OnSuspend();
+    Seen.tick += 3600000;  // an hour asleep
+    core.OnResume();
+    const uint32_t woke = Seen.tick;
+    EXPECT_EQ(core.counters.FailureCount, 0);
+    EXPECT_EQ(core.counters.StartFailureCount, 0);
+    EXPECT_EQ(core.schedule.NextProbeTick, woke + 10000u);
+    EXPECT_EQ(core.SecondsToNextProbe(), 10u);
+    EXPECT_EQ(front.notes.back(), "results: Awake again after sleep: the next probe in 10 seconds.");
+
+    core.Tick();
+    EXPECT_EQ(front.onlineTime, "00:00:05") << "the hour asleep is no time on line";
+    EXPECT_EQ(front.charge, "$5.00") << "nor charged";
+
+    // The system tells one wake twice when a person comes back to it: the second does nothing.
+    core.counters.FailureCount = 1;
+    Seen.tick += 4000;
+    core.OnResume();
+    EXPECT_EQ(core.counters.FailureCount, 1);
+    EXPECT_EQ(core.schedule.NextProbeTick, woke + 10000u);
+    EXPECT_EQ(core.SecondsToNextProbe(), 6u);
+
+    Seen.tick = woke + 9000;
+    core.Tick();
+    EXPECT_FALSE(core.AnyProbeActive()) << "not yet due";
+    Seen.tick = woke + 10000;
+    front.notes.clear();
+    core.Tick();
+    EXPECT_TRUE(front.Heard("sent 1")) << "due ten seconds after the wake";
+    EXPECT_EQ(front.onlineTime, "00:00:15");
+}
+
+// A sleep no power message told: ticks come a second apart, so a tick far past the due time follows
+// one. A machine that is only busy delays its ticks by seconds, not half a minute.
+TEST_F(ProbeCoreTest, ATickFarPastTheDueTimeIsTakenAsAWake)
+{
+    struct Case {
+        const char *label;
+        uint32_t pastDueMs;
+        bool firstTickOfTheRun;
+        bool wake;
+    } cases[] = {
+        {"29 seconds past the due time: a busy machine", 29000, false, false},
+        {"30 seconds past", 30000, false, false},
+        {"31 seconds past: asleep", 31000, false, true},
+        {"a day past", 86400000, false, true},
+        {"the first tick after a Go, long after the due time: the pause of a stop", 86400000, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        core.CloseProbe();
+        DrainMessages();
+        core.schedule = SchedulerState{};
+        core.sleep = SleepState{};
+        core.counters = ProbeCounters{};
+        core.counters.SentCount = 1;
+        core.counters.FailureCount = 2;
+        front.settings.Interval = 20;
+        Seen.tick = 1000000;
+        core.Tick();
+        for (int second = 1; second <= 10; ++second) {
+            Seen.tick += 1000;
+            core.Tick();
+        }
+        const std::string before = front.onlineTime;
+        ASSERT_EQ(before, "00:00:10");
+        if (c.firstTickOfTheRun)
+            core.BeginRun();
+        core.counters.SentCount = 1;
+        front.notes.clear();
+        Seen.tick = core.schedule.NextProbeTick + c.pastDueMs;
+        core.Tick();
+        if (c.wake) {
+            EXPECT_EQ(core.counters.FailureCount, 0);
+            EXPECT_FALSE(core.AnyProbeActive()) << "the probe waits for the link";
+            EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u);
+            EXPECT_EQ(front.onlineTime, before) << "the time asleep is no time on line";
+            EXPECT_TRUE(front.Heard("results: Awake again after sleep: the next probe in 10 seconds."));
+        } else {
+            EXPECT_EQ(core.counters.FailureCount, 2);
+            EXPECT_TRUE(core.AnyProbeActive()) << "the due probe is made";
+            EXPECT_NE(front.onlineTime, before);
+        }
+    }
+}
+
+// A suspend that is not followed by sleep (or by a resume message) does not hold probing for good.
+TEST_F(ProbeCoreTest, TicksLongAfterASuspendWithoutAResumeWakeTheCore)
+{
+    front.settings.Interval = 20;
+    core.Tick();
+    core.counters.FailureCount = 2;
+    core.OnSuspend();
+    for (int second = 1; second <= 30; ++second) {
+        Seen.tick += 1000;
+        core.Tick();
+        ASSERT_TRUE(core.sleep.asleep) << second;
+    }
+    EXPECT_EQ(core.counters.FailureCount, 2);
+    Seen.tick += 1000;
+    core.Tick();
+    EXPECT_FALSE(core.sleep.asleep);
+    EXPECT_EQ(core.counters.FailureCount, 0);
+    EXPECT_EQ(front.onlineTime, "00:00:30") << "awake all along: only the last second is taken off";
+    EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u);
+}
+
 }  // namespace

@@ -191,8 +191,11 @@ TEST_F(SchedulerTest, OnlineClockAndCharge)
         App.core.schedule = SchedulerState{};
         SetDlgItemTextA(window, IDC_TETHER_RATE, row.rate);
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "99999999");
+        // One tick far past the due time would follow a sleep: the long spans pass while stopped,
+        // and the clock counts on across a stop from the first Go.
         Go(1000);
-        TickAt(1000 + row.elapsedMs);
+        Command(IDC_TETHER_STOP);
+        Go(1000 + row.elapsedMs);
         EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock) << "rate " << row.rate << ", " << row.elapsedMs;
         EXPECT_STREQ(App.core.OnlineTime, row.clock);
         EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), row.charge) << "rate " << row.rate << ", " << row.elapsedMs;
@@ -204,7 +207,8 @@ TEST_F(SchedulerTest, SecondGoCarriesTheClockAndTheDueTime)
 {
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
     Go();
-    TickAt(kStart + 600000);  // ten minutes on line
+    for (uint32_t t = kStart + 1000; t <= kStart + 600000; t += 1000)
+        TickAt(t);  // ten minutes on line, a tick every second as the timer gives them
     EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:10:00");
     uint32_t next = App.core.schedule.NextProbeTick;
     Command(IDC_TETHER_STOP);
@@ -512,6 +516,93 @@ TEST_F(SchedulerTest, ListedButtonsArePressedOnTicksWhoseReadingIsAMultipleOfTwe
     DrainMessages();
     EXPECT_EQ(PressedCommands, (std::vector<WPARAM>{7}));
     DestroyWindow(pressed);
+}
+
+// The power messages as the system sends them to the main window: a suspend closes the open probe
+// uncounted, the wake starts the failures again, puts the next probe 10 seconds off and keeps the
+// time asleep off the clock and the charge.
+TEST_F(SchedulerTest, PowerMessagesToTheWindowSuspendAndWakeTheProbing)
+{
+    LoopbackServer daytime(13, NeverAnswer());
+    REQUIRE_LISTENING(daytime);
+    SelectService(IDC_TETHER_DAYTIME);
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    SetDlgItemTextA(window, IDC_TETHER_RATE, "3600");  // a dollar a second
+    Go();
+    App.core.counters.SentCount = 1;  // not the fifth: DayTime
+    ASSERT_EQ(NextDueProbe(), Service::DayTime);
+    ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
+    DrainMessages();
+    ASSERT_TRUE(App.core.state.active[Service::DayTime]);
+    App.core.counters.FailureCount = 2;
+    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:01:00");
+
+    PostMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    DrainMessages();
+    EXPECT_FALSE(App.core.AnyProbeActive());
+    EXPECT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; })) << "the server saw the connection end";
+    EXPECT_EQ(App.core.counters.FailureCount, 2) << "the probe closed is not counted";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "2");
+
+    Seen.tick += 3600000;  // an hour asleep
+    PostMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    DrainMessages();
+    const uint32_t woke = Seen.tick;
+    EXPECT_EQ(App.core.counters.FailureCount, 0);
+    EXPECT_EQ(App.core.schedule.NextProbeTick, woke + 10000u);
+    EXPECT_EQ(Results(), "Awake again after sleep: the next probe in 10 seconds.");
+
+    // A person coming back tells the same wake again: nothing more happens.
+    App.core.counters.FailureCount = 1;
+    Seen.tick += 3000;
+    PostMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    DrainMessages();
+    EXPECT_EQ(App.core.counters.FailureCount, 1);
+    EXPECT_EQ(App.core.schedule.NextProbeTick, woke + 10000u);
+
+    TickAt(woke + 3000);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:01:03") << "the hour asleep is no time on line";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), "$63.00") << "nor charged";
+    TickAt(woke + 9000);
+    EXPECT_FALSE(App.core.AnyProbeActive());
+    TickAt(woke + 10000);
+    EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "due ten seconds after the wake";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "3");
+}
+
+// Whichever resume messages come, one sleep is woken from once; a resume with no suspend before it
+// (the tick clock showing no gap) is no wake.
+TEST_F(SchedulerTest, OneSleepIsWokenFromOnceWhateverResumesAreTold)
+{
+    struct Case {
+        const char *label;
+        std::vector<WPARAM> events;
+        int wakes;
+    } cases[] = {
+        {"the automatic resume, then the person's", {PBT_APMSUSPEND, PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND}, 1},
+        {"the person's resume alone", {PBT_APMSUSPEND, PBT_APMRESUMESUSPEND}, 1},
+        {"a resume after a critical suspend", {PBT_APMSUSPEND, PBT_APMRESUMECRITICAL, PBT_APMRESUMEAUTOMATIC}, 1},
+        {"a resume with no suspend", {PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND}, 0},
+        {"two sleeps", {PBT_APMSUSPEND, PBT_APMRESUMEAUTOMATIC, PBT_APMSUSPEND, PBT_APMRESUMESUSPEND}, 2},
+        {"other power news", {PBT_APMPOWERSTATUSCHANGE, PBT_APMQUERYSUSPEND}, 0},
+    };
+    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    for (const Case &c : cases) {
+        Go();
+        int wakes = 0;
+        for (WPARAM event : c.events) {
+            App.core.counters.FailureCount = 5;
+            Seen.tick += 500;
+            TickAt(Seen.tick);
+            PostMessageA(window, WM_POWERBROADCAST, event, 0);
+            DrainMessages();
+            if (App.core.counters.FailureCount == 0)
+                ++wakes;
+        }
+        EXPECT_EQ(wakes, c.wakes) << c.label;
+        EXPECT_FALSE(App.core.sleep.asleep) << c.label;
+        Command(IDC_TETHER_STOP);
+    }
 }
 
 }  // namespace
