@@ -362,18 +362,22 @@ TEST_F(BuiltProgramTest, UnknownSwitchesAndHelpShowTheListOfSwitches)
         SCOPED_TRACE(c.switches);
         Started program = StartProgram(directory.c_str(), c.switches);
         ASSERT_TRUE(program.ok);
+        // The box is found as soon as it exists; its text is there only once its dialog is made.
         HWND box = nullptr;
-        ASSERT_TRUE(PumpUntil([&] { return (box = FindWindowA("#32770", "TetherPro32 - Command line")) != nullptr; },
-                              20000))
-            << "no box";
         HWND text = nullptr;
-        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-            char name[32] = {};
-            GetClassNameA(child, name, sizeof name);
-            if (lstrcmpiA(name, "Static") == 0 && GetWindowTextLengthA(child) > 50)
-                text = child;
-        }
-        ASSERT_NE(text, nullptr) << "no text in the box";
+        const auto boxText = [&] {
+            box = FindWindowA("#32770", "TetherPro32 - Command line");
+            text = nullptr;
+            for (HWND child = box != nullptr ? GetWindow(box, GW_CHILD) : nullptr; child != nullptr;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                char name[32] = {};
+                GetClassNameA(child, name, sizeof name);
+                if (lstrcmpiA(name, "Static") == 0 && GetWindowTextLengthA(child) > 50)
+                    text = child;
+            }
+            return text != nullptr;
+        };
+        ASSERT_TRUE(PumpUntil(boxText, 20000)) << (box == nullptr ? "no box" : "no text in the box");
         const std::string shown = WindowText(text);
         if (c.firstLine[0] != '\0') {
             EXPECT_EQ(shown.rfind(std::string(c.firstLine) + "\n", 0), 0u) << shown;
