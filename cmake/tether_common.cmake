@@ -10,6 +10,7 @@ set(TETHER_RULE_SOURCES
   probe/service_texts.cpp
   buttons/button_entry.cpp
   controls/help_topics.cpp
+  probe/probe_history.cpp
 )
 
 # The program's own code, and the layers it shares with the tests, are built lean: no exceptions or

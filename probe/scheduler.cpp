@@ -155,4 +155,10 @@ void ProbeCore::BeginRun()
     counters.StartFailureCount = 0;
     counters.SentCount = 0;
     counters.ReceivedCount = 0;
+    // A new session of the history; a probe still open from before (a Users probe outlives Stop)
+    // belongs to none.
+    CloseRecord(ProbeOutcome::Stopped, 0);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    history.Clear((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
 }
