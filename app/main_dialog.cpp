@@ -198,7 +198,40 @@ void AppendSystemMenu(HWND window)
     AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro Options");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe History");
+    AppendMenuA(menu, MF_STRING | (App.KeepAwake ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
+                "Keep computer awake while probing");
     DrawMenuBar(window);
+}
+
+// While probing runs with "Keep computer awake" on, the system does not sleep for want of input
+// (the display may still turn off); every end of probing lets it sleep again.
+void HoldAwake()
+{
+    if (!App.KeepAwake || !App.Probing || App.AwakeHeld)
+        return;
+    Platform.SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+    App.AwakeHeld = true;
+}
+
+void ReleaseAwake()
+{
+    if (!App.AwakeHeld)
+        return;
+    Platform.SetThreadExecutionState(ES_CONTINUOUS);
+    App.AwakeHeld = false;
+}
+
+void ToggleKeepAwake(HWND window)
+{
+    App.KeepAwake = !App.KeepAwake;
+    WriteSettingNumber(Keys::KeepAwake, App.KeepAwake ? 1 : 0);
+    CheckMenuItem(GetSystemMenu(window, FALSE), IDM_TETHER_KEEPAWAKE,
+                  MF_BYCOMMAND | (App.KeepAwake ? MF_CHECKED : MF_UNCHECKED));
+    if (App.KeepAwake)
+        HoldAwake();
+    else
+        ReleaseAwake();
 }
 
 void CentreWindow(HWND window)
@@ -251,6 +284,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(App.programIcon));
     CopyField(App.core.LocalAddress, "Unknown");
     App.MainWindow = window;
+    App.KeepAwake = ReadSettingNumber(Keys::KeepAwake) != 0;
     AppendSystemMenu(window);
     SetWindowTextA(window, kProgramTitle);
     SetDlgItemTextA(window, IDC_TETHER_WINSOCK, App.wsaData.szDescription);
@@ -408,6 +442,8 @@ void OnGo(HWND window)
 
     App.ProbeTimer = SetTimer(App.MainWindow, 1, 1000, nullptr);
     PostMessageA(window, WM_TIMER, 0, 0);
+    App.Probing = true;
+    HoldAwake();
 
     settings.GoMin = ReadCount(window, IDC_TETHER_GOMIN);
     if (settings.GoMin < 1)
@@ -440,6 +476,8 @@ void OnStop(HWND window)
         KillTimer(App.MainWindow, App.ProbeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
+    App.Probing = false;
+    ReleaseAwake();
     App.core.CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
@@ -451,6 +489,8 @@ void OnStop(HWND window)
 void OnExit(HWND window)
 {
     KillTimer(App.MainWindow, App.ProbeTimer);
+    App.Probing = false;
+    ReleaseAwake();
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     // An icon left in the notification area would outlive the program until the mouse passes it.
     if (App.TrayIconShown)
@@ -597,6 +637,9 @@ INT_PTR OnSysCommand(HWND window, UINT command)
     case IDM_TETHER_BUTTONS:
         RunMenuDialog(window, "ENUMWINS", ButtonListDialogProc, 0, "Program Buttons to Press");
         return TRUE;
+    case IDM_TETHER_KEEPAWAKE:
+        ToggleKeepAwake(window);
+        return TRUE;
     default:
         return FALSE;  // the platform minimises, moves and closes
     }
@@ -672,6 +715,14 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
     return FALSE;
 }
 
+// However the window ends, probing ends with it, and the computer may sleep again.
+INT_PTR OnDestroy(HWND /*window*/)
+{
+    App.Probing = false;
+    ReleaseAwake();
+    return FALSE;
+}
+
 // Explorer's restart, announced by a registered message: the icon is added again.
 INT_PTR OnOtherMessage(HWND window, UINT message)
 {
@@ -696,6 +747,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PROBE_RESOLVED: return OnProbeResolved(window, wParam, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
+    case WM_DESTROY: return OnDestroy(window);
     default: return OnOtherMessage(window, message);
     }
 }

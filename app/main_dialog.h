@@ -30,6 +30,11 @@ struct AppShell {
     bool MainWindowShown = false;
     // Go hid the window into the tray before its first showing: that showing is held back.
     bool KeepHiddenAtFirstShow = false;
+    // "Keep computer awake while probing": the setting, whether probing runs (Go until Stop or
+    // Exit), and whether the computer is being kept awake now.
+    bool KeepAwake = false;
+    bool Probing = false;
+    bool AwakeHeld = false;
     // The settings in force; the core reads them through MainWindowFrontEnd at every use, so a
     // record assigned here takes effect at the core's next step.
     ProbeSettings settings;

@@ -91,7 +91,10 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
     EXPECT_GE(user.top, client.bottom);
 
     HMENU menu = GetSystemMenu(window, FALSE);
+    // The program's own items end the menu; the four of the options dialogs come first among them.
     int count = GetMenuItemCount(menu);
+    while (count > 0 && GetMenuItemID(menu, count - 1) != static_cast<UINT>(IDM_TETHER_BUTTONS))
+        --count;
     ASSERT_GE(count, 4);
     char text[64] = {};
     EXPECT_EQ(GetMenuItemID(menu, count - 4), 0u) << "separator";

@@ -214,6 +214,12 @@ static BOOL WINAPI RefuseClock(const SYSTEMTIME *)
 }
 static BOOL RefuseRestart() { return FALSE; }
 
+static EXECUTION_STATE WINAPI RecordExecutionState(EXECUTION_STATE flags)
+{
+    Seen.executionStates.push_back(flags);
+    return ES_CONTINUOUS;
+}
+
 void InstallRecordingSeams()
 {
     RestorePlatformSeams();
@@ -226,6 +232,7 @@ void InstallRecordingSeams()
     // Never the real clock setting or restart, whatever a test forgets.
     Platform.SetSystemTime = RefuseClock;
     Platform.RestartComputer = RefuseRestart;
+    Platform.SetThreadExecutionState = RecordExecutionState;
 }
 
 void ResetProgramState()
