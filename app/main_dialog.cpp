@@ -6,6 +6,7 @@
 #include "common/system_error.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
+#include "report/probe_history_window.h"
 #include "report/status_formats.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
@@ -492,6 +493,7 @@ void OnExit(HWND window)
     App.Probing = false;
     ReleaseAwake();
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
+    CloseProbeHistory();  // before the window ends: it keeps its place
     // An icon left in the notification area would outlive the program until the mouse passes it.
     if (App.TrayIconShown)
         NotifyTray(window, NIM_DELETE);
@@ -637,6 +639,9 @@ INT_PTR OnSysCommand(HWND window, UINT command)
     case IDM_TETHER_BUTTONS:
         RunMenuDialog(window, "ENUMWINS", ButtonListDialogProc, 0, "Program Buttons to Press");
         return TRUE;
+    case IDM_TETHER_HISTORY:
+        ShowProbeHistory(window, App.core.history, App.settings);
+        return TRUE;
     case IDM_TETHER_KEEPAWAKE:
         ToggleKeepAwake(window);
         return TRUE;
@@ -720,6 +725,7 @@ INT_PTR OnDestroy(HWND /*window*/)
 {
     App.Probing = false;
     ReleaseAwake();
+    CloseProbeHistory();  // it reads the records of this window's probe core
     return FALSE;
 }
 

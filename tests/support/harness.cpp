@@ -6,6 +6,7 @@
 
 #include "app/main_dialog.h"
 #include "controls/help_viewer.h"
+#include "report/probe_history_window.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
@@ -269,6 +270,7 @@ void CloseMainDialog()
     App.MainWindow = nullptr;
     if (HelpViewerWindow() != nullptr)
         DestroyWindow(HelpViewerWindow());
+    CloseProbeHistory();
     DrainMessages();
 }
 
