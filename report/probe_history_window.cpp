@@ -31,10 +31,11 @@ constexpr int kMinHeight = 360;
 constexpr int kDefaultWidth = 680;
 constexpr int kDefaultHeight = 520;
 
-// The list's columns, in average character widths.
-constexpr int kColumnChars[] = {20, 28, 9, 17, 7, 11};
-constexpr int kColumns = sizeof kColumnChars / sizeof kColumnChars[0];
+// The list's columns, each as wide as its widest usual text.
+constexpr int kColumns = 6;
 const char *const kColumnTitles[kColumns] = {"Time", "Host", "Service", "Outcome", "Code", "Round trip (ms)"};
+const char *const kColumnSamples[kColumns] = {"0000-00-00 00:00:00", "www.a-long-host-name.example", "DayTime",
+                                              "closed unanswered", "10061", "Round trip (ms)"};
 
 constexpr int64_t kSecond = 10000000;  // FILETIME steps
 constexpr int64_t kHour = 3600 * kSecond;
@@ -56,8 +57,8 @@ struct HistoryView {
     uint64_t shownSession = 0;
     bool shown = false;  // the list and figures have been filled once
     int turns = 0;
-    int charWidth = 7;
     int lineHeight = 16;
+    int columnLeft[kColumns + 1] = {};  // in pixels from the list's left edge
     char saveFile[MAX_PATH] = {};
     OPENFILENAMEA picker = {};
 };
@@ -237,6 +238,24 @@ void DrawPlot(HDC dc, const RECT &area)
     Line(dc, plot.left, plot.bottom, plot.right, plot.bottom);
     Text(dc, area.left + 4, area.top + 2, "Round trip (ms)", TA_LEFT | TA_TOP);
     Text(dc, plot.right, area.top + 2, "time (local)", TA_RIGHT | TA_TOP);
+    // The key, in the middle of the top line.
+    const int keyY = area.top + 2 + textHeight / 2;
+    int keyX = (plot.left + plot.right) / 2 - 12 * metrics.tmAveCharWidth;
+    {
+        unique_hpen keyTrip(CreatePen(PS_SOLID, 2, kRoundTripColour));
+        unique_hpen keyFailure(CreatePen(PS_SOLID, 1, kFailureColour));
+        SelectObject(dc, keyTrip.get());
+        Line(dc, keyX, keyY, keyX + 16, keyY);
+        SetTextColor(dc, kRoundTripColour);
+        Text(dc, keyX + 20, area.top + 2, "connected", TA_LEFT | TA_TOP);
+        keyX += 20 + 11 * metrics.tmAveCharWidth;
+        SelectObject(dc, keyFailure.get());
+        Line(dc, keyX + 4, area.top + 3, keyX + 4, area.top + 2 + textHeight);
+        SetTextColor(dc, kFailureColour);
+        Text(dc, keyX + 10, area.top + 2, "failed", TA_LEFT | TA_TOP);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        SetTextColor(dc, RGB(0, 0, 0));
+    }
 
     // The failures in red at their times, then the round trips joined, the line broken at gaps.
     unique_hpen failurePen(CreatePen(PS_SOLID, 1, kFailureColour));
@@ -504,13 +523,7 @@ void TakeKeys(HWND control)
 
 // ---- The window
 
-int ColumnLeft(int column)
-{
-    int chars = 0;
-    for (int i = 0; i < column; ++i)
-        chars += kColumnChars[i];
-    return 4 + chars * View.charWidth;
-}
+int ColumnLeft(int column) { return View.columnLeft[column]; }
 
 void Layout(HWND window)
 {
@@ -591,9 +604,13 @@ void MeasureFont(HWND window)
     HDC dc = GetDC(window);
     HGDIOBJ font = SelectObject(dc, Font());
     TEXTMETRICA metrics;
-    if (GetTextMetricsA(dc, &metrics)) {
-        View.charWidth = metrics.tmAveCharWidth;
+    if (GetTextMetricsA(dc, &metrics))
         View.lineHeight = metrics.tmHeight + 2;
+    View.columnLeft[0] = 4;
+    for (int column = 0; column < kColumns; ++column) {
+        SIZE extent = {};
+        GetTextExtentPoint32A(dc, kColumnSamples[column], static_cast<int>(strlen(kColumnSamples[column])), &extent);
+        View.columnLeft[column + 1] = View.columnLeft[column] + extent.cx + 12;
     }
     SelectObject(dc, font);
     ReleaseDC(window, dc);
