@@ -512,6 +512,11 @@ LRESULT CALLBACK ControlKeys(HWND control, UINT message, WPARAM wParam, LPARAM l
     }
     if (message == WM_CHAR && (wParam == '\t' || wParam == 27 || wParam == '\r' || wParam == 3))
         return 0;  // handled at the key's press; no beep, no search in the list
+    // The buttons' underlined letters, as a dialog would take them.
+    if (message == WM_SYSCHAR && (wParam == 'c' || wParam == 'C' || wParam == 's' || wParam == 'S')) {
+        SendMessageA(Item(wParam == 'c' || wParam == 'C' ? kCopy : kSave), BM_CLICK, 0, 0);
+        return 0;
+    }
     return CallWindowProcA(platform, control, message, wParam, lParam);
 }
 

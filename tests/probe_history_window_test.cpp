@@ -254,6 +254,9 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     EXPECT_EQ(ClipboardText(), "before") << "C alone copies nothing";
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), KnownRows('\t')) << "the Copy button does what Ctrl+C does";
+    PutOnClipboard("before");
+    SendMessageA(GetFocus(), WM_SYSCHAR, 'c', 1 << 29);  // Alt+C, the button's underlined letter
+    EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
     // The keyboard alone: Tab goes round the list and the buttons, Esc closes.
     SetFocus(GetDlgItem(history, kList));
