@@ -298,25 +298,28 @@ void DrawPlot(HDC dc, const RECT &area)
 }
 
 // Drawn into a bitmap first, then copied whole: the plot never shows half drawn.
+void PaintPlot(HWND plot, HDC target)
+{
+    RECT area;
+    GetClientRect(plot, &area);
+    unique_hdc memory(CreateCompatibleDC(target));
+    unique_hbitmap bitmap(
+        CreateCompatibleBitmap(target, area.right > 0 ? area.right : 1, area.bottom > 0 ? area.bottom : 1));
+    if (!memory || !bitmap)
+        return;
+    HGDIOBJ before = SelectObject(memory.get(), bitmap.get());
+    HGDIOBJ font = SelectObject(memory.get(), Font());
+    DrawPlot(memory.get(), area);
+    BitBlt(target, 0, 0, area.right, area.bottom, memory.get(), 0, 0, SRCCOPY);
+    SelectObject(memory.get(), font);
+    SelectObject(memory.get(), before);
+}
+
 void OnPlotPaint(HWND plot)
 {
     PAINTSTRUCT paint;
     HDC screen = BeginPaint(plot, &paint);
-    RECT area;
-    GetClientRect(plot, &area);
-    {
-        unique_hdc memory(CreateCompatibleDC(screen));
-        unique_hbitmap bitmap(
-            CreateCompatibleBitmap(screen, area.right > 0 ? area.right : 1, area.bottom > 0 ? area.bottom : 1));
-        if (memory && bitmap) {
-            HGDIOBJ before = SelectObject(memory.get(), bitmap.get());
-            HGDIOBJ font = SelectObject(memory.get(), Font());
-            DrawPlot(memory.get(), area);
-            BitBlt(screen, 0, 0, area.right, area.bottom, memory.get(), 0, 0, SRCCOPY);
-            SelectObject(memory.get(), font);
-            SelectObject(memory.get(), before);
-        }
-    }
+    PaintPlot(plot, screen);
     EndPaint(plot, &paint);
 }
 
@@ -327,6 +330,9 @@ LRESULT CALLBACK PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam)
         return 1;  // the paint covers every pixel
     case WM_PAINT:
         OnPlotPaint(plot);
+        return 0;
+    case WM_PRINTCLIENT:  // a picture of the plot, into the DC given (PrintWindow)
+        PaintPlot(plot, reinterpret_cast<HDC>(wParam));
         return 0;
     default:
         return DefWindowProcA(plot, message, wParam, lParam);

@@ -344,4 +344,119 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
     }
 }
 
+// The plot as it draws itself into a bitmap: 0x00RRGGBB per pixel, rows top down.
+struct PlotPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    int Count(int x, uint32_t colour) const
+    {
+        int found = 0;
+        for (int y = 0; y < height; ++y)
+            found += pixels[static_cast<size_t>(y) * width + x] == colour;
+        return found;
+    }
+};
+
+PlotPicture PictureOf(HWND plot)
+{
+    PlotPicture picture;
+    RECT area;
+    GetClientRect(plot, &area);
+    picture.width = area.right;
+    picture.height = area.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib == nullptr || bits == nullptr) {
+        DeleteDC(dc);
+        return picture;
+    }
+    HGDIOBJ before = SelectObject(dc, dib);
+    SendMessageA(plot, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const uint32_t *pixels = static_cast<const uint32_t *>(bits);
+    picture.pixels.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height);
+    SelectObject(dc, before);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    return picture;
+}
+
+uint64_t FileTimeNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// Failures are red lines at their times, round trips blue, a time without probes shaded gray.
+TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
+{
+    constexpr uint64_t kSecond = 10000000;
+    constexpr uint32_t kRed = 0xD20000, kBlue = 0x005ABE, kGray = 0xE8E8E8;
+    struct Row {
+        const char *label;
+        bool gap;
+    } rows[] = {{"probes every 20 s, a gap of four minutes", true}, {"probes every 20 s throughout", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        OpenMainDialog();
+        const uint64_t now = FileTimeNow();
+        App.core.history.Clear(now - 600 * kSecond);
+        for (int seconds = 540; seconds >= 20; seconds -= 20) {
+            if (row.gap && seconds < 300 && seconds > 60)
+                continue;
+            ProbeRecord record;
+            record.when = now - static_cast<uint64_t>(seconds) * kSecond;
+            record.roundTrip = 500 + seconds;
+            if (seconds == 420 || seconds == 360) {
+                record.outcome = ProbeOutcome::TimedOut;
+                record.code = 10060;
+                record.roundTrip = -1;
+            } else if (seconds == 300) {
+                record.outcome = ProbeOutcome::Stopped;  // neither red nor a round trip
+                record.roundTrip = -1;
+            }
+            App.core.history.Add(record);
+        }
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+        ASSERT_GT(picture.width, 100);
+        std::vector<int> redColumns;
+        int blue = 0, grayColumns = 0, firstGray = -1;
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.Count(x, kRed) > picture.height / 2)
+                redColumns.push_back(x);
+            blue += picture.Count(x, kBlue);
+            if (picture.Count(x, kGray) > picture.height / 2) {
+                ++grayColumns;
+                if (firstGray < 0)
+                    firstGray = x;
+            }
+        }
+        ASSERT_EQ(redColumns.size(), 2u) << "one red line per failure";
+        EXPECT_GT(blue, 0) << "the round trips";
+        if (row.gap) {
+            EXPECT_GT(grayColumns, picture.width / 5) << "four minutes of ten";
+            EXPECT_GT(firstGray, redColumns[1]) << "the gap comes after the failures";
+        } else {
+            EXPECT_EQ(grayColumns, 0) << "no gap";
+        }
+        // Seven minutes ago and six: a tenth of the ten minutes apart.
+        int apart = redColumns[1] - redColumns[0];
+        EXPECT_GT(apart, picture.width / 14);
+        EXPECT_LT(apart, picture.width / 8);
+        CloseMainDialog();
+    }
+}
+
 }  // namespace
