@@ -9,6 +9,7 @@
 #include "common/system_error.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
+#include "report/probe_history_window.h"
 #include "report/status_formats.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
@@ -214,7 +215,40 @@ void AppendSystemMenu(HWND window)
     AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with Windows");
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe History");
+    AppendMenuA(menu, MF_STRING | (App.KeepAwake ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
+                "Keep computer awake while probing");
     DrawMenuBar(window);
+}
+
+// While probing runs with "Keep computer awake" on, the system does not sleep for want of input
+// (the display may still turn off); every end of probing lets it sleep again.
+void HoldAwake()
+{
+    if (!App.KeepAwake || !App.Probing || App.AwakeHeld)
+        return;
+    Platform.SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+    App.AwakeHeld = true;
+}
+
+void ReleaseAwake()
+{
+    if (!App.AwakeHeld)
+        return;
+    Platform.SetThreadExecutionState(ES_CONTINUOUS);
+    App.AwakeHeld = false;
+}
+
+void ToggleKeepAwake(HWND window)
+{
+    App.KeepAwake = !App.KeepAwake;
+    WriteSettingNumber(Keys::KeepAwake, App.KeepAwake ? 1 : 0);
+    CheckMenuItem(GetSystemMenu(window, FALSE), IDM_TETHER_KEEPAWAKE,
+                  MF_BYCOMMAND | (App.KeepAwake ? MF_CHECKED : MF_UNCHECKED));
+    if (App.KeepAwake)
+        HoldAwake();
+    else
+        ReleaseAwake();
 }
 
 void CentreWindow(HWND window)
@@ -267,6 +301,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(App.programIcon));
     CopyField(App.core.LocalAddress, "Unknown");
     App.MainWindow = window;
+    App.KeepAwake = ReadSettingNumber(Keys::KeepAwake) != 0;
     AppendSystemMenu(window);
     SetWindowTextA(window, kProgramTitle);
     SetDlgItemTextA(window, IDC_TETHER_WINSOCK, App.wsaData.szDescription);
@@ -429,6 +464,7 @@ void OnGo(HWND window)
 
     App.ProbeTimer = SetTimer(App.MainWindow, 1, 1000, nullptr);
     PostMessageA(window, WM_TIMER, 0, 0);
+    HoldAwake();
 
     settings.GoMin = ReadCount(window, IDC_TETHER_GOMIN);
     if (settings.GoMin < 1)
@@ -461,12 +497,13 @@ void OnStop(HWND window)
         KillTimer(App.MainWindow, App.ProbeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
+    App.Probing = false;
+    ReleaseAwake();
     App.core.CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
     EnableServiceRadios(window, kRadiosAtStop, true);
     ShowWindow(window, SW_RESTORE);
-    App.Probing = false;
     RefreshTrayTip(window);
     App.core.RunErrorAction();
 }
@@ -475,7 +512,10 @@ void OnExit(HWND window)
 {
     CancelRestartWarning();  // the program ends, and no restart outlives it
     KillTimer(App.MainWindow, App.ProbeTimer);
+    App.Probing = false;
+    ReleaseAwake();
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
+    CloseProbeHistory();  // before the window ends: it keeps its place
     // An icon left in the notification area would outlive the program until the mouse passes it.
     if (App.TrayIconShown)
         NotifyTray(window, NIM_DELETE);
@@ -655,6 +695,12 @@ INT_PTR OnSysCommand(HWND window, UINT command)
     case IDM_TETHER_STARTWITHWINDOWS:
         ToggleStartWithWindows(window);
         return TRUE;
+    case IDM_TETHER_HISTORY:
+        ShowProbeHistory(window, App.core.history, App.settings);
+        return TRUE;
+    case IDM_TETHER_KEEPAWAKE:
+        ToggleKeepAwake(window);
+        return TRUE;
     default:
         return FALSE;  // the platform minimises, moves and closes
     }
@@ -750,6 +796,15 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
     return FALSE;
 }
 
+// However the window ends, probing ends with it, and the computer may sleep again.
+INT_PTR OnDestroy(HWND /*window*/)
+{
+    App.Probing = false;
+    ReleaseAwake();
+    CloseProbeHistory();  // it reads the records of this window's probe core
+    return FALSE;
+}
+
 // Shown as from the notification area's double-click; the start that sent /show let this copy
 // take the foreground.
 void ShowFromTray(HWND window)
@@ -818,6 +873,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PROBE_RESOLVED: return OnProbeResolved(window, wParam, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
+    case WM_DESTROY: return OnDestroy(window);
     case WM_INITMENU: return OnInitMenu(window);
     case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(window) : FALSE;
     case WM_POWERBROADCAST: return OnPowerBroadcast(window, wParam);

@@ -31,14 +31,17 @@ struct AppShell {
     bool MainWindowShown = false;
     // Go hid the window into the tray before its first showing: that showing is held back.
     bool KeepHiddenAtFirstShow = false;
+    // "Keep computer awake while probing": the setting, whether probing runs (Go until Stop or
+    // Exit; the tray tip tells it too), and whether the computer is being kept awake now.
+    bool KeepAwake = false;
+    bool Probing = false;
+    bool AwakeHeld = false;
     // The settings in force; the core reads them through MainWindowFrontEnd at every use, so a
     // record assigned here takes effect at the core's next step.
     ProbeSettings settings;
     ProbeCore core{MainWindowFrontEnd()};
     // The command line's switches, done once the main window has started.
     CommandLine startSwitches;
-    // From Go until Stop, as the tray tip tells it.
-    bool Probing = false;
     // The tip the notification-area icon holds, as last given to the shell.
     char TrayTip[64] = {};
 };

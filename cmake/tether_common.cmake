@@ -12,6 +12,7 @@ set(TETHER_RULE_SOURCES
   buttons/button_entry.cpp
   controls/help_topics.cpp
   app/switches.cpp
+  probe/probe_history.cpp
 )
 
 # The program's own code, and the layers it shares with the tests, are built lean: no exceptions or
@@ -19,5 +20,7 @@ set(TETHER_RULE_SOURCES
 # without a lock (the program has one thread that makes them). Exceptions, or a locked static,
 # bring the exception machinery and its threads library back: about 145 KB. A section per
 # function and datum (-ffunction-sections -fdata-sections) was tried: the program came out 9 KB
-# larger, the link dropping almost nothing that the whole-object link keeps.
-set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+# larger, the link dropping almost nothing that the whole-object link keeps. Nothing of ours throws,
+# so no frame of ours needs unwind tables (.eh_frame, about 11 KB of the program as shipped); a
+# debugging build still gets its frames described in the debugging information.
+set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables)

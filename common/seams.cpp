@@ -89,6 +89,7 @@ static PlatformSeams RealPlatform = {
     ::WSAAsyncSelect,
     ::getsockname,
     ::WSAAsyncGetHostByName,
+    ::SetThreadExecutionState,
 };
 
 PlatformSeams Platform = RealPlatform;

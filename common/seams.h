@@ -27,6 +27,9 @@ struct PlatformSeams {
     int(PASCAL *WSAAsyncSelect)(SOCKET s, HWND window, u_int message, long events);
     int(PASCAL *getsockname)(SOCKET s, struct sockaddr *name, int *length);
     HANDLE(PASCAL *WSAAsyncGetHostByName)(HWND window, u_int message, const char *name, char *buffer, int length);
+    // Keeps the computer from sleeping (ES_CONTINUOUS | ES_SYSTEM_REQUIRED) or lets it sleep again
+    // (ES_CONTINUOUS alone): a test must not change how the machine it runs on sleeps.
+    EXECUTION_STATE(WINAPI *SetThreadExecutionState)(EXECUTION_STATE flags);
 };
 
 extern PlatformSeams Platform;

@@ -176,6 +176,7 @@ int ProbeCore::BeginProbe(const char *host, uint16_t port)
         }
         error = WSAGetLastError();
     }
+    CloseRecord(ProbeOutcome::LookupFailed, error);
     char message[256];
     FormatText(message, sizeof message, "%s:\r\nConnection impossible\r\nCouldn't resolve host %s",
                DescribeWinsockError(error), probe.targetHost);
@@ -188,6 +189,7 @@ int ProbeCore::FinishResolve(WPARAM wParam, LPARAM lParam)
     ProbeState &probe = state;
     int32_t lookupError = WSAGETASYNCERROR(lParam);
     if (lookupError != 0) {
+        CloseRecord(ProbeOutcome::LookupFailed, lookupError);
         // The host as typed, never the "www." name.
         ReportWinsockError(lookupError, "Couldn't resolve host name ", probe.targetHost);
         return -1;
@@ -205,18 +207,25 @@ int ProbeCore::FinishResolve(WPARAM wParam, LPARAM lParam)
 
     probe.probeSocket.reset(Platform.socket(AF_INET, SOCK_STREAM, 0));
     if (!probe.probeSocket) {
-        ReportWinsockError(WSAGetLastError(), "Couldn't create socket.");
+        int32_t error = WSAGetLastError();
+        CloseRecordWithError(error);
+        ReportWinsockError(error, "Couldn't create socket.");
         return -1;
     }
     // From here on the socket is non-blocking; the connect's end arrives as FD_CONNECT.
     if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_CONNECT) == SOCKET_ERROR) {
-        ReportWinsockError(WSAGetLastError(), "Couldn't start WSAAsynchSelect.");
+        int32_t error = WSAGetLastError();
+        CloseRecordWithError(error);
+        ReportWinsockError(error, "Couldn't start WSAAsynchSelect.");
         return -1;
     }
+    StartRoundTrip();
     if (connect(probe.probeSocket.get(), reinterpret_cast<const sockaddr *>(&probe.remoteAddress),
                 sizeof probe.remoteAddress) == SOCKET_ERROR) {
         int32_t error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK) {
+            TakeRoundTrip();
+            CloseRecordWithError(error);
             ReportWinsockError(error, "Couldn't connect socket.");
             return -1;
         }
@@ -228,18 +237,23 @@ int ProbeCore::FinishResolve(WPARAM wParam, LPARAM lParam)
 int ProbeCore::FinishConnect(LPARAM lParam)
 {
     ProbeState &probe = state;
+    TakeRoundTrip();
     int32_t connectError = WSAGETSELECTERROR(lParam);
     if (connectError != 0 && connectError != WSAEWOULDBLOCK) {
+        CloseRecordWithError(connectError);
         ReportWinsockError(connectError, "Couldn't connect socket.\r\n");
         CloseProbe();
         return -1;
     }
     if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_READ | FD_WRITE) ==
         SOCKET_ERROR) {
-        ReportWinsockError(WSAGetLastError(), "Couldn't start WSAAsynchSelect on Reads.");
+        int32_t error = WSAGetLastError();
+        CloseRecordWithError(error);
+        ReportWinsockError(error, "Couldn't start WSAAsynchSelect on Reads.");
         CloseProbe();
         return -1;
     }
+    CloseRecord(ProbeOutcome::Connected, 0);
     sockaddr_in local = {};
     int length = sizeof local;
     if (Platform.getsockname(probe.probeSocket.get(), reinterpret_cast<sockaddr *>(&local), &length) == 0) {
@@ -256,6 +270,7 @@ int ProbeCore::FinishConnect(LPARAM lParam)
 
 void ProbeCore::CloseProbe()
 {
+    CloseRecord(ProbeOutcome::ClosedUnanswered, 0);  // no outcome yet: nothing answered before the close
     AbandonLookup();
     // The closed handle is forgotten at once: the system may give its number to another object,
     // which a late event or a second close must never touch.

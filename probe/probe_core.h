@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "probe/probe_front_end.h"
+#include "probe/probe_history.h"
 #include "probe/probe_settings.h"
 #include "probe/probe_state.h"
 
@@ -133,6 +134,9 @@ class ProbeCore {
     // put back once the time is shown, so that the zone reaches no program this one starts. Kept
     // for the whole run, as the text given to the environment must be.
     char PreviousZoneVariable[300] = {};
+    // The session's probes: the latest records and the figures, for the history window. Go begins
+    // a new session.
+    ProbeHistory history;
 
   private:
     const ProbeSettings &Settings() const { return front_->Settings(); }
@@ -166,6 +170,13 @@ class ProbeCore {
     bool FormatShownTime(__time64_t when, char (&text)[256]);
     void ReadTimeReply();
 
+    // the probe's record: opened at its start, closed with its outcome
+    void OpenRecord(Service service, const char *host);
+    void StartRoundTrip();
+    void TakeRoundTrip();
+    void CloseRecord(ProbeOutcome outcome, int32_t code);
+    void CloseRecordWithError(int32_t code);
+
     // failure policy
     bool StopCountIsSet() const { return Settings().StopErrorCount >= 1; }
     void RestartComputer();
@@ -173,6 +184,9 @@ class ProbeCore {
 
     ProbeFrontEnd *front_;
     bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered
+    ProbeRecord record_;
+    bool recordOpen_ = false;
+    int64_t connectStartedAt_ = 0;  // the performance counter's reading at the connect; 0: not yet
 };
 
 // The service's well-known TCP port.

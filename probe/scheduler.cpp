@@ -160,6 +160,12 @@ void ProbeCore::BeginRun()
     counters.StartFailureCount = 0;
     counters.SentCount = 0;
     counters.ReceivedCount = 0;
+    // A new session of the history; a probe still open from before (a Users probe outlives Stop)
+    // belongs to none.
+    CloseRecord(ProbeOutcome::Stopped, 0);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    history.Clear((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     // A run starts awake; the gap to its first tick is the pause since the last run, not a sleep.
     sleep.asleep = false;
     sleep.tickedThisRun = false;
@@ -167,7 +173,9 @@ void ProbeCore::BeginRun()
 
 void ProbeCore::OnSuspend()
 {
-    CloseProbe();  // the link goes down with the computer: that is no failure of the host
+    // The link goes down with the computer: that is no failure of the host, nor a loss in the history.
+    CloseRecord(ProbeOutcome::Stopped, 0);
+    CloseProbe();
     uint32_t now = Platform.GetTickCount();
     if (!sleep.asleep) {
         sleep.asleep = true;

@@ -213,6 +213,7 @@ bool ProbeCore::StartServiceProbe(Service service, const char *host)
     // The socket is made once the address is known; an older probe's socket still open is closed
     // here rather than lost.
     ReleaseProbeSocket();
+    OpenRecord(service, host);
     return BeginProbe(host, ServicePort(service)) == 0;
 }
 
@@ -227,6 +228,7 @@ void ProbeCore::CloseProbeForStop()
     const Service closedByStop[] = {Service::Knock, Service::Finger, Service::DayTime, Service::Time, Service::Quote, Service::WWW};
     for (Service service : closedByStop)
         if (state.active[service]) {
+            CloseRecord(ProbeOutcome::Stopped, 0);
             CloseServiceProbe(service);
             return;
         }
@@ -291,6 +293,7 @@ void ProbeCore::CloseProbeForExit()
 {
     for (int service = 0; service < kServiceCount; ++service)
         if (state.active[static_cast<Service>(service)]) {
+            CloseRecord(ProbeOutcome::Stopped, 0);
             CloseServiceProbe(static_cast<Service>(service));
             return;
         }

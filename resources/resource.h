@@ -48,6 +48,8 @@
 #define IDM_TETHER_SPECIAL 400  // system menu "Tether Pro Options"; as a command, the "Special" box
 #define IDM_TETHER_BUTTONS 401  // system menu "Program Buttons to Press"
 #define IDM_TETHER_STARTWITHWINDOWS 402  // system menu "Start with Windows", checked
+#define IDM_TETHER_HISTORY 403  // system menu "Probe History"
+#define IDM_TETHER_KEEPAWAKE 404  // system menu "Keep computer awake while probing", checked while on
 
 // ---- Special options, template PROCFG
 #define IDC_PROCFG_IPPATH 101

@@ -66,6 +66,14 @@ constexpr SettingKey OptionsMyIpPathWrite{kSectionSpecial, "MyIpPath", "MyIp.txt
 constexpr SettingKey OptionsErrorCodes{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
 constexpr SettingKey OptionsStopErrorCount{kSectionSpecial, "StopErrorCount", "3", 0, 9};
 
+// [Special]: "Keep computer awake while probing" on the system menu, 1 or 0.
+constexpr SettingKey KeepAwake{kSectionSpecial, "KeepAwake", nullptr, 0, 0};
+// [Special]: where the probe history window was left, in the work area's pixels; no width: none yet.
+constexpr SettingKey HistoryLeft{kSectionSpecial, "HistoryLeft", nullptr, 0, 0};
+constexpr SettingKey HistoryTop{kSectionSpecial, "HistoryTop", nullptr, 0, 0};
+constexpr SettingKey HistoryWidth{kSectionSpecial, "HistoryWidth", nullptr, 0, 0};
+constexpr SettingKey HistoryHeight{kSectionSpecial, "HistoryHeight", nullptr, 0, 0};
+
 // [Special]: the buttons to press. Entries are "Button%d", numbered from 0.
 constexpr SettingKey ButtonCount{kSectionSpecial, "ButtonCount", nullptr, 0, 0};
 constexpr SettingKey ButtonEntry{kSectionSpecial, "Button", "", 0, 199};  // "Button%d"

@@ -323,6 +323,32 @@ TEST(HelpFile, TheTipAndSleepHaveTheirTopics)
     }
 }
 
+// Every system-menu item has its topic, named in the contents, and its [Special] keys are listed.
+TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 1u);
+    auto bodyOf = [&](const std::string &title) -> std::string {
+        for (const TopicText &topic : topics)
+            if (topic.title == title)
+                return topic.body;
+        return "<no topic " + title + ">";
+    };
+    const std::string &contents = topics[0].body;
+    for (const char *title : {"Probe History", "Keep computer awake while probing"}) {
+        EXPECT_NE(bodyOf(title).rfind("<no topic", 0), 0u) << title;
+        EXPECT_NE(contents.find(std::string("\r\n  ") + title), std::string::npos) << title << " in the contents";
+    }
+    std::string history = Flowed(bodyOf("Probe History"), HelpWrapWidth(shipped.data(), shipped.size()));
+    for (const char *said : {"TetherPro32 - Probe History", "Ctrl+C", "Save...", "CSV", "closed unanswered",
+                             "timed out", "lookup failed", "stopped", "1000"})
+        EXPECT_NE(history.find(said), std::string::npos) << said;
+    std::string special = bodyOf("TETHER.INI [Special]");
+    for (const char *key : {"KeepAwake=0", "HistoryLeft=", "HistoryTop=", "HistoryWidth=", "HistoryHeight="})
+        EXPECT_NE(special.find(key), std::string::npos) << key;
+}
+
 // A help file beside this test program, where the viewer reads the program's own; removed at the end.
 class BesideTheProgram {
   public:

@@ -1,6 +1,7 @@
 // The probe core on its own: no dialog, a recording front end, real sockets on loopback. What the
 // core reads comes from the recorder's fields; what it shows, reports and asks for is recorded in
 // the order it happened.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -448,6 +449,150 @@ TEST_F(ProbeCoreTest, TicksLongAfterASuspendWithoutAResumeWakeTheCore)
     EXPECT_EQ(core.counters.FailureCount, 0);
     EXPECT_EQ(front.onlineTime, "00:00:30") << "awake all along: only the last second is taken off";
     EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u);
+}
+
+uint64_t FileTimeNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+HANDLE PASCAL RefusedLookup(HWND, u_int, const char *, char *, int)
+{
+    WSASetLastError(WSAENOBUFS);
+    return nullptr;
+}
+
+// Every way a probe ends leaves one record: its start, host, service, outcome with the Winsock code,
+// and the connect's round trip when the connect came to an end.
+TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
+{
+    enum class Ending { Pumped, NextDueTick, Stop, Exit, Suspend, TimedOutEvent, LookupRefused };
+    struct Row {
+        const char *label;
+        Service service;
+        std::string host;
+        bool server;      // a server on the service's port that takes the connection
+        bool needsNames;  // the fake name server must answer
+        Ending ending;
+        ProbeOutcome outcome;
+        int32_t code;
+        bool roundTrip;
+    } rows[] = {
+        {"connected", Service::Knock, "127.0.0.1", true, false, Ending::Pumped, ProbeOutcome::Connected, 0, true},
+        {"connected by name, WWW", Service::WWW, kKnownName, true, true, Ending::Pumped, ProbeOutcome::Connected, 0, true},
+        {"refused", Service::Knock, "127.0.0.1", false, false, Ending::Pumped, ProbeOutcome::Refused, 10061, true},
+        {"lookup failed", Service::Knock, kUnknownName, false, true, Ending::Pumped, ProbeOutcome::LookupFailed, 11001, false},
+        {"the lookup could not begin", Service::Knock, kKnownName, false, false, Ending::LookupRefused,
+         ProbeOutcome::LookupFailed, WSAENOBUFS, false},
+        {"closed unanswered at the next due tick", Service::Knock, kSilentName, false, true, Ending::NextDueTick,
+         ProbeOutcome::ClosedUnanswered, 0, false},
+        {"timed out", Service::Knock, "127.0.0.1", true, false, Ending::TimedOutEvent, ProbeOutcome::TimedOut, 10060, true},
+        {"ended by Stop", Service::DayTime, kSilentName, false, true, Ending::Stop, ProbeOutcome::Stopped, 0, false},
+        {"ended by Exit", Service::Users, kSilentName, false, true, Ending::Exit, ProbeOutcome::Stopped, 0, false},
+        {"ended by the computer going to sleep", Service::Knock, kSilentName, false, true, Ending::Suspend,
+         ProbeOutcome::Stopped, 0, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.needsNames && !FakeNameServerPresent()) {
+            ADD_FAILURE() << "no fake name server: run through tools/run-tests.sh as root";
+            continue;
+        }
+        std::unique_ptr<LoopbackServer> server;
+        if (row.server) {
+            server = std::make_unique<LoopbackServer>(ServicePort(row.service), NeverAnswer());
+            ASSERT_TRUE(server->Listening()) << server->BindError();
+        }
+        core.CloseProbe();
+        DrainMessages();
+        core.BeginRun();
+        core.schedule = SchedulerState{};
+        core.counters.SentCount = row.service == Service::WWW ? 0 : 1;
+        front.selected = row.service;
+        front.host = row.host;
+        if (row.ending == Ending::LookupRefused)
+            Platform.WSAAsyncGetHostByName = RefusedLookup;
+        uint64_t before = FileTimeNow();
+        TickToTheDueProbe();
+        Platform.WSAAsyncGetHostByName = ::WSAAsyncGetHostByName;
+        switch (row.ending) {
+        case Ending::Pumped:
+            ASSERT_TRUE(PumpUntil([&] { return core.history.Count() > 0; }));
+            break;
+        case Ending::LookupRefused:
+            break;
+        case Ending::NextDueTick:
+            ASSERT_FALSE(PumpUntil([&] { return core.history.Count() > 0; }, 300)) << "nothing answers";
+            Seen.tick = core.schedule.NextProbeTick;  // due, not so late as to look like a sleep
+            core.Tick();
+            break;
+        case Ending::Stop:
+            core.CloseProbeForStop();
+            break;
+        case Ending::Exit:
+            core.CloseProbeForExit();
+            break;
+        case Ending::Suspend:
+            core.OnSuspend();
+            core.OnResume();
+            break;
+        case Ending::TimedOutEvent: {
+            // The connect's own completion is held back; a time-out is told in its place.
+            ASSERT_TRUE(PumpWatching([](MSG &message) { return message.message != WM_PROBE_SOCKET; },
+                                     [&] { return static_cast<bool>(core.state.probeSocket); }));
+            SendMessageA(front.EventWindow(), WM_PROBE_SOCKET, static_cast<WPARAM>(core.state.probeSocket.get()),
+                         WSAMAKESELECTREPLY(FD_CONNECT, WSAETIMEDOUT));
+            break;
+        }
+        }
+        // A failed lookup leaves its probe stalled until the next due tick, as before.
+        if (row.outcome != ProbeOutcome::LookupFailed) {
+            EXPECT_FALSE(core.AnyProbeActive());
+        }
+        ASSERT_EQ(core.history.Count(), 1u);
+        const ProbeRecord &record = core.history.Newest(0);
+        EXPECT_EQ(record.outcome, row.outcome) << ProbeOutcomeText(record.outcome);
+        EXPECT_EQ(record.code, row.code);
+        EXPECT_STREQ(record.host, row.host.c_str());
+        EXPECT_EQ(record.service, static_cast<uint8_t>(row.service));
+        EXPECT_GE(record.when, before);
+        EXPECT_LE(record.when, FileTimeNow());
+        if (row.roundTrip) {
+            EXPECT_GE(record.roundTrip, 0);
+            EXPECT_LT(record.roundTrip, 100000) << "tenths of a millisecond: a loopback connect takes no 10 s";
+        } else {
+            EXPECT_EQ(record.roundTrip, -1);
+        }
+    }
+}
+
+TEST_F(ProbeCoreTest, GoBeginsANewSessionOfTheHistoryAndItsFigures)
+{
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(knock);
+    front.selected = Service::Knock;
+    for (int probe = 0; probe < 3; ++probe) {
+        core.counters.SentCount = 1;
+        TickToTheDueProbe();
+        ASSERT_TRUE(PumpUntilClosed());
+        core.schedule = SchedulerState{};
+    }
+    ASSERT_EQ(core.history.Count(), 3u);
+    ProbeFigures figures = SummariseProbes(core.history);
+    EXPECT_EQ(figures.probes, 3u);
+    EXPECT_EQ(figures.failures, 0u);
+    EXPECT_GE(figures.minimum, 0);
+    EXPECT_LE(figures.minimum, figures.average);
+    EXPECT_LE(figures.average, figures.maximum);
+    EXPECT_EQ(figures.last, core.history.Newest(0).roundTrip);
+
+    uint64_t before = FileTimeNow();
+    core.BeginRun();
+    EXPECT_EQ(core.history.Count(), 0u);
+    EXPECT_EQ(SummariseProbes(core.history).probes, 0u);
+    EXPECT_GE(core.history.SessionStart(), before);
 }
 
 }  // namespace

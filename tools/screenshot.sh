@@ -2,7 +2,7 @@
 # Starts the built program in its own Xvfb and Wine prefix, waits for its window, and saves a
 # screenshot. Given a system-menu command and the caption of the dialog it opens, opens that dialog
 # and saves the dialog alone; the command "help" presses Help and saves the main window with the
-# help viewer beside it. SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24.
+# help viewer beside it; the command "history" saves the probe history window over a sample session. SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24.
 # Usage: tools/screenshot.sh [output.png] [build folder] [command caption]
 #   e.g. tools/screenshot.sh docs/procfg.png build 400 "TetherPro Special Configuration"
 #        SCREEN=1680x1050x24 tools/screenshot.sh docs/help-viewer.png build help "TetherPro32 Help"
@@ -28,7 +28,15 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen%x*}"
 cd "$build"
 wine "$build/TetherPro32.exe" </dev/null >/dev/null 2>&1 &
 tether_wait_for_window || echo "the window did not appear within 20 s"
-if [ -n "$command" ]; then
+if [ "$command" = history ]; then
+  # The probe history window over a sample session (its own program: an hour of probes cannot be
+  # waited for), cropped alone.
+  rm -f "$build/history-area.txt"
+  wine "$build/tests/history_sample.exe" 'Z:'"$build/history-area.txt" </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 1 40); do [ -s "$build/history-area.txt" ] && break; sleep 0.5; done
+  area=$(tr -d '\r' < "$build/history-area.txt")
+  import -window root -crop "$area" +repage "$out"
+elif [ -n "$command" ]; then
   # The dialog's rectangle on the virtual desktop, which fills the screen from its corner.
   area=$(wine "$build/tests/open_dialog.exe" "$command" "$caption" </dev/null | tr -d '\r')
   import -window root -crop "$area" +repage "$out"

@@ -7,6 +7,7 @@
 #include "app/main_dialog.h"
 #include "app/restart_warning.h"
 #include "controls/help_viewer.h"
+#include "report/probe_history_window.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
@@ -216,6 +217,12 @@ static BOOL WINAPI RefuseClock(const SYSTEMTIME *)
 }
 static BOOL RefuseRestart() { return FALSE; }
 
+static EXECUTION_STATE WINAPI RecordExecutionState(EXECUTION_STATE flags)
+{
+    Seen.executionStates.push_back(flags);
+    return ES_CONTINUOUS;
+}
+
 void InstallRecordingSeams()
 {
     RestorePlatformSeams();
@@ -228,6 +235,7 @@ void InstallRecordingSeams()
     // Never the real clock setting or restart, whatever a test forgets.
     Platform.SetSystemTime = RefuseClock;
     Platform.RestartComputer = RefuseRestart;
+    Platform.SetThreadExecutionState = RecordExecutionState;
 }
 
 void ResetProgramState()
@@ -265,6 +273,7 @@ void CloseMainDialog()
     App.MainWindow = nullptr;
     if (HelpViewerWindow() != nullptr)
         DestroyWindow(HelpViewerWindow());
+    CloseProbeHistory();
     DrainMessages();
 }
 

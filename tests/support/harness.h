@@ -66,6 +66,7 @@ struct SeamLog {
     std::vector<TrayCall> tray;
     std::vector<HelpCall> help;
     DWORD tick = 1000000;  // the millisecond clock the program reads
+    std::vector<EXECUTION_STATE> executionStates;  // what the program asked of the computer's sleep
 };
 extern SeamLog Seen;
 

@@ -1,0 +1,132 @@
+// The probe history's rules: the rows of the list and the saved file (fields never written past, cut
+// as a field holds them, and read back whole by a CSV or tab reader), and the session's figures over
+// any series of outcomes and round trips, past the ring's wrap.
+#include "fuzz/fuzz_support.h"
+
+#include <memory>
+
+#include "common/text_rules.h"
+#include "probe/probe_history.h"
+
+namespace {
+
+// The fields of one CSV row, quotes undone: the row rule by another road.
+std::vector<std::string> CsvFields(const std::string &row)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        char c = row[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::vector<std::string> TabFields(const std::string &row)
+{
+    std::vector<std::string> fields(1);
+    for (char c : row) {
+        if (c == '\t')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+std::string Blanked(std::string text)
+{
+    for (char &c : text)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    size_t fieldSize = in.ConsumeIntegralInRange<size_t>(0, 400);
+    bool csv = in.ConsumeBool();
+    ProbeRecord record;
+    record.service = in.ConsumeIntegral<uint8_t>();
+    record.outcome = static_cast<ProbeOutcome>(in.ConsumeIntegralInRange<uint8_t>(0, 7));
+    record.code = in.ConsumeIntegral<int32_t>();
+    record.roundTrip = in.ConsumeIntegral<int32_t>();
+    std::string time = CText(in.ConsumeRandomLengthString(40));
+    std::string hostBytes = in.ConsumeRandomLengthString(120);
+    CopyField(record.host, hostBytes.c_str());
+    const std::string host = record.host;
+    const char separator = csv ? ',' : '\t';
+
+    char whole[1024];
+    size_t length = FormatProbeRow(whole, sizeof whole, record, time.c_str(), separator);
+    FUZZ_CHECK(length == strlen(whole));
+    Field cut(fieldSize);
+    size_t cutLength = FormatProbeRow(cut.data(), cut.size(), record, time.c_str(), separator);
+    CheckWritten(cut, cutLength);
+    FUZZ_CHECK(cut.text() == CutTo(whole, fieldSize));
+
+    char code[16] = "";
+    if (record.code != 0)
+        snprintf(code, sizeof code, "%d", static_cast<int>(record.code));
+    char roundTrip[16];
+    FormatRoundTrip(roundTrip, sizeof roundTrip, record.roundTrip);
+    if (record.roundTrip < 0)
+        FUZZ_CHECK(roundTrip[0] == '\0');
+    std::vector<std::string> expected = {time, host, ProbeServiceName(record.service), ProbeOutcomeText(record.outcome),
+                                         code, roundTrip};
+    if (csv) {
+        FUZZ_CHECK(CsvFields(whole) == expected);
+    } else {
+        for (std::string &field : expected)
+            field = Blanked(field);
+        FUZZ_CHECK(TabFields(whole) == expected);
+        FUZZ_CHECK(strpbrk(whole, "\r\n") == nullptr);
+    }
+
+    // A series: the ring keeps at most its size, newest first; the figures agree with themselves.
+    auto history = std::make_unique<ProbeHistory>();
+    history->Clear(1);
+    size_t count = in.ConsumeIntegralInRange<size_t>(0, 2 * kProbeHistorySize);
+    uint32_t probes = 0, failures = 0;
+    for (size_t i = 0; i < count; ++i) {
+        ProbeRecord next;
+        next.when = i;
+        next.outcome = static_cast<ProbeOutcome>(in.ConsumeIntegralInRange<uint8_t>(0, 6));
+        next.roundTrip = in.ConsumeIntegralInRange<int32_t>(-1, 1000000);
+        history->Add(next);
+        if (next.outcome != ProbeOutcome::Stopped) {
+            ++probes;
+            failures += next.outcome != ProbeOutcome::Connected;
+        }
+    }
+    FUZZ_CHECK(history->Count() == (count < kProbeHistorySize ? count : kProbeHistorySize));
+    FUZZ_CHECK(history->Added() == count);
+    if (count > 0)
+        FUZZ_CHECK(history->Newest(0).when == count - 1);
+    ProbeFigures figures = SummariseProbes(*history);
+    FUZZ_CHECK(figures.probes == probes && figures.failures == failures);
+    FUZZ_CHECK(figures.lossTenths >= (probes > 0 ? 0 : -1) && figures.lossTenths <= 1000);
+    if (figures.minimum >= 0)
+        FUZZ_CHECK(figures.minimum <= figures.average && figures.average <= figures.maximum);
+    char line[300];
+    FUZZ_CHECK(FormatProbeFigures(line, sizeof line, figures) == strlen(line));
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include "probe/probe_history.h"
+
+#include <cstring>
+
+#include "common/text_rules.h"
+
+namespace {
+
+// In the order of Service.
+const char *const kServiceNames[] = {"Knock", "DayTime", "Time", "WWW", "Quote", "Finger", "Users"};
+
+const char *const kOutcomeTexts[] = {"connected", "refused", "timed out", "lookup failed",
+                                     "closed unanswered", "failed", "stopped"};
+
+uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
+{
+    return static_cast<uint32_t>((numerator * 2 + denominator) / (denominator * 2));
+}
+
+// Appends one field of a row, with the separator before it unless it is the first.
+class RowWriter {
+  public:
+    RowWriter(char *out, size_t size, char separator) : out_(out), size_(size), separator_(separator)
+    {
+        if (size_ > 0)
+            out_[0] = '\0';
+    }
+    void Field(const char *text)
+    {
+        if (!first_)
+            Put(separator_);
+        first_ = false;
+        if (text == nullptr)
+            text = "";
+        bool quoted = separator_ == ',' && strpbrk(text, ",\"\r\n") != nullptr;
+        if (quoted)
+            Put('"');
+        for (const char *c = text; *c != '\0'; ++c) {
+            if (quoted && *c == '"')
+                Put('"');
+            if (separator_ != ',' && (*c == separator_ || *c == '\r' || *c == '\n'))
+                Put(' ');
+            else
+                Put(*c);
+        }
+        if (quoted)
+            Put('"');
+    }
+    size_t Length() const { return length_; }
+
+  private:
+    void Put(char c)
+    {
+        if (length_ + 1 >= size_)
+            return;  // cut at the field
+        out_[length_++] = c;
+        out_[length_] = '\0';
+    }
+    char *out_;
+    size_t size_;
+    char separator_;
+    size_t length_ = 0;
+    bool first_ = true;
+};
+
+}  // namespace
+
+void ProbeHistory::Clear(uint64_t sessionStart)
+{
+    next_ = 0;
+    count_ = 0;
+    added_ = 0;
+    sessionStart_ = sessionStart;
+    probes = failures = connected = 0;
+    roundTripSum = 0;
+    minimum = maximum = last = -1;
+    ++revision_;
+}
+
+void ProbeHistory::Add(const ProbeRecord &record)
+{
+    records_[next_] = record;
+    records_[next_].host[sizeof records_[next_].host - 1] = '\0';
+    next_ = (next_ + 1) % kProbeHistorySize;
+    if (count_ < kProbeHistorySize)
+        ++count_;
+    ++added_;
+    ++revision_;
+    if (record.outcome == ProbeOutcome::Stopped)
+        return;
+    ++probes;
+    if (record.outcome != ProbeOutcome::Connected) {
+        ++failures;
+        return;
+    }
+    if (record.roundTrip < 0)
+        return;  // connected, but the time was not taken: no round trip to count
+    ++connected;
+    roundTripSum += static_cast<uint64_t>(record.roundTrip);
+    if (minimum < 0 || record.roundTrip < minimum)
+        minimum = record.roundTrip;
+    if (record.roundTrip > maximum)
+        maximum = record.roundTrip;
+    last = record.roundTrip;
+}
+
+const ProbeRecord &ProbeHistory::Newest(size_t age) const
+{
+    if (count_ == 0)
+        return records_[0];
+    if (age >= count_)
+        age = count_ - 1;
+    return records_[(next_ + kProbeHistorySize - 1 - age) % kProbeHistorySize];
+}
+
+ProbeFigures SummariseProbes(const ProbeHistory &history)
+{
+    ProbeFigures figures;
+    figures.probes = history.probes;
+    figures.failures = history.failures;
+    if (history.probes > 0)
+        figures.lossTenths = static_cast<int32_t>(RoundedRatio(uint64_t{history.failures} * 1000u, history.probes));
+    if (history.connected > 0) {
+        figures.minimum = history.minimum;
+        figures.maximum = history.maximum;
+        figures.last = history.last;
+        figures.average = static_cast<int32_t>(RoundedRatio(history.roundTripSum, history.connected));
+    }
+    return figures;
+}
+
+const char *ProbeServiceName(uint8_t service)
+{
+    return service < sizeof kServiceNames / sizeof kServiceNames[0] ? kServiceNames[service] : "?";
+}
+
+const char *ProbeOutcomeText(ProbeOutcome outcome)
+{
+    size_t index = static_cast<size_t>(outcome);
+    return index < sizeof kOutcomeTexts / sizeof kOutcomeTexts[0] ? kOutcomeTexts[index] : "?";
+}
+
+size_t FormatRoundTrip(char *out, size_t size, int32_t tenths)
+{
+    if (tenths < 0)
+        return CopyText(out, size, "");
+    return FormatText(out, size, "%d.%d", static_cast<int>(tenths / 10), static_cast<int>(tenths % 10));
+}
+
+size_t FormatProbeFigures(char *out, size_t size, const ProbeFigures &figures)
+{
+    char loss[16] = "-";
+    if (figures.lossTenths >= 0)
+        FormatText(loss, sizeof loss, "%d.%d %%", static_cast<int>(figures.lossTenths / 10),
+                   static_cast<int>(figures.lossTenths % 10));
+    char minimum[16], average[16], maximum[16], last[16];
+    const int32_t values[] = {figures.minimum, figures.average, figures.maximum, figures.last};
+    char *texts[] = {minimum, average, maximum, last};
+    for (int i = 0; i < 4; ++i) {
+        if (values[i] < 0)
+            CopyText(texts[i], 16, "-");
+        else
+            FormatRoundTrip(texts[i], 16, values[i]);
+    }
+    return FormatText(out, size, "Probes %u    Failures %u    Loss %s    Round trip (ms): min %s  avg %s  max %s  last %s",
+                      static_cast<unsigned>(figures.probes), static_cast<unsigned>(figures.failures), loss, minimum,
+                      average, maximum, last);
+}
+
+size_t FormatProbeHeader(char *out, size_t size, char separator)
+{
+    RowWriter row(out, size, separator);
+    const char *const names[] = {"time", "host", "service", "outcome", "code", "round trip (ms)"};
+    for (const char *name : names)
+        row.Field(name);
+    return row.Length();
+}
+
+size_t FormatProbeRow(char *out, size_t size, const ProbeRecord &record, const char *timeText, char separator)
+{
+    char host[sizeof record.host];
+    memcpy(host, record.host, sizeof host);
+    host[sizeof host - 1] = '\0';
+    char code[16] = "";
+    if (record.code != 0)
+        FormatText(code, sizeof code, "%d", static_cast<int>(record.code));
+    char roundTrip[16];
+    FormatRoundTrip(roundTrip, sizeof roundTrip, record.roundTrip);
+    RowWriter row(out, size, separator);
+    row.Field(timeText);
+    row.Field(host);
+    row.Field(ProbeServiceName(record.service));
+    row.Field(ProbeOutcomeText(record.outcome));
+    row.Field(code);
+    row.Field(roundTrip);
+    return row.Length();
+}

@@ -1,0 +1,90 @@
+// The probes of one session as the history window shows them: a fixed ring of the latest records,
+// and the session's figures kept as the records come. No Windows headers: these build natively too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// How a probe ended. The order is the one the list and the saved file name them in.
+enum class ProbeOutcome : uint8_t {
+    Connected,         // the connect completed
+    Refused,           // the host refused the connection (10061)
+    TimedOut,          // the connect timed out (10060)
+    LookupFailed,      // the name could not be looked up, or the lookup could not begin
+    ClosedUnanswered,  // still unanswered when the next due probe closed it
+    Failed,            // any other Winsock failure of the socket or the connect
+    Stopped,           // ended by Stop or Exit before it was answered: neither a success nor a failure
+};
+
+struct ProbeRecord {
+    uint64_t when = 0;    // the probe's start, UTC, in 100 ns steps since 1601 (a FILETIME)
+    char host[80] = {};   // the host as typed, cut as the probe's messages cut it
+    uint8_t service = 0;  // the probe's service, in the order of Service
+    ProbeOutcome outcome = ProbeOutcome::Connected;
+    int32_t code = 0;          // the Winsock code of a failure; 0 when there is none
+    int32_t roundTrip = -1;    // tenths of a millisecond from connect to its completion; -1: none
+};
+
+// A round trip in the figures: tenths of a millisecond, -1 when no probe has connected.
+struct ProbeFigures {
+    uint32_t probes = 0;    // probes with an outcome (stopped ones not counted)
+    uint32_t failures = 0;  // of them, the ones that did not connect
+    int32_t lossTenths = -1;  // failures per thousand probes, rounded: tenths of a percent; -1: no probes
+    int32_t minimum = -1;
+    int32_t average = -1;
+    int32_t maximum = -1;
+    int32_t last = -1;
+};
+
+constexpr size_t kProbeHistorySize = 1000;
+
+class ProbeHistory {
+  public:
+    // A new session begins at sessionStart (a FILETIME's 100 ns steps); every record is forgotten.
+    void Clear(uint64_t sessionStart);
+    void Add(const ProbeRecord &record);
+
+    size_t Count() const { return count_; }
+    // age 0 is the newest record, Count() - 1 the oldest kept.
+    const ProbeRecord &Newest(size_t age) const;
+    uint64_t SessionStart() const { return sessionStart_; }
+    // Changes with every record and every new session, so a window can tell what it has shown.
+    uint32_t Revision() const { return revision_; }
+    // Records added in this session, also those the ring no longer holds.
+    uint32_t Added() const { return added_; }
+
+    // The session's totals, over every record added since Clear.
+    uint32_t probes = 0;
+    uint32_t failures = 0;
+    uint32_t connected = 0;
+    uint64_t roundTripSum = 0;
+    int32_t minimum = -1;
+    int32_t maximum = -1;
+    int32_t last = -1;
+
+  private:
+    ProbeRecord records_[kProbeHistorySize];
+    size_t next_ = 0;
+    size_t count_ = 0;
+    uint64_t sessionStart_ = 0;
+    uint32_t revision_ = 0;
+    uint32_t added_ = 0;
+};
+
+// The session's figures: probes, failures, loss, and the connected round trips' least, mean,
+// greatest and latest.
+ProbeFigures SummariseProbes(const ProbeHistory &history);
+
+// The service's name, by its number in the order of Service; "?" for no service.
+const char *ProbeServiceName(uint8_t service);
+const char *ProbeOutcomeText(ProbeOutcome outcome);
+// "12.3" from tenths of a millisecond; empty for -1 (no round trip).
+size_t FormatRoundTrip(char *out, size_t size, int32_t tenths);
+// One line of the figures, as the window shows them under the plot.
+size_t FormatProbeFigures(char *out, size_t size, const ProbeFigures &figures);
+
+// The columns of a row: time, host, service, outcome, code, round trip (ms).
+// separator ',' makes a CSV row (a field holding a comma, a quote or a line break is quoted, its
+// quotes doubled); '\t' a tab-separated row (tabs and line breaks in a field become blanks).
+size_t FormatProbeHeader(char *out, size_t size, char separator);
+// timeText is the record's time as shown (the caller's local time).
+size_t FormatProbeRow(char *out, size_t size, const ProbeRecord &record, const char *timeText, char separator);

@@ -1,0 +1,165 @@
+// The probe history's ring and the session's figures against known series, and the rows the list
+// and the saved file are made of.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/text_rules.h"
+#include "probe/probe_history.h"
+
+namespace {
+
+ProbeRecord Record(ProbeOutcome outcome, int32_t roundTrip, int32_t code = 0, uint64_t when = 0)
+{
+    ProbeRecord record;
+    record.when = when;
+    CopyField(record.host, "example.com");
+    record.outcome = outcome;
+    record.roundTrip = roundTrip;
+    record.code = code;
+    return record;
+}
+
+struct Figures {
+    uint32_t probes, failures;
+    int32_t lossTenths, minimum, average, maximum, last;
+};
+
+}  // namespace
+
+TEST(ProbeHistory, FiguresOfKnownSeries)
+{
+    const ProbeOutcome C = ProbeOutcome::Connected;
+    struct Row {
+        const char *label;
+        std::vector<ProbeRecord> series;  // oldest first
+        Figures expected;
+        const char *line;
+    } rows[] = {
+        {"empty", {}, {0, 0, -1, -1, -1, -1, -1},
+         "Probes 0    Failures 0    Loss -    Round trip (ms): min -  avg -  max -  last -"},
+        {"all failures",
+         {Record(ProbeOutcome::Refused, -1, 10061), Record(ProbeOutcome::TimedOut, -1, 10060),
+          Record(ProbeOutcome::LookupFailed, -1, 11001), Record(ProbeOutcome::ClosedUnanswered, -1)},
+         {4, 4, 1000, -1, -1, -1, -1},
+         "Probes 4    Failures 4    Loss 100.0 %    Round trip (ms): min -  avg -  max -  last -"},
+        {"one probe", {Record(C, 123)}, {1, 0, 0, 123, 123, 123, 123},
+         "Probes 1    Failures 0    Loss 0.0 %    Round trip (ms): min 12.3  avg 12.3  max 12.3  last 12.3"},
+        {"a mixed series, the mean rounded",
+         {Record(C, 10), Record(ProbeOutcome::Failed, -1, 10065), Record(C, 31), Record(C, 4)},
+         {4, 1, 250, 4, 15, 31, 4},
+         "Probes 4    Failures 1    Loss 25.0 %    Round trip (ms): min 0.4  avg 1.5  max 3.1  last 0.4"},
+        {"a loss that rounds: 1 of 3",
+         {Record(C, 0), Record(ProbeOutcome::Refused, -1, 10061), Record(C, 20)},
+         {3, 1, 333, 0, 10, 20, 20},
+         "Probes 3    Failures 1    Loss 33.3 %    Round trip (ms): min 0.0  avg 1.0  max 2.0  last 2.0"},
+        {"stopped probes are neither success nor failure",
+         {Record(C, 50), Record(ProbeOutcome::Stopped, -1)},
+         {1, 0, 0, 50, 50, 50, 50},
+         "Probes 1    Failures 0    Loss 0.0 %    Round trip (ms): min 5.0  avg 5.0  max 5.0  last 5.0"},
+    };
+    for (const Row &row : rows) {
+        auto history = std::make_unique<ProbeHistory>();
+        history->Clear(7);
+        for (const ProbeRecord &record : row.series)
+            history->Add(record);
+        ProbeFigures figures = SummariseProbes(*history);
+        EXPECT_EQ(figures.probes, row.expected.probes) << row.label;
+        EXPECT_EQ(figures.failures, row.expected.failures) << row.label;
+        EXPECT_EQ(figures.lossTenths, row.expected.lossTenths) << row.label;
+        EXPECT_EQ(figures.minimum, row.expected.minimum) << row.label;
+        EXPECT_EQ(figures.average, row.expected.average) << row.label;
+        EXPECT_EQ(figures.maximum, row.expected.maximum) << row.label;
+        EXPECT_EQ(figures.last, row.expected.last) << row.label;
+        char line[200];
+        FormatProbeFigures(line, sizeof line, figures);
+        EXPECT_STREQ(line, row.line) << row.label;
+        EXPECT_EQ(history->Count(), row.series.size()) << row.label;
+        EXPECT_EQ(history->SessionStart(), 7u) << row.label;
+    }
+}
+
+// Past its size the ring keeps the latest records in order, while the figures count the session.
+TEST(ProbeHistory, TheRingWrapsAndTheFiguresKeepTheWholeSession)
+{
+    auto history = std::make_unique<ProbeHistory>();
+    history->Clear(0);
+    const uint32_t total = static_cast<uint32_t>(kProbeHistorySize) + 250;
+    for (uint32_t i = 0; i < total; ++i) {
+        // Every tenth probe refused; the others take 1.0 ms, but for the very first (99.9 ms).
+        if (i % 10 == 9)
+            history->Add(Record(ProbeOutcome::Refused, -1, 10061, i));
+        else
+            history->Add(Record(ProbeOutcome::Connected, i == 0 ? 999 : 10, 0, i));
+    }
+    EXPECT_EQ(history->Count(), kProbeHistorySize) << "the ring does not grow";
+    EXPECT_EQ(history->Added(), total);
+    EXPECT_EQ(history->Newest(0).when, total - 1) << "newest first";
+    EXPECT_EQ(history->Newest(kProbeHistorySize - 1).when, 250u) << "the oldest kept: the first 250 are gone";
+    for (size_t age = 0; age + 1 < history->Count(); ++age)
+        ASSERT_EQ(history->Newest(age).when, history->Newest(age + 1).when + 1) << "age " << age;
+    EXPECT_EQ(history->Newest(kProbeHistorySize + 5).when, 250u) << "an age past the ring gives the oldest";
+
+    ProbeFigures figures = SummariseProbes(*history);
+    EXPECT_EQ(figures.probes, total);
+    EXPECT_EQ(figures.failures, total / 10);
+    EXPECT_EQ(figures.lossTenths, 100);
+    EXPECT_EQ(figures.maximum, 999) << "the session's first probe, long out of the ring, still counts";
+    EXPECT_EQ(figures.minimum, 10);
+    EXPECT_EQ(figures.last, 10);
+
+    uint32_t revision = history->Revision();
+    history->Clear(99);
+    EXPECT_NE(history->Revision(), revision);
+    EXPECT_EQ(history->Count(), 0u);
+    EXPECT_EQ(history->Added(), 0u);
+    EXPECT_EQ(SummariseProbes(*history).probes, 0u);
+    EXPECT_EQ(SummariseProbes(*history).maximum, -1) << "a new session starts its figures again";
+}
+
+TEST(ProbeHistory, RowsForTheListAndTheSavedFile)
+{
+    struct Row {
+        const char *label;
+        ProbeRecord record;
+        const char *host;
+        char separator;
+        std::string expected;
+    } rows[] = {
+        {"connected, tab-separated", Record(ProbeOutcome::Connected, 7), "example.com", '\t',
+         "12:00:00\texample.com\tWWW\tconnected\t\t0.7"},
+        {"refused with its code, CSV", Record(ProbeOutcome::Refused, -1, 10061), "example.com", ',',
+         "12:00:00,example.com,WWW,refused,10061,"},
+        {"a host with a comma and a quote is quoted in CSV", Record(ProbeOutcome::ClosedUnanswered, -1),
+         "a,b\"c", ',', "12:00:00,\"a,b\"\"c\",WWW,closed unanswered,,"},
+        {"a tab in a tab-separated field becomes a blank", Record(ProbeOutcome::LookupFailed, -1, 11001),
+         "a\tb", '\t', "12:00:00\ta b\tWWW\tlookup failed\t11001\t"},
+        {"a long round trip", Record(ProbeOutcome::Connected, 123456), "h", ',',
+         "12:00:00,h,WWW,connected,,12345.6"},
+    };
+    for (Row &row : rows) {
+        CopyField(row.record.host, row.host);
+        row.record.service = 3;
+        char line[300];
+        size_t length = FormatProbeRow(line, sizeof line, row.record, "12:00:00", row.separator);
+        EXPECT_EQ(std::string(line), row.expected) << row.label;
+        EXPECT_EQ(length, row.expected.size()) << row.label;
+    }
+    char header[100];
+    FormatProbeHeader(header, sizeof header, ',');
+    EXPECT_STREQ(header, "time,host,service,outcome,code,round trip (ms)");
+    FormatProbeHeader(header, sizeof header, '\t');
+    EXPECT_STREQ(header, "time\thost\tservice\toutcome\tcode\tround trip (ms)");
+
+    // A field too small is cut, never overrun.
+    char small[12];
+    memset(small, 'Z', sizeof small);
+    EXPECT_EQ(FormatProbeRow(small, 10, Record(ProbeOutcome::Connected, 1), "12:00:00", ','), 9u);
+    EXPECT_STREQ(small, "12:00:00,");
+    EXPECT_EQ(small[10], 'Z');
+    EXPECT_STREQ(ProbeServiceName(200), "?");
+    EXPECT_STREQ(ProbeOutcomeText(static_cast<ProbeOutcome>(99)), "?");
+}

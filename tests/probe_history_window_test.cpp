@@ -1,0 +1,462 @@
+// The probe history window as the system menu opens it: one window brought forward, live while
+// probing goes on against loopback servers, the list copied with Ctrl+C and saved as CSV through the
+// file picker's seam, and its size and place kept for the next opening.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "common/seams.h"
+#include "common/text_rules.h"
+#include "report/probe_history_window.h"
+#include "resources/resource.h"
+#include "tests/support/dialog_support.h"
+#include "tests/support/harness.h"
+#include "tests/support/peers.h"
+
+namespace {
+
+constexpr const char kCaption[] = "TetherPro32 - Probe History";
+constexpr int kList = 3;
+constexpr int kCopy = 4;
+constexpr int kSave = 5;
+constexpr int kFigures = 2;
+
+// What the file picker was asked and how it answers.
+struct PickerScript {
+    int calls = 0;
+    std::string answer;  // empty: the user cancels
+    DWORD flags = 0;
+    std::string offered;
+};
+PickerScript Picker;
+
+BOOL WINAPI AnswerSave(LPOPENFILENAMEA record)
+{
+    ++Picker.calls;
+    Picker.flags = record->Flags;
+    Picker.offered = record->lpstrFile;
+    if (Picker.answer.empty())
+        return FALSE;
+    CopyText(record->lpstrFile, record->nMaxFile, Picker.answer.c_str());
+    return TRUE;
+}
+
+struct CaptionSearch {
+    const char *caption;
+    int found;
+};
+
+BOOL CALLBACK CountCaptioned(HWND window, LPARAM extra)
+{
+    auto &search = *reinterpret_cast<CaptionSearch *>(extra);
+    char text[128] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (IsWindowVisible(window) && lstrcmpA(text, search.caption) == 0)
+        ++search.found;
+    return TRUE;
+}
+
+int WindowsCaptioned(const char *caption)
+{
+    CaptionSearch search{caption, 0};
+    EnumThreadWindows(GetCurrentThreadId(), CountCaptioned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int ListCount(HWND history) { return static_cast<int>(SendDlgItemMessageA(history, kList, LB_GETCOUNT, 0, 0)); }
+
+uint64_t FileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+{
+    SYSTEMTIME utc = {};
+    utc.wYear = year;
+    utc.wMonth = month;
+    utc.wDay = day;
+    utc.wHour = hour;
+    utc.wMinute = minute;
+    utc.wSecond = second;
+    FILETIME time;
+    SystemTimeToFileTime(&utc, &time);
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The record's time as the list shows it: local, to the second.
+std::string Shown(uint64_t when)
+{
+    FILETIME utc{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
+    FILETIME local;
+    SYSTEMTIME time;
+    FileTimeToLocalFileTime(&utc, &local);
+    FileTimeToSystemTime(&local, &time);
+    char text[32];
+    FormatText(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+               time.wMinute, time.wSecond);
+    return text;
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return "<no clipboard>";
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char *bytes = static_cast<const char *>(GlobalLock(data))) {
+            text = bytes;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutOnClipboard(const char *text)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+    memcpy(GlobalLock(block), text, strlen(text) + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+class ProbeHistoryWindowTest : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Picker = PickerScript{};
+        Platform.GetSaveFileNameA = AnswerSave;
+    }
+    HWND Open()
+    {
+        SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+        DrainMessages();
+        return ProbeHistoryWindow();
+    }
+    // Three probes of a session whose times the test knows: connected, refused, connected.
+    void KnownSession()
+    {
+        App.core.history.Clear(FileTimeOf(2026, 3, 1, 9, 0, 0));
+        ProbeRecord record;
+        CopyField(record.host, "host.tether.test");
+        record.service = 1;  // DayTime
+        record.when = FileTimeOf(2026, 3, 1, 9, 0, 20);
+        record.roundTrip = 12;
+        App.core.history.Add(record);
+        record.when = FileTimeOf(2026, 3, 1, 9, 0, 41);
+        record.outcome = ProbeOutcome::Refused;
+        record.code = 10061;
+        record.roundTrip = 3;
+        CopyField(record.host, "a,b");
+        App.core.history.Add(record);
+        record.when = FileTimeOf(2026, 3, 1, 9, 1, 2);
+        record.outcome = ProbeOutcome::Connected;
+        record.code = 0;
+        record.roundTrip = 1234;
+        CopyField(record.host, "host.tether.test");
+        App.core.history.Add(record);
+    }
+    std::string KnownRows(char separator)
+    {
+        std::string s(1, separator);
+        return "time" + s + "host" + s + "service" + s + "outcome" + s + "code" + s + "round trip (ms)\r\n" +
+               Shown(FileTimeOf(2026, 3, 1, 9, 1, 2)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               s + "123.4\r\n" + Shown(FileTimeOf(2026, 3, 1, 9, 0, 41)) + s +
+               (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" + s + "0.3\r\n" +
+               Shown(FileTimeOf(2026, 3, 1, 9, 0, 20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               s + "1.2\r\n";
+    }
+};
+
+TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(knock);
+    WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n");
+    HWND window = OpenMainDialog();
+    HMENU menu = GetSystemMenu(window, FALSE);
+    char text[64] = {};
+    GetMenuStringA(menu, IDM_TETHER_HISTORY, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Probe History");
+
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(WindowsCaptioned(kCaption), 1);
+    LONG style = GetWindowLongA(history, GWL_STYLE);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "resizable";
+    EXPECT_TRUE(IsWindowEnabled(window)) << "not modal: the main window goes on taking input";
+    EXPECT_EQ(ListCount(history), 0);
+    SetForegroundWindow(window);
+    EXPECT_EQ(Open(), history) << "opening again brings the one window forward";
+    EXPECT_EQ(WindowsCaptioned(kCaption), 1);
+    EXPECT_EQ(GetForegroundWindow(), history);
+
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    DrainMessages();
+    for (int probe = 1; probe <= 2; ++probe) {
+        Seen.tick += 40000;
+        SendMessageA(window, WM_TIMER, 1, 0);  // the due probe
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe; })) << "probe " << probe;
+    }
+    EXPECT_TRUE(App.Probing);
+    char first[200] = {}, second[200] = {};
+    SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    SendDlgItemMessageA(history, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(second));
+    EXPECT_NE(std::string(first).find("\t127.0.0.1\tKnock\tconnected\t"), std::string::npos) << "newest first: " << first;
+    EXPECT_NE(std::string(second).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << second;
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 2    Failures 0    Loss 0.0 %", 0), 0u)
+        << ControlText(history, kFigures);
+
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    DrainMessages();
+    EXPECT_EQ(ProbeHistoryWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(history));
+    EXPECT_TRUE(App.Probing) << "probing goes on";
+    Seen.tick += 40000;
+    SendMessageA(window, WM_TIMER, 1, 0);
+    ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
+    history = Open();
+    EXPECT_EQ(ListCount(history), 3) << "opened again, it shows the session so far";
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // Go is disabled while probing: nothing
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 0; })) << "Go begins a new session";
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
+    EXPECT_EQ(ProbeHistoryWindow(), nullptr) << "Exit closes it";
+}
+
+TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
+{
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(ListCount(history), 3);
+    PutOnClipboard("before");
+    SetFocus(GetDlgItem(history, kList));
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    PressKey(App.MainWindow, 'C');  // handed on as the main window's modal loop hands it
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(ClipboardText(), KnownRows('\t'));
+
+    PutOnClipboard("before");
+    PressKey(App.MainWindow, 'C');
+    EXPECT_EQ(ClipboardText(), "before") << "C alone copies nothing";
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), KnownRows('\t')) << "the Copy button does what Ctrl+C does";
+    PutOnClipboard("before");
+    SendMessageA(GetFocus(), WM_SYSCHAR, 'c', 1 << 29);  // Alt+C, the button's underlined letter
+    EXPECT_EQ(ClipboardText(), KnownRows('\t'));
+
+    // The keyboard alone: Tab goes round the list and the buttons, Esc closes.
+    SetFocus(GetDlgItem(history, kList));
+    PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
+    PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
+    PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kList));
+    PressKey(App.MainWindow, VK_ESCAPE);
+    DrainMessages();
+    EXPECT_EQ(ProbeHistoryWindow(), nullptr);
+}
+
+TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
+{
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+
+    Click(history, kSave);  // the user cancels
+    EXPECT_EQ(Picker.calls, 1);
+    EXPECT_EQ(Picker.offered, "probe-history.csv");
+    EXPECT_TRUE(Picker.flags & OFN_OVERWRITEPROMPT);
+    EXPECT_TRUE(Picker.flags & OFN_NOCHANGEDIR) << "the log and the IP file stay where they are";
+    EXPECT_FALSE(FileExists(directory + "\\probe-history.csv"));
+
+    Picker.answer = directory + "\\saved.csv";
+    Click(history, kSave);
+    EXPECT_EQ(ReadFileBytes(Picker.answer), KnownRows(','));
+    EXPECT_TRUE(Seen.boxes.empty());
+
+    Picker.answer = directory + "\\no such folder\\saved.csv";
+    Click(history, kSave);
+    ASSERT_EQ(Seen.boxes.size(), 1u) << "a file that cannot be written says so";
+    EXPECT_EQ(Seen.boxes[0].caption, kCaption);
+    EXPECT_EQ(Seen.boxes[0].text.rfind("The probe history could not be saved to " + Picker.answer + ".\n", 0), 0u)
+        << Seen.boxes[0].text;
+}
+
+TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
+{
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    SetWindowPos(history, nullptr, 40, 50, 600, 420, SWP_NOZORDER);
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    DrainMessages();
+    EXPECT_EQ(ReadSetting("Special", "HistoryLeft"), "40");
+    EXPECT_EQ(ReadSetting("Special", "HistoryTop"), "50");
+    EXPECT_EQ(ReadSetting("Special", "HistoryWidth"), "600");
+    EXPECT_EQ(ReadSetting("Special", "HistoryHeight"), "420");
+
+    OpenMainDialog();  // as at the next start
+    history = Open();
+    RECT place;
+    GetWindowRect(history, &place);
+    EXPECT_EQ(place.left, 40);
+    EXPECT_EQ(place.top, 50);
+    EXPECT_EQ(place.right - place.left, 600);
+    EXPECT_EQ(place.bottom - place.top, 420);
+
+    ShowWindow(history, SW_MAXIMIZE);
+    CloseMainDialog();  // a window closed maximised keeps its normal place
+    EXPECT_EQ(ReadSetting("Special", "HistoryWidth"), "600");
+
+    struct Row {
+        const char *label;
+        const char *settings;
+    } rows[] = {
+        {"off every screen", "[Special]\r\nHistoryLeft=-30000\r\nHistoryTop=-30000\r\nHistoryWidth=600\r\nHistoryHeight=420\r\n"},
+        {"smaller than the window can be", "[Special]\r\nHistoryLeft=10\r\nHistoryTop=10\r\nHistoryWidth=5\r\nHistoryHeight=5\r\n"},
+        {"not numbers", "[Special]\r\nHistoryLeft=x\r\nHistoryTop=y\r\nHistoryWidth=wide\r\nHistoryHeight=high\r\n"},
+    };
+    for (const Row &row : rows) {
+        WriteSettings(row.settings);
+        OpenMainDialog();
+        history = Open();
+        ASSERT_NE(history, nullptr) << row.label;
+        GetWindowRect(history, &place);
+        EXPECT_TRUE(MonitorFromRect(&place, MONITOR_DEFAULTTONULL) != nullptr) << row.label << ": shown on a screen";
+        EXPECT_GE(place.right - place.left, 480) << row.label;
+        CloseMainDialog();
+    }
+}
+
+// The plot as it draws itself into a bitmap: 0x00RRGGBB per pixel, rows top down.
+struct PlotPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    int Count(int x, uint32_t colour) const
+    {
+        int found = 0;
+        for (int y = 0; y < height; ++y)
+            found += pixels[static_cast<size_t>(y) * width + x] == colour;
+        return found;
+    }
+};
+
+PlotPicture PictureOf(HWND plot)
+{
+    PlotPicture picture;
+    RECT area;
+    GetClientRect(plot, &area);
+    picture.width = area.right;
+    picture.height = area.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib == nullptr || bits == nullptr) {
+        DeleteDC(dc);
+        return picture;
+    }
+    HGDIOBJ before = SelectObject(dc, dib);
+    SendMessageA(plot, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const uint32_t *pixels = static_cast<const uint32_t *>(bits);
+    picture.pixels.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height);
+    SelectObject(dc, before);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    return picture;
+}
+
+uint64_t FileTimeNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// Failures are red lines at their times, round trips blue, a time without probes shaded gray.
+TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
+{
+    constexpr uint64_t kSecond = 10000000;
+    constexpr uint32_t kRed = 0xD20000, kBlue = 0x005ABE, kGray = 0xE8E8E8;
+    struct Row {
+        const char *label;
+        bool gap;
+    } rows[] = {{"probes every 20 s, a gap of four minutes", true}, {"probes every 20 s throughout", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        OpenMainDialog();
+        const uint64_t now = FileTimeNow();
+        App.core.history.Clear(now - 600 * kSecond);
+        for (int seconds = 540; seconds >= 20; seconds -= 20) {
+            if (row.gap && seconds < 300 && seconds > 60)
+                continue;
+            ProbeRecord record;
+            record.when = now - static_cast<uint64_t>(seconds) * kSecond;
+            record.roundTrip = 500 + seconds;
+            if (seconds == 420 || seconds == 360) {
+                record.outcome = ProbeOutcome::TimedOut;
+                record.code = 10060;
+                record.roundTrip = -1;
+            } else if (seconds == 300) {
+                record.outcome = ProbeOutcome::Stopped;  // neither red nor a round trip
+                record.roundTrip = -1;
+            }
+            App.core.history.Add(record);
+        }
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+        ASSERT_GT(picture.width, 100);
+        std::vector<int> redColumns;
+        int blue = 0, grayColumns = 0, firstGray = -1;
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.Count(x, kRed) > picture.height / 2)
+                redColumns.push_back(x);
+            blue += picture.Count(x, kBlue);
+            if (picture.Count(x, kGray) > picture.height / 2) {
+                ++grayColumns;
+                if (firstGray < 0)
+                    firstGray = x;
+            }
+        }
+        ASSERT_EQ(redColumns.size(), 2u) << "one red line per failure";
+        EXPECT_GT(blue, 0) << "the round trips";
+        if (row.gap) {
+            EXPECT_GT(grayColumns, picture.width / 5) << "four minutes of ten";
+            EXPECT_GT(firstGray, redColumns[1]) << "the gap comes after the failures";
+        } else {
+            EXPECT_EQ(grayColumns, 0) << "no gap";
+        }
+        // Seven minutes ago and six: a tenth of the ten minutes apart.
+        int apart = redColumns[1] - redColumns[0];
+        EXPECT_GT(apart, picture.width / 14);
+        EXPECT_LT(apart, picture.width / 8);
+        CloseMainDialog();
+    }
+}
+
+}  // namespace
