@@ -24,6 +24,21 @@ struct Warning {
 };
 Warning Shown;
 
+// The main window's modal loop offers keys to its own dialog only: while the warning is up, the keys
+// meant for it go through its dialog manager here, so Tab, Enter and Esc work in it.
+HHOOK WarningKeysHook = nullptr;
+
+LRESULT CALLBACK OfferKeysToTheWarning(int code, WPARAM removal, LPARAM lParam)
+{
+    MSG *message = reinterpret_cast<MSG *>(lParam);
+    HWND warning = Shown.window;
+    if (code == HC_ACTION && removal == PM_REMOVE && warning != nullptr && message->message >= WM_KEYFIRST &&
+        message->message <= WM_KEYLAST && (message->hwnd == warning || IsChild(warning, message->hwnd)) &&
+        IsDialogMessageA(warning, message))
+        message->message = WM_NULL;
+    return CallNextHookEx(WarningKeysHook, code, removal, lParam);
+}
+
 int SecondsLeft()
 {
     DWORD elapsed = Platform.GetTickCount() - Shown.shownAt;
@@ -50,6 +65,10 @@ void EndWarning(bool goAhead)
         return;
     bool balloon = Shown.balloon;
     Shown = Warning{};
+    if (WarningKeysHook != nullptr) {
+        UnhookWindowsHookEx(WarningKeysHook);
+        WarningKeysHook = nullptr;
+    }
     KillTimer(window, kCountdownTimer);
     DestroyWindow(window);
     if (balloon)
@@ -119,6 +138,7 @@ bool ShowRestartWarning(const char *why)
         SetDlgItemTextA(window, IDC_RESTARTWARN_WHAT, kWhat);
         ShowCountdown(kRestartWarningSeconds);
         SetTimer(window, kCountdownTimer, kCountdownTurnMs, nullptr);
+        WarningKeysHook = SetWindowsHookExA(WH_GETMESSAGE, OfferKeysToTheWarning, nullptr, GetCurrentThreadId());
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
         SayInTheTray(why);

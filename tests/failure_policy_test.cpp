@@ -591,6 +591,11 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
         {"Cancel restart", [](HWND warning) { SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0); },
          true},
         {"the close box", [](HWND warning) { SendMessageA(warning, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
+        // Keys come through the main window's loop, which knows only its own dialog.
+        {"Esc in the warning", [](HWND warning) { PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_ESCAPE, 1); },
+         true},
+        {"Enter in the warning: Cancel restart is the default",
+         [](HWND warning) { PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_RETURN, 1); }, true},
         {"Go during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0); }, false},
         {"Exit during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0); }, true},
     };
