@@ -242,6 +242,10 @@ TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)
     WriteSettings("[Special]\r\nMyIpPath=" + directory + "\\absolute.txt\r\n");
     App.core.ReportStatus("two", false);
     EXPECT_EQ(ReadFileBytes(directory + "\\absolute.txt"), "127.0.0.1");
+    // As the options dialog saves it, with the profile functions, just after a report.
+    WriteSettingText(Keys::OptionsMyIpPathWrite, "sub\\saved.txt");
+    App.core.ReportStatus("two again", false);
+    EXPECT_EQ(ReadFileBytes(directory + "\\sub\\saved.txt"), "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=no\\such\\folder\\ip.txt\r\n");
     App.core.ReportStatus("three", true);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "three\r\nRotating to next host\r\n")
