@@ -514,6 +514,8 @@ void WindowMakingPieces()
     row("  DrawMenuBar (no longer made)", lap());
     SetWindowPos(dialog, nullptr, 16, 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
     row("centred (SetWindowPos of the hidden window)", lap());
+    SetWindowPos(dialog, nullptr, 24, 24, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    row("  moved again (the first move's cost is Wine's once-only work)", lap());
     for (int i = 0; i < 3; ++i)
         SendDlgItemMessageA(dialog, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("example.com"));
     SetDlgItemTextA(dialog, IDC_TETHER_HOST, "example.com");
