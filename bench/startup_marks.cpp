@@ -1,9 +1,10 @@
 // The start-up timing build's marks (bench/run.sh only; the shipped program has none): the
 // performance counter at each step of the start-up, kept in memory and written at the end to the
 // file that TETHER_STARTUP_MARKS names, one "step<TAB>counter" a line. The steps inside the main
-// dialog are seen from hooks on the thread and from the dialog's procedure wrapped, so the
-// program's own files carry no marks but the calls in WinMain. (Its first painting comes after the
-// window is shown, and the bench closes it at once: bench/probe_cost.cpp times the painting.)
+// dialog are seen from its procedure, wrapped as the window is made (a hook on the thread's window
+// creation, gone once the dialog's window is found), so the program's own files carry no marks
+// but the calls in WinMain. (Its first painting comes after the window is shown, and the bench
+// closes it at once: bench/probe_cost.cpp times the painting.)
 #include <windows.h>
 
 #include <cstdio>
@@ -18,11 +19,9 @@ struct Mark {
 };
 Mark Marks[32];
 int MarkCount = 0;
-HHOOK SentHook = nullptr;
-HHOOK ReturnHook = nullptr;
+HHOOK CreationHook = nullptr;
 HWND MainWindow = nullptr;
 WNDPROC MainProc = nullptr;
-bool FrameMade = false;
 bool Shown = false;
 int GoCommands = 0;
 
@@ -53,9 +52,13 @@ LRESULT CALLBACK TimedMainProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     bool go = message == WM_COMMAND && LOWORD(wParam) == 201 && GoCommands++ == 0;
     if (go)
         Add("Go (AutoStart) begins");
+    if (message == WM_INITDIALOG)
+        Add("dialog and controls made (WM_INITDIALOG begins)");
     LRESULT result = CallWindowProcA(MainProc, window, message, wParam, lParam);
     if (go)
         Add("Go ends (settings saved, log emptied, banner)");
+    if (message == WM_INITDIALOG)
+        Add("WM_INITDIALOG ends (settings read, fields filled)");
     if (message == WM_SHOWWINDOW && wParam && !Shown) {
         Shown = true;
         Add("shown (WM_SHOWWINDOW handled)");
@@ -63,36 +66,25 @@ LRESULT CALLBACK TimedMainProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return result;
 }
 
-LRESULT CALLBACK OnSent(int code, WPARAM wParam, LPARAM lParam)
+// The main dialog's window as it is made: its procedure is wrapped, and the hook goes, so that the
+// controls are made without it.
+LRESULT CALLBACK OnCreation(int code, WPARAM wParam, LPARAM lParam)
 {
-    const CWPSTRUCT *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
-    if (code == HC_ACTION && sent->message == WM_NCCREATE && MainWindow == nullptr && !FrameMade) {
+    if (code == HCBT_CREATEWND && MainWindow == nullptr) {
+        HWND window = reinterpret_cast<HWND>(wParam);
         char name[32] = {};
-        GetClassNameA(sent->hwnd, name, sizeof name);
+        GetClassNameA(window, name, sizeof name);
         if (strcmp(name, "TetherPro") == 0) {
-            FrameMade = true;
+            MainWindow = window;
             Add("dialog's own window begun (template read, font made)");
-        }
-    }
-    if (code == HC_ACTION && sent->message == WM_INITDIALOG && MainWindow == nullptr) {
-        char name[32] = {};
-        GetClassNameA(sent->hwnd, name, sizeof name);
-        if (strcmp(name, "TetherPro") == 0) {
-            MainWindow = sent->hwnd;
-            Add("dialog and controls made (WM_INITDIALOG begins)");
             MainProc = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(sent->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimedMainProc)));
+                SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimedMainProc)));
+            LRESULT result = CallNextHookEx(CreationHook, code, wParam, lParam);
+            UnhookWindowsHookEx(CreationHook);
+            return result;
         }
     }
-    return CallNextHookEx(SentHook, code, wParam, lParam);
-}
-
-LRESULT CALLBACK OnReturned(int code, WPARAM wParam, LPARAM lParam)
-{
-    const CWPRETSTRUCT *sent = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
-    if (code == HC_ACTION && sent->message == WM_INITDIALOG && sent->hwnd == MainWindow)
-        Add("WM_INITDIALOG ends (settings read, fields filled)");
-    return CallNextHookEx(ReturnHook, code, wParam, lParam);
+    return CallNextHookEx(CreationHook, code, wParam, lParam);
 }
 
 }  // namespace
@@ -100,8 +92,7 @@ LRESULT CALLBACK OnReturned(int code, WPARAM wParam, LPARAM lParam)
 void StartUpMark(const char *step)
 {
     if (MarkCount == 0) {
-        SentHook = SetWindowsHookExA(WH_CALLWNDPROC, OnSent, nullptr, GetCurrentThreadId());
-        ReturnHook = SetWindowsHookExA(WH_CALLWNDPROCRET, OnReturned, nullptr, GetCurrentThreadId());
+        CreationHook = SetWindowsHookExA(WH_CBT, OnCreation, nullptr, GetCurrentThreadId());
         atexit(WriteMarks);
     }
     Add(step);
