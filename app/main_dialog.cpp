@@ -198,8 +198,7 @@ void AppendSystemMenu(HWND window)
     AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro Options");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
-    // No DrawMenuBar: the window has no menu bar, and the system menu is drawn afresh at each
-    // opening. Under Wine the call recomputes the frame of the window not yet shown (a millisecond).
+    DrawMenuBar(window);
 }
 
 void CentreWindow(HWND window)
