@@ -25,22 +25,31 @@ void operator delete(void *block, size_t) noexcept { free(block); }
 void operator delete[](void *block) noexcept { free(block); }
 void operator delete[](void *block, size_t) noexcept { free(block); }
 
+#ifdef TETHER_STARTUP_MARKS
+void StartUpMark(const char *step);  // the bench's start-up timing build alone (bench/startup_marks.cpp)
+#else
+inline void StartUpMark(const char *) {}
+#endif
+
 namespace {
 
 int RunProgram(HINSTANCE instance)
 {
     BwccAttach(instance);  // the control library's classes exist before anything reads them
+    StartUpMark("control classes registered");
     InstallHelpViewer(ShowHelpFile);
     App.programIcon = LoadIconA(instance, IDI_TETHERPRO);
     DWORD failure = RegisterTetherClasses(instance, App.programIcon);
     if (failure != 0)
         return StartUpFailed("register its window classes", failure);
+    StartUpMark("program icon and classes");
 
     BWCCRegister(instance);
     if (BWCCGetVersion() == 0)
         return 0;
 
     int started = WSAStartup(0x0101, &App.wsaData);
+    StartUpMark("WSAStartup");
     if (started != 0) {
         char text[40];
         FormatText(text, sizeof text, "WSAStartup Error = %d", started);
@@ -67,6 +76,7 @@ int ShowSwitches(const CommandLine &line)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
 {
+    StartUpMark("WinMain");
     App.instance = instance;
     CommandLine line = ParseCommandLine(arguments);
     if (line.kind != CommandLine::Run)
@@ -74,6 +84,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
     unique_handle oneCopy;  // held until the program ends
     if (!BecomeTheRunningCopy(oneCopy, line))
         return 0;
+    StartUpMark("one running copy (mutex, no other window)");
     if (line.Has(Switch::Exit))
         return 0;  // no copy runs that it could end: starting one only to end it would run Auto start's Go
     App.startSwitches = line;

@@ -784,16 +784,20 @@ INT_PTR OnPowerBroadcast(HWND window, WPARAM event)
     return FALSE;
 }
 
+// The probe's two messages are WM_USER + 1 and + 2, the numbers of the dialog manager's
+// DM_SETDEFID and DM_REPOSITION: they are answered as handled, or the dialog manager would also
+// take each socket event for a new default button (searching every control, redrawing the buttons,
+// and leaving Enter to press a control numbered as the socket).
 INT_PTR OnProbeSocket(HWND /*window*/, SOCKET socket, WORD event, WORD error)
 {
     App.core.OnProbeSocket(static_cast<WPARAM>(socket), WSAMAKESELECTREPLY(event, error));
-    return FALSE;
+    return TRUE;
 }
 
 INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
 {
     App.core.OnProbeResolved(request, result);
-    return FALSE;
+    return TRUE;
 }
 
 // However the window ends, probing ends with it, and the computer may sleep again.

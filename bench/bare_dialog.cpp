@@ -4,6 +4,46 @@
 
 namespace {
 
+#ifdef TETHER_STARTUP_MARKS
+// The start-up timing build of the floor (bare_dialog_marks): the performance counter at three
+// steps, written at the end to the file that TETHER_STARTUP_MARKS names.
+char MarksPath[MAX_PATH];
+bool Marking = false;
+LARGE_INTEGER WinMainAt, InitAt, ShownAt;
+
+// "step<TAB>counter<LF>" appended at out; the new end.
+char *PutMark(char *out, const char *step, LONGLONG counter)
+{
+    while (*step)
+        *out++ = *step++;
+    *out++ = '\t';
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + counter % 10);
+        counter /= 10;
+    } while (counter > 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    *out++ = '\n';
+    return out;
+}
+
+void WriteMarks()
+{
+    char text[400];
+    char *end = PutMark(text, "WinMain", WinMainAt.QuadPart);
+    end = PutMark(end, "dialog and controls made (WM_INITDIALOG begins)", InitAt.QuadPart);
+    end = PutMark(end, "shown (WM_SHOWWINDOW handled)", ShownAt.QuadPart);
+    HANDLE file = CreateFileA(MarksPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(end - text), &written, nullptr);
+    CloseHandle(file);
+}
+#endif
+
 constexpr int kTickText = 100;
 
 void OnTick(HWND window)
@@ -16,6 +56,10 @@ INT_PTR CALLBACK BareDialog(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
+#ifdef TETHER_STARTUP_MARKS
+        if (Marking)
+            QueryPerformanceCounter(&InitAt);
+#endif
         SetTimer(window, 1, 1000, nullptr);
         return TRUE;
     case WM_TIMER:
@@ -25,6 +69,12 @@ INT_PTR CALLBACK BareDialog(HWND window, UINT message, WPARAM wParam, LPARAM)
         if (LOWORD(wParam) == IDCANCEL)
             EndDialog(window, 0);
         return TRUE;
+#ifdef TETHER_STARTUP_MARKS
+    case WM_SHOWWINDOW:
+        if (Marking && wParam && ShownAt.QuadPart == 0)
+            QueryPerformanceCounter(&ShownAt);
+        return FALSE;
+#endif
     case WM_CLOSE:
         EndDialog(window, 0);
         return TRUE;
@@ -37,5 +87,15 @@ INT_PTR CALLBACK BareDialog(HWND window, UINT message, WPARAM wParam, LPARAM)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+#ifdef TETHER_STARTUP_MARKS
+    QueryPerformanceCounter(&WinMainAt);
+    DWORD length = GetEnvironmentVariableA("TETHER_STARTUP_MARKS", MarksPath, MAX_PATH);
+    Marking = length > 0 && length < MAX_PATH;
+    int result = static_cast<int>(DialogBoxParamA(instance, "BARE", nullptr, BareDialog, 0));
+    if (Marking)
+        WriteMarks();
+    return result;
+#else
     return static_cast<int>(DialogBoxParamA(instance, "BARE", nullptr, BareDialog, 0));
+#endif
 }

@@ -11,7 +11,8 @@ trap 'rm -f "$rows" "$rows.strip"' EXIT
 
 # Wine writes the programs' line ends as CR LF.
 wine "$build/bench/probe_cost.exe" 1000 | tr -d '\r' >>"$rows"
-wine "$build/bench/probe_bench.exe" "$seconds" "Z:$build/TetherPro32.exe" "Z:$build/bench/bare_dialog.exe" |
+wine "$build/bench/probe_bench.exe" "$seconds" "Z:$build/TetherPro32.exe" "Z:$build/bench/bare_dialog.exe" \
+  "Z:$build/bench/tether_startup_marks.exe" "Z:$build/bench/bare_dialog_marks.exe" |
   tr -d '\r' >>"$rows"
 
 # Size: the program as built and as shipped (stripped, as in the release archive).
@@ -30,7 +31,7 @@ imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | 
 echo
 printf '%-3s %-48s %14s %14s %8s  %-12s %s\n' "" "figure" "TetherPro32" "floor" "ratio" "goal" ""
 # The goals the program is held to: a limit on its own figure, or on its ratio to the floor.
-awk -F '\t' '$1 != 6' "$rows" | sort -s -t "$(printf '\t')" -k1,1n |
+awk -F '\t' '$1 <= 5' "$rows" | sort -s -t "$(printf '\t')" -k1,1n |
   awk -F '\t' '
     BEGIN {
       goal["exe bytes, stripped as shipped"] = "<= 131072"
@@ -59,9 +60,25 @@ echo
 printf '%-3s %-52s %10s %10s\n' "" "piece of one probe, per call" "wall (ms)" "CPU (ms)"
 awk -F '\t' '$1 == 6 { printf "6.  %-52s %10s %10s\n", $2, $3, $4 }' "$rows"
 echo
+printf '%-3s %-64s %10s\n' "" "one probe taken apart (its steps timed, 1000 probes)" "ms/probe" 
+awk -F '\t' '$1 == 7 { printf "7.  %-64s %10s  (%s calls)\n", $2, $3, $4 }' "$rows"
+echo
+printf '%-3s %-64s %10s\n' "" "Wine's own calls, one at a time" "ms/call"
+awk -F '\t' '$1 == 8 { printf "8.  %-64s %10s\n", $2, $3 }' "$rows"
+echo
+printf '%-3s %-56s %9s %9s %9s %9s\n' "" "start-up step (timing builds, median of 5)" "at (ms)" "step" "floor at" "step"
+awk -F '\t' '$1 == 9 { printf "9.  %-56s %9s %9s %9s %9s\n", $2, $3, $4, $5, $6 }' "$rows"
+echo
+printf '%-3s %-64s %10s\n' "" "the main window made piece by piece (in a started process)" "ms"
+awk -F '\t' '$1 == 10 { printf "10. %-64s %10s\n", $2, $3 }' "$rows"
+echo
 echo "5.  imported DLLs of TetherPro32: $(imports "$build/TetherPro32.exe")"
 echo "    imported DLLs of the floor:   $(imports "$build/bench/bare_dialog.exe")"
 echo
 echo "Floors: 1, 2, 4 and 5 the bare dialog program (bench/bare_dialog.cpp) run beside it; 3 a plain"
 echo "loop of blocking Winsock connects and closes to the same loopback server. 6: each piece of a"
-echo "Knock probe on the window's thread alone, repeated as probes repeat it."
+echo "Knock probe on the window's thread alone, repeated as probes repeat it. 7: where the time of a"
+echo "probe goes (each step timed inside the real window; a message's line holds its parts'). 8: the"
+echo "calls a probe is made of, alone, and the floors under Wine: the connection alone and the texts"
+echo "a probe must change. 9: the start-up's steps, from the launch, in the timing builds"
+echo "(bench/startup_marks.cpp; the floor's bare_dialog_marks). 10: the main window's making."

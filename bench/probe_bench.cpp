@@ -299,6 +299,93 @@ double StartUpMs(const std::string &program, const std::string &folder)
     return times[times.size() / 2];
 }
 
+// ---- the start-up, step by step, from the timing builds' marks
+
+struct StepTimes {
+    std::vector<std::string> steps;           // in the order of the marks
+    std::vector<std::vector<double>> atMs;    // per step: ms from the launch, one per launch
+};
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Launches the timing build a few times with TETHER_STARTUP_MARKS set; each step's time from the
+// launch (the counter read before CreateProcess), and when the window was seen shown from here.
+StepTimes StartUpSteps(const std::string &program, const std::string &folder)
+{
+    StepTimes times;
+    const std::string marksFile = folder + "\\startup-marks.txt";
+    SetEnvironmentVariableA("TETHER_STARTUP_MARKS", marksFile.c_str());
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (int i = 0; i < kStartUps; ++i) {
+        DeleteFileA(marksFile.c_str());
+        Child child;
+        LARGE_INTEGER launched;
+        QueryPerformanceCounter(&launched);
+        if (!Launch(program, folder, child))
+            break;
+        bool shown = WaitForWindow(child, 30000);
+        LARGE_INTEGER seen;
+        QueryPerformanceCounter(&seen);
+        End(child);
+        bool exists = false;
+        std::string text = ReadFileBytes(marksFile, exists);
+        if (!shown || !exists)
+            continue;
+        auto add = [&](const std::string &step, double ms) {
+            size_t at = std::find(times.steps.begin(), times.steps.end(), step) - times.steps.begin();
+            if (at == times.steps.size()) {
+                times.steps.push_back(step);
+                times.atMs.emplace_back();
+            }
+            times.atMs[at].push_back(ms);
+        };
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            size_t tab = line.find('\t');
+            if (tab == std::string::npos)
+                continue;
+            add(line.substr(0, tab), 1000.0 * static_cast<double>(_atoi64(line.c_str() + tab + 1) - launched.QuadPart) /
+                                         static_cast<double>(frequency.QuadPart));
+        }
+        add("the window seen shown from outside", 1000.0 * static_cast<double>(seen.QuadPart - launched.QuadPart) /
+                                                      static_cast<double>(frequency.QuadPart));
+    }
+    SetEnvironmentVariableA("TETHER_STARTUP_MARKS", nullptr);
+    return times;
+}
+
+// Rows "9<TAB>step<TAB>at<TAB>step's own<TAB>floor at<TAB>floor's own": medians, milliseconds from the
+// launch and from the step before ("-" where the floor has no such step).
+void StepRows(const StepTimes &program, const StepTimes &floor)
+{
+    double before = 0.0, floorBefore = 0.0;
+    for (size_t i = 0; i < program.steps.size(); ++i) {
+        const std::string &step = program.steps[i];
+        double at = Median(program.atMs[i]);
+        size_t f = std::find(floor.steps.begin(), floor.steps.end(), step) - floor.steps.begin();
+        printf("9\t%s\t%.1f\t%.1f\t", step.c_str(), at, at - before);
+        if (f < floor.steps.size()) {
+            double value = Median(floor.atMs[f]);
+            printf("%.1f\t%.1f\n", value, value - floorBefore);
+            floorBefore = value;
+        } else {
+            printf("-\t-\n");
+        }
+        before = at;
+    }
+}
+
 // WM_NULL round trips every 10 ms until the end of the run, from a thread of this program.
 struct Sampler {
     HWND window = nullptr;
@@ -403,8 +490,8 @@ std::string TempFolder(const char *name)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        fprintf(stderr, "usage: probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE\n");
+    if (argc != 4 && argc != 6) {
+        fprintf(stderr, "usage: probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE [THEIR TIMING BUILDS]\n");
         return 2;
     }
     const double seconds = atof(argv[1]);
@@ -433,6 +520,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "probe_bench: %d start-ups of each program\n", kStartUps);
         double startUp = StartUpMs(program, folder);
         double startUpFloor = StartUpMs(floorProgram, folder);
+        if (argc == 6) {
+            fprintf(stderr, "probe_bench: %d start-ups of each timing build\n", kStartUps);
+            StepTimes steps = StartUpSteps(argv[4], folder);
+            StepTimes floorSteps = StartUpSteps(argv[5], folder);
+            StepRows(steps, floorSteps);
+        }
 
         fprintf(stderr, "probe_bench: both programs running side by side for %.0f s\n", seconds);
         Child child;

@@ -19,11 +19,13 @@
 #include "app/main_dialog.h"
 #include "app/startup.h"
 #include "common/seams.h"
+#include "common/text_rules.h"
 #include "controls/bwcc.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
 #include "report/status_formats.h"
 #include "report/status_line.h"
+#include "settings/settings_file.h"
 #include "resources/resource.h"
 
 namespace {
@@ -237,6 +239,514 @@ void ProbePieces(HWND window, int calls)
     PieceRow("the online time (as shown, the same)", calls, [&](int) { side.ShowOnlineTime(online); });
 }
 
+// ---- where the time of one probe goes
+
+// Wall milliseconds and calls of one step, summed over the probes of the breakdown.
+struct Meter {
+    double wallMs = 0.0;
+    long calls = 0;
+};
+
+struct Timed {
+    Meter &meter;
+    double start = NowMs();
+    explicit Timed(Meter &m) : meter(m) {}
+    ~Timed()
+    {
+        meter.wallMs += NowMs() - start;
+        ++meter.calls;
+    }
+};
+
+enum Step {
+    kTick,            // the due tick, whole
+    kResolved,        // WM_PROBE_RESOLVED, whole
+    kConnected,       // WM_PROBE_SOCKET, whole
+    kPaint,           // WM_PAINT and what it draws
+    kOtherMessages,   // any other message dispatched
+    kPeek,            // PeekMessage, finding and not
+    kWait,            // MsgWaitForMultipleObjects: the window's thread idle
+    kReport,          // ReportStatus
+    kCounters,        // ShowSentCount and ShowReceivedCount
+    kClock,           // ShowOnlineTime and ShowCharge
+    kOtherWindows,    // AnswerAmericaOnline and PressDueButtons
+    kFields,          // ReadHost and ServiceSelected
+    kTray,            // RefreshTray
+    kNextHost,        // NextHost
+    kSocket,          // socket()
+    kSelect,          // WSAAsyncSelect
+    kLocalName,       // getsockname
+    kSteps
+};
+Meter Meters[kSteps];
+
+// The main window's side, each call timed.
+class TimingSide final : public ProbeFrontEnd {
+  public:
+    explicit TimingSide(ProbeFrontEnd &real) : real_(real) {}
+    HWND EventWindow() override { return real_.EventWindow(); }
+    const ProbeSettings &Settings() override { return real_.Settings(); }
+    void ReadHost(char *out, size_t size) override
+    {
+        Timed t(Meters[kFields]);
+        real_.ReadHost(out, size);
+    }
+    bool ServiceSelected(Service service) override
+    {
+        Timed t(Meters[kFields]);
+        return real_.ServiceSelected(service);
+    }
+    void ReadUser(char *out, size_t size) override { real_.ReadUser(out, size); }
+    void ReadTimeZone(char *out, size_t size) override { real_.ReadTimeZone(out, size); }
+    void ShowSentCount(int32_t count) override
+    {
+        Timed t(Meters[kCounters]);
+        real_.ShowSentCount(count);
+    }
+    void ShowReceivedCount(int32_t count) override
+    {
+        Timed t(Meters[kCounters]);
+        real_.ShowReceivedCount(count);
+    }
+    void ShowOnlineTime(const char *time) override
+    {
+        Timed t(Meters[kClock]);
+        real_.ShowOnlineTime(time);
+    }
+    void ShowCharge(const char *charge) override
+    {
+        Timed t(Meters[kClock]);
+        real_.ShowCharge(charge);
+    }
+    void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override
+    {
+        Timed t(Meters[kReport]);
+        real_.ReportStatus(message, log, onlineTime, localAddress);
+    }
+    void ShowResults(const char *text) override { real_.ShowResults(text); }
+    void NextHost() override
+    {
+        Timed t(Meters[kNextHost]);
+        real_.NextHost();
+    }
+    void RefreshTray() override
+    {
+        Timed t(Meters[kTray]);
+        real_.RefreshTray();
+    }
+    void HideIntoTray() override { real_.HideIntoTray(); }
+    void ShowWithBeep() override { real_.ShowWithBeep(); }
+    void RequestStop() override { real_.RequestStop(); }
+    void ShowErrorBox(const char *text, const char *caption) override { real_.ShowErrorBox(text, caption); }
+    void WarnOfRestart(const char *why) override { real_.WarnOfRestart(why); }
+    void PressDueButtons() override
+    {
+        Timed t(Meters[kOtherWindows]);
+        real_.PressDueButtons();
+    }
+    void AnswerAmericaOnline() override
+    {
+        Timed t(Meters[kOtherWindows]);
+        real_.AnswerAmericaOnline();
+    }
+
+  private:
+    ProbeFrontEnd &real_;
+};
+
+PlatformSeams RealSeams;
+SOCKET PASCAL TimedSocket(int family, int type, int protocol)
+{
+    Timed t(Meters[kSocket]);
+    return RealSeams.socket(family, type, protocol);
+}
+int PASCAL TimedSelect(SOCKET s, HWND window, u_int message, long events)
+{
+    Timed t(Meters[kSelect]);
+    return RealSeams.WSAAsyncSelect(s, window, message, events);
+}
+int PASCAL TimedLocalName(SOCKET s, sockaddr *name, int *length)
+{
+    Timed t(Meters[kLocalName]);
+    return RealSeams.getsockname(s, name, length);
+}
+
+bool TimedPeek(MSG &message)
+{
+    Timed t(Meters[kPeek]);
+    return PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE;
+}
+
+void TimedDrain()
+{
+    MSG message;
+    while (TimedPeek(message)) {
+        Step step = message.message == WM_PROBE_RESOLVED ? kResolved
+                    : message.message == WM_PROBE_SOCKET ? kConnected
+                    : message.message == WM_PAINT        ? kPaint
+                                                         : kOtherMessages;
+        Timed t(Meters[step]);
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// Probes as EngineProbes makes them, with each step timed: the due tick, each message the window
+// meets until the socket is closed and after (its painting), the waits between.
+bool TimedProbes(int probes, double &wallMs)
+{
+    TimingSide side(MainWindowFrontEnd());
+    ProbeCore timed(side);
+    timed.schedule = App.core.schedule;
+    timed.counters = App.core.counters;
+    CopyField(timed.LocalAddress, App.core.LocalAddress);
+    CopyField(timed.OnlineTime, App.core.OnlineTime);
+    App.core = static_cast<ProbeCore &&>(timed);
+    RealSeams = Platform;
+    Platform.socket = TimedSocket;
+    Platform.WSAAsyncSelect = TimedSelect;
+    Platform.getsockname = TimedLocalName;
+
+    bool ok = true;
+    double start = NowMs();
+    for (int i = 0; ok && i < probes; ++i) {
+        FakeNow = App.core.schedule.NextProbeTick;
+        {
+            Timed t(Meters[kTick]);
+            App.core.Tick();
+        }
+        DWORD began = GetTickCount();
+        for (;;) {
+            TimedDrain();
+            if (!AnyActive())
+                break;
+            if (GetTickCount() - began > 5000) {
+                ok = false;
+                break;
+            }
+            Timed t(Meters[kWait]);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        }
+        TimedDrain();
+    }
+    wallMs = NowMs() - start;
+    Platform = RealSeams;
+    ProbeCore plain(MainWindowFrontEnd());
+    plain.schedule = App.core.schedule;
+    plain.counters = App.core.counters;
+    App.core = static_cast<ProbeCore &&>(plain);
+    return ok;
+}
+
+void StepRow(const char *label, double wallMs, int probes, long calls)
+{
+    printf("7\t%s\t%.3f\t%.2f\n", label, wallMs / probes, static_cast<double>(calls) / probes);
+}
+
+// One probe taken apart: each step's wall milliseconds per probe and its calls per probe, and under
+// each message what its parts took (the rest is the engine's own Winsock calls and the system's).
+void ProbeBreakdown(int probes)
+{
+    double wallMs = 0.0;
+    if (!TimedProbes(probes, wallMs)) {
+        fprintf(stderr, "probe_cost: a timed probe did not end\n");
+        return;
+    }
+    const Meter *m = Meters;
+    StepRow("one probe, whole (from its tick to its painting done)", wallMs, probes, probes);
+    StepRow("the due tick", m[kTick].wallMs, probes, m[kTick].calls);
+    StepRow("  the online clock and charge", m[kClock].wallMs, probes, m[kClock].calls);
+    StepRow("  the other programs' windows (America Online, buttons)", m[kOtherWindows].wallMs, probes,
+            m[kOtherWindows].calls);
+    StepRow("  the host and the service read", m[kFields].wallMs, probes, m[kFields].calls);
+    StepRow("  the sent and received counters", m[kCounters].wallMs, probes, m[kCounters].calls);
+    StepRow("the lookup's completion (WM_PROBE_RESOLVED)", m[kResolved].wallMs, probes, m[kResolved].calls);
+    StepRow("the connect's end (WM_PROBE_SOCKET) and the close", m[kConnected].wallMs, probes, m[kConnected].calls);
+    StepRow("  socket()", m[kSocket].wallMs, probes, m[kSocket].calls);
+    StepRow("  WSAAsyncSelect", m[kSelect].wallMs, probes, m[kSelect].calls);
+    StepRow("  getsockname", m[kLocalName].wallMs, probes, m[kLocalName].calls);
+    StepRow("  the tray icon refreshed", m[kTray].wallMs, probes, m[kTray].calls);
+    StepRow("  the next host", m[kNextHost].wallMs, probes, m[kNextHost].calls);
+    StepRow("status reports (in the tick and the two messages)", m[kReport].wallMs, probes, m[kReport].calls);
+    StepRow("painting (WM_PAINT)", m[kPaint].wallMs, probes, m[kPaint].calls);
+    StepRow("other messages", m[kOtherMessages].wallMs, probes, m[kOtherMessages].calls);
+    StepRow("PeekMessage", m[kPeek].wallMs, probes, m[kPeek].calls);
+    StepRow("waiting for the connect's end (idle)", m[kWait].wallMs, probes, m[kWait].calls);
+}
+
+BOOL CALLBACK EveryWindow(HWND, LPARAM) { return TRUE; }
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int *>(count);
+    return TRUE;
+}
+INT_PTR CALLBACK NothingDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// ---- the main window's making, piece by piece
+
+// Each step of making and showing the main window as its start-up makes it, in milliseconds, in a
+// process whose first window this is (the classes registered): the dialog from its template with a
+// procedure that does nothing, then the initialisation's pieces on it one by one.
+void WindowMakingPieces()
+{
+    auto row = [](const char *label, double ms) { printf("10\t%s\t%.2f\n", label, ms); };
+    double t = NowMs();
+    auto lap = [&t]() {
+        double now = NowMs();
+        double ms = now - t;
+        t = now;
+        return ms;
+    };
+    SettingsFilePath();
+    row("the settings file located (the first use)", lap());
+    char value[600];
+    for (int i = 0; i < 20; ++i)
+        ReadSettingText(Keys::HostList, value, sizeof value);
+    row("twenty settings read", lap());
+    HWND dialog = CreateDialogParamA(App.instance, "TETHER", nullptr, NothingDialog, 0);
+    row("the dialog and its 45 controls from the template", lap());
+    HMENU menu = GetSystemMenu(dialog, FALSE);
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro Options");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
+    row("the system menu's entries", lap());
+    DrawMenuBar(dialog);
+    row("  its DrawMenuBar", lap());
+    SetWindowPos(dialog, nullptr, 16, 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    row("centred (SetWindowPos of the hidden window)", lap());
+    SetWindowPos(dialog, nullptr, 24, 24, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    row("  moved again (the first move's cost is Wine's once-only work)", lap());
+    for (int i = 0; i < 3; ++i)
+        SendDlgItemMessageA(dialog, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("example.com"));
+    SetDlgItemTextA(dialog, IDC_TETHER_HOST, "example.com");
+    for (int id : {IDC_TETHER_INTERVAL, IDC_TETHER_USER, IDC_TETHER_TIMEZONE, IDC_TETHER_ALARM, IDC_TETHER_GOMIN,
+                   IDC_TETHER_RATE, IDC_TETHER_CHARGE, IDC_TETHER_STOPVALUE, IDC_TETHER_WINSOCK})
+        SetDlgItemTextA(dialog, id, "20");
+    row("the host list and the fields' texts", lap());
+    CheckDlgButton(dialog, IDC_TETHER_AUTOSTART, BST_CHECKED);
+    CheckRadioButton(dialog, IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_KNOCK);
+    SendDlgItemMessageA(dialog, IDC_TETHER_KNOCK, BM_CLICK, 0, 0);
+    row("the check boxes and the service radio clicked", lap());
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    row("shown", lap());
+    UpdateWindow(dialog);
+    row("its first painting", lap());
+    // One more of each kind, none the first of its kind in the process.
+    for (const char *kind : {"Static", "Edit", "ComboBox", "Button", "BorShade", "BorBtn", "BorRadio"}) {
+        lap();
+        HWND made = CreateWindowA(kind, "Text", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 50, 20, dialog,
+                                  reinterpret_cast<HMENU>(999), App.instance, nullptr);
+        SendMessageA(made, WM_SETFONT, static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0)), 0);
+        DestroyWindow(made);
+        printf("10\t  one control more: %s\t%.2f\n", kind, lap());
+    }
+    DestroyWindow(dialog);
+    Drain();
+}
+
+// ---- what Wine's own calls cost, one at a time
+
+constexpr UINT kBenchSocketMessage = WM_USER + 77;
+
+// Wall milliseconds per call of step, over calls calls.
+template <typename Step> void CallRow(const char *label, int calls, Step step)
+{
+    double start = NowMs();
+    for (int i = 0; i < calls; ++i)
+        step(i);
+    printf("8\t%s\t%.3f\n", label, (NowMs() - start) / calls);
+}
+
+// A probe's connection made as the engine makes it, but with nothing else: a non-blocking socket
+// whose connect's end arrives as a message, then selected for reads and writes. The times of each
+// step are added to the meters given.
+struct AsyncSteps {
+    double make = 0.0, select = 0.0, connect = 0.0, waitEnd = 0.0, reselect = 0.0, localName = 0.0;
+};
+
+SOCKET AsyncConnect(HWND events, uint16_t port, AsyncSteps &steps)
+{
+    sockaddr_in to = Loopback(port);
+    double t0 = NowMs();
+    SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+    double t1 = NowMs();
+    WSAAsyncSelect(client, events, kBenchSocketMessage, FD_CONNECT);
+    double t2 = NowMs();
+    connect(client, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    double t3 = NowMs();
+    MSG message;
+    DWORD began = GetTickCount();
+    for (;;) {
+        if (PeekMessageA(&message, events, kBenchSocketMessage, kBenchSocketMessage, PM_REMOVE)) {
+            if (message.wParam == client && WSAGETSELECTEVENT(message.lParam) == FD_CONNECT)
+                break;
+            continue;
+        }
+        if (GetTickCount() - began > 5000)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+    double t4 = NowMs();
+    WSAAsyncSelect(client, events, kBenchSocketMessage, FD_READ | FD_WRITE);
+    double t5 = NowMs();
+    sockaddr_in local = {};
+    int length = sizeof local;
+    getsockname(client, reinterpret_cast<sockaddr *>(&local), &length);
+    double t6 = NowMs();
+    steps.make += t1 - t0;
+    steps.select += t2 - t1;
+    steps.connect += t3 - t2;
+    steps.waitEnd += t4 - t3;
+    steps.reselect += t5 - t4;
+    steps.localName += t6 - t5;
+    return client;
+}
+
+// Drops the events that the sockets left for the bench's window.
+void DropSocketEvents(HWND events)
+{
+    MSG message;
+    while (PeekMessageA(&message, events, kBenchSocketMessage, kBenchSocketMessage, PM_REMOVE)) {
+    }
+}
+
+
+void WineCosts(HWND window, int calls)
+{
+    HWND events = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    MSG message;
+    CallRow("PeekMessage, nothing queued", calls, [&](int) { PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); });
+    CallRow("PostMessage and its PeekMessage", calls, [&](int) {
+        PostMessageA(events, WM_NULL, 0, 0);
+        PeekMessageA(&message, events, 0, 0, PM_REMOVE);
+    });
+    CallRow("FindWindowA of a title no window has", calls,
+            [&](int) { FindWindowA(nullptr, "America Online Timer"); });
+    CallRow("EnumWindows, to the end", calls, [&](int) { EnumWindows(EveryWindow, 0); });
+    CallRow("EnumDesktopWindows, to the end", calls, [&](int) { EnumDesktopWindows(nullptr, EveryWindow, 0); });
+    CallRow("the America Online windows looked for (both)", calls,
+            [&](int) { MainWindowFrontEnd().AnswerAmericaOnline(); });
+    int windows = 0;
+    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&windows));
+    printf("8\t  (top-level windows on the desktop: %d)\t-\n", windows);
+    char value[256];
+    CallRow("GetPrivateProfileStringA of MyIpPath", calls, [&](int) {
+        GetPrivateProfileStringA("Special", "MyIpPath", "MYIP.TXT", value, sizeof value, "TETHER.INI");
+    });
+    CallRow("GetFileAttributesA of the IP file", calls, [&](int) { GetFileAttributesA("MYIP.TXT"); });
+    CallRow("the IP file opened, read and closed", calls, [&](int) {
+        HANDLE file = CreateFileA("MYIP.TXT", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD read = 0;
+        if (file != INVALID_HANDLE_VALUE) {
+            ReadFile(file, value, 64, &read, nullptr);
+            CloseHandle(file);
+        }
+    });
+    char title[100];
+    CallRow("SetWindowTextA of the title, changed", calls, [&](int i) {
+        FormatText(title, sizeof title, "TetherPro32 online for 00:00:%02d; @IP 127.0.0.1", i % 60);
+        SetWindowTextA(window, title);
+    });
+    {
+        // Without a caption the title is set and nothing is drawn: the rest is the caption's repaint.
+        LONG style = GetWindowLongA(window, GWL_STYLE);
+        SetWindowLongA(window, GWL_STYLE, style & ~WS_CAPTION);
+        CallRow("SetWindowTextA of the title, the window without caption", calls, [&](int i) {
+            FormatText(title, sizeof title, "TetherPro32 online for 00:00:%02d; @IP 127.0.0.1", i % 60);
+            SetWindowTextA(window, title);
+        });
+        SetWindowLongA(window, GWL_STYLE, style);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    CallRow("SetWindowTextA of the results text, changed", calls, [&](int i) {
+        SetDlgItemTextA(window, IDC_TETHER_RESULTS, i % 2 ? "Connecting Socket.." : "Socket Connected..");
+    });
+    CallRow("GetWindowTextA of the title", calls, [&](int) { GetWindowTextA(window, title, sizeof title); });
+    Drain();
+
+    // The connection, step by step, and its close in its parts.
+    AsyncSteps steps;
+    double shutdownMs = 0.0, recvMs = 0.0, shutdownBothMs = 0.0, lingerMs = 0.0, closeMs = 0.0;
+    for (int i = 0; i < calls; ++i) {
+        SOCKET client = AsyncConnect(events, 23, steps);
+        double t0 = NowMs();
+        shutdown(client, 1);
+        double t1 = NowMs();
+        char drain[255];
+        recv(client, drain, sizeof drain, 0);
+        double t2 = NowMs();
+        shutdown(client, 2);
+        double t3 = NowMs();
+        linger reset = {1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
+        double t4 = NowMs();
+        closesocket(client);
+        double t5 = NowMs();
+        shutdownMs += t1 - t0;
+        recvMs += t2 - t1;
+        shutdownBothMs += t3 - t2;
+        lingerMs += t4 - t3;
+        closeMs += t5 - t4;
+        DropSocketEvents(events);
+    }
+    auto each = [calls](double total) { return total / calls; };
+    printf("8\tsocket()\t%.3f\n", each(steps.make));
+    printf("8\tWSAAsyncSelect for FD_CONNECT\t%.3f\n", each(steps.select));
+    printf("8\tconnect(), non-blocking\t%.3f\n", each(steps.connect));
+    printf("8\tuntil FD_CONNECT is here (PeekMessage, waits)\t%.3f\n", each(steps.waitEnd));
+    printf("8\tWSAAsyncSelect for FD_READ and FD_WRITE\t%.3f\n", each(steps.reselect));
+    printf("8\tgetsockname\t%.3f\n", each(steps.localName));
+    printf("8\tshutdown, sending side\t%.3f\n", each(shutdownMs));
+    printf("8\trecv of what has arrived\t%.3f\n", each(recvMs));
+    printf("8\tshutdown, both sides\t%.3f\n", each(shutdownBothMs));
+    printf("8\tsetsockopt SO_LINGER\t%.3f\n", each(lingerMs));
+    printf("8\tclosesocket, after those\t%.3f\n", each(closeMs));
+
+    AsyncSteps unused;
+    double abortive = 0.0, plainClose = 0.0;
+    for (int i = 0; i < calls; ++i) {
+        SOCKET client = AsyncConnect(events, 23, unused);
+        double t0 = NowMs();
+        AbortiveSocketTraits::Close(client);
+        abortive += NowMs() - t0;
+        DropSocketEvents(events);
+        client = AsyncConnect(events, 23, unused);
+        t0 = NowMs();
+        closesocket(client);
+        plainClose += NowMs() - t0;
+        DropSocketEvents(events);
+    }
+    printf("8\tthe probe's close, whole\t%.3f\n", each(abortive));
+    printf("8\ta closesocket alone\t%.3f\n", each(plainClose));
+    // The floors of one probe under Wine, wall and CPU milliseconds: the asynchronous connection
+    // alone, as the engine makes it with its close, and the texts a probe changes, each set once.
+    double cpuStart = ThreadCpuMs();
+    double start = NowMs();
+    for (int i = 0; i < calls; ++i) {
+        SOCKET client = AsyncConnect(events, 23, unused);
+        AbortiveSocketTraits::Close(client);
+        DropSocketEvents(events);
+    }
+    printf("8\tfloor: the connection alone (socket to close), CPU %.3f\t%.3f\n", (ThreadCpuMs() - cpuStart) / calls,
+           (NowMs() - start) / calls);
+    cpuStart = ThreadCpuMs();
+    start = NowMs();
+    for (int i = 0; i < calls; ++i) {
+        FormatText(title, sizeof title, "TetherPro32 v3.1 online for 00:%02d:%02d; @IP 127.0.0.1", i / 60 % 60, i % 60);
+        SetWindowTextA(window, title);
+        SetDlgItemTextA(window, IDC_TETHER_RESULTS, i % 2 ? "Connecting Socket.." : "Socket Connected..");
+        SetDlgItemInt(window, IDC_TETHER_SENT, static_cast<UINT>(i), FALSE);
+        SetDlgItemInt(window, IDC_TETHER_RECEIVED, static_cast<UINT>(i), FALSE);
+        SetDlgItemInt(window, IDC_TETHER_ONLINETIME, static_cast<UINT>(i), FALSE);
+        Drain();
+    }
+    printf("8\tfloor: the texts a probe changes, once each, CPU %.3f\t%.3f\n", (ThreadCpuMs() - cpuStart) / calls,
+           (NowMs() - start) / calls);
+    DestroyWindow(events);
+}
+
 void Row(const char *label, double engine, double limit)
 {
     printf("3\t%s\t%.3f\t%.3f\t", label, engine, limit);
@@ -257,6 +767,7 @@ int main(int argc, char **argv)
     BwccAttach(App.instance);
     App.programIcon = LoadIconA(App.instance, IDI_TETHERPRO);
     RegisterTetherClasses(App.instance, App.programIcon);
+    WindowMakingPieces();
     WSAStartup(0x0101, &App.wsaData);
     Platform.GetTickCount = FakeTick;
 
@@ -288,6 +799,8 @@ int main(int argc, char **argv)
                 Row("one probe, CPU time of the window's thread (ms)", engine.cpuMs / engine.count,
                     plain.cpuMs / plain.count);
                 ProbePieces(window, probes);
+                ProbeBreakdown(probes);
+                WineCosts(window, probes);
                 result = 0;
             } else {
                 char results[500] = {};

@@ -69,24 +69,108 @@ bool FileHolds(const char *name, const char *text)
     return read == length && memcmp(held, text, length) == 0;
 }
 
+// The IP file as a report last found it holding an address (or wrote it): its path, the address,
+// and its size and time of last write then. While the file keeps that size and time it still holds
+// that address, and a report need not open it: each opening and reading is several calls to the
+// file system, and a probe makes three reports.
+struct KnownIpFile {
+    char path[kFieldWidth] = {};
+    char address[64] = {};
+    DWORD size = 0;
+    FILETIME written = {};
+};
+KnownIpFile KnownIp;
+
+// The file's size and time of last write; false when there is no such file.
+bool FileStamp(const char *name, WIN32_FILE_ATTRIBUTE_DATA &stamp)
+{
+    return GetFileAttributesExA(name, GetFileExInfoStandard, &stamp) &&
+           (stamp.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool StillHolds(const char *name, const char *text, const WIN32_FILE_ATTRIBUTE_DATA &stamp)
+{
+    return stamp.nFileSizeHigh == 0 && stamp.nFileSizeLow == KnownIp.size &&
+           CompareFileTime(&stamp.ftLastWriteTime, &KnownIp.written) == 0 && strcmp(KnownIp.path, name) == 0 &&
+           strcmp(KnownIp.address, text) == 0;
+}
+
+void Remember(const char *name, const char *text, const WIN32_FILE_ATTRIBUTE_DATA &stamp)
+{
+    KnownIp.path[0] = 0;  // kept only whole
+    if (CopyText(KnownIp.address, sizeof KnownIp.address, text) != strlen(text) ||
+        CopyText(KnownIp.path, sizeof KnownIp.path, name) != strlen(name)) {
+        KnownIp.path[0] = 0;
+        return;
+    }
+    KnownIp.size = stamp.nFileSizeLow;
+    KnownIp.written = stamp.ftLastWriteTime;
+}
+
 // Created when missing and emptied when present, so it holds the one address alone; a file that
 // already holds the address is left as it is, so a report in every probe costs no write.
 bool WriteIpFileAt(const char *name, const char *localAddress)
 {
-    if (FileHolds(name, localAddress))
+    WIN32_FILE_ATTRIBUTE_DATA stamp;
+    bool present = FileStamp(name, stamp);
+    if (present && StillHolds(name, localAddress, stamp))
         return true;
-    unique_hfile file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
-    WriteAll(file.get(), localAddress, strlen(localAddress));
+    if (present && FileHolds(name, localAddress)) {
+        Remember(name, localAddress, stamp);
+        return true;
+    }
+    KnownIp.path[0] = 0;
+    {
+        unique_hfile file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return false;
+        if (!WriteAll(file.get(), localAddress, strlen(localAddress)))
+            return true;  // not known to hold it: the next report looks again
+    }
+    if (FileStamp(name, stamp))
+        Remember(name, localAddress, stamp);
     return true;
+}
+
+// The IP file's path as the settings file last gave it, with that file's path, size and time of last
+// write then. While the settings file keeps them the key holds what it held, and a report need not
+// ask the profile functions (several calls to the file system each); any change to the file, by the
+// options dialog or by hand, is read at the next report.
+struct KnownIpPath {
+    char settingsFile[MAX_PATH] = {};
+    DWORD size = 0;
+    FILETIME written = {};
+    char path[Keys::MyIpPath.most + 1] = {};
+};
+KnownIpPath KnownPath;
+
+void ReadIpFilePath(char (&path)[Keys::MyIpPath.most + 1])
+{
+    const char *settingsFile = SettingsFilePath();
+    WIN32_FILE_ATTRIBUTE_DATA stamp;
+    // A bare name is the profile functions' to place: only a whole path is stamped here.
+    bool stamped = PathHasFolder(settingsFile) && FileStamp(settingsFile, stamp) && stamp.nFileSizeHigh == 0;
+    if (stamped && KnownPath.settingsFile[0] != 0 && strcmp(KnownPath.settingsFile, settingsFile) == 0 &&
+        stamp.nFileSizeLow == KnownPath.size && CompareFileTime(&stamp.ftLastWriteTime, &KnownPath.written) == 0) {
+        CopyField(path, KnownPath.path);
+        return;
+    }
+    ReadSettingText(Keys::MyIpPath, path, sizeof path);
+    KnownPath.settingsFile[0] = 0;
+    if (!stamped || CopyField(KnownPath.settingsFile, settingsFile) != strlen(settingsFile)) {
+        KnownPath.settingsFile[0] = 0;
+        return;
+    }
+    KnownPath.size = stamp.nFileSizeLow;
+    KnownPath.written = stamp.ftLastWriteTime;
+    CopyField(KnownPath.path, path);
 }
 
 void WriteIpFile(const char *localAddress)
 {
     char path[Keys::MyIpPath.most + 1];
-    ReadSettingText(Keys::MyIpPath, path, sizeof path);
+    ReadIpFilePath(path);
     if (path[0] == 0)
         return;
     if (WriteIpFileAt(path, localAddress))

@@ -12,6 +12,7 @@
 #include "probe/probe_core.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/peers.h"
 
 namespace {
@@ -761,6 +762,31 @@ TEST_F(Engine, ManyProbesLeaveNoHandleBehind)
     EXPECT_EQ(App.core.counters.ReceivedCount, 2 * 110) << "each Knock at its start, each DayTime at its reply";
     // One socket kept per probe would be 300 handles; a few may come and go with the system's own work.
     EXPECT_LE(after, before + 5) << "before " << before << ", after " << after;
+}
+
+// The probe's messages share their numbers with the dialog manager's own requests (WM_USER + 1 is
+// the one that names the default button): the window takes them as its own, so a probe leaves the
+// default button and the keyboard as they were.
+TEST_F(Engine, AProbesMessagesLeaveTheDefaultButtonAlone)
+{
+    LoopbackServer knock(23, NeverAnswer());
+    REQUIRE_LISTENING(knock);
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
+    SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(stop), TRUE);
+    ASSERT_EQ(GetFocus(), stop);
+    LRESULT defaultBefore = SendMessageA(window, DM_GETDEFID, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
+        ASSERT_TRUE(PumpUntilClosed());
+        DrainMessages();
+    }
+    EXPECT_EQ(SendMessageA(window, DM_GETDEFID, 0, 0), defaultBefore)
+        << "the last probe's socket was " << Plan.created;
+    EXPECT_TRUE(SendMessageA(stop, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) << "the focused Stop is still the default";
+    EnableWindow(go, FALSE);
+    PressKey(window, VK_RETURN);
+    EXPECT_TRUE(IsWindowEnabled(go)) << "Enter pressed the focused Stop";
 }
 
 // Socket events that name no socket of the open probe: another socket's, or any when no probe is

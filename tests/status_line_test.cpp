@@ -130,6 +130,44 @@ TEST_F(StatusLineTest, IpFileWrittenOnlyWhenItWouldChange)
     DeleteFileA(ownFile.c_str());
 }
 
+// Between two reports another program changes or removes the file; the next report puts the
+// address back, however the last report had found the file.
+TEST_F(StatusLineTest, IpFileChangedBetweenReportsIsPutRight)
+{
+    const std::string ipFile = directory + "\\MYIP.TXT";
+    struct Row {
+        const char *label;
+        const char *written;  // nullptr: removed
+    } rows[] = {
+        {"another address as long", "192.168.0.9"},
+        {"a longer text", "192.168.0.2 and more"},
+        {"emptied", ""},
+        {"removed", nullptr},
+    };
+    CopyField(App.core.LocalAddress, "192.168.0.2");
+    for (const Row &row : rows) {
+        for (bool foundHolding : {false, true}) {
+            SCOPED_TRACE(std::string(row.label) + (foundHolding ? ", after a report found it" : ", after a report wrote it"));
+            DeleteFileA(ipFile.c_str());
+            if (foundHolding)
+                WriteFileBytes(ipFile, "192.168.0.2");
+            App.core.ReportStatus("Connecting Socket..", false);
+            App.core.ReportStatus("Socket Connected..", false);  // this one finds it unchanged
+            ASSERT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
+            uint64_t seen = LastWriteTime(ipFile);
+            if (row.written == nullptr) {
+                DeleteFileA(ipFile.c_str());
+            } else {
+                WriteFileBytes(ipFile, row.written);
+                SetLongAgo(ipFile);  // a time of its own, whatever the clock's grain
+                ASSERT_NE(LastWriteTime(ipFile), seen);
+            }
+            App.core.ReportStatus("Resolving host address..", false);
+            EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
+        }
+    }
+}
+
 // Counts the texts set on a window, passing each on.
 struct TextCounter {
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -204,6 +242,10 @@ TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)
     WriteSettings("[Special]\r\nMyIpPath=" + directory + "\\absolute.txt\r\n");
     App.core.ReportStatus("two", false);
     EXPECT_EQ(ReadFileBytes(directory + "\\absolute.txt"), "127.0.0.1");
+    // As the options dialog saves it, with the profile functions, just after a report.
+    WriteSettingText(Keys::OptionsMyIpPathWrite, "sub\\saved.txt");
+    App.core.ReportStatus("two again", false);
+    EXPECT_EQ(ReadFileBytes(directory + "\\sub\\saved.txt"), "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=no\\such\\folder\\ip.txt\r\n");
     App.core.ReportStatus("three", true);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "three\r\nRotating to next host\r\n")
