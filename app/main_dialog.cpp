@@ -601,7 +601,10 @@ INT_PTR OnCommand(HWND window, int id, HWND /*control*/, UINT /*codeNotify*/)
         Platform.ShowHelp(window, kHelpFile, HELP_CONTENTS);
         return TRUE;
     case IDC_TETHER_GO:
-        OnGo(window);
+        // A Go while probing runs (Auto start's posted Go meeting a second start's /go) would
+        // start the session over: only a stopped program goes.
+        if (!App.Probing)
+            OnGo(window);
         return TRUE;
     case IDC_TETHER_STOP:
         OnStop(window);

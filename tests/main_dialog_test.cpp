@@ -416,6 +416,11 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
     EXPECT_TRUE(IsWindowVisible(window)) << "a minimise count of 2 leaves the window shown";
 
+    // A second Go while probing (Auto start's posted Go and a second start's /go) starts nothing over.
+    App.core.counters.SentCount = 3;
+    Command(window, IDC_TETHER_GO);
+    EXPECT_EQ(App.core.counters.SentCount, 3);
+
     Command(window, IDC_TETHER_STOP);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
     for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
