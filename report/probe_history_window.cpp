@@ -114,12 +114,13 @@ int64_t TimeStep(int64_t span)
     return 3600 * kSecond;
 }
 
-// The round trip axis' top, in tenths of a millisecond: 1, 2 or 5 times a power of ten, at least 1 ms.
+// The axis' top, in tenths of a millisecond: 2, 4 or 8 times a power of ten, so that each of its
+// four marks is a whole number of tenths (0.5 1 1.5 2, not 0.2 0.5 0.7 1).
 int32_t RoundTripTop(int32_t greatest)
 {
-    int64_t top = 10;
+    int64_t top = 20;
     for (;;) {
-        for (int64_t factor : {1, 2, 5})
+        for (int64_t factor : {1, 2, 4})
             if (top * factor >= greatest)
                 return static_cast<int32_t>(top * factor);
         top *= 10;
