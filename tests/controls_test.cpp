@@ -96,6 +96,126 @@ TEST_F(ControlsTest, PictureButtonsShowTheFaceOfTheirState)
     }
 }
 
+// A face file's pixels, top row first, as blue, green, red, 0 words: its run-length encoded rows
+// decoded here, on their own, to hold against what the system makes of the same resource. Empty,
+// with the reason in why, when the file is not a whole 8-bit run-length encoded picture.
+std::vector<uint32_t> DecodedFace(const std::string &file, int &width, int &height, std::string &why)
+{
+    auto word = [&](size_t at) { return at + 2 <= file.size() ? uint32_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8) : 0u; };
+    auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+    if (file.size() < 54 || file.compare(0, 2, "BM") != 0 || dword(14) != 40) {
+        why = "not a bitmap file";
+        return {};
+    }
+    width = static_cast<int>(dword(18));
+    height = static_cast<int>(dword(22));
+    const uint32_t bits = word(28), compression = dword(30), imageSize = dword(34), colours = dword(46);
+    const size_t image = dword(10);
+    if (bits != 8 || compression != BI_RLE8 || width <= 0 || height <= 0 || colours == 0 || colours > 256 ||
+        image != 54 + colours * 4 || image + imageSize != file.size()) {
+        why = "not 8-bit run-length encoded with its palette and its image size";
+        return {};
+    }
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    std::vector<bool> set(pixels.size());
+    auto put = [&](int x, int row, uint8_t index) {
+        if (x >= width || row >= height || index >= colours)
+            return false;
+        size_t at = size_t(height - 1 - row) * size_t(width) + size_t(x);  // rows stored bottom first
+        pixels[at] = dword(54 + index * 4u);
+        set[at] = true;
+        return true;
+    };
+    size_t at = image;
+    int x = 0, row = 0;
+    while (at + 2 <= file.size()) {
+        const uint8_t count = uint8_t(file[at]), value = uint8_t(file[at + 1]);
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                if (!put(x++, row, value)) {
+                    why = "a run beyond its row";
+                    return {};
+                }
+        } else if (value == 0) {
+            if (x != width) {
+                why = "row " + std::to_string(row) + " ends after " + std::to_string(x) + " pixels";
+                return {};
+            }
+            x = 0;
+            ++row;
+        } else if (value == 1) {
+            if (at != file.size() || row != height || x != 0) {
+                why = "the end of the picture comes early";
+                return {};
+            }
+            for (bool done : set)
+                if (!done) {
+                    why = "a pixel left out";
+                    return {};
+                }
+            return pixels;
+        } else if (value == 2) {
+            why = "a jump over pixels";
+            return {};
+        } else {
+            if (at + value > file.size()) {
+                why = "a run beyond the file";
+                return {};
+            }
+            for (int i = 0; i < value; ++i)
+                if (!put(x++, row, uint8_t(file[at + size_t(i)]))) {
+                    why = "a run beyond its row";
+                    return {};
+                }
+            at += value + (value & 1u);  // padded to a word
+        }
+    }
+    why = "no end of the picture";
+    return {};
+}
+
+// The faces are stored run-length encoded, for size; the button must still get the same picture.
+TEST_F(ControlsTest, EveryFaceLoadsAsItsFileHoldsIt)
+{
+    HDC screen = GetDC(nullptr);
+    for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
+        for (int base : {FACE_NORMAL, FACE_PRESSED, FACE_FOCUSED}) {
+            const int number = base + id;
+            const std::string name = "face_" + std::to_string(number) + ".bmp";
+            SCOPED_TRACE(name);
+            int width = 0, height = 0;
+            std::string why;
+            std::vector<uint32_t> expected =
+                DecodedFace(ReadFileBytes(TETHER_SOURCE_DIR "/resources/faces/" + name), width, height, why);
+            ASSERT_FALSE(expected.empty()) << why;
+            EXPECT_EQ(width, 66);
+            EXPECT_EQ(height, 32);
+
+            HBITMAP face = LoadBitmapA(App.instance, MAKEINTRESOURCEA(number));
+            ASSERT_NE(face, nullptr);
+            BITMAP info = {};
+            GetObjectA(face, sizeof info, &info);
+            EXPECT_EQ(info.bmWidth, width);
+            EXPECT_EQ(info.bmHeight, height);
+            BITMAPINFO format = {};
+            format.bmiHeader.biSize = sizeof format.bmiHeader;
+            format.bmiHeader.biWidth = width;
+            format.bmiHeader.biHeight = -height;  // top row first
+            format.bmiHeader.biPlanes = 1;
+            format.bmiHeader.biBitCount = 32;
+            format.bmiHeader.biCompression = BI_RGB;
+            std::vector<uint32_t> loaded(expected.size());
+            EXPECT_EQ(GetDIBits(screen, face, 0, UINT(height), loaded.data(), &format, DIB_RGB_COLORS), height);
+            DeleteObject(face);
+            int differing = 0;
+            for (size_t i = 0; i < loaded.size(); ++i)
+                differing += (loaded[i] & 0xFFFFFFu) != (expected[i] & 0xFFFFFFu);
+            EXPECT_EQ(differing, 0) << "pixels unlike the file's";
+        }
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(ControlsTest, PictureButtonsAnswerTheDialogManagerAsPushButtons)
 {
     HWND dialog = OpenMainDialog();

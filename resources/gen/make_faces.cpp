@@ -6,7 +6,8 @@
 //   g++ -std=c++17 -O2 -Wall -Wextra make_faces.cpp -o make_faces
 //   ./make_faces <resources-dir>
 //
-// Writes <dir>/faces/face_NNNN.bmp (8-bit BMP with its palette) and <dir>/tetherpro.ico.
+// Writes <dir>/faces/face_NNNN.bmp (8-bit run-length encoded BMP with its palette) and
+// <dir>/tetherpro.ico.
 
 #include <algorithm>
 #include <cmath>
@@ -347,13 +348,16 @@ void put32(Bytes& b, uint32_t v) {
     put16(b, v >> 16);
 }
 
-void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize, uint32_t coloursUsed = 0) {
+const uint32_t kBiRgb = 0, kBiRle8 = 1;
+
+void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize, uint32_t coloursUsed = 0,
+                   uint32_t compression = kBiRgb) {
     put32(b, 40);  // BITMAPINFOHEADER
     put32(b, uint32_t(w));
     put32(b, uint32_t(h));
     put16(b, 1);  // planes
     put16(b, uint32_t(bits));
-    put32(b, 0);  // BI_RGB
+    put32(b, compression);
     put32(b, imageSize);
     put32(b, 3780);  // 96 dpi in pixels per metre
     put32(b, 3780);
@@ -372,9 +376,62 @@ bool writeFile(const std::filesystem::path& path, const Bytes& b) {
     return true;
 }
 
-// Uncompressed bottom-up BMP, the plainest thing LoadBitmap accepts: 8 bits a pixel with a palette
-// of exactly the colours used when there are at most 256 (every face has fewer than 60, so the
-// picture is the same, in about a third of the bytes), else 24 bits a pixel.
+// Run-length encodes one row of palette indices (8 bits a pixel) in the fewest bytes: each piece
+// is either a run of one index (count, index) or, for 3 to 255 differing pixels, an absolute run
+// (0, count, the indices, padded to a whole word). The row ends with end-of-line (0, 0).
+void putRle8Row(Bytes& b, const uint8_t* row, int w) {
+    // cost[i]: fewest bytes for the first i pixels; piece[i]: how the last piece before i is written.
+    struct Piece {
+        int length;
+        bool absolute;
+    };
+    std::vector<int> cost(size_t(w) + 1, 0);
+    std::vector<Piece> piece(size_t(w) + 1, Piece{0, false});
+    for (int end = 1; end <= w; ++end) {
+        cost[size_t(end)] = -1;
+        bool same = true;  // pixels start..end-1 all hold one index
+        for (int start = end - 1; start >= 0 && end - start <= 255; --start) {
+            const int length = end - start;
+            same = same && row[start] == row[end - 1];
+            if (same) {
+                int c = cost[size_t(start)] + 2;
+                if (cost[size_t(end)] < 0 || c < cost[size_t(end)]) {
+                    cost[size_t(end)] = c;
+                    piece[size_t(end)] = {length, false};
+                }
+            }
+            if (length >= 3) {
+                int c = cost[size_t(start)] + 2 + length + (length & 1);
+                if (c < cost[size_t(end)]) {
+                    cost[size_t(end)] = c;
+                    piece[size_t(end)] = {length, true};
+                }
+            }
+        }
+    }
+    std::vector<Piece> pieces;
+    for (int end = w; end > 0; end -= piece[size_t(end)].length) pieces.push_back(piece[size_t(end)]);
+    int at = 0;
+    for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) {
+        if (p->absolute) {
+            b.push_back(0);
+            b.push_back(uint8_t(p->length));
+            b.insert(b.end(), row + at, row + at + p->length);
+            if (p->length & 1) b.push_back(0);
+        } else {
+            b.push_back(uint8_t(p->length));
+            b.push_back(row[at]);
+        }
+        at += p->length;
+    }
+    b.push_back(0);  // end of line
+    b.push_back(0);
+}
+
+// Bottom-up BMP that LoadBitmap accepts: 8 bits a pixel, run-length encoded, with a palette of
+// exactly the colours used when there are at most 256 (every face has fewer than 60, so the picture
+// is the same, in about a third of the bytes, and the long runs of button face halve that again),
+// else uncompressed 24 bits a pixel. The system decodes the runs when it loads the bitmap.
 bool writeBmp(const std::filesystem::path& path, const Canvas& c) {
     std::vector<uint32_t> palette;
     std::vector<uint8_t> indices;
@@ -394,26 +451,29 @@ bool writeBmp(const std::filesystem::path& path, const Canvas& c) {
             }
             indices.push_back(uint8_t(i));
         }
-    const int bits = paletted ? 8 : 24;
-    const int stride = (c.w * bits / 8 + 3) & ~3;
-    const uint32_t imageSize = uint32_t(stride * c.h);
-    const uint32_t paletteBytes = paletted ? uint32_t(palette.size() * 4) : 0;
     Bytes b;
     b.push_back('B');
     b.push_back('M');
-    put32(b, 14 + 40 + paletteBytes + imageSize);
-    put32(b, 0);
-    put32(b, 14 + 40 + paletteBytes);
-    putInfoHeader(b, c.w, c.h, bits, imageSize, paletted ? uint32_t(palette.size()) : 0);
     if (paletted) {
+        Bytes image;
+        for (int y = 0; y < c.h; ++y) putRle8Row(image, &indices[size_t(y * c.w)], c.w);  // bottom row first
+        image.push_back(0);  // end of bitmap
+        image.push_back(1);
+        const uint32_t paletteBytes = uint32_t(palette.size() * 4);
+        put32(b, uint32_t(14 + 40 + paletteBytes + image.size()));
+        put32(b, 0);
+        put32(b, 14 + 40 + paletteBytes);
+        putInfoHeader(b, c.w, c.h, 8, uint32_t(image.size()), uint32_t(palette.size()), kBiRle8);
         for (uint32_t colour : palette) put32(b, colour);  // blue, green, red, 0
-        size_t next = 0;
-        for (int y = c.h - 1; y >= 0; --y) {
-            for (int x = 0; x < c.w; ++x) b.push_back(indices[next++]);
-            for (int pad = c.w; pad < stride; ++pad) b.push_back(0);
-        }
+        b.insert(b.end(), image.begin(), image.end());
         return writeFile(path, b);
     }
+    const int stride = (c.w * 3 + 3) & ~3;
+    const uint32_t imageSize = uint32_t(stride * c.h);
+    put32(b, 14 + 40 + imageSize);
+    put32(b, 0);
+    put32(b, 14 + 40);
+    putInfoHeader(b, c.w, c.h, 24, imageSize);
     for (int y = c.h - 1; y >= 0; --y) {
         for (int x = 0; x < c.w; ++x) {
             Color p = c.get(x, y);
