@@ -20,6 +20,7 @@ struct SleepState {
     bool asleep = false;         // from the suspend message until the wake
     uint32_t asleepSince = 0;    // the millisecond reading at the suspend message
     bool tickedThisRun = false;  // a tick of this run has come, so the next one's gap tells a sleep
+    bool probing = false;        // from Go until Stop: a wake while stopped has no next probe to tell of
 };
 // After a wake the link needs a moment to come back: the next probe waits this long.
 constexpr uint32_t kWakeGraceMs = 10000;

@@ -169,6 +169,7 @@ void ProbeCore::BeginRun()
     // A run starts awake; the gap to its first tick is the pause since the last run, not a sleep.
     sleep.asleep = false;
     sleep.tickedThisRun = false;
+    sleep.probing = true;
 }
 
 void ProbeCore::OnSuspend()
@@ -216,8 +217,10 @@ void ProbeCore::Wake(uint32_t now)
     counters.FailureCount = 0;
     counters.StartFailureCount = 0;
     sleep.asleep = false;
-    CopyField(StatusText, "Awake again after sleep: the next probe in 10 seconds.");
-    front_->ShowResults(StatusText);
+    if (sleep.probing) {
+        CopyField(StatusText, "Awake again after sleep: the next probe in 10 seconds.");
+        front_->ShowResults(StatusText);
+    }
 }
 
 uint32_t ProbeCore::SecondsToNextProbe() const

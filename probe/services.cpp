@@ -225,6 +225,7 @@ void ProbeCore::CloseServiceProbe(Service service)
 
 void ProbeCore::CloseProbeForStop()
 {
+    sleep.probing = false;
     const Service closedByStop[] = {Service::Knock, Service::Finger, Service::DayTime, Service::Time, Service::Quote, Service::WWW};
     for (Service service : closedByStop)
         if (state.active[service]) {
@@ -291,6 +292,7 @@ void ProbeCore::ReadServiceReply(Service service)
 
 void ProbeCore::CloseProbeForExit()
 {
+    sleep.probing = false;
     for (int service = 0; service < kServiceCount; ++service)
         if (state.active[static_cast<Service>(service)]) {
             CloseRecord(ProbeOutcome::Stopped, 0);

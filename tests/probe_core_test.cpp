@@ -337,6 +337,7 @@ TEST_F(ProbeCoreTest, AResumeStartsTheFailuresAgainAndTheNextProbeTenSecondsLate
 {
     front.settings.Interval = 60;
     front.settings.RatePerSecond = 1.0f;
+    core.BeginRun();
     core.Tick();  // the clock's base
     Seen.tick += 5000;
     core.Tick();
@@ -374,6 +375,15 @@ TEST_F(ProbeCoreTest, AResumeStartsTheFailuresAgainAndTheNextProbeTenSecondsLate
     core.Tick();
     EXPECT_TRUE(front.Heard("sent 1")) << "due ten seconds after the wake";
     EXPECT_EQ(front.onlineTime, "00:00:15");
+
+    // Stopped, a sleep has no next probe to announce on waking.
+    core.CloseProbeForStop();
+    front.notes.clear();
+    core.OnSuspend();
+    Seen.tick += 60000;
+    core.OnResume();
+    EXPECT_FALSE(front.Heard("results: Awake again after sleep: the next probe in 10 seconds."))
+        << "stopped: no probe is coming";
 }
 
 // A sleep no power message told: ticks come a second apart, so a tick far past the due time follows
@@ -398,6 +408,7 @@ TEST_F(ProbeCoreTest, ATickFarPastTheDueTimeIsTakenAsAWake)
         DrainMessages();
         core.schedule = SchedulerState{};
         core.sleep = SleepState{};
+        core.BeginRun();
         core.counters = ProbeCounters{};
         core.counters.SentCount = 1;
         core.counters.FailureCount = 2;
