@@ -40,7 +40,44 @@ void SetTextWhenChanged(HWND window, const char *text)
     SetWindowTextA(window, text);
 }
 
-void ShowField(HWND window, int id, const char *text) { SetTextWhenChanged(GetDlgItem(window, id), text); }
+// The main window's controls, each found once: under Wine every GetDlgItem asks the window server
+// for the dialog's children, and each tick and probe reads and sets a dozen of them. A control
+// lives as long as its dialog, so a handle found stays right until the next main window.
+struct FoundControls {
+    HWND window = nullptr;
+    int count = 0;
+    int ids[64] = {};
+    HWND handles[64] = {};
+};
+FoundControls Found;
+
+void ForgetFoundControls(HWND window)
+{
+    Found.window = window;
+    Found.count = 0;
+}
+
+}  // namespace
+
+HWND MainControl(HWND window, int id)
+{
+    if (window != Found.window)
+        return GetDlgItem(window, id);
+    for (int i = 0; i < Found.count; ++i)
+        if (Found.ids[i] == id)
+            return Found.handles[i];
+    HWND control = GetDlgItem(window, id);
+    if (control != nullptr && Found.count < static_cast<int>(sizeof Found.ids / sizeof Found.ids[0])) {
+        Found.ids[Found.count] = id;
+        Found.handles[Found.count] = control;
+        ++Found.count;
+    }
+    return control;
+}
+
+namespace {
+
+void ShowField(HWND window, int id, const char *text) { SetTextWhenChanged(MainControl(window, id), text); }
 
 void ShowNumber(HWND window, int id, int32_t value)
 {
@@ -56,7 +93,7 @@ void ReadMainField(int id, char *out, size_t size)
         return;
     out[0] = '\0';
     if (App.MainWindow != nullptr)
-        GetDlgItemTextA(App.MainWindow, id, out, static_cast<int>(size));
+        GetWindowTextA(MainControl(App.MainWindow, id), out, static_cast<int>(size));
 }
 
 // A status report as the window shows it: the message in the results text (with the rotation line),
@@ -83,7 +120,8 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ReadHost(char *out, size_t size) override { ReadMainField(IDC_TETHER_HOST, out, size); }
     bool ServiceSelected(Service service) override
     {
-        return IsDlgButtonChecked(App.MainWindow, kServiceRadios[static_cast<int>(service)]) == BST_CHECKED;
+        HWND radio = MainControl(App.MainWindow, kServiceRadios[static_cast<int>(service)]);
+        return SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
     void ReadUser(char *out, size_t size) override { ReadMainField(IDC_TETHER_USER, out, size); }
     void ReadTimeZone(char *out, size_t size) override { ReadMainField(IDC_TETHER_TIMEZONE, out, size); }
@@ -299,6 +337,7 @@ int32_t IntervalOf(const char *text)
 INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
 {
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(App.programIcon));
+    ForgetFoundControls(window);
     CopyField(App.core.LocalAddress, "Unknown");
     App.MainWindow = window;
     App.KeepAwake = ReadSettingNumber(Keys::KeepAwake) != 0;
@@ -806,6 +845,7 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
 // However the window ends, probing ends with it, and the computer may sleep again.
 INT_PTR OnDestroy(HWND /*window*/)
 {
+    ForgetFoundControls(nullptr);  // the handles die with the window, and their numbers are reused
     App.Probing = false;
     ReleaseAwake();
     CloseProbeHistory();  // it reads the records of this window's probe core

@@ -18,6 +18,8 @@ constexpr UINT WM_TRAY_NOTIFY = 0x469;
 // The main window's side of the probe core: its fields read, its controls, tray icon and title
 // written.
 ProbeFrontEnd &MainWindowFrontEnd();
+// A control of the main window by its id, as GetDlgItem finds it.
+HWND MainControl(HWND window, int id);
 
 struct AppShell {
     HINSTANCE instance = nullptr;

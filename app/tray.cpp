@@ -12,7 +12,7 @@ namespace {
 void ComposeTrayTip(HWND window, char (&tip)[sizeof App.TrayTip])
 {
     char host[128] = {};  // more than a tip can show, so a longer host is seen to be cut
-    GetDlgItemTextA(window, IDC_TETHER_HOST, host, sizeof host);
+    GetWindowTextA(MainControl(window, IDC_TETHER_HOST), host, sizeof host);
     char failure[64];
     ShortFailureText(failure, sizeof failure, App.core.LastErrorCode);
     TrayTipFacts facts;
