@@ -14,6 +14,7 @@
 #include <winsock.h>
 #include <windows.h>
 #include <psapi.h>
+#include "bench/bench_files.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,35 +31,6 @@ namespace {
 constexpr int kStartUps = 5;
 constexpr double kSampleGapMs = 10.0;
 constexpr DWORD kSendTimeoutMs = 10000;
-
-const char kSettings[] =
-    "[Default]\r\nAutoStart=1\r\nInterval=20\r\nHost=127.0.0.1\r\n"
-    "HostList=127.0.0.1;silent.tether.test;\r\nService=Knock\r\nGoMin=9999\r\n"
-    "[Special]\r\nRotatehosts=1\r\nLogErrors=1\r\nStopErrorCount=1000\r\n";
-
-std::string ReadFileBytes(const std::string &path, bool &exists)
-{
-    std::string bytes;
-    FILE *file = fopen(path.c_str(), "rb");
-    exists = file != nullptr;
-    if (file == nullptr)
-        return bytes;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    fclose(file);
-    return bytes;
-}
-
-bool WriteFileBytes(const std::string &path, const std::string &bytes)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool done = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return fclose(file) == 0 && done;
-}
 
 // ---- the peers on 127.0.0.1
 
@@ -504,13 +476,9 @@ int main(int argc, char **argv)
     // bench's settings; the settings file is put back afterwards.
     const std::string folder = TempFolder("tether-bench");
     DeleteFileA((folder + "\\tether.err").c_str());
-    char windows[MAX_PATH] = {};
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    const std::string settingsPath = std::string(windows) + "\\TETHER.INI";
-    bool hadSettings = false;
-    const std::string oldSettings = ReadFileBytes(settingsPath, hadSettings);
-    if (!WriteFileBytes(settingsPath, kSettings)) {
-        fprintf(stderr, "probe_bench: cannot write %s\n", settingsPath.c_str());
+    BenchSettingsFile settings;
+    if (!settings.Written()) {
+        fprintf(stderr, "probe_bench: cannot write %s\n", settings.Path().c_str());
         return 1;
     }
 
@@ -579,11 +547,6 @@ int main(int argc, char **argv)
         result = 1;
     }
     StopPeers(peers);
-
-    if (hadSettings)
-        WriteFileBytes(settingsPath, oldSettings);
-    else
-        DeleteFileA(settingsPath.c_str());
     WSACleanup();
     return result;
 }

@@ -3,11 +3,13 @@
 // real main window runs here, shown, with the program's own scheduler, engine and reports; the clock
 // seam makes each probe due at once.
 //   probe_cost [PROBES]
-// Prints rows "figure<TAB>engine<TAB>limit<TAB>ratio". The settings file is only read: a Go that its
-// AutoStart posts is dropped, so nothing is written to it.
+// Prints rows "figure<TAB>engine<TAB>limit<TAB>ratio". The settings file is the bench's, as a first
+// Go leaves it (every probe comes after a Go, which writes the file), and is only read: the Go
+// its AutoStart posts is dropped.
 #include "bench/bench_clock.h"
 #include <winsock.h>
 #include <windows.h>
+#include "bench/bench_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -269,7 +271,8 @@ enum Step {
     kReport,          // ReportStatus
     kCounters,        // ShowSentCount and ShowReceivedCount
     kClock,           // ShowOnlineTime and ShowCharge
-    kOtherWindows,    // AnswerAmericaOnline and PressDueButtons
+    kAolWindows,      // AnswerAmericaOnline
+    kListedButtons,   // PressDueButtons
     kFields,          // ReadHost and ServiceSelected
     kTray,            // RefreshTray
     kNextHost,        // NextHost
@@ -346,12 +349,12 @@ class TimingSide final : public ProbeFrontEnd {
     void WarnOfRestart(const char *why) override { real_.WarnOfRestart(why); }
     void PressDueButtons() override
     {
-        Timed t(Meters[kOtherWindows]);
+        Timed t(Meters[kListedButtons]);
         real_.PressDueButtons();
     }
     void AnswerAmericaOnline() override
     {
-        Timed t(Meters[kOtherWindows]);
+        Timed t(Meters[kAolWindows]);
         real_.AnswerAmericaOnline();
     }
 
@@ -461,8 +464,8 @@ void ProbeBreakdown(int probes)
     StepRow("one probe, whole (from its tick to its painting done)", wallMs, probes, probes);
     StepRow("the due tick", m[kTick].wallMs, probes, m[kTick].calls);
     StepRow("  the online clock and charge", m[kClock].wallMs, probes, m[kClock].calls);
-    StepRow("  the other programs' windows (America Online, buttons)", m[kOtherWindows].wallMs, probes,
-            m[kOtherWindows].calls);
+    StepRow("  the America Online windows looked for", m[kAolWindows].wallMs, probes, m[kAolWindows].calls);
+    StepRow("  the listed buttons, when due", m[kListedButtons].wallMs, probes, m[kListedButtons].calls);
     StepRow("  the host and the service read", m[kFields].wallMs, probes, m[kFields].calls);
     StepRow("  the sent and received counters", m[kCounters].wallMs, probes, m[kCounters].calls);
     StepRow("the lookup's completion (WM_PROBE_RESOLVED)", m[kResolved].wallMs, probes, m[kResolved].calls);
@@ -768,6 +771,9 @@ int main(int argc, char **argv)
     int probes = argc > 1 ? atoi(argv[1]) : 1000;
     if (probes < kRounds)
         probes = kRounds;
+    BenchSettingsFile settings;
+    if (!settings.Written())
+        fprintf(stderr, "probe_cost: cannot write %s\n", settings.Path().c_str());
     App.instance = GetModuleHandleA(nullptr);
     BwccAttach(App.instance);
     App.programIcon = LoadIconA(App.instance, IDI_TETHERPRO);

@@ -15,9 +15,21 @@ static void PostPress(HWND window, WPARAM command) { PostMessageA(window, WM_COM
 
 bool ListedButtonsDue(DWORD tickReading) { return tickReading % 20 == 0; }
 
+// The list's length as the settings file last gave it: read again only when the file changed, so
+// that a pass with no list costs no profile call.
+namespace {
+struct KnownButtonCount {
+    SettingsFileStamp stamp;
+    int count = 0;
+};
+KnownButtonCount KnownCount;
+}  // namespace
+
 void PressListedButtons()
 {
-    int count = ReadSettingNumber(Keys::ButtonCount);
+    if (!SettingsFileUnchanged(KnownCount.stamp))
+        KnownCount.count = ReadSettingNumber(Keys::ButtonCount);
+    int count = KnownCount.count;
     if (count > kMostButtonEntries)
         count = kMostButtonEntries;
     for (int i = 0; i < count; ++i) {

@@ -133,37 +133,21 @@ bool WriteIpFileAt(const char *name, const char *localAddress)
     return true;
 }
 
-// The IP file's path as the settings file last gave it, with that file's path, size and time of last
-// write then. While the settings file keeps them the key holds what it held, and a report need not
-// ask the profile functions (several calls to the file system each); any change to the file, by the
-// options dialog or by hand, is read at the next report.
+// The IP file's path as the settings file last gave it: read again only when that file changed,
+// since a probe makes its reports several times a minute.
 struct KnownIpPath {
-    char settingsFile[MAX_PATH] = {};
-    DWORD size = 0;
-    FILETIME written = {};
+    SettingsFileStamp stamp;
     char path[Keys::MyIpPath.most + 1] = {};
 };
 KnownIpPath KnownPath;
 
 void ReadIpFilePath(char (&path)[Keys::MyIpPath.most + 1])
 {
-    const char *settingsFile = SettingsFilePath();
-    WIN32_FILE_ATTRIBUTE_DATA stamp;
-    // A bare name is the profile functions' to place: only a whole path is stamped here.
-    bool stamped = PathHasFolder(settingsFile) && FileStamp(settingsFile, stamp) && stamp.nFileSizeHigh == 0;
-    if (stamped && KnownPath.settingsFile[0] != 0 && strcmp(KnownPath.settingsFile, settingsFile) == 0 &&
-        stamp.nFileSizeLow == KnownPath.size && CompareFileTime(&stamp.ftLastWriteTime, &KnownPath.written) == 0) {
+    if (SettingsFileUnchanged(KnownPath.stamp)) {
         CopyField(path, KnownPath.path);
         return;
     }
     ReadSettingText(Keys::MyIpPath, path, sizeof path);
-    KnownPath.settingsFile[0] = 0;
-    if (!stamped || CopyField(KnownPath.settingsFile, settingsFile) != strlen(settingsFile)) {
-        KnownPath.settingsFile[0] = 0;
-        return;
-    }
-    KnownPath.size = stamp.nFileSizeLow;
-    KnownPath.written = stamp.ftLastWriteTime;
     CopyField(KnownPath.path, path);
 }
 

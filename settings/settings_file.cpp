@@ -26,6 +26,8 @@ struct SettingsPlaces {
 };
 SettingsPlaces Places;
 
+unsigned SettingsWrites = 0;  // every setting this program writes, so that stamps see its own writes
+
 // A path is whole or not at all: a cut one would name another file.
 bool FormatPath(char (&out)[MAX_PATH], const char *folder, const char *name)
 {
@@ -133,6 +135,32 @@ const char *SettingsFilePath()
 
 void ForgetSettingsFileChoice() { Places.tested = false; }
 
+bool SettingsFileUnchanged(SettingsFileStamp &stamp)
+{
+    const char *file = SettingsFilePath();
+    WIN32_FILE_ATTRIBUTE_DATA now = {};
+    // A bare name is the profile functions' to place: only a whole path is stamped. A file that is
+    // not there is stamped as such (size and time 0): every reader has its default until it comes.
+    bool stamped = false;
+    if (strchr(file, '\\') != nullptr) {
+        if (GetFileAttributesExA(file, GetFileExInfoStandard, &now))
+            stamped = (now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && now.nFileSizeHigh == 0;
+        else
+            stamped = GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    uint64_t written = 0;
+    if (stamped)
+        written = (static_cast<uint64_t>(now.ftLastWriteTime.dwHighDateTime) << 32) | now.ftLastWriteTime.dwLowDateTime;
+    if (stamped && stamp.known && stamp.size == now.nFileSizeLow && stamp.written == written &&
+        stamp.writes == SettingsWrites && strcmp(stamp.path, file) == 0)
+        return true;
+    stamp.known = stamped && CopyText(stamp.path, sizeof stamp.path, file) == strlen(file);
+    stamp.size = stamped ? now.nFileSizeLow : 0;
+    stamp.written = written;
+    stamp.writes = SettingsWrites;
+    return false;
+}
+
 bool ProgramUserFolder(int shellFolder, char *out, size_t size)
 {
     if (out == nullptr || size == 0)
@@ -179,6 +207,7 @@ int ReadSettingNumber(const SettingKey &key)
 
 void WriteSettingText(const SettingKey &key, const char *value)
 {
+    ++SettingsWrites;
     WritePrivateProfileStringA(key.section, key.name, value ? value : "", SettingsFilePath());
 }
 
@@ -186,6 +215,7 @@ void WriteSettingTextAt(const SettingKey &key, int index, const char *value)
 {
     char name[40];
     FormatText(name, sizeof name, "%s%d", key.name, index);
+    ++SettingsWrites;
     WritePrivateProfileStringA(key.section, name, value ? value : "", SettingsFilePath());
 }
 

@@ -2,6 +2,7 @@
 // the section, spelling, default and most characters of each use live in one place.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 constexpr const char kSettingsFile[] = "TETHER.INI";
 // The program's own folder inside the user's application data folders.
@@ -97,6 +98,23 @@ void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"
 const char *SettingsFilePath();
 // The next use tests again whether the Windows folder's file can be written (tested once a run).
 void ForgetSettingsFileChoice();
+
+// The settings file as a reader last saw it: its path, size and time of last write, and how many
+// settings this program had written by then.
+struct SettingsFileStamp {
+    bool known = false;
+    char path[260] = {};
+    uint32_t size = 0;
+    uint64_t written = 0;
+    unsigned writes = 0;
+};
+// True while the settings file is as stamp saw it, so that what a reader took from it then still
+// stands (each profile call is several calls to the file system). Otherwise stamp takes the file
+// as it is now and false says to read afresh: a change by this program, by another or by hand is
+// seen at the next use, and so is the file's coming or going. A file of the same size written
+// again within the file system's time resolution by another program goes unseen until its next
+// change.
+bool SettingsFileUnchanged(SettingsFileStamp &stamp);
 
 // The program's folder inside a per-user folder of the shell (CSIDL_APPDATA, CSIDL_LOCAL_APPDATA),
 // made when missing; false, and out empty, when there is none.

@@ -343,6 +343,16 @@ TEST_F(ButtonPressingTest, TheListIsReadAfreshAtEveryPass)
     WriteSettingNumber(Keys::ButtonCount, 2);
     PressListedButtons();
     EXPECT_EQ(Delivered(), (Sequence{{"Tether Beta", 2, 0}, {"Tether Alpha", 3, 0}}));
+    PressListedButtons();
+    EXPECT_EQ(Delivered(), (Sequence{{"Tether Beta", 2, 0}, {"Tether Alpha", 3, 0}})) << "the list as it stands";
+
+    // Edited by hand between passes, the count first made smaller, then the list taken away.
+    WriteSettings(ButtonList("1", {"Tether Beta;OK;4", "Tether Alpha;OK;3"}));
+    PressListedButtons();
+    EXPECT_EQ(Delivered(), (Sequence{{"Tether Beta", 4, 0}}));
+    RemoveSettings();
+    PressListedButtons();
+    EXPECT_EQ(Delivered(), Sequence{});
 }
 
 TEST_F(ButtonPressingTest, AmericaOnlineWindowsAreAnsweredInOrder)

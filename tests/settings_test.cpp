@@ -246,4 +246,33 @@ TEST_F(SettingsTest, EveryKeyBadAtOnceGivesTheDefinedResults)
     }
 }
 
+// What readers keep between uses stands only while the file is as they last saw it: any write,
+// the program's own or another's, and a missing file make them read again.
+TEST_F(SettingsTest, AStampSeesEveryChangeOfTheFile)
+{
+    WriteSettings("[Special]\r\nButtonCount=1\r\n");
+    SettingsFileStamp stamp;
+    EXPECT_FALSE(SettingsFileUnchanged(stamp)) << "a new stamp knows nothing yet";
+    EXPECT_TRUE(SettingsFileUnchanged(stamp));
+    EXPECT_TRUE(SettingsFileUnchanged(stamp)) << "nothing written in between";
+
+    WriteSettingNumber(Keys::ButtonCount, 2);
+    EXPECT_FALSE(SettingsFileUnchanged(stamp)) << "the program's own write";
+    EXPECT_TRUE(SettingsFileUnchanged(stamp));
+    WriteSettingNumber(Keys::ButtonCount, 2);
+    EXPECT_FALSE(SettingsFileUnchanged(stamp)) << "a write of the same value, which leaves the file as it was";
+    EXPECT_TRUE(SettingsFileUnchanged(stamp));
+
+    WriteSettings("[Special]\r\nButtonCount=12\r\n");
+    EXPECT_FALSE(SettingsFileUnchanged(stamp)) << "another program's write";
+    EXPECT_TRUE(SettingsFileUnchanged(stamp));
+
+    RemoveSettings();
+    EXPECT_FALSE(SettingsFileUnchanged(stamp)) << "the file gone";
+    EXPECT_TRUE(SettingsFileUnchanged(stamp)) << "still gone: the defaults stand";
+    WriteSettings("[Special]\r\nButtonCount=1\r\n");
+    EXPECT_FALSE(SettingsFileUnchanged(stamp)) << "the file back";
+    EXPECT_TRUE(SettingsFileUnchanged(stamp));
+}
+
 }  // namespace
