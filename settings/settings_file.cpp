@@ -146,7 +146,7 @@ bool SettingsFileUnchanged(SettingsFileStamp &stamp)
         if (GetFileAttributesExA(file, GetFileExInfoStandard, &now))
             stamped = (now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && now.nFileSizeHigh == 0;
         else
-            stamped = GetLastError() == ERROR_FILE_NOT_FOUND;
+            stamped = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
     }
     uint64_t written = 0;
     if (stamped)
