@@ -326,11 +326,6 @@ class TimingSide final : public ProbeFrontEnd {
         Timed t(Meters[kReport]);
         real_.ReportStatus(message, log, onlineTime, localAddress);
     }
-    void ReportProgress(const char *message, const char *onlineTime, const char *localAddress) override
-    {
-        Timed t(Meters[kReport]);
-        real_.ReportProgress(message, onlineTime, localAddress);
-    }
     void ShowResults(const char *text) override { real_.ShowResults(text); }
     void NextHost() override
     {

@@ -135,8 +135,7 @@ class Engine : public ProbeTest {
         Platform.getsockname = PlannedGetsockname;
     }
 
-    // Back to an idle probe with the box on its first host, an empty log and no results text (so
-    // that a case waiting for its message cannot take the last case's for it).
+    // Back to an idle probe with the box on its first host and an empty log.
     void Idle()
     {
         if (App.core.state.probeSocket.get() != INVALID_SOCKET)
@@ -147,7 +146,6 @@ class Engine : public ProbeTest {
         DeleteFileA((directory + "\\tether.err").c_str());
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
         CopyField(App.core.LocalAddress, "Unknown");
-        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         Plan = SeamPlan{};
     }
 
@@ -364,7 +362,7 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         App.core.counters.FailureCount = 2;
 
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
-        EXPECT_EQ(Results(), "") << "the lookup's step is held back while it is short";
+        EXPECT_EQ(Results(), AsReported("Resolving host address.."));
         EXPECT_STREQ(App.core.state.targetHost, "127.0.0.1");
         EXPECT_STREQ(App.core.state.resolveName, "127.0.0.1") << "no www. before a dotted address";
         EXPECT_EQ(App.core.state.numericAddress, inet_addr("127.0.0.1"));
@@ -392,46 +390,6 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         EXPECT_FALSE(SocketIsOpen(Plan.created));
         App.TrayIconShown = false;
     }
-}
-
-// What the results control was given to show, in order.
-std::vector<std::string> ResultsGiven;
-WNDPROC ResultsProc = nullptr;
-
-LRESULT CALLBACK RecordResults(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_SETTEXT && lParam != 0)
-        ResultsGiven.push_back(reinterpret_cast<const char *>(lParam));
-    return CallWindowProcA(ResultsProc, control, message, wParam, lParam);
-}
-
-// A probe that ends at once shows how it ended, not the steps before: each text given is a repaint.
-// (A step that lasts is shown: ASlowLookupLeavesTheWindowFree.)
-TEST_F(Engine, AQuickProbeShowsOnlyHowItEnded)
-{
-    LoopbackServer server(23, NeverAnswer());
-    REQUIRE_LISTENING(server);
-    Idle();
-    HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
-    ResultsGiven.clear();
-    ResultsProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordResults)));
-    DWORD start = GetTickCount();
-    ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
-    ASSERT_TRUE(PumpUntilClosed());
-    DWORD lasted = GetTickCount() - start;
-    Sleep(150);  // past the wait of a held step
-    DrainMessages();
-    SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultsProc));
-
-    EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-    if (lasted < 80) {
-        const std::vector<std::string> expected = {AsReported("Socket Connected..")};
-        EXPECT_EQ(ResultsGiven, expected);
-    }
-    char title[200] = {};
-    GetWindowTextA(window, title, sizeof title);
-    EXPECT_STREQ(title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1") << "the title made at the end";
 }
 
 TEST_F(Engine, TheReadServicesKeepTheirConnectionOpen)
@@ -511,7 +469,7 @@ TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
     REQUIRE_NAME_SERVER();
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, kSilentName));
     // The call came back while the name server has not answered (it never will).
-    EXPECT_NE(Results(), AsReported("Resolving host address..")) << "not shown before it has lasted";
+    EXPECT_EQ(Results(), AsReported("Resolving host address.."));
     EXPECT_FALSE(PeekMessageA(nullptr, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) != 0);
 
     bool completed = false;
@@ -523,9 +481,6 @@ TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
     PostMessageA(window, WM_COMMAND, IDC_TETHER_TIME, 0);
     ASSERT_TRUE(PumpWatching(watch, [&] { return IsShown(window, IDC_TETHER_TIMEZONE); }));
     EXPECT_FALSE(completed) << "the window handled a command while the lookup was outstanding";
-    EXPECT_TRUE(PumpWatching(watch, [&] { return Results() == AsReported("Resolving host address.."); }))
-        << "a lookup that lasts is shown";
-    EXPECT_FALSE(completed);
 
     // The resolver gives up after its time-out: a lookup error like any other.
     ASSERT_TRUE(PumpWatching(watch, [&] { return completed; }, 20000));
@@ -553,8 +508,7 @@ TEST_F(Engine, ALookupThatAnswersAfterItsProbeWasClosedIsDropped)
         ASSERT_TRUE(PumpUntilCompletion(lookup));
         EXPECT_EQ(Plan.created, INVALID_SOCKET) << "no socket for a probe nobody would close";
         EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
-        EXPECT_TRUE(Results().empty() || Results() == AsReported("Resolving host address.."))
-            << "nothing of the late answer is shown: " << Results();
+        EXPECT_EQ(Results(), AsReported("Resolving host address.."));
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_EQ(App.core.counters.FailureCount, 2) << "neither counted nor cleared";
         EXPECT_EQ(HostBoxText(), "first.example");
@@ -913,15 +867,13 @@ TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
         MSG connected;
         ASSERT_TRUE(HoldConnectCompletion(connected));
+        EXPECT_EQ(Results(), AsReported("Connecting Socket.."));
         SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
         EXPECT_FALSE(SocketIsOpen(Plan.created)) << "Stop closed the probe";
-        const std::string atStop = Results();
         Seen.tray.clear();  // Stop's own tip, that probing stopped; nothing may follow it
         PostMessageA(window, connected.message, connected.wParam, connected.lParam);
         DrainMessages();
-        Sleep(150);  // past the wait of a step held back: Stop dropped it
-        DrainMessages();
-        EXPECT_EQ(Results(), atStop) << "nothing shown after the Stop, nor the step it broke off";
+        EXPECT_EQ(Results(), AsReported("Connecting Socket..")) << "nothing shown after the Stop";
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_EQ(App.core.counters.FailureCount, 1) << "neither counted nor cleared";
         EXPECT_EQ(HostBoxText(), "first.example");
