@@ -97,7 +97,8 @@ void ReadMainField(int id, char *out, size_t size)
 }
 
 // A status report as the window shows it: the message in the results text (with the rotation line),
-// the files written (the log record carries the title as it was), then the title made afresh.
+// the files written (the log record carries the title as it was), then the title made afresh. An IP
+// file path found refused is told at once, as an error is.
 void ShowStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
 {
     if (message == nullptr)
@@ -107,9 +108,20 @@ void ShowStatus(HWND window, const char *message, bool log, const char *onlineTi
     ShowField(window, IDC_TETHER_RESULTS, results);
     char title[kTextWidth] = {};
     GetWindowTextA(window, title, sizeof title);
-    RecordStatus(message, log, title, localAddress);
+    char refusal[kTextWidth];
+    bool refused = RecordStatus(message, log, title, localAddress, refusal, sizeof refusal);
     FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
     SetTextWhenChanged(window, title);
+    if (refused)
+        ShowStatus(window, refusal, App.settings.LogErrors != 0, onlineTime, localAddress);
+}
+
+// Text shown alone in the results, as text.
+void ShowResultsText(HWND window, const char *text)
+{
+    char shown[kTextWidth];
+    ShowAsText(shown, sizeof shown, text != nullptr ? text : "");
+    ShowField(window, IDC_TETHER_RESULTS, shown);
 }
 
 class MainWindowSide final : public ProbeFrontEnd {
@@ -134,7 +146,7 @@ class MainWindowSide final : public ProbeFrontEnd {
     {
         ShowStatus(App.MainWindow, message, log, onlineTime, localAddress);
     }
-    void ShowResults(const char *text) override { ShowField(App.MainWindow, IDC_TETHER_RESULTS, text); }
+    void ShowResults(const char *text) override { ShowResultsText(App.MainWindow, text); }
 
     void NextHost() override;
     void RefreshTray() override { NotifyTray(App.MainWindow, NIM_MODIFY); }

@@ -230,7 +230,8 @@ void ProbePieces(HWND window, int calls)
         SetWindowTextA(window, title);
     });
     PieceRow("  its IP file (as the program writes it)", calls, [&](int i) {
-        RecordStatus(kMessages[i % 3], false, kProgramTitle, address);
+        char refusal[500];
+        RecordStatus(kMessages[i % 3], false, kProgramTitle, address, refusal, sizeof refusal);
     });
     int32_t count = App.core.counters.SentCount;
     PieceRow("the sent and received counters (as shown)", calls, [&](int) {

@@ -11,6 +11,7 @@
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
 #include "probe/probe_state.h"
+#include "report/status_line.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/peers.h"
@@ -135,7 +136,8 @@ class Engine : public ProbeTest {
         Platform.getsockname = PlannedGetsockname;
     }
 
-    // Back to an idle probe with the box on its first host and an empty log.
+    // Back to an idle probe with the box on its first host, an empty log and no results text (so
+    // that a case waiting for its message cannot take the last case's for it).
     void Idle()
     {
         if (App.core.state.probeSocket.get() != INVALID_SOCKET)
@@ -146,6 +148,7 @@ class Engine : public ProbeTest {
         DeleteFileA((directory + "\\tether.err").c_str());
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
         CopyField(App.core.LocalAddress, "Unknown");
+        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         Plan = SeamPlan{};
     }
 
@@ -389,6 +392,86 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_MODIFY));
         EXPECT_FALSE(SocketIsOpen(Plan.created));
         App.TrayIconShown = false;
+    }
+}
+
+// What the results control and the title were given to show, in order.
+std::vector<std::string> ResultsGiven, TitlesGiven;
+WNDPROC ResultsProc = nullptr, TitleProc = nullptr;
+
+LRESULT CALLBACK RecordResults(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT && lParam != 0)
+        ResultsGiven.push_back(reinterpret_cast<const char *>(lParam));
+    return CallWindowProcA(ResultsProc, control, message, wParam, lParam);
+}
+
+LRESULT CALLBACK RecordTitle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT && lParam != 0)
+        TitlesGiven.push_back(reinterpret_cast<const char *>(lParam));
+    return CallWindowProcA(TitleProc, window, message, wParam, lParam);
+}
+
+// Every step of a probe is a report like any other, however quickly the probe ends: its text shown,
+// the IP file rewritten and the title made with the time on line as it stands.
+TEST_F(Engine, AQuickProbeShowsEveryStep)
+{
+    LoopbackServer server(23, NeverAnswer());
+    REQUIRE_LISTENING(server);
+    Idle();
+    CopyField(App.core.OnlineTime, "00:01:00");
+    SetWindowTextA(window, "TetherPro32 v3.1");
+    HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
+    ResultsGiven.clear();
+    TitlesGiven.clear();
+    ResultsProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordResults)));
+    TitleProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordTitle)));
+    ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
+    EXPECT_TRUE(PumpUntilClosed());
+    DrainMessages();
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TitleProc));
+    SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultsProc));
+
+    const std::vector<std::string> steps = {AsReported("Resolving host address.."), AsReported("Connecting Socket.."),
+                                            AsReported("Socket Connected..")};
+    EXPECT_EQ(ResultsGiven, steps);
+    const std::vector<std::string> titles = {"TetherPro32 v3.1 online for 00:01:00; @IP Unknown",
+                                             "TetherPro32 v3.1 online for 00:01:00; @IP 127.0.0.1"};
+    EXPECT_EQ(TitlesGiven, titles) << "the first step's title at once, the connection's address at its end";
+    EXPECT_EQ(ReadFileBytes(directory + "\\MYIP.TXT"), "127.0.0.1");
+}
+
+// A failure's record carries the title as its own probe's steps left it: the time on line of that
+// probe, not of the one before.
+TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
+{
+    Idle();
+    ClearErrorLog();
+    SetWindowTextA(window, "TetherPro32 v3.1");
+    const char *const times[] = {"00:00:20", "00:00:40", "00:00:59"};
+    int records = 0;
+    for (const char *time : times) {
+        SCOPED_TRACE(time);
+        CopyField(App.core.OnlineTime, time);
+        App.core.CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
+        // Nothing listens on port 17: the connect is refused at once.
+        ASSERT_TRUE(StartAsScheduler(Service::Quote, "127.0.0.1"));
+        ++records;
+        ASSERT_TRUE(PumpUntil([&] { return LogRecords() == records; })) << ErrorLog();
+    }
+    App.core.CloseServiceProbe(Service::Quote);
+    const std::string log = ErrorLog();
+    size_t at = 0;
+    for (const char *time : times) {
+        const std::string title = std::string("\r\nTetherPro32 v3.1 online for ") + time + "; @IP Unknown\r\n";
+        at = log.find(title, at);
+        EXPECT_NE(at, std::string::npos) << "no record with the title of " << time << " in\n" << log;
+        if (at == std::string::npos)
+            break;
+        ++at;
     }
 }
 
