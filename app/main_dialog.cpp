@@ -97,7 +97,8 @@ void ReadMainField(int id, char *out, size_t size)
 }
 
 // A status report as the window shows it: the message in the results text (with the rotation line),
-// the files written (the log record carries the title as it was), then the title made afresh.
+// the files written (the log record carries the title as it was), then the title made afresh. An IP
+// file path found refused is told at once, as an error is.
 void ShowStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
 {
     if (message == nullptr)
@@ -107,57 +108,20 @@ void ShowStatus(HWND window, const char *message, bool log, const char *onlineTi
     ShowField(window, IDC_TETHER_RESULTS, results);
     char title[kTextWidth] = {};
     GetWindowTextA(window, title, sizeof title);
-    RecordStatus(message, log, title, localAddress);
+    char refusal[kTextWidth];
+    bool refused = RecordStatus(message, log, title, localAddress, refusal, sizeof refusal);
     FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
     SetTextWhenChanged(window, title);
+    if (refused)
+        ShowStatus(window, refusal, App.settings.LogErrors != 0, onlineTime, localAddress);
 }
 
-// A probe's step is shown once it has lasted this long. Most steps end sooner, and the report of
-// how they ended takes their place unseen: two repaints of the results and the title spared in
-// every probe, for texts no one could have read.
-constexpr UINT kProgressDelayMs = 100;
-constexpr UINT_PTR kProgressTimer = 2;  // the probe tick's timer is 1
-
-// The step held back, as it was reported.
-struct HeldProgress {
-    bool held = false;
-    char message[kTextWidth] = {};
-    char onlineTime[sizeof App.core.OnlineTime] = {};
-    char localAddress[sizeof App.core.LocalAddress] = {};
-};
-HeldProgress Progress;
-
-void DropProgress()
+// Text shown alone in the results, as text.
+void ShowResultsText(HWND window, const char *text)
 {
-    if (!Progress.held)
-        return;
-    Progress.held = false;
-    KillTimer(App.MainWindow, kProgressTimer);
-}
-
-void HoldProgress(const char *message, const char *onlineTime, const char *localAddress)
-{
-    CopyField(Progress.message, message != nullptr ? message : "");
-    CopyField(Progress.onlineTime, onlineTime != nullptr ? onlineTime : "");
-    CopyField(Progress.localAddress, localAddress != nullptr ? localAddress : "");
-    // The delay runs from the probe's first step: a later one replaces the text, not the wait.
-    if (Progress.held)
-        return;
-    if (App.MainWindow == nullptr || SetTimer(App.MainWindow, kProgressTimer, kProgressDelayMs, nullptr) == 0) {
-        ShowStatus(App.MainWindow, Progress.message, false, Progress.onlineTime, Progress.localAddress);
-        return;
-    }
-    Progress.held = true;
-}
-
-// The step still under way when its wait ran out.
-void ShowHeldProgress(HWND window)
-{
-    KillTimer(window, kProgressTimer);
-    if (!Progress.held)
-        return;
-    Progress.held = false;
-    ShowStatus(window, Progress.message, false, Progress.onlineTime, Progress.localAddress);
+    char shown[kTextWidth];
+    ShowAsText(shown, sizeof shown, text != nullptr ? text : "");
+    ShowField(window, IDC_TETHER_RESULTS, shown);
 }
 
 class MainWindowSide final : public ProbeFrontEnd {
@@ -180,18 +144,9 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowCharge(const char *charge) override { ShowField(App.MainWindow, IDC_TETHER_CHARGE, charge); }
     void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override
     {
-        DropProgress();
         ShowStatus(App.MainWindow, message, log, onlineTime, localAddress);
     }
-    void ReportProgress(const char *message, const char *onlineTime, const char *localAddress) override
-    {
-        HoldProgress(message, onlineTime, localAddress);
-    }
-    void ShowResults(const char *text) override
-    {
-        DropProgress();
-        ShowField(App.MainWindow, IDC_TETHER_RESULTS, text);
-    }
+    void ShowResults(const char *text) override { ShowResultsText(App.MainWindow, text); }
 
     void NextHost() override;
     void RefreshTray() override { NotifyTray(App.MainWindow, NIM_MODIFY); }
@@ -595,7 +550,6 @@ void OnStop(HWND window)
     }
     App.Probing = false;
     ReleaseAwake();
-    DropProgress();  // the step Stop broke off is not shown after it
     App.core.CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
@@ -858,12 +812,8 @@ INT_PTR OnClose(HWND window)
 }
 
 // The core runs inside the window's own messages: its tick and its Winsock events.
-INT_PTR OnTimer(HWND window, UINT id)
+INT_PTR OnTimer(HWND window, UINT /*id*/)
 {
-    if (id == kProgressTimer) {
-        ShowHeldProgress(window);
-        return FALSE;
-    }
     App.core.Tick();
     RefreshTrayTip(window);
     return FALSE;
@@ -907,7 +857,6 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
 // However the window ends, probing ends with it, and the computer may sleep again.
 INT_PTR OnDestroy(HWND /*window*/)
 {
-    DropProgress();
     ForgetFoundControls(nullptr);  // the handles die with the window, and their numbers are reused
     App.Probing = false;
     ReleaseAwake();

@@ -230,7 +230,8 @@ void ProbePieces(HWND window, int calls)
         SetWindowTextA(window, title);
     });
     PieceRow("  its IP file (as the program writes it)", calls, [&](int i) {
-        RecordStatus(kMessages[i % 3], false, kProgramTitle, address);
+        char refusal[500];
+        RecordStatus(kMessages[i % 3], false, kProgramTitle, address, refusal, sizeof refusal);
     });
     int32_t count = App.core.counters.SentCount;
     PieceRow("the sent and received counters (as shown)", calls, [&](int) {
@@ -325,11 +326,6 @@ class TimingSide final : public ProbeFrontEnd {
     {
         Timed t(Meters[kReport]);
         real_.ReportStatus(message, log, onlineTime, localAddress);
-    }
-    void ReportProgress(const char *message, const char *onlineTime, const char *localAddress) override
-    {
-        Timed t(Meters[kReport]);
-        real_.ReportProgress(message, onlineTime, localAddress);
     }
     void ShowResults(const char *text) override { real_.ShowResults(text); }
     void NextHost() override

@@ -2,6 +2,8 @@
 // results text, the window title, the error log record, and the file paths, in fields of every size.
 #include "fuzz/fuzz_support.h"
 
+#include <cctype>
+
 #include "common/text_rules.h"
 #include "report/status_formats.h"
 #include "report/tray_tip.h"
@@ -9,6 +11,70 @@
 namespace {
 
 const std::string kRotationLine = "\r\nRotating to next host\r\n";
+
+// Text as shown and logged: every control character but tab, CR and LF, and DEL, a blank.
+std::string Blanked(std::string text)
+{
+    for (char &c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F)
+            c = ' ';
+    }
+    return text;
+}
+
+// The IP file's rules by another road: the last part of a path without its extension, and the
+// bytes as four numbers.
+bool IsDeviceByAnotherRoad(const std::string &path)
+{
+    std::string name = path.size() >= 2 && isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' ? path.substr(2) : path;
+    size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    name = name.substr(0, name.find_first_of(".:"));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    for (char &c : name)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CONIN$" || name == "CONOUT$")
+        return true;
+    return name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) && name[3] >= '1' && name[3] <= '9';
+}
+
+bool IsAddressByAnotherRoad(std::string bytes)
+{
+    if (bytes.size() > 17)
+        return false;
+    if (!bytes.empty() && bytes.back() == '\n') {
+        bytes.pop_back();
+        if (!bytes.empty() && bytes.back() == '\r')
+            bytes.pop_back();
+    }
+    if (bytes.empty())
+        return true;
+    int parts = 0;
+    size_t at = 0;
+    while (at <= bytes.size()) {
+        size_t dot = bytes.find('.', at);
+        std::string part = bytes.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
+            return false;
+        ++parts;
+        if (dot == std::string::npos)
+            break;
+        at = dot + 1;
+    }
+    return parts == 4;
+}
+
+// text holds no NUL (the rules see a C string; the unit tests give the bytes one).
+void CheckIpFileRules(const std::string &bytes)
+{
+    FUZZ_CHECK(NamesADevice(bytes.c_str()) == IsDeviceByAnotherRoad(bytes));
+    FUZZ_CHECK(NamesAnotherComputer(bytes.c_str()) ==
+               (bytes.size() >= 2 && (bytes[0] == '\\' || bytes[0] == '/') && (bytes[1] == '\\' || bytes[1] == '/')));
+    FUZZ_CHECK(HoldsOnlyAnAddress(bytes.data(), bytes.size()) == IsAddressByAnotherRoad(bytes));
+}
 
 void CheckBoundedWriters(const HeapText &a, const HeapText &b, int32_t number, size_t size, bool unterminated)
 {
@@ -43,9 +109,15 @@ void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, s
         size_t length = FormatResultsText(out.data(), out.size(), a.c_str());
         CheckWritten(out, length);
         // The rotation line shows whole whenever the field has room for it; the message is cut.
-        std::string expected = size > kRotationLine.size() ? CutTo(a.text(), size - kRotationLine.size()) + kRotationLine
+        std::string expected = size > kRotationLine.size() ? CutTo(Blanked(a.text()), size - kRotationLine.size()) + kRotationLine
                                                            : CutTo(kRotationLine, size);
         FUZZ_CHECK(out.text() == expected);
+    }
+    {
+        Field out(size);
+        size_t length = ShowAsText(out.data(), out.size(), a.c_str());
+        CheckWritten(out, length);
+        FUZZ_CHECK(out.text() == CutTo(Blanked(a.text()), size));
     }
     {
         Field out(size);
@@ -57,7 +129,8 @@ void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, s
         Field out(size);
         size_t length = FormatLogRecord(out.data(), out.size(), a.c_str(), b.c_str(), c.c_str());
         CheckWritten(out, length);
-        FUZZ_CHECK(out.text() == CutTo("\r\n" + a.text() + "\r\n" + b.text() + "my current IP address is " + c.text(), size));
+        FUZZ_CHECK(out.text() ==
+                   CutTo(Blanked("\r\n" + a.text() + "\r\n" + b.text() + "my current IP address is " + c.text()), size));
     }
     {
         // A path is whole or not at all: a cut one would name another file.
@@ -123,5 +196,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckStatusTexts(a, b, c, 500);
     CheckStatusTexts(c, a, b, 1200);
     CheckTrayTip(a, b, c, number, fieldSize);
+    CheckIpFileRules(a.text());
     return 0;
 }

@@ -57,6 +57,12 @@ std::string Blanked(std::string text)
     return text;
 }
 
+// A field as a spreadsheet must take it: text, never a formula.
+std::string AsText(const std::string &field)
+{
+    return !field.empty() && std::string("=+-@\t\r").find(field[0]) != std::string::npos ? "'" + field : field;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -64,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     size_t fieldSize = in.ConsumeIntegralInRange<size_t>(0, 400);
     bool csv = in.ConsumeBool();
+    const RowUse use = in.ConsumeBool() ? RowUse::Cells : RowUse::Shown;
     ProbeRecord record;
     record.service = in.ConsumeIntegral<uint8_t>();
     record.outcome = static_cast<ProbeOutcome>(in.ConsumeIntegralInRange<uint8_t>(0, 7));
@@ -76,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char separator = csv ? ',' : '\t';
 
     char whole[1024];
-    size_t length = FormatProbeRow(whole, sizeof whole, record, time.c_str(), separator);
+    size_t length = FormatProbeRow(whole, sizeof whole, record, time.c_str(), separator, use);
     FUZZ_CHECK(length == strlen(whole));
     Field cut(fieldSize);
-    size_t cutLength = FormatProbeRow(cut.data(), cut.size(), record, time.c_str(), separator);
+    size_t cutLength = FormatProbeRow(cut.data(), cut.size(), record, time.c_str(), separator, use);
     CheckWritten(cut, cutLength);
     FUZZ_CHECK(cut.text() == CutTo(whole, fieldSize));
 
@@ -92,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(roundTrip[0] == '\0');
     std::vector<std::string> expected = {time, host, ProbeServiceName(record.service), ProbeOutcomeText(record.outcome),
                                          code, roundTrip};
+    if (use == RowUse::Cells)
+        for (std::string &field : expected)
+            field = AsText(field);
     if (csv) {
         FUZZ_CHECK(CsvFields(whole) == expected);
     } else {

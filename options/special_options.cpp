@@ -184,7 +184,7 @@ void PrepareFileDialog(HWND dialog, SpecialOptionsDialog &options, const char *s
 void OnPickProgram(HWND dialog, SpecialOptionsDialog &options)
 {
     PrepareFileDialog(dialog, options, options.ProgramPath, kProgramFilter, "Program to execute on error path",
-                      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+                      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
     if (Platform.GetOpenFileNameA(&options.FileDialog) != 1)
         return;
     options.PickedFile[kPickMost] = '\0';  // whatever the picker did, the pick ends in its buffer
@@ -195,7 +195,7 @@ void OnPickProgram(HWND dialog, SpecialOptionsDialog &options)
 void OnPickIpFile(HWND dialog, SpecialOptionsDialog &options)
 {
     PrepareFileDialog(dialog, options, options.IpFilePath, kIpFileFilter, "My IP address file path",
-                      OFN_EXPLORER | OFN_OVERWRITEPROMPT);
+                      OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR);
     if (Platform.GetSaveFileNameA(&options.FileDialog) != 1)
         return;
     options.PickedFile[kPickMost] = '\0';

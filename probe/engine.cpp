@@ -152,7 +152,7 @@ int ProbeCore::BeginProbe(const char *host, uint16_t port)
     probe.remoteAddress.sin_family = AF_INET;
     probe.remoteAddress.sin_port = htons(port);
     bool fits = FormatResolveName(probe.resolveName, sizeof probe.resolveName, host, false);
-    ReportProgress("Resolving host address..");
+    ReportStatus("Resolving host address..", false);
 
     probe.numericAddress = fits ? inet_addr(probe.resolveName) : INADDR_NONE;
     if (probe.numericAddress != INADDR_NONE) {
@@ -230,7 +230,7 @@ int ProbeCore::FinishResolve(WPARAM wParam, LPARAM lParam)
             return -1;
         }
     }
-    ReportProgress("Connecting Socket..");
+    ReportStatus("Connecting Socket..", false);
     return 0;
 }
 

@@ -119,8 +119,6 @@ class ProbeCore {
 
     // Reports a status message with the online time and local address of the run.
     void ReportStatus(const char *message, bool log);
-    // Reports a step of the probe under way, which the next report replaces.
-    void ReportProgress(const char *message);
 
     // --- The state of the run (open to the front end and the tests that check it) ---
     ProbeState state;

@@ -35,10 +35,6 @@ class ProbeFrontEnd {
     // A status message: shown with the rotation line, kept in the error log when log is true, and
     // the title and IP file brought up to date with the online time and local address.
     virtual void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) = 0;
-    // A step of a probe under way ("Resolving host address.."): shown as a status report is, never
-    // logged. The front end may hold it back while the step is short: the report or results that
-    // follow take its place.
-    virtual void ReportProgress(const char *message, const char *onlineTime, const char *localAddress) = 0;
     // Shows text alone as the results text.
     virtual void ShowResults(const char *text) = 0;
 

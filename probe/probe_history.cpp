@@ -18,9 +18,14 @@ uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
 }
 
 // Appends one field of a row, with the separator before it unless it is the first.
+// A spreadsheet takes a cell that begins so for a formula and runs it (a host named
+// "=cmd|' /C calc'!A0"); a leading ' makes it text.
+bool StartsAsFormula(const char *text) { return text[0] != '\0' && strchr("=+-@\t\r", text[0]) != nullptr; }
+
 class RowWriter {
   public:
-    RowWriter(char *out, size_t size, char separator) : out_(out), size_(size), separator_(separator)
+    RowWriter(char *out, size_t size, char separator, RowUse use)
+        : out_(out), size_(size), separator_(separator), use_(use)
     {
         if (size_ > 0)
             out_[0] = '\0';
@@ -35,6 +40,8 @@ class RowWriter {
         bool quoted = separator_ == ',' && strpbrk(text, ",\"\r\n") != nullptr;
         if (quoted)
             Put('"');
+        if (use_ == RowUse::Cells && StartsAsFormula(text))
+            Put('\'');
         for (const char *c = text; *c != '\0'; ++c) {
             if (quoted && *c == '"')
                 Put('"');
@@ -59,6 +66,7 @@ class RowWriter {
     char *out_;
     size_t size_;
     char separator_;
+    RowUse use_;
     size_t length_ = 0;
     bool first_ = true;
 };
@@ -169,14 +177,15 @@ size_t FormatProbeFigures(char *out, size_t size, const ProbeFigures &figures)
 
 size_t FormatProbeHeader(char *out, size_t size, char separator)
 {
-    RowWriter row(out, size, separator);
+    RowWriter row(out, size, separator, RowUse::Cells);
     const char *const names[] = {"time", "host", "service", "outcome", "code", "round trip (ms)"};
     for (const char *name : names)
         row.Field(name);
     return row.Length();
 }
 
-size_t FormatProbeRow(char *out, size_t size, const ProbeRecord &record, const char *timeText, char separator)
+size_t FormatProbeRow(char *out, size_t size, const ProbeRecord &record, const char *timeText, char separator,
+                      RowUse use)
 {
     char host[sizeof record.host];
     memcpy(host, record.host, sizeof host);
@@ -186,7 +195,7 @@ size_t FormatProbeRow(char *out, size_t size, const ProbeRecord &record, const c
         FormatText(code, sizeof code, "%d", static_cast<int>(record.code));
     char roundTrip[16];
     FormatRoundTrip(roundTrip, sizeof roundTrip, record.roundTrip);
-    RowWriter row(out, size, separator);
+    RowWriter row(out, size, separator, use);
     row.Field(timeText);
     row.Field(host);
     row.Field(ProbeServiceName(record.service));

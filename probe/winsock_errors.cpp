@@ -17,5 +17,3 @@ void ProbeCore::ReportStatus(const char *message, bool log)
 {
     front_->ReportStatus(message, log, OnlineTime, LocalAddress);
 }
-
-void ProbeCore::ReportProgress(const char *message) { front_->ReportProgress(message, OnlineTime, LocalAddress); }

@@ -91,11 +91,11 @@ void FormatWhen(char *out, size_t size, uint64_t when)
                local.wMinute, local.wSecond);
 }
 
-size_t RowOf(char *out, size_t size, const ProbeRecord &record, char separator)
+size_t RowOf(char *out, size_t size, const ProbeRecord &record, char separator, RowUse use)
 {
     char when[32];
     FormatWhen(when, sizeof when, record.when);
-    return FormatProbeRow(out, size, record, when, separator);
+    return FormatProbeRow(out, size, record, when, separator, use);
 }
 
 bool IsFailure(ProbeOutcome outcome) { return outcome != ProbeOutcome::Connected && outcome != ProbeOutcome::Stopped; }
@@ -347,7 +347,7 @@ HWND Item(int id) { return GetDlgItem(View.window, id); }
 void AddRow(HWND list, const ProbeRecord &record, int at)
 {
     char row[200];
-    RowOf(row, sizeof row, record, '\t');
+    RowOf(row, sizeof row, record, '\t', RowUse::Shown);
     LRESULT index = SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(row));
     if (index >= 0)
         SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(record.outcome));
@@ -815,7 +815,7 @@ char *ProbeHistoryText(const ProbeHistory &history, char separator)
     size_t length = FormatProbeHeader(text, size, separator);
     length += CopyText(text + length, size - length, "\r\n");
     for (size_t age = 0; age < history.Count(); ++age) {
-        length += RowOf(text + length, kRowMost, history.Newest(age), separator);
+        length += RowOf(text + length, kRowMost, history.Newest(age), separator, RowUse::Cells);
         length += CopyText(text + length, size - length, "\r\n");
     }
     return text;

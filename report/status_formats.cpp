@@ -6,13 +6,47 @@
 
 static const char kRotationLine[] = "\r\nRotating to next host\r\n";
 
+namespace {
+
+bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F; }
+
+// The field's text with its control characters made blanks, in place.
+void BlankControls(char *text)
+{
+    for (; *text != 0; ++text)
+        if (IsControl(static_cast<unsigned char>(*text)))
+            *text = ' ';
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// One to three decimal digits with a value of at most 255, from text; the digits' count, 0 when none.
+size_t AddressPart(const char *text, size_t length)
+{
+    size_t digits = 0;
+    unsigned value = 0;
+    while (digits < length && digits < 4 && text[digits] >= '0' && text[digits] <= '9')
+        value = value * 10 + static_cast<unsigned>(text[digits++] - '0');
+    return digits >= 1 && digits <= 3 && value <= 255 ? digits : 0;
+}
+
+}  // namespace
+
+size_t ShowAsText(char *out, size_t size, const char *text)
+{
+    size_t length = CopyText(out, size, text);
+    if (out != nullptr && size != 0)
+        BlankControls(out);
+    return length;
+}
+
 size_t FormatResultsText(char *out, size_t size, const char *message)
 {
     if (out == nullptr || size == 0)
         return 0;
     const size_t suffix = sizeof kRotationLine - 1;
     size_t room = size > suffix ? size - suffix : 1;
-    CopyText(out, room, message);
+    ShowAsText(out, room, message);
     return AppendText(out, size, kRotationLine);
 }
 
@@ -23,7 +57,10 @@ size_t FormatWindowTitle(char *out, size_t size, const char *program, const char
 
 size_t FormatLogRecord(char *out, size_t size, const char *title, const char *message, const char *address)
 {
-    return FormatText(out, size, "\r\n%s\r\n%smy current IP address is %s", title, message, address);
+    size_t length = FormatText(out, size, "\r\n%s\r\n%smy current IP address is %s", title, message, address);
+    if (out != nullptr && size != 0)
+        BlankControls(out);
+    return length;
 }
 
 bool PathHasFolder(const char *path)
@@ -47,4 +84,80 @@ bool JoinFolderAndName(char *out, size_t size, const char *folder, const char *n
         return false;
     }
     return true;
+}
+
+bool NamesADevice(const char *path)
+{
+    if (path == nullptr)
+        return false;
+    const char *name = path;
+    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
+        name = path + 2;  // "C:CON" is the device too
+    for (const char *c = name; *c != 0; ++c)
+        if (IsSeparator(*c))
+            name = c + 1;
+    // The name before its extension (or a device's ":"), without the blanks Windows drops.
+    size_t length = strcspn(name, ".:");
+    while (length > 0 && name[length - 1] == ' ')
+        --length;
+    char base[8];
+    if (length == 0 || length >= sizeof base)
+        return false;
+    memcpy(base, name, length);
+    base[length] = 0;
+    static const char *const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char *device : kDevices)
+        if (EqualsNoCase(base, device))
+            return true;
+    return length == 4 && base[3] >= '1' && base[3] <= '9' && (StartsWithNoCase(base, "COM") || StartsWithNoCase(base, "LPT"));
+}
+
+bool NamesAnotherComputer(const char *path)
+{
+    return path != nullptr && IsSeparator(path[0]) && IsSeparator(path[1]);
+}
+
+bool HoldsOnlyAnAddress(const char *bytes, size_t length)
+{
+    if (length == 0)
+        return true;
+    if (bytes == nullptr || length > kIpFileMostBytes)
+        return false;
+    // One line: its line end, when there is one, is the last thing in the file.
+    if (bytes[length - 1] == '\n')
+        length -= length >= 2 && bytes[length - 2] == '\r' ? 2 : 1;
+    if (length == 0)
+        return true;  // an empty line is as empty as no line
+    size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (at >= length || bytes[at] != '.')
+                return false;
+            ++at;
+        }
+        size_t digits = AddressPart(bytes + at, length - at);
+        if (digits == 0)
+            return false;
+        at += digits;
+    }
+    return at == length;
+}
+
+IpFileRefusal RefusedIpFilePath(const char *path)
+{
+    // "\\.\" and "\\?\" lead into the system's namespace of devices.
+    if (NamesAnotherComputer(path))
+        return (path[2] == '.' || path[2] == '?') && IsSeparator(path[3]) ? IpFileRefusal::Device
+                                                                          : IpFileRefusal::OtherComputer;
+    if (NamesADevice(path))
+        return IpFileRefusal::Device;
+    return IpFileRefusal::None;
+}
+
+size_t FormatIpFileRefusal(char *out, size_t size, const char *path, IpFileRefusal why)
+{
+    const char *reason = why == IpFileRefusal::Device          ? "names a device"
+                         : why == IpFileRefusal::OtherComputer ? "is on another computer"
+                                                               : "holds something other than an IP address";
+    return FormatText(out, size, "IP file not written: %s %s. Probing goes on.", path != nullptr ? path : "", reason);
 }

@@ -4,13 +4,20 @@
 #include <cstddef>
 
 // The message and "\r\nRotating to next host\r\n". When the message is too long for the field the
-// message is cut so that the rotation line still shows whole.
+// message is cut so that the rotation line still shows whole. Shown as text: see ShowAsText.
 size_t FormatResultsText(char *out, size_t size, const char *message);
+
+// text, cut to the field, with every control character but tab, carriage return and line feed made
+// a blank. A server's reply is shown and logged as it came, and a control byte in it would draw as
+// a box in the window, or work on whatever reads the log: Ctrl+Z ends the file for "type" and
+// "copy", Escape starts a terminal's commands, a backspace hides what came before it.
+size_t ShowAsText(char *out, size_t size, const char *text);
 
 // "%s online for %s; @IP %s".
 size_t FormatWindowTitle(char *out, size_t size, const char *program, const char *onlineTime, const char *address);
 
 // "\r\n%s\r\n%smy current IP address is %s": the title before the report, the message, the address.
+// Control characters other than tab and the line ends are blanks, as in ShowAsText.
 size_t FormatLogRecord(char *out, size_t size, const char *title, const char *message, const char *address);
 
 // The error log's name, in whichever folder it goes.
@@ -24,3 +31,30 @@ bool PathHasFolder(const char *path);
 // whole or not at all, since a cut one would name another file: false, and out empty, when the
 // whole path does not fit the field or the folder or the name is empty.
 bool JoinFolderAndName(char *out, size_t size, const char *folder, const char *name);
+
+// The IP file replaces only an IP file: what MyIpPath names is written only when it is a file of
+// this computer that is missing, empty, or holds one line that is an address.
+enum class IpFileRefusal { None, Device, OtherComputer, NotAnAddress };
+
+// True when the last part of path names a device rather than a file: CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM1 to COM9 and LPT1 to LPT9, in any case, with or without an extension or blanks after
+// the name. Windows opens the device for such a name in any folder.
+bool NamesADevice(const char *path);
+
+// True when path begins with two slashes (\\server\share\..., and \\.\ or \\?\ forms too):
+// a file of another computer, or a device, never this computer's IP file.
+bool NamesAnotherComputer(const char *path);
+
+// True when the length bytes are nothing, or a dotted IPv4 address alone on a line (with or without
+// its line end): what a report may replace with the address.
+bool HoldsOnlyAnAddress(const char *bytes, size_t length);
+
+// The most bytes HoldsOnlyAnAddress can accept ("255.255.255.255\r\n"): a longer file is refused
+// without reading it all.
+constexpr size_t kIpFileMostBytes = 17;
+
+// Why a path is refused before any file is opened; None when it may be opened.
+IpFileRefusal RefusedIpFilePath(const char *path);
+
+// The report of a refusal: "IP file not written: <path> ... Probing goes on."
+size_t FormatIpFileRefusal(char *out, size_t size, const char *path, IpFileRefusal why);

@@ -52,85 +52,36 @@ bool WriteAll(HANDLE file, const char *text, size_t length)
     return WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length;
 }
 
-// The file at name holds exactly text: nothing more, nothing less.
-bool FileHolds(const char *name, const char *text)
+// What became of the IP file at one place.
+enum class IpFileWrite { Written, Failed, Refused, Device };
+
+// Created when missing; otherwise replaced only when it is an IP file (empty, or an address alone),
+// so that a path pointed at another file never costs that file. Emptied and rewritten at every
+// report, so its time of last write tells a reader that the program is alive.
+IpFileWrite WriteIpFileAt(const char *name, const char *localAddress)
 {
-    unique_hfile file(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    unique_hfile file(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-        return false;
-    char held[64];  // an address and a byte more, to tell a longer file
-    size_t length = strlen(text);
-    if (length >= sizeof held)
-        return false;
+        return IpFileWrite::Failed;
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        return IpFileWrite::Device;  // a device under a name of its own
+    DWORD sizeHigh = 0;
+    DWORD size = GetFileSize(file.get(), &sizeHigh);
+    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return IpFileWrite::Failed;
+    if (sizeHigh != 0 || size > kIpFileMostBytes)
+        return IpFileWrite::Refused;
+    char held[kIpFileMostBytes];
     DWORD read = 0;
-    if (!ReadFile(file.get(), held, static_cast<DWORD>(length + 1), &read, nullptr))
-        return false;
-    return read == length && memcmp(held, text, length) == 0;
-}
-
-// The IP file as a report last found it holding an address (or wrote it): its path, the address,
-// and its size and time of last write then. While the file keeps that size and time it still holds
-// that address, and a report need not open it: each opening and reading is several calls to the
-// file system, and a probe makes three reports.
-struct KnownIpFile {
-    char path[kFieldWidth] = {};
-    char address[64] = {};
-    DWORD size = 0;
-    FILETIME written = {};
-};
-KnownIpFile KnownIp;
-
-// The file's size and time of last write; false when there is no such file.
-bool FileStamp(const char *name, WIN32_FILE_ATTRIBUTE_DATA &stamp)
-{
-    return GetFileAttributesExA(name, GetFileExInfoStandard, &stamp) &&
-           (stamp.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool StillHolds(const char *name, const char *text, const WIN32_FILE_ATTRIBUTE_DATA &stamp)
-{
-    return stamp.nFileSizeHigh == 0 && stamp.nFileSizeLow == KnownIp.size &&
-           CompareFileTime(&stamp.ftLastWriteTime, &KnownIp.written) == 0 && strcmp(KnownIp.path, name) == 0 &&
-           strcmp(KnownIp.address, text) == 0;
-}
-
-void Remember(const char *name, const char *text, const WIN32_FILE_ATTRIBUTE_DATA &stamp)
-{
-    KnownIp.path[0] = 0;  // kept only whole
-    if (CopyText(KnownIp.address, sizeof KnownIp.address, text) != strlen(text) ||
-        CopyText(KnownIp.path, sizeof KnownIp.path, name) != strlen(name)) {
-        KnownIp.path[0] = 0;
-        return;
-    }
-    KnownIp.size = stamp.nFileSizeLow;
-    KnownIp.written = stamp.ftLastWriteTime;
-}
-
-// Created when missing and emptied when present, so it holds the one address alone; a file that
-// already holds the address is left as it is, so a report in every probe costs no write.
-bool WriteIpFileAt(const char *name, const char *localAddress)
-{
-    WIN32_FILE_ATTRIBUTE_DATA stamp;
-    bool present = FileStamp(name, stamp);
-    if (present && StillHolds(name, localAddress, stamp))
-        return true;
-    if (present && FileHolds(name, localAddress)) {
-        Remember(name, localAddress, stamp);
-        return true;
-    }
-    KnownIp.path[0] = 0;
-    {
-        unique_hfile file(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file)
-            return false;
-        if (!WriteAll(file.get(), localAddress, strlen(localAddress)))
-            return true;  // not known to hold it: the next report looks again
-    }
-    if (FileStamp(name, stamp))
-        Remember(name, localAddress, stamp);
-    return true;
+    if (size != 0 && (!ReadFile(file.get(), held, size, &read, nullptr) || read != size))
+        return IpFileWrite::Failed;
+    if (!HoldsOnlyAnAddress(held, size))
+        return IpFileWrite::Refused;
+    if (SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file.get()))
+        return IpFileWrite::Failed;
+    WriteAll(file.get(), localAddress, strlen(localAddress));
+    return IpFileWrite::Written;
 }
 
 // The IP file's path as the settings file last gave it: read again only when that file changed,
@@ -151,18 +102,44 @@ void ReadIpFilePath(char (&path)[Keys::MyIpPath.most + 1])
     CopyField(KnownPath.path, path);
 }
 
-void WriteIpFile(const char *localAddress)
+// The path whose refusal was said last: said once, not at every report, until the file is written
+// again, another path is refused, or Go starts a new log.
+char RefusalSaid[kFieldWidth] = {};
+
+// Says a refusal of path into refusal, unless it was said already.
+bool TellRefusal(const char *path, IpFileRefusal why, char *refusal, size_t refusalSize)
+{
+    if (refusal == nullptr || refusalSize == 0 || strcmp(RefusalSaid, path) == 0)
+        return false;
+    CopyField(RefusalSaid, path);
+    FormatIpFileRefusal(refusal, refusalSize, path, why);
+    return true;
+}
+
+bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
 {
     char path[Keys::MyIpPath.most + 1];
     ReadIpFilePath(path);
     if (path[0] == 0)
-        return;
-    if (WriteIpFileAt(path, localAddress))
-        return;
+        return false;
+    IpFileRefusal why = RefusedIpFilePath(path);
+    if (why != IpFileRefusal::None)
+        return TellRefusal(path, why, refusal, refusalSize);
+    const char *written = path;
+    IpFileWrite result = WriteIpFileAt(path, localAddress);
     char folder[kFieldWidth];
     char ownPath[kFieldWidth];
-    if (!PathHasFolder(path) && UserFilesFolder(folder) && JoinFolderAndName(ownPath, sizeof ownPath, folder, path))
-        WriteIpFileAt(ownPath, localAddress);
+    if (result == IpFileWrite::Failed && !PathHasFolder(path) && UserFilesFolder(folder) &&
+        JoinFolderAndName(ownPath, sizeof ownPath, folder, path)) {
+        written = ownPath;
+        result = WriteIpFileAt(ownPath, localAddress);
+    }
+    if (result == IpFileWrite::Refused || result == IpFileWrite::Device)
+        return TellRefusal(written, result == IpFileWrite::Device ? IpFileRefusal::Device : IpFileRefusal::NotAnAddress,
+                           refusal, refusalSize);
+    if (result == IpFileWrite::Written)
+        RefusalSaid[0] = 0;
+    return false;
 }
 
 void AppendErrorRecord(const char *title, const char *message, const char *localAddress)
@@ -178,12 +155,21 @@ void AppendErrorRecord(const char *title, const char *message, const char *local
 
 }  // namespace
 
-void RecordStatus(const char *message, bool log, const char *title, const char *localAddress)
+bool RecordStatus(const char *message, bool log, const char *title, const char *localAddress, char *refusal,
+                  size_t refusalSize)
 {
+    if (refusal != nullptr && refusalSize != 0)
+        refusal[0] = 0;
+    bool refused = false;
     if (strstr(localAddress, "Unknown") == nullptr)
-        WriteIpFile(localAddress);
+        refused = WriteIpFile(localAddress, refusal, refusalSize);
     if (log)
         AppendErrorRecord(title, message != nullptr ? message : "", localAddress);
+    return refused;
 }
 
-void ClearErrorLog() { OpenErrorLog(true); }  // emptied (or made) as it opens; closed at once
+void ClearErrorLog()
+{
+    OpenErrorLog(true);  // emptied (or made) as it opens; closed at once
+    RefusalSaid[0] = 0;  // a new log is told again
+}

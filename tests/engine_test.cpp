@@ -11,6 +11,7 @@
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
 #include "probe/probe_state.h"
+#include "report/status_line.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/peers.h"
@@ -364,7 +365,7 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         App.core.counters.FailureCount = 2;
 
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
-        EXPECT_EQ(Results(), "") << "the lookup's step is held back while it is short";
+        EXPECT_EQ(Results(), AsReported("Resolving host address.."));
         EXPECT_STREQ(App.core.state.targetHost, "127.0.0.1");
         EXPECT_STREQ(App.core.state.resolveName, "127.0.0.1") << "no www. before a dotted address";
         EXPECT_EQ(App.core.state.numericAddress, inet_addr("127.0.0.1"));
@@ -394,9 +395,9 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
     }
 }
 
-// What the results control was given to show, in order.
-std::vector<std::string> ResultsGiven;
-WNDPROC ResultsProc = nullptr;
+// What the results control and the title were given to show, in order.
+std::vector<std::string> ResultsGiven, TitlesGiven;
+WNDPROC ResultsProc = nullptr, TitleProc = nullptr;
 
 LRESULT CALLBACK RecordResults(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -405,33 +406,73 @@ LRESULT CALLBACK RecordResults(HWND control, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcA(ResultsProc, control, message, wParam, lParam);
 }
 
-// A probe that ends at once shows how it ended, not the steps before: each text given is a repaint.
-// (A step that lasts is shown: ASlowLookupLeavesTheWindowFree.)
-TEST_F(Engine, AQuickProbeShowsOnlyHowItEnded)
+LRESULT CALLBACK RecordTitle(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT && lParam != 0)
+        TitlesGiven.push_back(reinterpret_cast<const char *>(lParam));
+    return CallWindowProcA(TitleProc, window, message, wParam, lParam);
+}
+
+// Every step of a probe is a report like any other, however quickly the probe ends: its text shown,
+// the IP file rewritten and the title made with the time on line as it stands.
+TEST_F(Engine, AQuickProbeShowsEveryStep)
 {
     LoopbackServer server(23, NeverAnswer());
     REQUIRE_LISTENING(server);
     Idle();
+    CopyField(App.core.OnlineTime, "00:01:00");
+    SetWindowTextA(window, "TetherPro32 v3.1");
     HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
     ResultsGiven.clear();
+    TitlesGiven.clear();
     ResultsProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordResults)));
-    DWORD start = GetTickCount();
+    TitleProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordTitle)));
     ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
-    ASSERT_TRUE(PumpUntilClosed());
-    DWORD lasted = GetTickCount() - start;
-    Sleep(150);  // past the wait of a held step
+    EXPECT_TRUE(PumpUntilClosed());
     DrainMessages();
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TitleProc));
     SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ResultsProc));
 
-    EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-    if (lasted < 80) {
-        const std::vector<std::string> expected = {AsReported("Socket Connected..")};
-        EXPECT_EQ(ResultsGiven, expected);
+    const std::vector<std::string> steps = {AsReported("Resolving host address.."), AsReported("Connecting Socket.."),
+                                            AsReported("Socket Connected..")};
+    EXPECT_EQ(ResultsGiven, steps);
+    const std::vector<std::string> titles = {"TetherPro32 v3.1 online for 00:01:00; @IP Unknown",
+                                             "TetherPro32 v3.1 online for 00:01:00; @IP 127.0.0.1"};
+    EXPECT_EQ(TitlesGiven, titles) << "the first step's title at once, the connection's address at its end";
+    EXPECT_EQ(ReadFileBytes(directory + "\\MYIP.TXT"), "127.0.0.1");
+}
+
+// A failure's record carries the title as its own probe's steps left it: the time on line of that
+// probe, not of the one before.
+TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
+{
+    Idle();
+    ClearErrorLog();
+    SetWindowTextA(window, "TetherPro32 v3.1");
+    const char *const times[] = {"00:00:20", "00:00:40", "00:00:59"};
+    int records = 0;
+    for (const char *time : times) {
+        SCOPED_TRACE(time);
+        CopyField(App.core.OnlineTime, time);
+        App.core.CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
+        // Nothing listens on port 17: the connect is refused at once.
+        ASSERT_TRUE(StartAsScheduler(Service::Quote, "127.0.0.1"));
+        ++records;
+        ASSERT_TRUE(PumpUntil([&] { return LogRecords() == records; })) << ErrorLog();
     }
-    char title[200] = {};
-    GetWindowTextA(window, title, sizeof title);
-    EXPECT_STREQ(title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1") << "the title made at the end";
+    App.core.CloseServiceProbe(Service::Quote);
+    const std::string log = ErrorLog();
+    size_t at = 0;
+    for (const char *time : times) {
+        const std::string title = std::string("\r\nTetherPro32 v3.1 online for ") + time + "; @IP Unknown\r\n";
+        at = log.find(title, at);
+        EXPECT_NE(at, std::string::npos) << "no record with the title of " << time << " in\n" << log;
+        if (at == std::string::npos)
+            break;
+        ++at;
+    }
 }
 
 TEST_F(Engine, TheReadServicesKeepTheirConnectionOpen)
@@ -511,7 +552,7 @@ TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
     REQUIRE_NAME_SERVER();
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, kSilentName));
     // The call came back while the name server has not answered (it never will).
-    EXPECT_NE(Results(), AsReported("Resolving host address..")) << "not shown before it has lasted";
+    EXPECT_EQ(Results(), AsReported("Resolving host address.."));
     EXPECT_FALSE(PeekMessageA(nullptr, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) != 0);
 
     bool completed = false;
@@ -523,9 +564,6 @@ TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
     PostMessageA(window, WM_COMMAND, IDC_TETHER_TIME, 0);
     ASSERT_TRUE(PumpWatching(watch, [&] { return IsShown(window, IDC_TETHER_TIMEZONE); }));
     EXPECT_FALSE(completed) << "the window handled a command while the lookup was outstanding";
-    EXPECT_TRUE(PumpWatching(watch, [&] { return Results() == AsReported("Resolving host address.."); }))
-        << "a lookup that lasts is shown";
-    EXPECT_FALSE(completed);
 
     // The resolver gives up after its time-out: a lookup error like any other.
     ASSERT_TRUE(PumpWatching(watch, [&] { return completed; }, 20000));
@@ -553,8 +591,7 @@ TEST_F(Engine, ALookupThatAnswersAfterItsProbeWasClosedIsDropped)
         ASSERT_TRUE(PumpUntilCompletion(lookup));
         EXPECT_EQ(Plan.created, INVALID_SOCKET) << "no socket for a probe nobody would close";
         EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
-        EXPECT_TRUE(Results().empty() || Results() == AsReported("Resolving host address.."))
-            << "nothing of the late answer is shown: " << Results();
+        EXPECT_EQ(Results(), AsReported("Resolving host address.."));
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_EQ(App.core.counters.FailureCount, 2) << "neither counted nor cleared";
         EXPECT_EQ(HostBoxText(), "first.example");
@@ -913,15 +950,13 @@ TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
         MSG connected;
         ASSERT_TRUE(HoldConnectCompletion(connected));
+        EXPECT_EQ(Results(), AsReported("Connecting Socket.."));
         SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
         EXPECT_FALSE(SocketIsOpen(Plan.created)) << "Stop closed the probe";
-        const std::string atStop = Results();
         Seen.tray.clear();  // Stop's own tip, that probing stopped; nothing may follow it
         PostMessageA(window, connected.message, connected.wParam, connected.lParam);
         DrainMessages();
-        Sleep(150);  // past the wait of a step held back: Stop dropped it
-        DrainMessages();
-        EXPECT_EQ(Results(), atStop) << "nothing shown after the Stop, nor the step it broke off";
+        EXPECT_EQ(Results(), AsReported("Connecting Socket..")) << "nothing shown after the Stop";
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_EQ(App.core.counters.FailureCount, 1) << "neither counted nor cleared";
         EXPECT_EQ(HostBoxText(), "first.example");

@@ -44,12 +44,6 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
         lastAddress = address;
         lastTime = time;
     }
-    void ReportProgress(const char *message, const char *time, const char *address) override
-    {
-        Note(std::string("progress: ") + message);
-        lastAddress = address;
-        lastTime = time;
-    }
     void ShowResults(const char *text) override { Note(std::string("results: ") + text); }
     void NextHost() override { Note("next host"); }
     void RefreshTray() override { Note("tray"); }
@@ -152,8 +146,8 @@ TEST_F(ProbeCoreTest, TheFirstDueProbeIsWwwAndEveryStepReachesTheFrontEnd)
     EXPECT_EQ(front.buttonTurns, 2);
     EXPECT_EQ(front.answerTurns, 2);
     ASSERT_TRUE(PumpUntilClosed());
-    const std::vector<std::string> expected = {"progress: Resolving host address..", "sent 1", "received 1",
-                                               "progress: Connecting Socket..", "status: Socket Connected..",
+    const std::vector<std::string> expected = {"status: Resolving host address..", "sent 1", "received 1",
+                                               "status: Connecting Socket..", "status: Socket Connected..",
                                                "next host", "tray"};
     EXPECT_EQ(front.notes, expected);
     EXPECT_EQ(front.lastAddress, "127.0.0.1") << "the report names the connection's local address";
@@ -235,7 +229,7 @@ TEST_F(ProbeCoreTest, TheCountsHideShowAndStopThroughTheFrontEnd)
         front.settings.StopValue = c.stopValue;
         front.settings.AutoStop = c.autoStop;
         TickToTheDueProbe();
-        std::vector<std::string> expected = {"progress: Resolving host address..", "sent 2", "received 1"};
+        std::vector<std::string> expected = {"status: Resolving host address..", "sent 2", "received 1"};
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(front.notes, expected);
         EXPECT_EQ(core.AnyProbeActive(), c.autoStop == 0) << "Stop's close comes with the stop count alone";

@@ -144,10 +144,44 @@ TEST(ProbeHistory, RowsForTheListAndTheSavedFile)
         CopyField(row.record.host, row.host);
         row.record.service = 3;
         char line[300];
-        size_t length = FormatProbeRow(line, sizeof line, row.record, "12:00:00", row.separator);
+        size_t length = FormatProbeRow(line, sizeof line, row.record, "12:00:00", row.separator, RowUse::Cells);
         EXPECT_EQ(std::string(line), row.expected) << row.label;
         EXPECT_EQ(length, row.expected.size()) << row.label;
     }
+    // Cells a spreadsheet would run as formulas are written as text; the window's list shows the
+    // host as it is.
+    struct Cell {
+        const char *label;
+        const char *host;
+        char separator;
+        RowUse use;
+        std::string hostCell;
+    } cells[] = {
+        {"=, CSV", "=cmd|' /C calc'!A0", ',', RowUse::Cells, "'=cmd|' /C calc'!A0"},
+        {"=, tab-separated", "=cmd|' /C calc'!A0", '\t', RowUse::Cells, "'=cmd|' /C calc'!A0"},
+        {"+", "+1+1", ',', RowUse::Cells, "'+1+1"},
+        {"-", "-2+3", '\t', RowUse::Cells, "'-2+3"},
+        {"@", "@SUM(A1)", ',', RowUse::Cells, "'@SUM(A1)"},
+        {"a tab, CSV", "\t=1", ',', RowUse::Cells, "'\t=1"},
+        {"a tab, tab-separated: made a blank after the '", "\t=1", '\t', RowUse::Cells, "' =1"},
+        {"a carriage return, CSV: quoted around the '", "\r=1", ',', RowUse::Cells, "\"'\r=1\""},
+        {"= and a comma, CSV: quoted around the '", "=1,2", ',', RowUse::Cells, "\"'=1,2\""},
+        {"= and a quote, CSV", "=\"x\"", ',', RowUse::Cells, "\"'=\"\"x\"\"\""},
+        {"= further in", "a=b", ',', RowUse::Cells, "a=b"},
+        {"a blank first", " =b", '\t', RowUse::Cells, " =b"},
+        {"the window's list", "=cmd|' /C calc'!A0", '\t', RowUse::Shown, "=cmd|' /C calc'!A0"},
+    };
+    for (const Cell &cell : cells) {
+        ProbeRecord record = Record(ProbeOutcome::Connected, 7);
+        CopyField(record.host, cell.host);
+        record.service = 3;
+        char line[300];
+        FormatProbeRow(line, sizeof line, record, "12:00:00", cell.separator, cell.use);
+        std::string s(1, cell.separator);
+        EXPECT_EQ(std::string(line), "12:00:00" + s + cell.hostCell + s + "WWW" + s + "connected" + s + s + "0.7")
+            << cell.label;
+    }
+
     char header[100];
     FormatProbeHeader(header, sizeof header, ',');
     EXPECT_STREQ(header, "time,host,service,outcome,code,round trip (ms)");
@@ -157,7 +191,7 @@ TEST(ProbeHistory, RowsForTheListAndTheSavedFile)
     // A field too small is cut, never overrun.
     char small[12];
     memset(small, 'Z', sizeof small);
-    EXPECT_EQ(FormatProbeRow(small, 10, Record(ProbeOutcome::Connected, 1), "12:00:00", ','), 9u);
+    EXPECT_EQ(FormatProbeRow(small, 10, Record(ProbeOutcome::Connected, 1), "12:00:00", ',', RowUse::Cells), 9u);
     EXPECT_STREQ(small, "12:00:00,");
     EXPECT_EQ(small[10], 'Z');
     EXPECT_STREQ(ProbeServiceName(200), "?");

@@ -298,6 +298,37 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
         << Seen.boxes[0].text;
 }
 
+// A host that a spreadsheet would run as a formula is exported as text, by Copy and by Save...;
+// the list shows it as it is.
+// (After the Save test: the picker then offers the name last saved.)
+TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
+{
+    OpenMainDialog();
+    App.core.history.Clear(FileTimeOf(2026, 3, 1, 9, 0, 0));
+    ProbeRecord record;
+    CopyField(record.host, "=cmd|' /C calc'!A0");
+    record.service = 1;  // DayTime
+    record.when = FileTimeOf(2026, 3, 1, 9, 0, 20);
+    record.roundTrip = 12;
+    App.core.history.Add(record);
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(ListCount(history), 1);
+    char shown[200] = {};
+    SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(shown));
+    EXPECT_NE(std::string(shown).find("\t=cmd|' /C calc'!A0\t"), std::string::npos) << shown;
+
+    const std::string when = Shown(FileTimeOf(2026, 3, 1, 9, 0, 20));
+    PutOnClipboard("before");
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + when +
+                                   "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
+    Picker.answer = directory + "\\formula.csv";
+    Click(history, kSave);
+    EXPECT_EQ(ReadFileBytes(Picker.answer),
+              "time,host,service,outcome,code,round trip (ms)\r\n" + when + ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
+}
+
 TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
 {
     OpenMainDialog();

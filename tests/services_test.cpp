@@ -197,14 +197,17 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
     struct Reply {
         const char *label;
         std::string sent;
-        std::string shown;
+        std::string shown;  // as the message holds it
         bool peerCloses;
+        std::string inResults;  // as the results show it, when that differs
     } replies[] = {
-        {"a reply", "Sat Jan  6 10:00:00 2024\r\n", "Sat Jan  6 10:00:00 2024\r\n", false},
-        {"more than 255 bytes: the first 255", Pattern(600), Pattern(255), false},
-        {"64 KiB: the first 255, the rest dropped at the close", Pattern(65536), Pattern(255), false},
-        {"a NUL byte ends it", Bytes("before\0after", 12), "before", false},
-        {"the peer closes without sending", "", "", true},
+        {"a reply", "Sat Jan  6 10:00:00 2024\r\n", "Sat Jan  6 10:00:00 2024\r\n", false, ""},
+        {"more than 255 bytes: the first 255", Pattern(600), Pattern(255), false, ""},
+        {"64 KiB: the first 255, the rest dropped at the close", Pattern(65536), Pattern(255), false, ""},
+        {"a NUL byte ends it", Bytes("before\0after", 12), "before", false, ""},
+        {"the peer closes without sending", "", "", true, ""},
+        {"control bytes show as blanks, & as itself", "Q&A\x1b[2J\x07\x08\ttab\r\n", "Q&A\x1b[2J\x07\x08\ttab\r\n", false,
+         "Q&A [2J  \ttab\r\n"},
     };
     for (const TextServiceCase &kind : kTextServices) {
         for (const Reply &reply : replies) {
@@ -221,7 +224,8 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
             ReadWhenArrived();
             std::string message = Compose(kind.successFormat, "127.0.0.1", reply.shown);
             EXPECT_EQ(std::string(App.core.StatusText), message);
-            EXPECT_EQ(Results(), kind.showsBare ? message : AsReported(message));
+            std::string shown = Compose(kind.successFormat, "127.0.0.1", reply.inResults.empty() ? reply.shown : reply.inResults);
+            EXPECT_EQ(Results(), kind.showsBare ? shown : AsReported(shown));
             EXPECT_EQ(IpFileWritten(), kind.reports);
             EXPECT_EQ(TitleUpdated(), kind.reports);
             EXPECT_EQ(LogRecords(), 0);

@@ -522,8 +522,8 @@ TEST_F(SpecialOptions, PickersAskWithTheirOwnRecordAndShowThePick)
     const Row rows[] = {
         {"program", IDC_PROCFG_PROGRAMPATH, false,
          Bytes("EXE files\0*.exe\0Com files\0*.com\0Bat files\0*.bat\0\0"), "Program to execute on error path",
-         0x81800, "", "C:\\tools\\redial.exe", "ProgramName"},
-        {"IP file", IDC_PROCFG_IPPATH, true, Bytes("TXT files\0*.txt\0\0"), "My IP address file path", 0x80002,
+         0x81808, "", "C:\\tools\\redial.exe", "ProgramName"},
+        {"IP file", IDC_PROCFG_IPPATH, true, Bytes("TXT files\0*.txt\0\0"), "My IP address file path", 0x8000A,
          "MyIp.txt", "C:\\net\\address.txt", "MyIpPath"},
     };
     // One dialog for both: each call must find its own fields, whatever the call before it left.
@@ -550,7 +550,9 @@ TEST_F(SpecialOptions, PickersAskWithTheirOwnRecordAndShowThePick)
         EXPECT_FALSE(call.fileTitle);
         EXPECT_FALSE(call.initialDir);
         EXPECT_EQ(call.title, row.title);
-        EXPECT_EQ(call.flags, row.flags) << "the IP file's picker asks before overwriting (OFN_OVERWRITEPROMPT)";
+        EXPECT_EQ(call.flags, row.flags)
+            << "the IP file's picker asks before overwriting (OFN_OVERWRITEPROMPT); both keep the current folder "
+               "(OFN_NOCHANGEDIR)";
         EXPECT_FALSE(call.defaultExtension);
         EXPECT_FALSE(call.hook);
         EXPECT_FALSE(call.templateName);
@@ -622,12 +624,15 @@ TEST_F(SpecialOptions, PickLongerThanThePathsRoomIsCut)
     }
 }
 
-// The platform's own picker: it opens with the record the dialog fills, and a person can cancel it.
+// The platform's own pickers: each opens with the record the dialog fills, and a person can cancel
+// it. Browsing moves the platform's current folder unless the picker is told to keep it, and the
+// log and a bare IP file name are written in the current folder.
 struct RealPickerWatch {
     DWORD deadline = 0;
     bool found = false;
     bool forced = false;
     HWND dialog = nullptr;
+    const char *title = nullptr;
 };
 RealPickerWatch Watch;
 
@@ -642,7 +647,7 @@ void CALLBACK WatchForRealPicker(HWND, UINT, UINT_PTR, DWORD)
 {
     if (Watch.found || Watch.forced)
         return;
-    HWND picker = FindThreadWindow("Program to execute on error path");
+    HWND picker = FindThreadWindow(Watch.title);
     if (picker != nullptr) {
         Watch.found = true;
         PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
@@ -652,26 +657,52 @@ void CALLBACK WatchForRealPicker(HWND, UINT, UINT_PTR, DWORD)
     }
 }
 
-TEST_F(SpecialOptions, RealProgramPickerOpensAndCanBeCancelled)
+TEST_F(SpecialOptions, RealPickersOpenAndCanBeCancelledAndKeepTheCurrentFolder)
 {
-    // The program's own picker, which loads the file dialogs' library at its first use; only that
-    // seam is taken from the program's set, the test's recording ones stay.
+    // The program's own pickers, which load the file dialogs' library at their first use; only
+    // those seams are taken from the program's set, the test's recording ones stay.
     PlatformSeams recording = Platform;
     RestorePlatformSeams();
-    auto programsPicker = Platform.GetOpenFileNameA;
+    auto openPicker = Platform.GetOpenFileNameA;
+    auto savePicker = Platform.GetSaveFileNameA;
     Platform = recording;
-    Platform.GetOpenFileNameA = programsPicker;
+    Platform.GetOpenFileNameA = openPicker;
+    Platform.GetSaveFileNameA = savePicker;
+    // Each picker starts in a folder other than the current one.
+    const std::string elsewhere = directory + "\\elsewhere";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    WriteFileBytes(elsewhere + "\\redial.exe", "MZ");
+    WriteSettings("[Special]\r\nProgramName=" + elsewhere + "\\redial.exe\r\nMyIpPath=" + elsewhere +
+                  "\\myip.txt\r\n");
+    struct Row {
+        const char *title;
+        int button;
+        std::string caption;
+    } rows[] = {
+        {"Program to execute on error path", IDC_PROCFG_PROGRAMPATH, elsewhere + "\\redial.exe"},
+        {"My IP address file path", IDC_PROCFG_IPPATH, elsewhere + "\\myip.txt"},
+    };
+    char before[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof before, before);
     OpenOptions();
     Click(dialog, IDC_PROCFG_RUNPROGRAM);
-    Watch = RealPickerWatch{};
-    Watch.dialog = dialog;
-    Watch.deadline = GetTickCount() + 30000;
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchForRealPicker);
-    Click(dialog, IDC_PROCFG_PROGRAMPATH);  // returns when the picker closes
-    KillTimer(nullptr, timer);
-    EXPECT_TRUE(Watch.found) << "the picker never showed its title";
-    EXPECT_EQ(CommDlgExtendedError(), 0u) << "cancelled, not refused";
-    EXPECT_EQ(ButtonCaption(dialog, IDC_PROCFG_PROGRAMPATH), "ProgramPath");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.title);
+        Watch = RealPickerWatch{};
+        Watch.dialog = dialog;
+        Watch.title = row.title;
+        Watch.deadline = GetTickCount() + 30000;
+        UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchForRealPicker);
+        Click(dialog, row.button);  // returns when the picker closes
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(Watch.found) << "the picker never showed its title";
+        EXPECT_EQ(CommDlgExtendedError(), 0u) << "cancelled, not refused";
+        EXPECT_EQ(ButtonCaption(dialog, row.button), row.caption);
+        char current[MAX_PATH] = {};
+        GetCurrentDirectoryA(sizeof current, current);
+        EXPECT_EQ(lstrcmpiA(current, before), 0) << "the current folder moved to " << current;
+        SetCurrentDirectoryA(before);
+    }
 }
 
 // The dialog edits the copy it is given and nothing else; the program puts the copy in force at OK.

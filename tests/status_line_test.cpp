@@ -52,10 +52,10 @@ TEST_F(StatusLineTest, IpFileOnlyWhileTheAddressIsKnown)
         bool written;
     } rows[] = {{"Unknown", false}, {"Local IP Unknown", false}, {"192.168.0.2", true}, {"10.0.0.1", true}};
     for (const Row &row : rows) {
-        WriteFileBytes(ipFile, "previous address, longer than any");
+        WriteFileBytes(ipFile, "172.16.100.200");
         CopyField(App.core.LocalAddress, row.address);
         App.core.ReportStatus("Resolving host address..", false);
-        EXPECT_EQ(ReadFileBytes(ipFile), row.written ? row.address : "previous address, longer than any") << row.address;
+        EXPECT_EQ(ReadFileBytes(ipFile), row.written ? row.address : "172.16.100.200") << row.address;
         EXPECT_EQ(Title().find(row.address) != std::string::npos, true) << "the title always shows the address";
     }
     // Two reports in a row leave exactly the address: 11 bytes, no line end, no terminator.
@@ -86,24 +86,38 @@ void SetLongAgo(const std::string &path)
     CloseHandle(file);
 }
 
-TEST_F(StatusLineTest, IpFileWrittenOnlyWhenItWouldChange)
+// Every report rewrites the IP file while the address is known, progress reports too, so that its
+// time of last write shows a reader that the program runs; what it replaces is an IP file only.
+TEST_F(StatusLineTest, IpFileRewrittenAtEveryReportWhereItHoldsAnAddressOrNothing)
 {
     const std::string ipFile = directory + "\\MYIP.TXT";
     struct Row {
         const char *label;
         const char *held;  // nullptr: no file
-        bool rewritten;
+        bool rewritten;    // else refused and left as it was
     } rows[] = {
-        {"the address already", "192.168.0.2", false},
+        {"the address already", "192.168.0.2", true},
         {"another address", "10.0.0.1", true},
-        {"the address and more", "192.168.0.23", true},
-        {"the address cut short", "192.168.0.", true},
+        {"another address, longer", "192.168.0.23", true},
         {"the address and a line end", "192.168.0.2\r\n", true},
+        {"an address and a bare line feed", "10.0.0.1\n", true},
+        {"the widest address and its line end", "255.255.255.255\r\n", true},
+        {"an empty line", "\r\n", true},
         {"nothing", "", true},
         {"no file", nullptr, true},
+        {"an address cut short", "192.168.0.", false},
+        {"a part past 255", "192.168.0.256", false},
+        {"a part of four digits", "192.168.0.0002", false},
+        {"two addresses", "192.168.0.2\r\n10.0.0.1", false},
+        {"an address and a name, as in the hosts file", "127.0.0.1 localhost\r\n", false},
+        {"the hosts file", "# Copyright (c) 1993-2009 Microsoft Corp.\r\n127.0.0.1       localhost\r\n", false},
+        {"a word", "Unknown", false},
+        {"an address after a blank", " 10.0.0.1", false},
     };
     CopyField(App.core.LocalAddress, "192.168.0.2");
     for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearErrorLog();  // a refusal is told once in each log
         DeleteFileA(ipFile.c_str());
         uint64_t before = 0;
         if (row.held != nullptr) {
@@ -112,60 +126,81 @@ TEST_F(StatusLineTest, IpFileWrittenOnlyWhenItWouldChange)
             before = LastWriteTime(ipFile);
         }
         App.core.ReportStatus("Socket Connected..", false);
-        EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2") << row.label;
-        EXPECT_EQ(LastWriteTime(ipFile) != before, row.rewritten) << row.label;
+        EXPECT_EQ(ReadFileBytes(ipFile), row.rewritten ? std::string("192.168.0.2") : std::string(row.held));
+        EXPECT_EQ(LastWriteTime(ipFile) != before, row.rewritten);
+        if (row.rewritten)
+            continue;
+        EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS),
+                  "IP file not written: MYIP.TXT holds something other than an IP address. Probing goes on.\r\n"
+                  "Rotating to next host\r\n");
     }
-    // A read-only file that already holds the address is the one in use: no copy is made in the
-    // user's own folder for want of a write.
-    char own[MAX_PATH] = {};
-    ASSERT_TRUE(ProgramUserFolder(CSIDL_LOCAL_APPDATA, own, sizeof own));
-    const std::string ownFile = std::string(own) + "\\MYIP.TXT";
-    DeleteFileA(ownFile.c_str());
+    // Two progress reports in a row rewrite it twice.
     WriteFileBytes(ipFile, "192.168.0.2");
-    SetFileAttributesA(ipFile.c_str(), FILE_ATTRIBUTE_READONLY);
-    App.core.ReportStatus("Socket Connected..", false);
-    SetFileAttributesA(ipFile.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
-    EXPECT_FALSE(FileExists(ownFile));
-    DeleteFileA(ownFile.c_str());
+    for (const char *step : {"Resolving host address..", "Connecting Socket.."}) {
+        SetLongAgo(ipFile);
+        uint64_t before = LastWriteTime(ipFile);
+        App.core.ReportStatus(step, false);
+        EXPECT_NE(LastWriteTime(ipFile), before) << step;
+        EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2") << step;
+    }
 }
 
-// Between two reports another program changes or removes the file; the next report puts the
-// address back, however the last report had found the file.
-TEST_F(StatusLineTest, IpFileChangedBetweenReportsIsPutRight)
+// A path that is not this computer's file, or a file that is not an IP file, is refused: said once,
+// in the results and in the log with the path, and the reports go on.
+TEST_F(StatusLineTest, IpFileRefusalsAreToldOnceWithThePath)
 {
-    const std::string ipFile = directory + "\\MYIP.TXT";
+    CreateDirectoryA((directory + "\\sub").c_str(), nullptr);
+    WriteFileBytes(directory + "\\sub\\hosts", "127.0.0.1 localhost\r\n");
     struct Row {
         const char *label;
-        const char *written;  // nullptr: removed
+        std::string path;
+        const char *why;
     } rows[] = {
-        {"another address as long", "192.168.0.9"},
-        {"a longer text", "192.168.0.2 and more"},
-        {"emptied", ""},
-        {"removed", nullptr},
+        {"the null device", "NUL", "names a device"},
+        {"the null device with an extension, in a folder", "sub\\nul.txt", "names a device"},
+        {"the console, in any case, after a drive", "C:Con", "names a device"},
+        {"a device with blanks before its extension", directory + "\\sub\\Nul  .log", "names a device"},
+        {"another computer's share", "\\\\server\\share\\myip.txt", "is on another computer"},
+        {"another computer's share with slashes", "//server/share/myip.txt", "is on another computer"},
+        {"the device namespace", "\\\\.\\NUL", "names a device"},
+        {"a file that is not an IP file", directory + "\\sub\\hosts", "holds something other than an IP address"},
     };
     CopyField(App.core.LocalAddress, "192.168.0.2");
+    App.settings.LogErrors = 1;
     for (const Row &row : rows) {
-        for (bool foundHolding : {false, true}) {
-            SCOPED_TRACE(std::string(row.label) + (foundHolding ? ", after a report found it" : ", after a report wrote it"));
-            DeleteFileA(ipFile.c_str());
-            if (foundHolding)
-                WriteFileBytes(ipFile, "192.168.0.2");
-            App.core.ReportStatus("Connecting Socket..", false);
-            App.core.ReportStatus("Socket Connected..", false);  // this one finds it unchanged
-            ASSERT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
-            uint64_t seen = LastWriteTime(ipFile);
-            if (row.written == nullptr) {
-                DeleteFileA(ipFile.c_str());
-            } else {
-                WriteFileBytes(ipFile, row.written);
-                SetLongAgo(ipFile);  // a time of its own, whatever the clock's grain
-                ASSERT_NE(LastWriteTime(ipFile), seen);
-            }
-            App.core.ReportStatus("Resolving host address..", false);
-            EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
-        }
+        SCOPED_TRACE(row.label);
+        ClearErrorLog();
+        WriteSettings("[Special]\r\nMyIpPath=" + row.path + "\r\n");
+        const std::string told = "IP file not written: " + row.path + " " + row.why + ". Probing goes on.";
+        App.core.ReportStatus("Socket Connected..", false);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), told + "\r\nRotating to next host\r\n");
+        EXPECT_EQ(Log(), "\r\n" + Title() + "\r\n" + told + "my current IP address is 192.168.0.2");
+        App.core.ReportStatus("Connecting Socket..", false);
+        App.core.ReportStatus("an error", true);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "an error\r\nRotating to next host\r\n")
+            << "told once, and the reports go on";
+        EXPECT_EQ(Log().find(told, Log().find(told) + 1), std::string::npos) << "told once";
+        EXPECT_NE(Log().find("an error"), std::string::npos);
     }
+    EXPECT_EQ(ReadFileBytes(directory + "\\sub\\hosts"), "127.0.0.1 localhost\r\n") << "left as it was";
+
+    // Told again once the file was written in between, or in the next session's log; with LogErrors
+    // off, in the results alone.
+    const std::string path = directory + "\\sub\\hosts";
+    WriteSettings("[Special]\r\nMyIpPath=" + path + "\r\n");
+    const std::string told = "IP file not written: " + path + " holds something other than an IP address. Probing goes on.";
+    WriteFileBytes(path, "");
+    App.core.ReportStatus("written", false);
+    EXPECT_EQ(ReadFileBytes(path), "192.168.0.2");
+    WriteFileBytes(path, "a list of mine\r\n");
+    App.core.ReportStatus("refused again", false);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), told + "\r\nRotating to next host\r\n");
+    App.settings.LogErrors = 0;
+    ClearErrorLog();
+    App.core.ReportStatus("a new session", false);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), told + "\r\nRotating to next host\r\n");
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(ReadFileBytes(path), "a list of mine\r\n");
 }
 
 // Counts the texts set on a window, passing each on.
@@ -278,6 +313,26 @@ TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
               "\r\nTetherPro32 v3.1 online for 00:00:07; @IP 127.0.0.1\r\nRecv x; service probably not runningmy current IP"
               " address is 127.0.0.1")
         << "the first record carries the plain title; a progress report is never logged";
+}
+
+// A message (a server's reply inside it) shows as text: & is itself, not the mark of a shortcut
+// letter, and control characters other than tab and the line ends are blanks, in the results and
+// in the log alike.
+TEST_F(StatusLineTest, MessagesShowAsText)
+{
+    HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
+    EXPECT_TRUE(GetWindowLongA(results, GWL_STYLE) & SS_NOPREFIX) << "& shows as itself";
+    EXPECT_TRUE(GetWindowLongA(results, GWL_STYLE) & WS_VISIBLE);
+    ClearErrorLog();
+    CopyField(App.core.LocalAddress, "127.0.0.1");
+    const std::string message = "Q&A \x1b[2Jgone\x07\x08\x1a\x01\x1f\x7f|\ttab\r\nnext line\r\n";
+    const std::string shown = "Q&A  [2Jgone      |\ttab\r\nnext line\r\n";
+    const std::string title = Title();
+    App.core.ReportStatus(message.c_str(), true);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), shown + "\r\nRotating to next host\r\n");
+    EXPECT_EQ(Log(), "\r\n" + title + "\r\n" + shown + "my current IP address is 127.0.0.1");
+    MainWindowFrontEnd().ShowResults(message.c_str());
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), shown) << "shown alone, as text too";
 }
 
 TEST_F(StatusLineTest, GoEmptiesTheLogWhateverLogErrorsSays)

@@ -183,6 +183,137 @@ TEST(StatusFormats, ResultsTitleRecordAndPath)
     EXPECT_STREQ(text, "");
 }
 
+// Shown and logged as text: control characters but tab and the line ends become blanks; every
+// other byte, & and the code page's letters too, stays as it was.
+TEST(StatusFormats, ControlCharactersBecomeBlanks)
+{
+    struct Row {
+        const char *label;
+        std::string text;
+        std::string shown;
+    } rows[] = {
+        {"plain text", "Quote from h: A&B", "Quote from h: A&B"},
+        {"line ends and tabs kept", "a\tb\r\nc\nd\re", "a\tb\r\nc\nd\re"},
+        {"escape, bell, backspace, Ctrl+Z", "x\x1b[2Jy\x07\x08\x1az", "x [2Jy   z"},
+        {"every other C0 control and DEL", std::string("\x01\x02\x0b\x0c\x0e\x1f\x7f"), "       "},
+        {"the code page's upper half", "caf\xe9 \x80\xff", "caf\xe9 \x80\xff"},
+    };
+    for (const Row &row : rows) {
+        char text[64];
+        EXPECT_EQ(ShowAsText(text, sizeof text, row.text.c_str()), row.shown.size()) << row.label;
+        EXPECT_EQ(std::string(text), row.shown) << row.label;
+        FormatResultsText(text, sizeof text, row.text.c_str());
+        EXPECT_EQ(std::string(text), row.shown + "\r\nRotating to next host\r\n") << row.label;
+        FormatLogRecord(text, sizeof text, "T", row.text.c_str(), "1.2.3.4");
+        EXPECT_EQ(std::string(text), "\r\nT\r\n" + row.shown + "my current IP address is 1.2.3.4") << row.label;
+    }
+    char small[4];
+    EXPECT_EQ(ShowAsText(small, sizeof small, "\x1b\x1b\x1b\x1b\x1b"), 3u);
+    EXPECT_STREQ(small, "   ");
+    EXPECT_EQ(ShowAsText(small, 0, "x"), 0u);
+}
+
+// The IP file replaces only an IP file: a path of this computer that is no device, holding nothing or
+// one address.
+TEST(IpFileRules, DevicesAndOtherComputersAreRefused)
+{
+    struct Row {
+        const char *path;
+        IpFileRefusal why;
+    } rows[] = {
+        {"MYIP.TXT", IpFileRefusal::None},
+        {"C:\\Net\\myip.txt", IpFileRefusal::None},
+        {"sub/myip.txt", IpFileRefusal::None},
+        {"CONSOLE.TXT", IpFileRefusal::None},
+        {"COM10", IpFileRefusal::None},
+        {"COM0", IpFileRefusal::None},
+        {"LPT", IpFileRefusal::None},
+        {"NULL", IpFileRefusal::None},
+        {"C:\\CON\\myip.txt", IpFileRefusal::None},
+        {"my.nul", IpFileRefusal::None},
+        {"", IpFileRefusal::None},
+        {"C:\\dir\\", IpFileRefusal::None},
+        {"CON", IpFileRefusal::Device},
+        {"con", IpFileRefusal::Device},
+        {"PRN", IpFileRefusal::Device},
+        {"Aux.txt", IpFileRefusal::Device},
+        {"NUL", IpFileRefusal::Device},
+        {"nul.tar.gz", IpFileRefusal::Device},
+        {"CONIN$", IpFileRefusal::Device},
+        {"conout$.log", IpFileRefusal::Device},
+        {"NUL:", IpFileRefusal::Device},
+        {"NUL .txt", IpFileRefusal::Device},
+        {"C:NUL", IpFileRefusal::Device},
+        {"C:\\Windows\\System32\\drivers\\etc\\..\\con.txt", IpFileRefusal::Device},
+        {"sub/Lpt9", IpFileRefusal::Device},
+        {"\\\\server\\share\\myip.txt", IpFileRefusal::OtherComputer},
+        {"//server/share/myip.txt", IpFileRefusal::OtherComputer},
+        {"\\/server/share", IpFileRefusal::OtherComputer},
+        {"\\\\.\\COM1", IpFileRefusal::Device},
+        {"\\\\?\\C:\\myip.txt", IpFileRefusal::Device},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(static_cast<int>(RefusedIpFilePath(row.path)), static_cast<int>(row.why)) << row.path;
+    for (const char *port : {"COM", "LPT", "com", "Lpt"}) {
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            std::string name = std::string(port) + digit;
+            EXPECT_TRUE(NamesADevice(name.c_str())) << name;
+            EXPECT_TRUE(NamesADevice(("C:\\x\\" + name + ".txt").c_str())) << name;
+        }
+    }
+    EXPECT_FALSE(NamesADevice(nullptr));
+    EXPECT_FALSE(NamesAnotherComputer(nullptr));
+
+    char text[120];
+    FormatIpFileRefusal(text, sizeof text, "NUL", IpFileRefusal::Device);
+    EXPECT_STREQ(text, "IP file not written: NUL names a device. Probing goes on.");
+    FormatIpFileRefusal(text, sizeof text, "\\\\s\\x", IpFileRefusal::OtherComputer);
+    EXPECT_STREQ(text, "IP file not written: \\\\s\\x is on another computer. Probing goes on.");
+    FormatIpFileRefusal(text, sizeof text, "hosts", IpFileRefusal::NotAnAddress);
+    EXPECT_STREQ(text, "IP file not written: hosts holds something other than an IP address. Probing goes on.");
+}
+
+TEST(IpFileRules, OnlyNothingOrOneAddressIsReplaced)
+{
+    struct Row {
+        std::string held;
+        bool replaced;
+    } rows[] = {
+        {"", true},
+        {"\r\n", true},
+        {"\n", true},
+        {"192.168.0.2", true},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"255.255.255.255\r\n", true},
+        {"10.0.0.1\n", true},
+        {"010.000.000.001", true},
+        {"256.0.0.1", false},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"1.2.3.", false},
+        {".1.2.3", false},
+        {"1..2.3", false},
+        {"1.2.3.4 ", false},
+        {" 1.2.3.4", false},
+        {"1.2.3.4\r", false},
+        {"1.2.3.4\r\n\r\n", false},
+        {"1.2.3.4\n5.6.7.8", false},
+        {"1.2.3.0004", false},
+        {"localhost", false},
+        {"Unknown", false},
+        {"127.0.0.1 localhost", false},
+        {std::string("1.2.3.4\0", 8), false},
+        {"\r", false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(HoldsOnlyAnAddress(row.held.data(), row.held.size()), row.replaced) << "\"" << row.held << "\"";
+    EXPECT_TRUE(HoldsOnlyAnAddress(nullptr, 0));
+    EXPECT_FALSE(HoldsOnlyAnAddress(nullptr, 3));
+    std::string longest = "255.255.255.255\r\n";
+    EXPECT_EQ(longest.size(), kIpFileMostBytes);
+}
+
 TEST(PathRules, JoinFolderAndName)
 {
     struct Row {
