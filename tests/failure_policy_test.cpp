@@ -432,7 +432,6 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         {"the last one two hours ago", std::to_string(now - 7200), 1, true},
         {"clock set back: the last one half an hour ahead", std::to_string(now + 1800), 1, false},
         {"clock set back by days: a time that far ahead does not block", std::to_string(now + 3 * 86400), 1, true},
-        {"a stored time that is no number does not block", "yesterday", 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -472,6 +471,58 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
             EXPECT_EQ(App.core.counters.FailureCount, 3) << "as after a restart asked for";
         }
         EXPECT_EQ(TakePostedStops(), 0);
+    }
+}
+
+// LastRestart is digits alone. Any other text is said once, in the results and the log, and
+// replaced by the time now: no restart is made, and the next waits the hour.
+TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
+{
+    const std::string tooSoon =
+        "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
+    struct Case {
+        const char *label;
+        std::string stored;
+        int logErrors;
+    } cases[] = {
+        {"a letter after the digits", "123x", 1},
+        {"a sign", "+5", 1},
+        {"a decimal point", "1.0", 1},
+        {"a word", "yesterday", 1},
+        {"more than a 64-bit number holds", std::string(20, '9'), 1},
+        {"a word, errors not logged", "yesterday", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + c.stored + "\r\n");
+        DeleteFileA((directory + "\\tether.err").c_str());
+        App.settings.LogErrors = c.logErrors;
+        App.core.DescribeWinsockError(10060);
+        const std::string said = "Restart not made: the time of the last restart in the settings file (" + c.stored +
+                                 ") is not a number; it is now the time now, so restarts wait an hour. Probing "
+                                 "stays stopped.";
+        const uint64_t before = SecondsSince1970();
+        for (int stop = 1; stop <= 2; ++stop) {
+            SCOPED_TRACE("Stop " + std::to_string(stop));
+            App.core.counters.FailureCount = 3;
+            App.core.RunErrorAction();
+            EXPECT_FALSE(ConfirmRestartWarning()) << "warned of a restart";
+            const std::string results = ControlText(window, IDC_TETHER_RESULTS);
+            EXPECT_NE(results.find(stop == 1 ? said : tooSoon), std::string::npos) << results;
+        }
+        const uint64_t after = SecondsSince1970();
+        EXPECT_EQ(Actions.restarts, 0);
+        const std::string kept = ReadSetting("Special", "LastRestart");
+        ASSERT_EQ(kept.find_first_not_of("0123456789"), std::string::npos) << kept;
+        EXPECT_GE(std::stoull(kept), before);
+        EXPECT_LE(std::stoull(kept), after);
+        const std::string log = ReadFileBytes(directory + "\\tether.err");
+        size_t first = log.find(said);
+        EXPECT_EQ(first != std::string::npos, c.logErrors != 0) << log;
+        if (first != std::string::npos) {
+            EXPECT_EQ(log.find(said, first + 1), std::string::npos) << "said twice";
+        }
     }
 }
 
