@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -132,6 +133,30 @@ void ProbeCore::CancelRestart()
     ReportStatus(kRestartCancelled, LogErrors());
 }
 
+namespace {
+
+// Whether the program a command line's beginning names exists, found as WinExec finds it: a name
+// with a folder where it says, a plain name along the system's search for programs (the program's
+// own folder, the current one, the system folders, PATH).
+bool ProgramFileFound(const char *name, void *)
+{
+    WCHAR wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH) == 0)
+        return false;  // longer than a path may be
+    WCHAR found[MAX_PATH];
+    const WCHAR *file = wide;
+    if (wcspbrk(wide, L"\\/:") == nullptr) {
+        DWORD length = SearchPathW(nullptr, wide, nullptr, MAX_PATH, found, nullptr);
+        if (length == 0 || length >= MAX_PATH)
+            return false;
+        file = found;
+    }
+    DWORD attributes = GetFileAttributesW(file);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
 // Runs the configured program once the counters are cleared; only this action reports failing.
 void ProbeCore::RunConfiguredProgram()
 {
@@ -141,14 +166,21 @@ void ProbeCore::RunConfiguredProgram()
     ReadSettingText(Keys::ProgramNameAtStop, program, sizeof program);
     if (EqualsNoCase(program, kProgramNamePlaceholder))
         return;  // the options dialog's caption for "none picked", saved by older versions
-    char commandLine[sizeof program + 2];
-    ProgramCommand command = ProgramCommandLine(program, commandLine, sizeof commandLine);
+    char commandLine[sizeof program + 8];
+    ProgramCommand command = ProgramCommandLine(program, commandLine, sizeof commandLine, ProgramFileFound);
     if (command == ProgramCommand::Nothing)
         return;
     if (command == ProgramCommand::Refused) {
         char message[400];
         FormatText(message, sizeof message, "%s was not run: only the program's path, at the start, may be in quotes.",
                    program);
+        front_->ShowErrorBox(message, kNotRunCaption);
+        return;
+    }
+    if (command == ProgramCommand::NotFound) {
+        char message[400];
+        FormatText(message, sizeof message, "%s was not run: no program was found in the text.", program);
+        ReportStatus(message, LogErrors());
         front_->ShowErrorBox(message, kNotRunCaption);
         return;
     }
