@@ -219,7 +219,7 @@ class MainWindowSide final : public ProbeFrontEnd {
 
     void PressDueButtons() override
     {
-        if (ListedButtonsDue(Platform.GetTickCount()))
+        if (ListedButtonsDue(Platform.GetTickCount(), App.ListedPresses))
             PressListedButtons();
     }
     void AnswerAmericaOnline() override { ::AnswerAmericaOnline(); }

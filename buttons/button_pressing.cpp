@@ -24,12 +24,6 @@ bool ListedButtonsDue(DWORD tickReading, ListedPressTimes &times)
     return due;
 }
 
-namespace {
-ListedPressTimes ProgramPresses;
-}  // namespace
-
-bool ListedButtonsDue(DWORD tickReading) { return ListedButtonsDue(tickReading, ProgramPresses); }
-
 // The list's length as the settings file last gave it: read again only when the file changed, so
 // that a pass with no list costs no profile call.
 namespace {

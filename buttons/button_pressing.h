@@ -18,8 +18,6 @@ struct ListedPressTimes {
 // have passed since the last pass, or none has been made yet. The ticks come at a fixed phase of
 // the clock, so the multiple alone may never come round. A pass found due is noted in times.
 bool ListedButtonsDue(DWORD tickReading, ListedPressTimes &times);
-// The same over the program's own record of its passes.
-bool ListedButtonsDue(DWORD tickReading);
 
 // Reads "ButtonCount" and every "Button%d" entry afresh and posts one press for each entry whose
 // window is open. Entries without a title or an identifier are passed over.
