@@ -174,7 +174,7 @@ class MainWindowSide final : public ProbeFrontEnd {
 
     void PressDueButtons() override
     {
-        if (ListedButtonsDue(Platform.GetTickCount()))
+        if (ListedButtonsDue(Platform.GetTickCount(), App.ListedPresses))
             PressListedButtons();
     }
     void AnswerAmericaOnline() override { ::AnswerAmericaOnline(); }
@@ -352,6 +352,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
     ForgetFoundControls(window);
     CopyField(App.core.LocalAddress, "Unknown");
     App.MainWindow = window;
+    App.core.TakeStartClock();  // the mark the Time service's replies are judged by, for the run
     App.KeepAwake = ReadSettingNumber(Keys::KeepAwake) != 0;
     AppendSystemMenu(window);
     SetWindowTextA(window, kProgramTitle);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/switches.h"
+#include "buttons/button_pressing.h"
 #include "probe/probe_core.h"
 #include "probe/probe_front_end.h"
 #include "probe/probe_settings.h"
@@ -46,6 +47,8 @@ struct AppShell {
     CommandLine startSwitches;
     // The tip the notification-area icon holds, as last given to the shell.
     char TrayTip[64] = {};
+    // When the listed buttons were last pressed.
+    ListedPressTimes ListedPresses;
 };
 
 extern AppShell App;

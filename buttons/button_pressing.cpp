@@ -13,7 +13,16 @@ constexpr const char kAolTitle[] = "America Online";
 // Always to the top-level window; its result is not looked at.
 static void PostPress(HWND window, WPARAM command) { PostMessageA(window, WM_COMMAND, command, 0); }
 
-bool ListedButtonsDue(DWORD tickReading) { return tickReading % 20 == 0; }
+bool ListedButtonsDue(DWORD tickReading, ListedPressTimes &times)
+{
+    // Unsigned, the time since the last pass is right across the clock's wrap.
+    const bool due = tickReading % 20 == 0 || !times.pressed || tickReading - times.lastPass >= kListedPressGapMs;
+    if (due) {
+        times.pressed = true;
+        times.lastPass = tickReading;
+    }
+    return due;
+}
 
 // The list's length as the settings file last gave it: read again only when the file changed, so
 // that a pass with no list costs no profile call.

@@ -71,11 +71,31 @@ static BOOL CallFileDialog(const char *name, LPOPENFILENAMEA record)
 static BOOL WINAPI LoadedGetOpenFileNameA(LPOPENFILENAMEA record) { return CallFileDialog("GetOpenFileNameA", record); }
 static BOOL WINAPI LoadedGetSaveFileNameA(LPOPENFILENAMEA record) { return CallFileDialog("GetSaveFileNameA", record); }
 
+// Windows XP has no GetTickCount64: there the 32-bit clock is carried past each wrap it is seen to
+// make, which holds while it is read at least every 49 days.
+static ULONGLONG WINAPI RealGetTickCount64()
+{
+    using TickCount64 = ULONGLONG(WINAPI *)();
+    static const TickCount64 system = reinterpret_cast<TickCount64>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+    if (system != nullptr)
+        return system();
+    static DWORD lastReading = 0;
+    static ULONGLONG wraps = 0;
+    const DWORD reading = ::GetTickCount();
+    if (reading < lastReading)
+        wraps += 0x100000000ULL;
+    lastReading = reading;
+    return wraps + reading;
+}
+
 // Until the program names its help viewer there is none: the help file is not shown.
 static BOOL NoHelpViewer(HWND, LPCSTR, UINT) { return FALSE; }
 
 static PlatformSeams RealPlatform = {
     ::GetTickCount,
+    RealGetTickCount64,
+    ::GetSystemTimeAsFileTime,
     ::MessageBoxA,
     ::MessageBeep,
     ::Shell_NotifyIconA,

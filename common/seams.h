@@ -1,6 +1,6 @@
 // The platform calls a test must not make for real (the clock setting, a restart, a beep, a box
 // that waits for a person, a file picker, the help viewer), the failures that cannot be provoked
-// otherwise, and the millisecond clock. Production code calls through this table only; each entry
+// otherwise, and the clocks. Production code calls through this table only; each entry
 // defaults to the real call and adds no behaviour.
 #pragma once
 #include <winsock.h>
@@ -10,6 +10,11 @@
 
 struct PlatformSeams {
     DWORD(WINAPI *GetTickCount)();
+    // The millisecond clock without the 32-bit wrap (GetTickCount64; before Vista, GetTickCount
+    // carried past its wraps).
+    ULONGLONG(WINAPI *GetTickCount64)();
+    // The computer's clock, UTC: what a recorded clock setting moves in a test.
+    void(WINAPI *GetSystemTimeAsFileTime)(LPFILETIME now);
     int(WINAPI *MessageBoxA)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
     BOOL(WINAPI *MessageBeep)(UINT type);
     BOOL(WINAPI *Shell_NotifyIconA)(DWORD action, PNOTIFYICONDATAA data);

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool www = in.ConsumeBool();
     bool noHost = in.ConsumeBool();
     int64_t nowFromReceived = in.ConsumeIntegralInRange<int64_t>(-3 * kDay, 3 * kDay);
-    int64_t builtFromReceived = in.ConsumeIntegralInRange<int64_t>(-3 * kDay, 3 * kDay);
+    // As far back as 21 years: a clock that lost its setting takes replies up to 20 years on.
+    int64_t builtFromReceived = in.ConsumeIntegralInRange<int64_t>(-21 * 366 * kDay, 3 * kDay);
     HeapText host(in.ConsumeRemainingBytesAsString());
 
     Field name(fieldSize);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(seconds == static_cast<int64_t>(since1900) + INT64_C(0x100000000) - from1900To1970);
 
     // Set only when not before the build date, and within a day of a clock that is not itself
-    // before it.
+    // before it; with a clock before it, up to 20 years after it.
     const int64_t now = seconds + nowFromReceived;
     const int64_t built = seconds + builtFromReceived;
     const char *refusal = ClockSettingRefusal(seconds, now, built);
@@ -68,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(refusal != nullptr && strcmp(refusal, "the time received is before this program was built.") == 0);
     else if (!clockBelievable)
         FUZZ_CHECK(refusal != nullptr && strcmp(refusal, "it would move the clock by more than a day.") == 0);
+    else if (now < built && -builtFromReceived > (20 * 365 + 5) * kDay)
+        FUZZ_CHECK(refusal != nullptr && strcmp(refusal, "it is more than 20 years after this program was built.") == 0);
     else
         FUZZ_CHECK(refusal == nullptr);
 

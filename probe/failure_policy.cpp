@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -24,44 +25,66 @@ constexpr const char kRestartNotKept[] =
 // At most one automatic restart in this many seconds.
 constexpr uint64_t kRestartSpacing = 60 * 60;
 
-uint64_t SecondsSince1970()
+// The stored time of the last restart: none, a plain decimal number, or a text that is not one.
+enum class StoredRestart { None, Number, NotANumber };
+StoredRestart ReadLastRestart(const char (&text)[32], uint64_t &seconds)
 {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    constexpr uint64_t kSeconds1601To1970 = 11644473600ULL;
-    const uint64_t seconds = ticks / 10000000ULL;
-    return seconds > kSeconds1601To1970 ? seconds - kSeconds1601To1970 : 0;
-}
-
-// The stored time of the last restart; false when there is none or it is not plain decimal.
-bool ReadLastRestart(uint64_t &seconds)
-{
-    char text[32];
-    ReadSettingText(Keys::LastRestart, text, sizeof text);
     if (text[0] == '\0')
-        return false;
+        return StoredRestart::None;
     seconds = 0;
     for (const char *c = text; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9' || seconds > (UINT64_MAX - 9) / 10)
-            return false;
+            return StoredRestart::NotANumber;
         seconds = seconds * 10 + static_cast<uint64_t>(*c - '0');
     }
-    return true;
+    return StoredRestart::Number;
 }
 
-// A restart is made only when none was asked for within the hour before now, nor, as a clock set
-// back makes it look, within the hour after: a stored time further away does not block at all.
-bool RestartedWithinTheHour(uint64_t now)
+// Less than an hour apart, either way: a clock set back makes a restart look as if it lies ahead.
+bool WithinTheHour(int64_t now, uint64_t last)
 {
-    uint64_t last = 0;
-    if (!ReadLastRestart(last))
-        return false;
-    const uint64_t apart = now >= last ? now - last : last - now;
-    return apart < kRestartSpacing;
+    const int64_t stored = last > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(last);
+    const int64_t apart = now >= stored ? now - stored : stored - now;
+    return apart < static_cast<int64_t>(kRestartSpacing);
 }
 
 }  // namespace
+
+// A restart is made only when none was asked for within the hour before now, nor, as a clock set
+// back makes it look, within the hour after: a stored time further away does not block at all. The
+// hour is counted on the clock as it is and on the clock without the moves the Time service made in
+// this run, so a reply that moved it cannot lift the guard. A stored time that is not a number is
+// said once and replaced by the time now: restarts then wait an hour. True, with the reason
+// reported, when no restart may be made now.
+bool ProbeCore::RestartRefusedByTheHour()
+{
+    const int64_t now = ComputerClockSeconds();
+    char text[32];
+    ReadSettingText(Keys::LastRestart, text, sizeof text);
+    uint64_t last = 0;
+    switch (ReadLastRestart(text, last)) {
+    case StoredRestart::None:
+        return false;
+    case StoredRestart::NotANumber: {
+        char written[32];
+        FormatText(written, sizeof written, "%I64d", static_cast<long long>(now));
+        WriteSettingText(Keys::LastRestart, written);
+        char message[300];
+        FormatText(message, sizeof message,
+                   "Restart not made: the time of the last restart in the settings file (%s) is not a number; it is "
+                   "now the time now, so restarts wait an hour. Probing stays stopped.",
+                   text);
+        ReportStatus(message, LogErrors());
+        return true;
+    }
+    case StoredRestart::Number:
+        break;
+    }
+    if (!WithinTheHour(now, last) && !WithinTheHour(now - clock.stepped, last))
+        return false;
+    ReportStatus(kRestartTooSoon, LogErrors());
+    return true;
+}
 
 // A restart closes every program without letting it save: the user is warned first, and the
 // restart made only when the warning runs out or they confirm it. A restart the hour's guard would
@@ -70,10 +93,8 @@ void ProbeCore::RestartComputer()
 {
     if (restartWaiting_)
         return;  // the warning on show goes on counting down
-    if (RestartedWithinTheHour(SecondsSince1970())) {
-        ReportStatus(kRestartTooSoon, LogErrors());
+    if (RestartRefusedByTheHour())
         return;
-    }
     const int failures = static_cast<int>(Settings().StopErrorCount);
     char why[400];
     FormatText(why, sizeof why, "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s",
@@ -88,14 +109,12 @@ void ProbeCore::GoAheadWithRestart()
     if (!restartWaiting_)
         return;
     restartWaiting_ = false;
-    const uint64_t now = SecondsSince1970();
-    const bool log = LogErrors();
-    if (RestartedWithinTheHour(now)) {
-        ReportStatus(kRestartTooSoon, log);
+    if (RestartRefusedByTheHour())
         return;
-    }
+    const int64_t now = ComputerClockSeconds();
+    const bool log = LogErrors();
     char written[32];
-    FormatText(written, sizeof written, "%I64u", static_cast<unsigned long long>(now));
+    FormatText(written, sizeof written, "%I64d", static_cast<long long>(now));
     WriteSettingText(Keys::LastRestart, written);
     char kept[32];
     ReadSettingText(Keys::LastRestart, kept, sizeof kept);
@@ -114,6 +133,30 @@ void ProbeCore::CancelRestart()
     ReportStatus(kRestartCancelled, LogErrors());
 }
 
+namespace {
+
+// Whether the program a command line's beginning names exists, found as WinExec finds it: a name
+// with a folder where it says, a plain name along the system's search for programs (the program's
+// own folder, the current one, the system folders, PATH).
+bool ProgramFileFound(const char *name, void *)
+{
+    WCHAR wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH) == 0)
+        return false;  // longer than a path may be
+    WCHAR found[MAX_PATH];
+    const WCHAR *file = wide;
+    if (wcspbrk(wide, L"\\/:") == nullptr) {
+        DWORD length = SearchPathW(nullptr, wide, nullptr, MAX_PATH, found, nullptr);
+        if (length == 0 || length >= MAX_PATH)
+            return false;
+        file = found;
+    }
+    DWORD attributes = GetFileAttributesW(file);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
 // Runs the configured program once the counters are cleared; only this action reports failing.
 void ProbeCore::RunConfiguredProgram()
 {
@@ -123,14 +166,21 @@ void ProbeCore::RunConfiguredProgram()
     ReadSettingText(Keys::ProgramNameAtStop, program, sizeof program);
     if (EqualsNoCase(program, kProgramNamePlaceholder))
         return;  // the options dialog's caption for "none picked", saved by older versions
-    char commandLine[sizeof program + 2];
-    ProgramCommand command = ProgramCommandLine(program, commandLine, sizeof commandLine);
+    char commandLine[sizeof program + 8];
+    ProgramCommand command = ProgramCommandLine(program, commandLine, sizeof commandLine, ProgramFileFound);
     if (command == ProgramCommand::Nothing)
         return;
     if (command == ProgramCommand::Refused) {
         char message[400];
         FormatText(message, sizeof message, "%s was not run: only the program's path, at the start, may be in quotes.",
                    program);
+        front_->ShowErrorBox(message, kNotRunCaption);
+        return;
+    }
+    if (command == ProgramCommand::NotFound) {
+        char message[400];
+        FormatText(message, sizeof message, "%s was not run: no program was found in the text.", program);
+        ReportStatus(message, LogErrors());
         front_->ShowErrorBox(message, kNotRunCaption);
         return;
     }

@@ -30,6 +30,20 @@ constexpr uint32_t kWakeGraceMs = 10000;
 // takes it that the computer is awake after all.
 constexpr uint32_t kUnannouncedSleepMs = 30000;
 
+// The computer's clock as the Time service judges its replies by: as it stood when the program
+// started, carried forward by the millisecond clock since, so that a reply that moved the clock
+// does not move the mark the next one is judged by. Also how far the service has moved the clock
+// in this run, which the hour between restarts is counted without.
+struct ServiceClock {
+    bool taken = false;
+    int64_t startSeconds = 0;  // seconds since 1970 UTC at the start
+    uint64_t startTick = 0;    // the 64-bit millisecond clock then
+    int64_t stepped = 0;       // the sum of the moves the Time service made, in seconds, forward positive
+};
+
+// The computer's clock: seconds since 1970 UTC.
+int64_t ComputerClockSeconds();
+
 class ProbeCore {
   public:
     explicit ProbeCore(ProbeFrontEnd &frontEnd) : front_(&frontEnd) {}
@@ -64,6 +78,9 @@ class ProbeCore {
     // later, and the time asleep is neither time on line nor charged. Only the first resume after a
     // suspend acts (the system may tell one wake twice).
     void OnResume();
+    // The program starts: the computer's clock now is the mark the Time service's replies are
+    // judged by for the whole run (taken at the first reply when this was not called).
+    void TakeStartClock();
     // Whole seconds until the next probe is due, 0 when it is; the interval before the first tick.
     uint32_t SecondsToNextProbe() const;
     // Handlers of WM_PROBE_SOCKET and WM_PROBE_RESOLVED.
@@ -138,6 +155,7 @@ class ProbeCore {
     // The session's probes: the latest records and the figures, for the history window. Go begins
     // a new session.
     ProbeHistory history;
+    ServiceClock clock;
 
   private:
     const ProbeSettings &Settings() const { return front_->Settings(); }
@@ -170,6 +188,8 @@ class ProbeCore {
     void RestoreTimeZone();
     bool FormatShownTime(__time64_t when, char (&text)[256]);
     void ReadTimeReply();
+    int64_t StartClockCarriedForward();
+    bool SetClock(__time64_t when, char (&reason)[256]);
 
     // the probe's record: opened at its start, closed with its outcome
     void OpenRecord(Service service, const char *host);
@@ -182,6 +202,9 @@ class ProbeCore {
     bool StopCountIsSet() const { return Settings().StopErrorCount >= 1; }
     void RestartComputer();
     void RunConfiguredProgram();
+
+    // the hour between automatic restarts
+    bool RestartRefusedByTheHour();
 
     ProbeFrontEnd *front_;
     bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered

@@ -23,13 +23,18 @@ int64_t TimeReplySeconds(uint32_t secondsSince1900)
     return static_cast<int64_t>(static_cast<uint32_t>(secondsSince1900 - from1900To1970));
 }
 
-const char *ClockSettingRefusal(int64_t received, int64_t now, int64_t builtAt)
+const char *ClockSettingRefusal(int64_t received, int64_t reference, int64_t builtAt)
 {
     const int64_t oneDay = 86400;
+    const int64_t twentyYears = (20 * 365 + 5) * oneDay;
     if (received < builtAt)
         return "the time received is before this program was built.";
-    if (now >= builtAt && (received - now > oneDay || now - received > oneDay))
-        return "it would move the clock by more than a day.";
+    if (reference >= builtAt) {
+        if (received - reference > oneDay || reference - received > oneDay)
+            return "it would move the clock by more than a day.";
+    } else if (received - builtAt > twentyYears) {
+        return "it is more than 20 years after this program was built.";
+    }
     return nullptr;
 }
 
@@ -80,10 +85,13 @@ constexpr int64_t ParseCompilerDate(const char *date)
 }
 
 // Taken when this file is compiled (the compiler follows SOURCE_DATE_EPOCH for reproducible builds).
-constexpr int64_t kCompilerDateSeconds = ParseCompilerDate(__DATE__);
+constexpr char kCompilerDate[] = __DATE__;
+constexpr int64_t kCompilerDateSeconds = ParseCompilerDate(kCompilerDate);
 
 }  // namespace
 
 int64_t CompilerDateSeconds(const char *date) { return ParseCompilerDate(date); }
 
 int64_t ProgramBuiltAt() { return kCompilerDateSeconds > 86400 ? kCompilerDateSeconds - 86400 : 0; }
+
+const char *ProgramCompilerDate() { return kCompilerDate; }

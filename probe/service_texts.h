@@ -14,10 +14,13 @@ int64_t TimeReplySeconds(uint32_t secondsSince1900);
 
 // A Time reply is not authenticated, so its time is set on the clock only when it is believable.
 // Returns why it must not be set ("the time received is before this program was built.", "it would
-// move the clock by more than a day."), or nullptr when it may be. received, now and builtAt are
-// seconds since 1970 UTC. The one-day limit holds only while the computer's own clock is not itself
-// before builtAt: a clock that lost its setting (a flat battery) is put right from any later time.
-const char *ClockSettingRefusal(int64_t received, int64_t now, int64_t builtAt);
+// move the clock by more than a day.", "it is more than 20 years after this program was built."),
+// or nullptr when it may be. received, reference and builtAt are seconds since 1970 UTC; reference
+// is the computer's clock as it stood when the program started, carried forward by the time since,
+// so that the replies of a run together move the clock by a day at most, however many there are.
+// The day's limit holds only while that clock is not itself before builtAt: a clock that lost its
+// setting (a flat battery) is put right from any time up to 20 years after the build.
+const char *ClockSettingRefusal(int64_t received, int64_t reference, int64_t builtAt);
 
 // Seconds since 1970 UTC of midnight at the start of a compiler date ("Mmm dd yyyy", as __DATE__
 // gives it); -1 for a text not of that form.
@@ -27,3 +30,6 @@ int64_t CompilerDateSeconds(const char *date);
 // date is its own local day, which can begin up to 14 hours before that day begins in UTC. 0 when
 // the build date is unknown.
 int64_t ProgramBuiltAt();
+// The compiler date ProgramBuiltAt is taken from ("Mmm dd yyyy"), as the file that keeps it was
+// compiled.
+const char *ProgramCompilerDate();

@@ -56,11 +56,37 @@ const TextService *TextServiceOf(Service service)
     return nullptr;
 }
 
-// Sets the computer's clock to the received time, which is UTC, when that time is believable.
-// Returns false, with why in reason, when the clock was not set.
-bool SetClock(__time64_t when, char (&reason)[256])
+}  // namespace
+
+int64_t ComputerClockSeconds()
 {
-    if (const char *refusal = ClockSettingRefusal(when, _time64(nullptr), ProgramBuiltAt())) {
+    FILETIME now = {};
+    Platform.GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr int64_t kSeconds1601To1970 = 11644473600LL;
+    return static_cast<int64_t>(ticks / 10000000ULL) - kSeconds1601To1970;
+}
+
+void ProbeCore::TakeStartClock()
+{
+    clock.taken = true;
+    clock.startSeconds = ComputerClockSeconds();
+    clock.startTick = Platform.GetTickCount64();
+}
+
+int64_t ProbeCore::StartClockCarriedForward()
+{
+    if (!clock.taken)
+        TakeStartClock();
+    return clock.startSeconds + static_cast<int64_t>((Platform.GetTickCount64() - clock.startTick) / 1000);
+}
+
+// Sets the computer's clock to the received time, which is UTC, when that time is believable: it
+// is judged by the clock as it stood at the start, so that the replies of a run together move the
+// clock by a day at most. Returns false, with why in reason, when the clock was not set.
+bool ProbeCore::SetClock(__time64_t when, char (&reason)[256])
+{
+    if (const char *refusal = ClockSettingRefusal(when, StartClockCarriedForward(), ProgramBuiltAt())) {
         CopyField(reason, refusal);
         return false;
     }
@@ -69,22 +95,23 @@ bool SetClock(__time64_t when, char (&reason)[256])
         DescribeSystemError(ERROR_INVALID_PARAMETER, reason, sizeof reason);
         return false;
     }
-    SYSTEMTIME clock = {};
-    clock.wYear = static_cast<WORD>(utc->tm_year + 1900);
-    clock.wMonth = static_cast<WORD>(utc->tm_mon + 1);
-    clock.wDayOfWeek = static_cast<WORD>(utc->tm_wday);
-    clock.wDay = static_cast<WORD>(utc->tm_mday);
-    clock.wHour = static_cast<WORD>(utc->tm_hour);
-    clock.wMinute = static_cast<WORD>(utc->tm_min);
-    clock.wSecond = static_cast<WORD>(utc->tm_sec);
-    clock.wMilliseconds = 0;
-    if (Platform.SetSystemTime(&clock))
+    SYSTEMTIME set = {};
+    set.wYear = static_cast<WORD>(utc->tm_year + 1900);
+    set.wMonth = static_cast<WORD>(utc->tm_mon + 1);
+    set.wDayOfWeek = static_cast<WORD>(utc->tm_wday);
+    set.wDay = static_cast<WORD>(utc->tm_mday);
+    set.wHour = static_cast<WORD>(utc->tm_hour);
+    set.wMinute = static_cast<WORD>(utc->tm_min);
+    set.wSecond = static_cast<WORD>(utc->tm_sec);
+    set.wMilliseconds = 0;
+    const int64_t before = ComputerClockSeconds();
+    if (Platform.SetSystemTime(&set)) {
+        clock.stepped += static_cast<int64_t>(when) - before;  // the hour between restarts leaves it out
         return true;
+    }
     DescribeSystemError(GetLastError(), reason, sizeof reason);  // most often the right to set the clock is missing
     return false;
 }
-
-}  // namespace
 
 // A reply read: the probe has succeeded, which ends a run of failures.
 void ProbeCore::CountReceived()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_dialog.h"
 #include "buttons/button_entry.h"
 #include "buttons/button_pressing.h"
 #include "settings/settings_file.h"
@@ -191,8 +192,46 @@ TEST(ButtonEntryRule, ListedButtonsFireOnClockReadingsThatAreMultiplesOf20)
         {"0xFFFFFFEC, -20 as signed but not a multiple of 20", 0xFFFFFFECu, false},
         {"0xFFFFFFFF", 0xFFFFFFFFu, false},
     };
-    for (const Row &row : rows)
-        EXPECT_EQ(ListedButtonsDue(row.reading), row.fires) << row.label;
+    for (const Row &row : rows) {
+        // The last pass a second before: only the reading's rule can make this one due.
+        ListedPressTimes times;
+        times.pressed = true;
+        times.lastPass = row.reading - 1000;
+        EXPECT_EQ(ListedButtonsDue(row.reading, times), row.fires) << row.label;
+        EXPECT_EQ(times.lastPass, row.fires ? row.reading : row.reading - 1000) << row.label;
+    }
+}
+
+// Ticks come at a fixed phase of the clock: at 1000 ms steps from a reading that is no multiple of
+// 20, the reading's rule never fires, and the time since the last pass must.
+TEST(ButtonEntryRule, ListedButtonsFireAtLeastEvery20Seconds)
+{
+    struct Row {
+        const char *label;
+        DWORD first;  // the first tick's reading
+        DWORD step;   // between ticks
+    } rows[] = {
+        {"a phase that is never a multiple of 20", 1000007, 1000},
+        {"a phase that always is", 1000000, 1000},
+        {"ticks late by a few milliseconds each", 123451, 1003},
+        {"across the clock's wrap", 0xFFFFFFFFu - 30500, 1000},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        ListedPressTimes times;
+        std::vector<DWORD> passes;
+        for (DWORD i = 0; i < 200; ++i) {
+            const DWORD reading = row.first + i * row.step;
+            if (ListedButtonsDue(reading, times))
+                passes.push_back(reading);
+        }
+        ASSERT_FALSE(passes.empty());
+        EXPECT_EQ(passes.front(), row.first) << "the first tick of the run presses";
+        for (size_t i = 1; i < passes.size(); ++i)
+            EXPECT_LE(passes[i] - passes[i - 1], kListedPressGapMs + row.step - 1) << "pass " << i;
+        const DWORD last = row.first + 199 * row.step;
+        EXPECT_LT(last - passes.back(), kListedPressGapMs);
+    }
 }
 
 TEST_F(ButtonPressingTest, IdentifierTextBecomesTheCommandWordPostedToTheTopLevelWindow)
@@ -353,6 +392,31 @@ TEST_F(ButtonPressingTest, TheListIsReadAfreshAtEveryPass)
     RemoveSettings();
     PressListedButtons();
     EXPECT_EQ(Delivered(), Sequence{});
+}
+
+// A box of another program waiting for an answer, listed; the main window's ticks at a fixed phase
+// of the clock, as Windows and Wine give them, a minute long: its button is pressed at least every
+// 20 seconds.
+TEST_F(ButtonPressingTest, AListedButtonIsPressedAtLeastEvery20SecondsOfTicks)
+{
+    OpenTarget("Tether Save Changes");
+    WriteSettings(ButtonList("1", {"Tether Save Changes;Cancel;2"}));
+    OpenMainDialog();
+    std::vector<int> pressedAt;  // seconds into the minute
+    for (int second = 0; second <= 60; ++second) {
+        Seen.tick = 5000007 + static_cast<DWORD>(second) * 1000;  // never a multiple of 20
+        MainWindowFrontEnd().PressDueButtons();
+        for (const Received &press : Delivered()) {
+            EXPECT_EQ(press, (Received{"Tether Save Changes", 2, 0}));
+            pressedAt.push_back(second);
+        }
+    }
+    CloseMainDialog();
+    ASSERT_FALSE(pressedAt.empty()) << "never pressed";
+    EXPECT_LE(pressedAt.front(), 20);
+    for (size_t i = 1; i < pressedAt.size(); ++i)
+        EXPECT_LE(pressedAt[i] - pressedAt[i - 1], 20) << "between presses " << i - 1 << " and " << i;
+    EXPECT_LE(60 - pressedAt.back(), 20);
 }
 
 TEST_F(ButtonPressingTest, AmericaOnlineWindowsAreAnsweredInOrder)

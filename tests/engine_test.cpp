@@ -627,6 +627,39 @@ TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
     }
 }
 
+// Lookups that never answer, as a cancelled one on Windows: each gets a handle of its own, and the
+// buffer it was given is noted.
+namespace {
+std::vector<char *> SilentLookupBuffers;
+HANDLE PASCAL SilentLookup(HWND, u_int, const char *, char *buffer, int)
+{
+    SilentLookupBuffers.push_back(buffer);
+    return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x70000 + SilentLookupBuffers.size()));
+}
+}  // namespace
+
+// With every buffer held by a lookup that may still write it, the one held longest is handed out
+// again: that lookup has had the most time to end, the newest the least.
+TEST_F(Engine, WhenEveryLookupBufferIsHeldTheLongestHeldIsTakenAgain)
+{
+    Idle();
+    SilentLookupBuffers.clear();
+    Platform.WSAAsyncGetHostByName = SilentLookup;
+    const int rounds = 3 * kLookupBuffers;
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE("lookup " + std::to_string(i + 1));
+        ASSERT_TRUE(StartAsScheduler(Service::Knock, "silent.example"));
+        App.core.CloseServiceProbe(Service::Knock);  // the next due time closes it, unanswered
+    }
+    ASSERT_EQ(SilentLookupBuffers.size(), static_cast<size_t>(rounds));
+    for (int i = 0; i < kLookupBuffers; ++i)
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(SilentLookupBuffers[i], SilentLookupBuffers[j]) << "a free buffer first: " << i << " and " << j;
+    for (int i = kLookupBuffers; i < rounds; ++i)
+        EXPECT_EQ(SilentLookupBuffers[i], SilentLookupBuffers[i - kLookupBuffers])
+            << "lookup " << i + 1 << " takes the buffer of lookup " << i + 1 - kLookupBuffers;
+}
+
 // Wine numbers the lookups of a process in 16 bits, from 0xDEAE on and past 0 to 1. Makes lookups
 // of its own (a dotted text, answered at once) until the next one the engine starts gets handle 1,
 // the wParam of the completion the engine posts itself for a dotted address. False on a system

@@ -250,8 +250,9 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
         {"both actions on, code listed: only the restart",
          "RebootOnError=1\r\nErrorCodes=10061 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n", 3, 3, 0, 10061, 1,
          {}, 3, 0},
-        {"program: counters cleared, program run", "RunProgramOnError=1\r\nProgramName=C:\\tools\\redial.exe\r\n", 3, 3,
-         1, 10060, 0, {"C:\\tools\\redial.exe"}, 0, 0},
+        {"program: counters cleared, program run",
+         "RunProgramOnError=1\r\nProgramName=C:\\windows\\system32\\cmd.exe /c exit\r\n", 3, 3, 1, 10060, 0,
+         {"C:\\windows\\system32\\cmd.exe /c exit"}, 0, 0},
         {"program with an empty name: counters cleared, nothing run", "RunProgramOnError=1\r\nProgramName=\r\n", 3, 3,
          1, 10060, 0, {}, 0, 0},
         {"no program name at all", "RunProgramOnError=1\r\n", 3, 0, 3, 10060, 0, {}, 0, 0},
@@ -291,11 +292,11 @@ TEST_F(FailurePolicy, AProgramThatCannotRunIsReportedInABox)
 {
     Platform.WinExec = RecordLaunch;
     Actions.launchResult = 31;
-    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=redial.exe\r\n");
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=cmd.exe\r\n");
     App.core.counters.FailureCount = 3;
     App.core.RunErrorAction();
     ASSERT_EQ(Seen.boxes.size(), 1u);
-    EXPECT_EQ(Seen.boxes[0].text, "redial.exe errored 31");
+    EXPECT_EQ(Seen.boxes[0].text, "cmd.exe errored 31");
     EXPECT_EQ(Seen.boxes[0].caption, "WinExec call failed");
     EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
     EXPECT_EQ(Seen.boxes[0].owner, window);
@@ -317,17 +318,29 @@ TEST_F(FailurePolicy, TheProgramIsReallyStarted)
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
 }
 
-TEST_F(FailurePolicy, AMissingProgramGivesTheWinExecBox)
+// A text in which no beginning names a program file runs nothing: the box and the results say so,
+// and the log when errors are logged.
+TEST_F(FailurePolicy, AMissingProgramIsToldInTheBoxAndTheLog)
 {
-    std::string missing = directory + "\\no-such-program.exe";
-    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + missing + "\r\n");
-    App.core.counters.StartFailureCount = 3;
-    App.core.RunErrorAction();
-    ASSERT_EQ(Seen.boxes.size(), 1u);
-    EXPECT_EQ(Seen.boxes[0].text, missing + " errored 2") << "ERROR_FILE_NOT_FOUND";
-    EXPECT_EQ(Seen.boxes[0].caption, "WinExec call failed");
-    EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
-    EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+    const std::string missing = directory + "\\no-such-program.exe /now";
+    for (int logErrors : {1, 0}) {
+        SCOPED_TRACE(logErrors ? "errors logged" : "errors not logged");
+        Seen.boxes.clear();
+        DeleteFileA((directory + "\\tether.err").c_str());
+        App.settings.LogErrors = logErrors;
+        WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + missing + "\r\n");
+        App.core.counters.StartFailureCount = 3;
+        App.core.RunErrorAction();
+        const std::string said = missing + " was not run: no program was found in the text.";
+        ASSERT_EQ(Seen.boxes.size(), 1u);
+        EXPECT_EQ(Seen.boxes[0].text, said);
+        EXPECT_EQ(Seen.boxes[0].caption, "Program not run");
+        EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
+        EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find(said), std::string::npos);
+        const std::string log = ReadFileBytes(directory + "\\tether.err");
+        EXPECT_EQ(log.find(said) != std::string::npos, logErrors != 0) << log;
+        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+    }
 }
 
 TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
@@ -346,30 +359,77 @@ TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
 }
 
+// Files of the test's own, made for real and taken away at the end.
+class MadeFiles {
+  public:
+    MadeFiles() = default;
+    MadeFiles(const MadeFiles &) = delete;
+    MadeFiles &operator=(const MadeFiles &) = delete;
+    ~MadeFiles()
+    {
+        for (auto file = files_.rbegin(); file != files_.rend(); ++file)
+            DeleteFileA(file->c_str());
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
+            RemoveDirectoryA(folder->c_str());
+    }
+    void Folder(const std::string &path)
+    {
+        if (CreateDirectoryA(path.c_str(), nullptr))
+            folders_.push_back(path);
+    }
+    void File(const std::string &path)
+    {
+        WriteFileBytes(path, "MZ");
+        files_.push_back(path);
+    }
+
+  private:
+    std::vector<std::string> files_;
+    std::vector<std::string> folders_;
+};
+
+// ProgramName is a command line: the program is the longest beginning of it that names a file (as
+// it is or with ".exe"), the rest its arguments, and the program passed quoted when it holds a
+// blank. Stored lines such as "rasdial.exe MyISP" run as they did.
 TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
 {
+    MadeFiles made;
+    made.File("C:\\Program.exe");  // what an unquoted "C:\Program Files\..." line would run first
+    made.Folder("C:\\Program Files\\My Dialer");
+    made.File("C:\\Program Files\\My Dialer\\dial.exe");
+    const std::string tools = directory + "\\tools";
+    made.Folder(tools);
+    made.File(tools + "\\redial.exe");
+    made.File(directory + "\\rasdial.exe");  // a plain name, found in the current folder
+    const std::string dialer = "C:\\Program Files\\My Dialer\\dial.exe";
+    const std::string quotes = " was not run: only the program's path, at the start, may be in quotes.";
+    const std::string nowhere = " was not run: no program was found in the text.";
     struct Case {
         const char *label;
         std::string name;
         std::vector<std::string> launches;
         std::string box;  // "": none
     } cases[] = {
-        {"a path with blanks is the program, quoted", "C:\\Program Files\\My Dialer\\dial.exe",
-         {"\"C:\\Program Files\\My Dialer\\dial.exe\""}, ""},
-        {"a quoted path keeps its arguments", "\"C:\\Program Files\\My Dialer\\dial.exe\" /now /quiet",
-         {"\"C:\\Program Files\\My Dialer\\dial.exe\" /now /quiet"}, ""},
-        {"a path without blanks as it is", "C:\\tools\\redial.exe", {"C:\\tools\\redial.exe"}, ""},
-        {"blanks at the ends dropped", "  \tC:\\tools\\redial.exe \t", {"C:\\tools\\redial.exe"}, ""},
-        {"a tab is a blank too", "C:\\my\ttools\\redial.exe", {"\"C:\\my\ttools\\redial.exe\""}, ""},
+        {"a path with blanks is the program, quoted", dialer, {"\"" + dialer + "\""}, ""},
+        {"a path with blanks and an argument, though C:\\Program.exe exists", dialer + " /x",
+         {"\"" + dialer + "\" /x"}, ""},
+        {"a quoted path keeps its arguments", "\"" + dialer + "\" /now /quiet", {"\"" + dialer + "\" /now /quiet"}, ""},
+        {"a plain name and its argument", "rasdial.exe MyISP", {"rasdial.exe MyISP"}, ""},
+        {"a plain name found on the system's path", "cmd.exe /c exit", {"cmd.exe /c exit"}, ""},
+        {"a system path and its arguments", "C:\\windows\\system32\\cmd.exe /c exit",
+         {"C:\\windows\\system32\\cmd.exe /c exit"}, ""},
+        {"a quoted argument", tools + "\\redial.exe \"My ISP\"", {tools + "\\redial.exe \"My ISP\""}, ""},
+        {"\".exe\" added", tools + "\\redial /now", {tools + "\\redial.exe /now"}, ""},
+        {"a path without blanks as it is", tools + "\\redial.exe", {tools + "\\redial.exe"}, ""},
+        {"blanks at the ends dropped", "  \t" + tools + "\\redial.exe \t", {tools + "\\redial.exe"}, ""},
         {"only blanks name nothing", "   ", {}, ""},
         {"the old dialog's placeholder names nothing", "ProgramPath", {}, ""},
         {"the placeholder in any case", "programpath", {}, ""},
         {"an unclosed quote is refused", "\"C:\\Program Files\\dial.exe /now", {},
-         "\"C:\\Program Files\\dial.exe /now was not run: only the program's path, at the start, may be in quotes."},
-        {"a quote after an unquoted path is refused", "C:\\tools\\redial.exe \"a b\"", {},
-         "C:\\tools\\redial.exe \"a b\" was not run: only the program's path, at the start, may be in quotes."},
-        {"an empty quoted path is refused", "\"\" /now", {},
-         "\"\" /now was not run: only the program's path, at the start, may be in quotes."},
+         "\"C:\\Program Files\\dial.exe /now" + quotes},
+        {"an empty quoted path is refused", "\"\" /now", {}, "\"\" /now" + quotes},
+        {"no beginning names a file", "C:\\nowhere\\dial.exe /x", {}, "C:\\nowhere\\dial.exe /x" + nowhere},
+        {"a folder is no program", tools + " /x", {}, tools + " /x" + nowhere},
     };
     Platform.WinExec = RecordLaunch;
     for (const Case &c : cases) {
@@ -384,7 +444,7 @@ TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
         EXPECT_EQ(App.core.counters.FailureCount, 0);
         EXPECT_EQ(App.core.counters.StartFailureCount, 0);
         if (c.box.empty()) {
-            EXPECT_TRUE(Seen.boxes.empty());
+            EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
             continue;
         }
         ASSERT_EQ(Seen.boxes.size(), 1u);
@@ -415,6 +475,24 @@ TEST_F(FailurePolicy, APathWithBlanksRunsThatProgramAndNoShorterOne)
     EXPECT_FALSE(FileExists(directory + "\\My.exe.ran")) << "My.exe ran";
 }
 
+// A stored line with an argument after a path with blanks: that program runs, given the argument.
+TEST_F(FailurePolicy, APathWithBlanksAndAnArgumentRunsThatProgramWithIt)
+{
+    std::string dialer = directory + "\\My Dialer";
+    ASSERT_TRUE(CreateDirectoryA(dialer.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(HelperPath().c_str(), (dialer + "\\dial.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(HelperPath().c_str(), (directory + "\\My.exe").c_str(), FALSE));
+    const std::string marker = directory + "\\dialled.txt";
+    WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + dialer + "\\dial.exe " + marker + "\r\n");
+    Platform.WinExec = CountedLaunch;
+    App.core.counters.FailureCount = 3;
+    App.core.RunErrorAction();
+    EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
+    EXPECT_EQ(Actions.launches, std::vector<std::string>{"\"" + dialer + "\\dial.exe\" " + marker});
+    EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "dial.exe did not run with its argument";
+    EXPECT_FALSE(FileExists(directory + "\\My.exe.ran")) << "My.exe ran";
+}
+
 TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
 {
     const std::string tooSoon =
@@ -432,7 +510,6 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         {"the last one two hours ago", std::to_string(now - 7200), 1, true},
         {"clock set back: the last one half an hour ahead", std::to_string(now + 1800), 1, false},
         {"clock set back by days: a time that far ahead does not block", std::to_string(now + 3 * 86400), 1, true},
-        {"a stored time that is no number does not block", "yesterday", 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -472,6 +549,58 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
             EXPECT_EQ(App.core.counters.FailureCount, 3) << "as after a restart asked for";
         }
         EXPECT_EQ(TakePostedStops(), 0);
+    }
+}
+
+// LastRestart is digits alone. Any other text is said once, in the results and the log, and
+// replaced by the time now: no restart is made, and the next waits the hour.
+TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
+{
+    const std::string tooSoon =
+        "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
+    struct Case {
+        const char *label;
+        std::string stored;
+        int logErrors;
+    } cases[] = {
+        {"a letter after the digits", "123x", 1},
+        {"a sign", "+5", 1},
+        {"a decimal point", "1.0", 1},
+        {"a word", "yesterday", 1},
+        {"more than a 64-bit number holds", std::string(20, '9'), 1},
+        {"a word, errors not logged", "yesterday", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + c.stored + "\r\n");
+        DeleteFileA((directory + "\\tether.err").c_str());
+        App.settings.LogErrors = c.logErrors;
+        App.core.DescribeWinsockError(10060);
+        const std::string said = "Restart not made: the time of the last restart in the settings file (" + c.stored +
+                                 ") is not a number; it is now the time now, so restarts wait an hour. Probing "
+                                 "stays stopped.";
+        const uint64_t before = SecondsSince1970();
+        for (int stop = 1; stop <= 2; ++stop) {
+            SCOPED_TRACE("Stop " + std::to_string(stop));
+            App.core.counters.FailureCount = 3;
+            App.core.RunErrorAction();
+            EXPECT_FALSE(ConfirmRestartWarning()) << "warned of a restart";
+            const std::string results = ControlText(window, IDC_TETHER_RESULTS);
+            EXPECT_NE(results.find(stop == 1 ? said : tooSoon), std::string::npos) << results;
+        }
+        const uint64_t after = SecondsSince1970();
+        EXPECT_EQ(Actions.restarts, 0);
+        const std::string kept = ReadSetting("Special", "LastRestart");
+        ASSERT_EQ(kept.find_first_not_of("0123456789"), std::string::npos) << kept;
+        EXPECT_GE(std::stoull(kept), before);
+        EXPECT_LE(std::stoull(kept), after);
+        const std::string log = ReadFileBytes(directory + "\\tether.err");
+        size_t first = log.find(said);
+        EXPECT_EQ(first != std::string::npos, c.logErrors != 0) << log;
+        if (first != std::string::npos) {
+            EXPECT_EQ(log.find(said, first + 1), std::string::npos) << "said twice";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ TEST(TimeReply, ClockSettingIsRefusedForTimesThatAreNotBelievable)
         {"a clock that lost its setting is put right from far away", built + 400 * day, 946684800, nullptr},
         {"... but never to before the build date", built - 1, 946684800, beforeBuilt},
         {"a clock a second before the build date", built + 3 * day, built - 1, nullptr},
+        {"a clock that lost its setting: 20 years after the build date", built + (20 * 365 + 5) * day, 946684800,
+         nullptr},
+        {"a clock that lost its setting: 20 years and a second after", built + (20 * 365 + 5) * day + 1, 946684800,
+         "it is more than 20 years after this program was built."},
+        {"a clock that lost its setting: 2106", INT64_C(4294967295), 946684800,
+         "it is more than 20 years after this program was built."},
         {"the latest time a reply can give, 2106", INT64_C(4294967295), built + 10 * day, tooFar},
     };
     for (const Row &row : rows) {
@@ -157,9 +164,11 @@ TEST(TimeReply, TheBuildDateComesFromTheCompilerDate)
     for (const Row &row : rows)
         EXPECT_EQ(CompilerDateSeconds(row.date), row.seconds) << row.label;
 
-    // The program's own: the day before its compiler date, no later than this file's, and after
-    // the day this test was written.
+    // The program's own: the day before the compiler date of the file that keeps it, whenever this
+    // file was compiled (an incremental build may compile the two on different days); before now,
+    // and after the day this test was written.
+    EXPECT_EQ(ProgramBuiltAt(), CompilerDateSeconds(ProgramCompilerDate()) - 86400) << ProgramCompilerDate();
     EXPECT_EQ(ProgramBuiltAt() % 86400, 0);
-    EXPECT_LE(ProgramBuiltAt(), CompilerDateSeconds(__DATE__) - 86400);
+    EXPECT_LT(ProgramBuiltAt(), static_cast<int64_t>(time(nullptr)));
     EXPECT_GE(ProgramBuiltAt(), CompilerDateSeconds("Dec 21 2026"));
 }

@@ -496,6 +496,8 @@ LRESULT CALLBACK RecordPress(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Listed buttons: at the run's first tick, on ticks whose reading is a multiple of 20, and whenever
+// 20 seconds have passed since the last pass.
 TEST_F(SchedulerTest, ListedButtonsArePressedOnTicksWhoseReadingIsAMultipleOfTwenty)
 {
     WNDCLASSA target = {};
@@ -509,12 +511,28 @@ TEST_F(SchedulerTest, ListedButtonsArePressedOnTicksWhoseReadingIsAMultipleOfTwe
     WriteSettings("[Special]\r\nButtonCount=1\r\nButton0=Idle Prompt;Stay online;7\r\n");
     PressedCommands.clear();
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "99999");
-    Go(123461);  // not a multiple of 20: nothing pressed
-    DrainMessages();
-    EXPECT_TRUE(PressedCommands.empty());
-    TickAt(123460);
-    DrainMessages();
-    EXPECT_EQ(PressedCommands, (std::vector<WPARAM>{7}));
+    struct Step {
+        const char *label;
+        DWORD reading;
+        bool presses;
+    } steps[] = {
+        {"Go: the run's first tick", 123461, true},
+        {"a second later, not a multiple of 20", 124461, false},
+        {"a multiple of 20", 125460, true},
+        {"19 seconds after that pass", 144461, false},
+        {"20 seconds after it", 145461, true},
+        {"a second later", 146461, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        PressedCommands.clear();
+        if (step.reading == 123461)
+            Go(step.reading);
+        else
+            TickAt(step.reading);
+        DrainMessages();
+        EXPECT_EQ(PressedCommands, step.presses ? std::vector<WPARAM>{7} : std::vector<WPARAM>{});
+    }
     DestroyWindow(pressed);
 }
 

@@ -691,6 +691,137 @@ TEST_F(Services, TheTimeZoneIsNotLeftInTheEnvironment)
     _putenv("TZ=");
 }
 
+// The computer's clock as the program reads it, moved by the settings it makes: the real clock
+// stays, and what the program reads next is where it set it.
+int64_t MovedBy = 0;  // seconds
+
+void WINAPI MovedClock(LPFILETIME now)
+{
+    ::GetSystemTimeAsFileTime(now);
+    uint64_t ticks = (static_cast<uint64_t>(now->dwHighDateTime) << 32) | now->dwLowDateTime;
+    ticks += static_cast<uint64_t>(MovedBy * 10000000ll);
+    now->dwLowDateTime = static_cast<DWORD>(ticks);
+    now->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}
+
+int64_t MovedSeconds() { return ComputerSeconds() + MovedBy; }
+
+BOOL WINAPI MoveClock(const SYSTEMTIME *time)
+{
+    Clocks.push_back(*time);
+    FILETIME file = {};
+    SystemTimeToFileTime(time, &file);
+    const uint64_t ticks = (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+    MovedBy = static_cast<int64_t>((ticks - 116444736000000000ull) / 10000000ull) - ComputerSeconds();
+    return TRUE;
+}
+
+class TimeService : public Services {
+  protected:
+    void SetUp() override
+    {
+        Services::SetUp();
+        MovedBy = 0;
+        Platform.GetSystemTimeAsFileTime = MovedClock;
+        Platform.SetSystemTime = MoveClock;
+    }
+
+    // One Time probe that is answered with this time; the line the clock's setting adds ("": set).
+    std::string Answer(int64_t received)
+    {
+        LoopbackServer server(37, SendThenHold(Count32(CountFor(received))));
+        if (!server.Listening())
+            return "<no server>";
+        Reset();
+        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
+        if (!OpenExchange(Service::Time))
+            return "<not open>";
+        ReadWhenArrived();
+        const std::string status = App.core.StatusText;
+        const size_t lineEnd = status.find(kNotSet);
+        return lineEnd == std::string::npos ? "" : status.substr(lineEnd + strlen(kNotSet));
+    }
+};
+
+// A server that answers "23 hours 53 minutes ahead" at every probe: each reply is within a day of
+// the clock the last one left, but only the first is within a day of the clock as it stood when
+// the program started.
+TEST_F(TimeService, TheRepliesOfARunMoveTheClockByADayAtMost)
+{
+    {
+        LoopbackServer port(37, CloseAtOnce());
+        REQUIRE_LISTENING(port);
+    }
+    App.core.TakeStartClock();
+    const int64_t ahead = 23 * 3600 + 53 * 60;
+    for (int reply = 1; reply <= 4; ++reply) {
+        SCOPED_TRACE("reply " + std::to_string(reply));
+        EXPECT_EQ(Answer(MovedSeconds() + ahead), reply == 1 ? "" : "it would move the clock by more than a day.");
+    }
+    EXPECT_NEAR(static_cast<double>(MovedBy), static_cast<double>(ahead), 10.0) << "moved once";
+}
+
+// A clock that lost its setting (2001) is put right, but not by a reply further than 20 years past
+// the build date.
+TEST_F(TimeService, AClockBeforeTheBuildDateTakesRepliesUpTo20YearsAfterIt)
+{
+    const int64_t built = ProgramBuiltAt();
+    ASSERT_GT(built, 0);
+    const int64_t twentyYears = (20 * 365 + 5) * 86400ll;
+    struct Case {
+        const char *label;
+        int64_t received;
+        std::string why;  // "": set
+    } cases[] = {
+        {"the time now", ComputerSeconds(), ""},
+        {"20 years after the build date", built + twentyYears - 60, ""},
+        {"21 years after the build date", built + twentyYears + 366 * 86400ll, "it is more than 20 years after this program was built."},
+        {"2100", 4102444800ll, "it is more than 20 years after this program was built."},
+        {"before the build date", built - 86400, "the time received is before this program was built."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        MovedBy = 978307200 - ComputerSeconds();  // 2001-01-01 00:00 UTC
+        App.core.TakeStartClock();                // as the program found it at its start
+        EXPECT_EQ(Answer(c.received), c.why);
+        if (c.why.empty())
+            EXPECT_NEAR(static_cast<double>(MovedSeconds()), static_cast<double>(c.received), 10.0);
+        else
+            EXPECT_LT(MovedSeconds(), built) << "the clock was left alone";
+    }
+}
+
+// A reply that moved the clock two hours, either way, lets no restart through the hour's guard: the
+// hour is counted without the moves the Time service made.
+TEST_F(TimeService, AClockMovedByTheTimeServiceDoesNotLiftTheRestartGuard)
+{
+    const std::string tooSoon =
+        "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
+    struct Case {
+        const char *label;
+        int64_t moved;
+    } cases[] = {{"two hours ahead", 2 * 3600}, {"two hours back", -2 * 3600}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        MovedBy = 0;
+        App.core.clock = ServiceClock{};
+        App.core.TakeStartClock();
+        const std::string lastRestart = std::to_string(ComputerSeconds() - 600);  // ten minutes ago
+        WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + lastRestart + "\r\n");
+        ASSERT_EQ(Answer(ComputerSeconds() + c.moved), "");
+        ASSERT_NEAR(static_cast<double>(MovedBy), static_cast<double>(c.moved), 10.0);
+
+        Seen.boxes.clear();
+        App.settings.StopErrorCount = 3;
+        App.core.DescribeWinsockError(10060);
+        App.core.counters.FailureCount = 3;
+        App.core.RunErrorAction();
+        EXPECT_FALSE(ConfirmRestartWarning()) << "warned of a restart";
+        EXPECT_NE(Results().find(tooSoon), std::string::npos) << Results();
+        EXPECT_EQ(ReadSetting("Special", "LastRestart"), lastRestart);
+    }
+}
+
 TEST_F(Services, ATimeReplyThatIsNotFourBytesOfTimeSetsNothing)
 {
     struct Case {
