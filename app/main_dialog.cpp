@@ -1,4 +1,5 @@
 #include "app/main_dialog.h"
+#include "app/open_dialogs.h"
 
 #include "app/restart_warning.h"
 #include "app/start_with_windows.h"
@@ -948,6 +949,9 @@ void RunSwitch(HWND window, Switch which)
         ShowFromTray(window);
         break;
     case Switch::Exit:
+        // A dialog or box left open would keep the program running, hidden, until someone
+        // answered it: /exit answers each as Cancel does.
+        CancelOpenDialogs(window);
         OnClose(window);
         break;
     }

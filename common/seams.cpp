@@ -90,6 +90,7 @@ static PlatformSeams RealPlatform = {
     ::getsockname,
     ::WSAAsyncGetHostByName,
     ::SetThreadExecutionState,
+    ::PostMessageA,
 };
 
 PlatformSeams Platform = RealPlatform;
