@@ -499,6 +499,7 @@ struct OpenWhat {
     const char *label;
     UINT message;
     WPARAM wParam;
+    int thenPressed;  // a button of what opened, which opens more; 0 for none
 };
 
 struct OwnedSearch {
@@ -525,9 +526,10 @@ TEST_F(BuiltProgramTest, ExitClosesWhatIsOpenAndTheStartEndsOnceTheCopyHasEnded)
 {
     WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=new.tether.test\r\nHostList=127.0.0.1;\r\n");
     const OpenWhat rows[] = {
-        {"the confirmation of + (a message box)", WM_COMMAND, 103},
-        {"Tether Pro Options", WM_SYSCOMMAND, 400},
-        {"Program Buttons to Press", WM_SYSCOMMAND, 401},
+        {"the confirmation of + (a message box)", WM_COMMAND, 103, 0},
+        {"Tether Pro Options", WM_SYSCOMMAND, 400, 0},
+        {"Tether Pro Options with its file picker for the IP file", WM_SYSCOMMAND, 400, 101},
+        {"Program Buttons to Press", WM_SYSCOMMAND, 401, 0},
     };
     for (const OpenWhat &row : rows) {
         SCOPED_TRACE(row.label);
@@ -538,6 +540,12 @@ TEST_F(BuiltProgramTest, ExitClosesWhatIsOpenAndTheStartEndsOnceTheCopyHasEnded)
         PostMessageA(window, row.message, row.wParam, 0);
         HWND open = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (open = OwnedWindowOf(window)) != nullptr; }, 20000)) << "nothing opened";
+        if (row.thenPressed != 0) {
+            PostMessageA(open, WM_COMMAND, static_cast<WPARAM>(row.thenPressed), 0);
+            HWND picker = nullptr;
+            ASSERT_TRUE(PumpUntil([&] { return (picker = OwnedWindowOf(open)) != nullptr; }, 20000))
+                << "no file picker opened";
+        }
 
         Started exit = StartProgram(nullptr, "/exit");
         ASSERT_TRUE(exit.ok);
@@ -576,6 +584,17 @@ TEST_F(BuiltProgramTest, SwitchesAfterExitStartTheProgramAfresh)
     Release(exit);
     Release(again);
     Release(first);
+
+    // With no copy running, what follows the last /exit is this start's own.
+    Started fresh = StartProgram(directory.c_str(), "/go /exit /go");
+    ASSERT_TRUE(fresh.ok);
+    window = RunningCopyWindow(fresh);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return Probing(window); }, 20000));
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Exited(fresh, 20000));
+    EXPECT_EQ(ExitCode(fresh), 0u);
+    Release(fresh);
 }
 
 // A copy that takes /exit but does not end within the deadline: its thread held still.
