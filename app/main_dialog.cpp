@@ -1,6 +1,6 @@
 #include "app/main_dialog.h"
-#include "app/open_dialogs.h"
 
+#include "app/open_dialogs.h"
 #include "app/restart_warning.h"
 #include "app/start_with_windows.h"
 
