@@ -82,11 +82,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
     if (line.kind != CommandLine::Run)
         return ShowSwitches(line);
     unique_handle oneCopy;  // held until the program ends
-    if (!BecomeTheRunningCopy(oneCopy, line))
-        return 0;
+    int handedOver = 0;
+    if (!BecomeTheRunningCopy(oneCopy, line, handedOver))
+        return handedOver;
     StartUpMark("one running copy (mutex, no other window)");
-    if (line.Has(Switch::Exit))
-        return 0;  // no copy runs that it could end: starting one only to end it would run Auto start's Go
     App.startSwitches = line;
     return RunProgram(instance);
 }

@@ -1,5 +1,6 @@
 #include "app/main_dialog.h"
 
+#include "app/open_dialogs.h"
 #include "app/restart_warning.h"
 #include "app/start_with_windows.h"
 
@@ -898,6 +899,9 @@ void RunSwitch(HWND window, Switch which)
         ShowFromTray(window);
         break;
     case Switch::Exit:
+        // A dialog or box left open would keep the program running, hidden, until someone
+        // answered it: /exit answers each as Cancel does.
+        CancelOpenDialogs(window);
         OnClose(window);
         break;
     }

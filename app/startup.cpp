@@ -5,6 +5,8 @@
 #include "common/system_error.h"
 #include "common/text_rules.h"
 
+#include <cstring>
+
 namespace {
 
 // In the session's namespace: every start by this user on this desktop session meets the same one.
@@ -43,47 +45,195 @@ DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *b
     return error != 0 ? error : RegisterCopy(tether, kMainWindowClass);
 }
 
-bool BecomeTheRunningCopy(unique_handle &guard, const CommandLine &line)
+namespace {
+
+// The program's own file name: a window of the main window's class in any other program is not a
+// running copy.
+constexpr const wchar_t kProgramFileName[] = L"TetherPro32.exe";
+// Vista's right to ask a process its name, which even a process with higher rights grants.
+constexpr DWORD kQueryLimitedInformation = 0x1000;
+// How long the start that sent /exit waits for the running copy to end.
+constexpr DWORD kRunningCopyEndMs = 10000;
+
+using QueryFullImageName = BOOL(WINAPI *)(HANDLE process, DWORD flags, LPWSTR name, PDWORD size);
+using ImageFileName = DWORD(WINAPI *)(HANDLE process, LPWSTR name, DWORD size);
+
+template <typename Call>
+Call Found(HMODULE library, const char *name)
+{
+    FARPROC found = library != nullptr ? GetProcAddress(library, name) : nullptr;
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(found));
+}
+
+// XP has no QueryFullProcessImageNameW: there its psapi's GetProcessImageFileNameW gives the file as
+// a device path, whose last part is the file's name all the same. psapi is loaded from the system
+// folder, never from beside the program.
+ImageFileName XpImageFileName()
+{
+    static const ImageFileName call = [] {
+        char path[MAX_PATH + 20] = {};
+        UINT length = GetSystemDirectoryA(path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return static_cast<ImageFileName>(nullptr);
+        CopyText(path + length, sizeof path - length, "\\psapi.dll");
+        return Found<ImageFileName>(LoadLibraryA(path), "GetProcessImageFileNameW");
+    }();
+    return call;
+}
+
+// The name of the program file the process runs, as Vista and later tell it, else as XP does.
+bool ProgramFileOf(DWORD processId, wchar_t *path, DWORD size)
+{
+    static const QueryFullImageName query =
+        Found<QueryFullImageName>(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameW");
+    unique_handle process(
+        OpenProcess(query != nullptr ? kQueryLimitedInformation : PROCESS_QUERY_INFORMATION, FALSE, processId));
+    if (!process)
+        return false;
+    DWORD length = size;
+    if (query != nullptr && query(process.get(), 0, path, &length))
+        return true;
+    ImageFileName imageFileName = XpImageFileName();
+    return imageFileName != nullptr && imageFileName(process.get(), path, size) != 0;
+}
+
+bool RunsTheProgramFile(DWORD processId)
+{
+    wchar_t path[MAX_PATH * 2] = {};
+    if (!ProgramFileOf(processId, path, MAX_PATH * 2 - 1))
+        return false;  // a process that cannot be asked is not taken for the program
+    const wchar_t *name = path;
+    for (const wchar_t *c = path; *c != L'\0'; ++c)
+        if (*c == L'\\' || *c == L'/')
+            name = c + 1;
+    return lstrcmpiW(name, kProgramFileName) == 0;
+}
+
+// The switches after the last /exit: what a start with no copy running does itself.
+CommandLine AfterLastExit(const CommandLine &line)
+{
+    CommandLine now = line;
+    while (now.Has(Switch::Exit)) {
+        CommandLine rest;
+        SplitAfterFirstExit(now, rest);
+        now = rest;
+    }
+    return now;
+}
+
+// Waits for the copy that was sent /exit to end, or, when its process cannot be waited on, for its
+// window to go.
+bool EndedInTime(HWND running, const unique_handle &process)
+{
+    if (process)
+        return WaitForSingleObject(process.get(), kRunningCopyEndMs) == WAIT_OBJECT_0;
+    DWORD start = GetTickCount();
+    while (IsWindow(running)) {
+        if (GetTickCount() - start >= kRunningCopyEndMs)
+            return false;
+        Sleep(kRunningCopyPollMs);
+    }
+    return true;
+}
+
+// The one copy that runs takes the switches; true when it took them all (after /exit: and ended).
+bool HandOver(HWND running, const CommandLine &sent)
+{
+    if (sent.count == 0) {
+        RestoreRunningCopy(running);
+        return true;
+    }
+    unique_handle process;
+    if (sent.Has(Switch::Exit)) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(running, &processId);
+        process.reset(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    }
+    if (!SendSwitchesToRunningCopy(running, sent))
+        return false;
+    return !sent.Has(Switch::Exit) || EndedInTime(running, process);
+}
+
+}  // namespace
+
+bool BecomeTheRunningCopy(unique_handle &guard, CommandLine &line, int &exitCode)
 {
     guard.reset();
+    exitCode = 0;
     DWORD start = GetTickCount();
     for (;;) {
         unique_handle mutex(CreateMutexA(nullptr, FALSE, kOneCopyMutex));
         DWORD error = GetLastError();
-        if (mutex && error != ERROR_ALREADY_EXISTS) {
+        if ((mutex && error != ERROR_ALREADY_EXISTS) || (!mutex && error != ERROR_ACCESS_DENIED)) {
+            // No copy runs (or no mutex is to be had: run rather than refuse to start). A copy
+            // started only to end at /exit would run Auto start's Go for nothing.
+            const bool exitGiven = line.Has(Switch::Exit);
+            line = AfterLastExit(line);
+            if (exitGiven && line.count == 0)
+                return false;
             guard = std::move(mutex);
             return true;
         }
-        if (!mutex && error != ERROR_ACCESS_DENIED)
-            return true;  // no mutex to be had: run rather than refuse to start
-        if (line.count == 0 ? RestoreRunningCopy() : SendSwitchesToRunningCopy(line))
+        if (HWND running = FindRunningCopy()) {
+            CommandLine rest;
+            CommandLine sent = SplitAfterFirstExit(line, rest);
+            if (!HandOver(running, sent)) {
+                exitCode = kStartUpFailedCode;
+                return false;
+            }
+            if (rest.count == 0)
+                return false;
+            line = rest;  // the copy has ended: this start runs with what followed its /exit
+            start = GetTickCount();
+            continue;
+        }
+        // The other copy is still making its window, or is ending (its mutex goes with it), or
+        // holds the mutex without a window at all.
+        if (GetTickCount() - start >= kRunningCopyWaitMs) {
+            if (!line.Has(Switch::Tray))
+                Platform.MessageBoxA(nullptr, kRunningCopyNoAnswer, kProgramTitle, MB_OK | MB_ICONEXCLAMATION);
+            exitCode = kStartUpFailedCode;
             return false;
-        // The other copy is still making its window, or is ending (its mutex goes with it).
-        if (GetTickCount() - start >= kRunningCopyWaitMs)
-            return false;
+        }
         Sleep(kRunningCopyPollMs);
     }
 }
 
-bool RestoreRunningCopy()
+bool IsRunningCopyWindow(HWND window)
 {
-    HWND running = FindWindowA(kMainWindowClass, nullptr);
-    if (running == nullptr)
+    char name[sizeof kMainWindowClass + 1] = {};
+    if (window == nullptr || GetClassNameA(window, name, sizeof name) == 0 || lstrcmpA(name, kMainWindowClass) != 0)
         return false;
+    char title[sizeof kProgramTitle + 1] = {};
+    GetWindowTextA(window, title, sizeof title);
+    if (strncmp(title, kProgramTitle, sizeof kProgramTitle - 1) != 0)
+        return false;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    return processId != 0 && RunsTheProgramFile(processId);
+}
+
+HWND FindRunningCopy()
+{
+    for (HWND window = FindWindowExA(nullptr, nullptr, kMainWindowClass, nullptr); window != nullptr;
+         window = FindWindowExA(nullptr, window, kMainWindowClass, nullptr))
+        if (IsRunningCopyWindow(window))
+            return window;
+    return nullptr;
+}
+
+void RestoreRunningCopy(HWND running)
+{
     if (IsIconic(running))
         ShowWindow(running, SW_RESTORE);
     // A copy hidden in the notification area is neither minimised nor visible: show it too.
     if (!IsWindowVisible(running))
         ShowWindow(running, SW_SHOWNORMAL);
     SetForegroundWindow(running);
-    return true;
 }
 
-bool SendSwitchesToRunningCopy(const CommandLine &line)
+bool SendSwitchesToRunningCopy(HWND running, const CommandLine &line)
 {
-    HWND running = FindWindowA(kMainWindowClass, nullptr);
-    if (running == nullptr)
-        return false;
     // Only a program the user started may bring a window to the front: this one lends the
     // running copy that right for its /show.
     if (line.Has(Switch::Show)) {
@@ -92,7 +242,8 @@ bool SendSwitchesToRunningCopy(const CommandLine &line)
         AllowSetForegroundWindow(process);
     }
     for (size_t i = 0; i < line.count; ++i)
-        PostMessageA(running, SwitchMessage(), static_cast<WPARAM>(line.switches[i]), 0);
+        if (!Platform.PostMessageA(running, SwitchMessage(), static_cast<WPARAM>(line.switches[i]), 0))
+            return false;
     return true;
 }
 

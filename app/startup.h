@@ -14,18 +14,27 @@ constexpr const char kDialogBaseClass[] = "BorDlg_Gray";
 DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *baseClass = kDialogBaseClass);
 
 // One running copy per session, decided by a named mutex so that two starts at once still give one
-// window. True when this start is the one copy: guard then holds the mutex until the program ends.
-// False when another copy runs: it has been brought back, or has been handed the switches of line
-// when there are any (its window waited for while it is still starting, within a deadline), and
-// this start must end.
-bool BecomeTheRunningCopy(unique_handle &guard, const CommandLine &line = CommandLine{});
+// window. True when this start is the one copy: guard then holds the mutex until the program ends,
+// and line keeps the switches this copy is to do (those after the last /exit). False when this
+// start must end, with exitCode: 0 when the running copy was brought back or took the switches
+// (after /exit: once it has ended), 1 when it does not answer within a deadline (said in a box,
+// but not with /tray), refused a switch, or did not end after /exit. Switches after an /exit that
+// ended the running copy are this start's own: it becomes the copy and does them.
+bool BecomeTheRunningCopy(unique_handle &guard, CommandLine &line, int &exitCode);
 
-// Hands the switches to the running copy, in order; true when its window was found.
-bool SendSwitchesToRunningCopy(const CommandLine &line);
+// The main window of a running TetherPro32: the program's class, its title, and a process whose
+// program file is TetherPro32.exe. Another program's window of the class is none of these.
+HWND FindRunningCopy();
+bool IsRunningCopyWindow(HWND window);
 
-// A copy already running is brought back (restored from the taskbar or the notification area);
-// true when its window was found.
-bool RestoreRunningCopy();
+// What a start says when a copy holds the one-copy mutex but shows no main window in time.
+constexpr const char kRunningCopyNoAnswer[] = "TetherPro32 is already running but does not answer.";
+
+// Hands the switches to the running copy's window, in order; false when a post was refused.
+bool SendSwitchesToRunningCopy(HWND running, const CommandLine &line);
+
+// A copy already running is brought back (restored from the taskbar or the notification area).
+void RestoreRunningCopy(HWND running);
 
 // Says in a box that start-up could not do what, with the system's message for error; returns the
 // exit code the program then ends with (non-zero).

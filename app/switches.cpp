@@ -59,6 +59,22 @@ bool CommandLine::Has(Switch wanted) const
     return false;
 }
 
+CommandLine SplitAfterFirstExit(const CommandLine &line, CommandLine &rest)
+{
+    CommandLine first = line;
+    rest = CommandLine{};
+    rest.kind = line.kind;
+    for (size_t i = 0; i < line.count; ++i) {
+        if (line.switches[i] != Switch::Exit)
+            continue;
+        first.count = i + 1;
+        for (size_t j = i + 1; j < line.count; ++j)
+            rest.switches[rest.count++] = line.switches[j];
+        break;
+    }
+    return first;
+}
+
 CommandLine ParseCommandLine(const char *arguments)
 {
     CommandLine line;
@@ -121,6 +137,9 @@ size_t FormatSwitchesBox(char *out, size_t size, const CommandLine &line)
                       "/?\tshows this list\n\n"
                       "When TetherPro32 is running already, the switches go to it and this start ends; "
                       "otherwise TetherPro32 starts and then does them, in the order given. "
-                      "A switch may also begin with \"-\", in any case.",
+                      "Switches after /exit start TetherPro32 afresh once the running copy has ended. "
+                      "A switch may also begin with \"-\", in any case.\n\n"
+                      "Exit codes: 0 done; 1 the running copy does not answer, refused the switches, "
+                      "or did not end within 10 seconds of /exit; 2 an unknown switch.",
                       first);
 }

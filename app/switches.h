@@ -24,6 +24,12 @@ struct CommandLine {
     bool Has(Switch wanted) const;
 };
 
+// A start that finds a copy running hands it the switches up to its first /exit (that one
+// included) and, when that copy has ended, runs itself with the rest: "/exit /go" starts the
+// program afresh and goes. Returns the first part; rest gets what follows the first /exit (none
+// when there is no /exit).
+CommandLine SplitAfterFirstExit(const CommandLine &line, CommandLine &rest);
+
 // Reads the words after the program's name. Words are separated by blanks, tabs and line ends;
 // double quotes are taken off (a quoted blank stays in its word), and an empty word is skipped.
 // A word that is no switch makes the whole line Unknown (nothing is done); "/?" or "-?" makes it

@@ -110,6 +110,7 @@ static PlatformSeams RealPlatform = {
     ::getsockname,
     ::WSAAsyncGetHostByName,
     ::SetThreadExecutionState,
+    ::PostMessageA,
 };
 
 PlatformSeams Platform = RealPlatform;

@@ -35,6 +35,9 @@ struct PlatformSeams {
     // Keeps the computer from sleeping (ES_CONTINUOUS | ES_SYSTEM_REQUIRED) or lets it sleep again
     // (ES_CONTINUOUS alone): a test must not change how the machine it runs on sleeps.
     EXECUTION_STATE(WINAPI *SetThreadExecutionState)(EXECUTION_STATE flags);
+    // A second start's switches posted to the running copy: a post the system refuses (a copy
+    // running with higher rights) cannot be provoked otherwise.
+    BOOL(WINAPI *PostMessageA)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 extern PlatformSeams Platform;

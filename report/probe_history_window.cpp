@@ -739,18 +739,53 @@ bool RegisterClasses(HINSTANCE instance)
     return RegisterClassExA(&history) != 0;
 }
 
-// The kept place, when there is one and some of it lies on a screen of this computer.
+// How much of the caption must lie on a screen's work area for the window to be moved by it.
+constexpr LONG kReachableCaption = 100;
+
+struct CaptionSearch {
+    RECT strip;
+    bool reachable;
+};
+
+BOOL CALLBACK FindCaptionOnMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param)
+{
+    auto &search = *reinterpret_cast<CaptionSearch *>(param);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    RECT shared;
+    if (GetMonitorInfoA(monitor, &info) && IntersectRect(&shared, &search.strip, &info.rcWork) &&
+        shared.right - shared.left >= kReachableCaption &&
+        shared.bottom - shared.top >= search.strip.bottom - search.strip.top)
+        search.reachable = true;
+    return !search.reachable;
+}
+
+// The kept place, when there is one and its caption can be reached: at least kReachableCaption
+// pixels of the caption's strip, its whole height, on one screen's work area (not under the
+// taskbar, not off the edge). Anything else opens the window at its first place.
 bool KeptPlace(RECT &place)
 {
     int width = ReadSettingNumber(Keys::HistoryWidth);
     int height = ReadSettingNumber(Keys::HistoryHeight);
     if (width < kMinWidth || height < kMinHeight || width > 32767 || height > 32767)
         return false;
-    place.left = ReadSettingNumber(Keys::HistoryLeft);
-    place.top = ReadSettingNumber(Keys::HistoryTop);
-    place.right = place.left + width;
-    place.bottom = place.top + height;
-    return MonitorFromRect(&place, MONITOR_DEFAULTTONULL) != nullptr;
+    // A place beyond any screen's coordinates is none, and the sums stay within their type.
+    constexpr int kFarthest = 1 << 24;
+    int left = ReadSettingNumber(Keys::HistoryLeft);
+    int top = ReadSettingNumber(Keys::HistoryTop);
+    if (left < -kFarthest || left > kFarthest || top < -kFarthest || top > kFarthest)
+        return false;
+    place.left = left;
+    place.top = top;
+    place.right = left + width;
+    place.bottom = top + height;
+    // The caption lies below the sizing border at the window's top.
+    CaptionSearch search = {};
+    search.strip = place;
+    search.strip.top = top + GetSystemMetrics(SM_CYSIZEFRAME);
+    search.strip.bottom = search.strip.top + GetSystemMetrics(SM_CYCAPTION);
+    EnumDisplayMonitors(nullptr, nullptr, FindCaptionOnMonitor, reinterpret_cast<LPARAM>(&search));
+    return search.reachable;
 }
 
 }  // namespace

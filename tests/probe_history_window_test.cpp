@@ -355,13 +355,39 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
     CloseMainDialog();  // a window closed maximised keeps its normal place
     EXPECT_EQ(ReadSetting("Special", "HistoryWidth"), "600");
 
+    // A kept place is used only while at least 100 pixels of its caption, the caption's whole
+    // height, lie on the screen's work area; any other opens the window where it first opens.
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    const auto kept = [](long left, long top, long width, long height) {
+        return "[Special]\r\nHistoryLeft=" + std::to_string(left) + "\r\nHistoryTop=" + std::to_string(top) +
+               "\r\nHistoryWidth=" + std::to_string(width) + "\r\nHistoryHeight=" + std::to_string(height) + "\r\n";
+    };
+    const int caption = GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION);
     struct Row {
         const char *label;
-        const char *settings;
+        std::string settings;
+        bool used;
+        long left, top;
     } rows[] = {
-        {"off every screen", "[Special]\r\nHistoryLeft=-30000\r\nHistoryTop=-30000\r\nHistoryWidth=600\r\nHistoryHeight=420\r\n"},
-        {"smaller than the window can be", "[Special]\r\nHistoryLeft=10\r\nHistoryTop=10\r\nHistoryWidth=5\r\nHistoryHeight=5\r\n"},
-        {"not numbers", "[Special]\r\nHistoryLeft=x\r\nHistoryTop=y\r\nHistoryWidth=wide\r\nHistoryHeight=high\r\n"},
+        {"off every screen", kept(-30000, -30000, 600, 420), false, 0, 0},
+        {"smaller than the window can be", kept(10, 10, 5, 5), false, 0, 0},
+        {"not numbers", "[Special]\r\nHistoryLeft=x\r\nHistoryTop=y\r\nHistoryWidth=wide\r\nHistoryHeight=high\r\n",
+         false, 0, 0},
+        {"the caption above the screen, the rest on it", kept(40, -500, 600, 700), false, 0, 0},
+        {"the caption half above the screen", kept(40, work.top - caption + 2, 600, 420), false, 0, 0},
+        {"the left edge at the screen's right border", kept(work.right - 1, 50, 600, 420), false, 0, 0},
+        {"50 pixels of the caption on the screen", kept(work.right - 50, 50, 600, 420), false, 0, 0},
+        {"the right edge 50 pixels into the screen", kept(work.left + 50 - 600, 50, 600, 420), false, 0, 0},
+        {"100 pixels of the caption on the screen", kept(work.right - 100, 50, 600, 420), true, work.right - 100, 50},
+        {"the caption's border above the screen, the caption on it", kept(40, work.top - 1, 600, 420), true, 40,
+         work.top - 1},
+        {"the largest place", kept(2147483647, 2147483647, 600, 420), false, 0, 0},
+        {"the largest place and size", kept(2147483647, 2147483647, 2147483647, 2147483647), false, 0, 0},
+        {"the smallest place", kept(-2147483647 - 1, -2147483647 - 1, 600, 420), false, 0, 0},
+        {"a place beyond the numbers", "[Special]\r\nHistoryLeft=99999999999\r\nHistoryTop=99999999999\r\n"
+                                       "HistoryWidth=600\r\nHistoryHeight=420\r\n",
+         false, 0, 0},
     };
     for (const Row &row : rows) {
         WriteSettings(row.settings);
@@ -369,8 +395,18 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
         history = Open();
         ASSERT_NE(history, nullptr) << row.label;
         GetWindowRect(history, &place);
-        EXPECT_TRUE(MonitorFromRect(&place, MONITOR_DEFAULTTONULL) != nullptr) << row.label << ": shown on a screen";
+        RECT strip = {place.left, place.top + GetSystemMetrics(SM_CYSIZEFRAME), place.right, place.top + caption};
+        RECT shown = {};
+        EXPECT_TRUE(IntersectRect(&shown, &strip, &work) && shown.right - shown.left >= 100 &&
+                    shown.bottom - shown.top == strip.bottom - strip.top)
+            << row.label << ": the caption can be reached, at " << place.left << "," << place.top;
         EXPECT_GE(place.right - place.left, 480) << row.label;
+        if (row.used) {
+            EXPECT_EQ(place.left, row.left) << row.label;
+            EXPECT_EQ(place.top, row.top) << row.label;
+        } else {
+            EXPECT_EQ(place.right - place.left, 680) << row.label << ": the first size";
+        }
         CloseMainDialog();
     }
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/main_dialog.h"
+#include "app/startup.h"
+#include "common/seams.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
 
@@ -343,6 +346,317 @@ TEST_F(BuiltProgramTest, WithNoCopyRunningTheProgramStartsThenDoesTheSwitches)
     EXPECT_EQ(ExitCode(alone), 0u);
     EXPECT_EQ(CountMainWindows(), 0);
     Release(alone);
+}
+
+HWND ShownMainWindow()
+{
+    HWND window = nullptr;
+    PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); }, 20000);
+    return window;
+}
+
+// Another program's windows of the main window's class, in this test program (whose file is not
+// TetherPro32.exe), counting the switches they are sent.
+struct ForeignWindows {
+    static int switches;
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == SwitchMessage())
+            ++switches;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    HWND named = nullptr;    // the program's class and title
+    HWND untitled = nullptr; // the program's class, another title
+    ForeignWindows()
+    {
+        switches = 0;
+        WNDCLASSA known = {};
+        if (!GetClassInfoA(GetModuleHandleA(nullptr), "TetherPro", &known)) {
+            WNDCLASSA own = {};
+            own.lpfnWndProc = Proc;
+            own.hInstance = GetModuleHandleA(nullptr);
+            own.lpszClassName = "TetherPro";
+            RegisterClassA(&own);
+        }
+        named = CreateWindowExA(0, "TetherPro", "TetherPro32 v3.1", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+        untitled = CreateWindowExA(0, "TetherPro", "Some other program", WS_OVERLAPPEDWINDOW, 20, 20, 200, 100,
+                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        // Above every other window, where a search by class alone finds them first.
+        for (HWND window : {untitled, named})
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        DrainMessages();
+    }
+    ~ForeignWindows()
+    {
+        DestroyWindow(named);
+        DestroyWindow(untitled);
+    }
+};
+int ForeignWindows::switches = 0;
+
+// The running copy's main window, found among other programs' windows of its class.
+HWND RunningCopyWindow(const Started &copy)
+{
+    HWND window = nullptr;
+    PumpUntil(
+        [&] {
+            for (window = FindWindowExA(nullptr, nullptr, "TetherPro", nullptr); window != nullptr;
+                 window = FindWindowExA(nullptr, window, "TetherPro", nullptr)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                if (process == copy.process.dwProcessId && IsWindowVisible(window))
+                    return true;
+            }
+            return false;
+        },
+        20000);
+    return window;
+}
+
+TEST_F(BuiltProgramTest, SwitchesReachOnlyTheMainWindowOfARunningTetherPro32)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    Started first = StartProgram(directory.c_str());
+    ASSERT_TRUE(first.ok);
+    ASSERT_NE(ShownMainWindow(), nullptr);
+    ForeignWindows foreign;
+    HWND window = RunningCopyWindow(first);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsRunningCopyWindow(foreign.named)) << "this test program is no TetherPro32.exe";
+    EXPECT_FALSE(IsRunningCopyWindow(foreign.untitled));
+    EXPECT_TRUE(IsRunningCopyWindow(window));
+    EXPECT_EQ(FindRunningCopy(), window);
+
+    Started go = StartProgram(nullptr, "/go");
+    ASSERT_TRUE(go.ok);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(go.process.hProcess, 0) == WAIT_OBJECT_0; }, 20000));
+    EXPECT_EQ(ExitCode(go), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return Probing(window); }, 20000)) << "the running copy took /go";
+    Started exit = StartProgram(nullptr, "/exit");
+    ASSERT_TRUE(exit.ok);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(exit.process.hProcess, 0) == WAIT_OBJECT_0; }, 20000));
+    EXPECT_EQ(ExitCode(exit), 0u);
+    EXPECT_TRUE(Exited(first, 20000)) << "the running copy took /exit";
+    DrainMessages();
+    EXPECT_EQ(ForeignWindows::switches, 0) << "another program's windows got switches";
+    Release(go);
+    Release(exit);
+    Release(first);
+}
+
+// The one-copy mutex held without a main window, as a copy that hangs in its start-up holds it.
+TEST_F(BuiltProgramTest, ACopyThatShowsNoWindowIsSaidNotToAnswerAndTheStartEndsWithOne)
+{
+    unique_handle held(CreateMutexA(nullptr, FALSE, "Local\\TetherPro32.OneRunningCopy"));
+    ASSERT_TRUE(held);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    ForeignWindows foreign;  // which are not a running copy either
+    struct Row {
+        const char *switches;
+        bool box;
+    } rows[] = {{"", true}, {"/go", true}, {"/tray", false}, {"/go /tray", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.switches);
+        Started start = StartProgram(directory.c_str(), row.switches);
+        ASSERT_TRUE(start.ok);
+        HWND box = nullptr;
+        bool ended = false;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                box = FindWindowA("#32770", "TetherPro32 v3.1");
+                ended = WaitForSingleObject(start.process.hProcess, 0) == WAIT_OBJECT_0;
+                return box != nullptr || ended;
+            },
+            30000));
+        if (row.box) {
+            ASSERT_NE(box, nullptr) << "no box";
+            std::string text;
+            PumpUntil(
+                [&] {
+                    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+                        if (WindowText(child).find("TetherPro32") != std::string::npos)
+                            text = WindowText(child);
+                    return !text.empty();
+                },
+                5000);
+            EXPECT_EQ(text, "TetherPro32 is already running but does not answer.");
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(Exited(start, 20000));
+        } else {
+            EXPECT_EQ(box, nullptr) << "no box with /tray";
+            EXPECT_TRUE(ended);
+        }
+        EXPECT_EQ(ExitCode(start), 1u);
+        Release(start);
+    }
+    DrainMessages();
+    EXPECT_EQ(ForeignWindows::switches, 0);
+}
+
+// What a running copy has open when /exit comes, opened as a user opens it.
+struct OpenWhat {
+    const char *label;
+    UINT message;
+    WPARAM wParam;
+    int thenPressed;  // a button of what opened, which opens more; 0 for none
+};
+
+struct OwnedSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwned(HWND window, LPARAM param)
+{
+    auto &search = *reinterpret_cast<OwnedSearch *>(param);
+    if (GetWindow(window, GW_OWNER) == search.owner && IsWindowVisible(window))
+        search.found = window;
+    return search.found == nullptr;
+}
+
+HWND OwnedWindowOf(HWND owner)
+{
+    OwnedSearch search = {owner, nullptr};
+    EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(BuiltProgramTest, ExitClosesWhatIsOpenAndTheStartEndsOnceTheCopyHasEnded)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=new.tether.test\r\nHostList=127.0.0.1;\r\n");
+    const OpenWhat rows[] = {
+        {"the confirmation of + (a message box)", WM_COMMAND, 103, 0},
+        {"Tether Pro Options", WM_SYSCOMMAND, 400, 0},
+        {"Tether Pro Options with its file picker for the IP file", WM_SYSCOMMAND, 400, 101},
+        {"Program Buttons to Press", WM_SYSCOMMAND, 401, 0},
+    };
+    for (const OpenWhat &row : rows) {
+        SCOPED_TRACE(row.label);
+        Started first = StartProgram(directory.c_str());
+        ASSERT_TRUE(first.ok);
+        HWND window = ShownMainWindow();
+        ASSERT_NE(window, nullptr);
+        PostMessageA(window, row.message, row.wParam, 0);
+        HWND open = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (open = OwnedWindowOf(window)) != nullptr; }, 20000)) << "nothing opened";
+        if (row.thenPressed != 0) {
+            PostMessageA(open, WM_COMMAND, static_cast<WPARAM>(row.thenPressed), 0);
+            HWND picker = nullptr;
+            ASSERT_TRUE(PumpUntil([&] { return (picker = OwnedWindowOf(open)) != nullptr; }, 20000))
+                << "no file picker opened";
+        }
+
+        Started exit = StartProgram(nullptr, "/exit");
+        ASSERT_TRUE(exit.ok);
+        EXPECT_TRUE(Exited(exit, 30000));
+        EXPECT_EQ(ExitCode(exit), 0u);
+        EXPECT_EQ(WaitForSingleObject(first.process.hProcess, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+            << "the start that sent /exit ends only once the copy has ended";
+        EXPECT_TRUE(Exited(first, 20000));
+        EXPECT_EQ(ExitCode(first), 0u);
+        Release(exit);
+        Release(first);
+    }
+}
+
+TEST_F(BuiltProgramTest, SwitchesAfterExitStartTheProgramAfresh)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    Started first = StartProgram(directory.c_str());
+    ASSERT_TRUE(first.ok);
+    ASSERT_NE(ShownMainWindow(), nullptr);
+
+    Started again = StartProgram(directory.c_str(), "/exit /go");
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(Exited(first, 20000)) << "/exit ended the running copy";
+    HWND window = RunningCopyWindow(again);
+    ASSERT_NE(window, nullptr) << "the start that sent /exit runs as the copy now";
+    EXPECT_TRUE(PumpUntil([&] { return Probing(window); }, 20000)) << "and does its /go";
+    EXPECT_EQ(CountMainWindows(), 1);
+
+    Started exit = StartProgram(nullptr, "/exit");
+    ASSERT_TRUE(exit.ok);
+    EXPECT_TRUE(Exited(exit, 20000));
+    EXPECT_EQ(ExitCode(exit), 0u);
+    EXPECT_TRUE(Exited(again, 20000));
+    EXPECT_EQ(ExitCode(again), 0u);
+    Release(exit);
+    Release(again);
+    Release(first);
+
+    // With no copy running, what follows the last /exit is this start's own.
+    Started fresh = StartProgram(directory.c_str(), "/go /exit /go");
+    ASSERT_TRUE(fresh.ok);
+    window = RunningCopyWindow(fresh);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return Probing(window); }, 20000));
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Exited(fresh, 20000));
+    EXPECT_EQ(ExitCode(fresh), 0u);
+    Release(fresh);
+}
+
+// A copy that takes /exit but does not end within the deadline: its thread held still.
+TEST_F(BuiltProgramTest, ACopyThatDoesNotEndAfterExitEndsTheStartWithOne)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    Started first = StartProgram(directory.c_str());
+    ASSERT_TRUE(first.ok);
+    HWND window = ShownMainWindow();
+    ASSERT_NE(window, nullptr);
+    unique_handle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr)));
+    ASSERT_TRUE(thread);
+    ASSERT_NE(SuspendThread(thread.get()), static_cast<DWORD>(-1));
+
+    Started exit = StartProgram(nullptr, "/exit");
+    ASSERT_TRUE(exit.ok);
+    bool ended = Exited(exit, 30000);
+    ResumeThread(thread.get());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(ExitCode(exit), 1u) << "the copy did not end within 10 seconds";
+    EXPECT_TRUE(Exited(first, 20000)) << "the copy does its /exit once it runs again";
+    EXPECT_EQ(ExitCode(first), 0u);
+    Release(exit);
+    Release(first);
+}
+
+BOOL WINAPI RefusedPost(HWND, UINT, WPARAM, LPARAM)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// This test program is a second start: a post the system refuses (as to a copy that runs with
+// higher rights) ends the start with 1.
+TEST_F(BuiltProgramTest, ASwitchWhosePostIsRefusedEndsTheStartWithOne)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    Started first = StartProgram(directory.c_str());
+    ASSERT_TRUE(first.ok);
+    HWND window = ShownMainWindow();
+    ASSERT_NE(window, nullptr);
+
+    unique_handle guard;
+    int code = -1;
+    Platform.PostMessageA = RefusedPost;
+    CommandLine line = ParseCommandLine("/go");
+    EXPECT_FALSE(BecomeTheRunningCopy(guard, line, code));
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(guard);
+    Platform.PostMessageA = ::PostMessageA;
+    EXPECT_FALSE(PumpUntil([&] { return Probing(window); }, 500)) << "refused: not done";
+
+    line = ParseCommandLine("/go");
+    EXPECT_FALSE(BecomeTheRunningCopy(guard, line, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Probing(window); }, 20000));
+    line = ParseCommandLine("/exit");
+    EXPECT_FALSE(BecomeTheRunningCopy(guard, line, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(WaitForSingleObject(first.process.hProcess, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(ExitCode(first), 0u);
+    Release(first);
 }
 
 // The box of a started copy, found by its caption, its text read and closed as a user closes it.

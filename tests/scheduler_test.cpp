@@ -406,10 +406,13 @@ TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
         const char *label;
         const char *host;
     } rows[] = {{"a dotted address", "127.0.0.1"}, {"a name", kKnownName}};
+    int leftOut = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        if (row.host == kKnownName && !FakeNameServerPresent())
+        if (row.host == kKnownName && !FakeNameServerPresent()) {
+            ++leftOut;
             continue;
+        }
         App.core.schedule = SchedulerState{};
         App.core.counters.FailureCount = 0;
         App.TrayIconShown = false;
@@ -438,6 +441,7 @@ TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
         EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
         PumpUntil([&] { return www.Finished() == www.Accepted(); });
     }
+    SKIP_WHEN_ROWS_NEEDED_NAMES(leftOut);
 }
 
 TEST_F(SchedulerTest, FingersExtraCountPassesOverAStopValue)

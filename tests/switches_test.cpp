@@ -83,6 +83,7 @@ TEST(CommandLineSwitches, TheBoxListsEverySwitch)
     char box[1200];
     FormatSwitchesBox(box, sizeof box, ParseCommandLine("/?"));
     const std::string help = box;
+    EXPECT_NE(help.find("Exit codes: 0 done; 1 "), std::string::npos) << help;
     EXPECT_EQ(help.rfind("TetherPro32.exe [/go] [/stop] [/tray] [/show] [/exit]\n\n", 0), 0u) << help;
     for (const char *listed : {"\n/go\t", "\n/stop\t", "\n/tray\t", "\n/show\t", "\n/exit\t", "\n/?\t"})
         EXPECT_NE(help.find(listed), std::string::npos) << listed;
@@ -92,6 +93,31 @@ TEST(CommandLineSwitches, TheBoxListsEverySwitch)
 
     char small[20];
     EXPECT_EQ(FormatSwitchesBox(small, sizeof small, ParseCommandLine("/?")), 19u) << "cut to the field";
+}
+
+// A second start hands the running copy what comes up to its first /exit, and runs itself with the
+// rest once that copy has ended.
+TEST(CommandLineSwitches, SplitAfterTheFirstExit)
+{
+    struct Row {
+        const char *label;
+        const char *arguments;
+        const char *sent;
+        const char *rest;
+    } rows[] = {
+        {"no switches", "", "run", "run"},
+        {"no exit: all are sent", "/go /tray", "run go tray", "run"},
+        {"exit alone", "/exit", "run exit", "run"},
+        {"exit last", "/stop /exit", "run stop exit", "run"},
+        {"exit, then go: a fresh start goes", "/exit /go", "run exit", "run go"},
+        {"only the first exit splits", "/go /exit /tray /exit /go", "run go exit", "run tray exit go"},
+    };
+    for (const Row &row : rows) {
+        CommandLine rest;
+        CommandLine sent = SplitAfterFirstExit(ParseCommandLine(row.arguments), rest);
+        EXPECT_EQ(Spelled(sent), row.sent) << row.label;
+        EXPECT_EQ(Spelled(rest), row.rest) << row.label;
+    }
 }
 
 TEST(CommandLineSwitches, OnlyTheFiveNumbersAreSwitches)

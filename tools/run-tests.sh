@@ -21,13 +21,10 @@ fi
 if [ -z "${TETHER_NAMESPACE_READY:-}" ] && [ "$(id -u)" -eq 0 ]; then
   export TETHER_NAMESPACE_READY=1
   ip link set lo up
-  # Name lookups go to the fake name server on 127.0.0.1 alone (this mount namespace only), with a
-  # short time-out so that the name it never answers fails within about a second.
-  netdir="$build/netns"
-  mkdir -p "$netdir"
-  printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$netdir/resolv.conf"
-  printf '127.0.0.1 localhost\n' >"$netdir/hosts"
-  if mount --bind "$netdir/resolv.conf" /etc/resolv.conf && mount --bind "$netdir/hosts" /etc/hosts; then
+  # Name lookups go to the fake name server on 127.0.0.1 alone (this mount namespace only).
+  # shellcheck source=tools/point-resolver.sh
+  source "$root/tools/point-resolver.sh"
+  if tether_point_resolver "$build/netns"; then
     export TETHER_FAKE_DNS=1
   else
     echo "tests: could not point the resolver at the fake name server: name lookup tests are skipped"

@@ -27,10 +27,16 @@ std::string Name90();    // a known name of 90 characters
 // True when the run has its own network namespace with the fake name server.
 bool FakeNameServerPresent();
 bool OwnNetworkNamespace();
+#define NO_NAME_SERVER_REASON                                                                                          \
+    "no fake name server in this run (tools/run-tests.sh run as root points name lookups at it)"
 #define REQUIRE_NAME_SERVER()                                                                                          \
     if (!FakeNameServerPresent())                                                                                      \
-    GTEST_SKIP() << "no fake name server: the run has no network namespace of its own (run as root "                   \
-                    "through tools/run-tests.sh)"
+    GTEST_SKIP() << NO_NAME_SERVER_REASON
+// A table whose rows need names only in part runs its other rows, and is then skipped for the same
+// reason when it left rows out.
+#define SKIP_WHEN_ROWS_NEEDED_NAMES(left)                                                                              \
+    if ((left) > 0)                                                                                                    \
+    GTEST_SKIP() << NO_NAME_SERVER_REASON << " (" << (left) << " rows that look up names left out)"
 
 class LoopbackServer;
 // What the server does with one accepted connection, on the server's thread.
