@@ -205,10 +205,10 @@ int ReadSettingNumber(const SettingKey &key)
     return static_cast<int>(GetPrivateProfileIntA(key.section, key.name, key.defaultNumber, SettingsFilePath()));
 }
 
-void WriteSettingText(const SettingKey &key, const char *value)
+bool WriteSettingText(const SettingKey &key, const char *value)
 {
     ++SettingsWrites;
-    WritePrivateProfileStringA(key.section, key.name, value ? value : "", SettingsFilePath());
+    return WritePrivateProfileStringA(key.section, key.name, value ? value : "", SettingsFilePath()) != FALSE;
 }
 
 void WriteSettingTextAt(const SettingKey &key, int index, const char *value)
