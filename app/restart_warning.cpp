@@ -9,12 +9,13 @@ namespace {
 
 constexpr UINT_PTR kCountdownTimer = 1;
 // Four turns a second put each change of the count on the screen within a quarter of a second.
-// Each turn counts the time since the one before off the millisecond clock, so turns that come
-// late do not slow the countdown; but a turn later than kLongestTurnCountedMs counts only that
-// much, as the computer may have slept unannounced meanwhile: the warning runs out only after its
-// full time surely on show. A gap longer than kUnannouncedSleepMs is a sleep, and ends the restart.
+// Each turn counts the time since the one before off the millisecond clock, but never more than
+// one turn's time: the computer may have slept between two turns without a power message saying
+// so, and the warning runs out only after its full time surely on show while awake (a late turn
+// makes the countdown a little slower, never shorter). A gap longer than kUnannouncedSleepMs is a
+// sleep, and ends the restart.
 constexpr UINT kCountdownTurnMs = 250;
-constexpr DWORD kLongestTurnCountedMs = 1000;
+constexpr DWORD kLongestTurnCountedMs = kCountdownTurnMs;
 constexpr DWORD kWarningMs = static_cast<DWORD>(kRestartWarningSeconds) * 1000;
 
 constexpr const char kWhat[] =

@@ -779,19 +779,22 @@ TEST_F(RestartWarning, ASleepDuringTheCountdownCancelsTheRestart)
     }
 }
 
-TEST_F(RestartWarning, ALongGapBetweenTurnsCountsOneSecondOfTheWarning)
+// A late turn counts one turn's time: it may follow a short sleep no one told of.
+TEST_F(RestartWarning, ALateTurnCountsOnlyAQuarterOfASecondOfTheWarning)
 {
     HWND warning = Warn();
     ASSERT_NE(warning, nullptr);
     ShownFor(warning, 5000);
-    Seen.tick += 30000;  // perhaps a sleep no one told of, perhaps a machine stuck: not a second more
+    Seen.tick += 30000;  // perhaps a short sleep, perhaps a machine stuck
     SendMessageA(warning, WM_TIMER, 1, 0);
     ASSERT_TRUE(IsWindow(warning)) << "30 seconds is not yet a sleep";
-    EXPECT_EQ(Countdown(warning), "Restarting in 24 seconds.");
-    Seen.tick += 20000;
-    SendMessageA(warning, WM_TIMER, 1, 0);
-    EXPECT_EQ(Countdown(warning), "Restarting in 23 seconds.");
-    ShownFor(warning, 22750);
+    EXPECT_EQ(Countdown(warning), "Restarting in 25 seconds.") << "5.25 seconds counted";
+    for (int turn = 0; turn < 3; ++turn) {
+        Seen.tick += 1000;
+        SendMessageA(warning, WM_TIMER, 1, 0);
+    }
+    EXPECT_EQ(Countdown(warning), "Restarting in 24 seconds.") << "6 seconds counted";
+    ShownFor(warning, 23750);
     EXPECT_EQ(Countdown(warning), "Restarting in 1 second.");
     EXPECT_EQ(Actions.restarts, 0) << "not before 30 seconds surely on show";
     ShownFor(warning, 250);

@@ -230,8 +230,8 @@ TEST_F(SettingsTest, EveryKeyBadAtOnceGivesTheDefinedResults)
         Seen.tick = 1000000;
         SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
         DrainMessages();
-        for (int second = 0; second < 300; ++second) {  // a tick every second
-            Seen.tick += 1000;
+        for (int tick = 0; tick < 10; ++tick) {  // ticks as far apart as a busy machine gives them
+            Seen.tick += 30000;
             SendMessageA(window, WM_TIMER, 1, 0);
             DrainMessages();
         }
