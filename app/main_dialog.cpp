@@ -150,13 +150,16 @@ void HoldProgress(const char *message, const char *onlineTime, const char *local
     Progress.held = true;
 }
 
-// The step still under way when its wait ran out.
+// The step still under way when its wait ran out; none when its probe has ended meanwhile (closed
+// unanswered by its next due tick, or by a sleep), which reports nothing of its own.
 void ShowHeldProgress(HWND window)
 {
     KillTimer(window, kProgressTimer);
     if (!Progress.held)
         return;
     Progress.held = false;
+    if (!App.core.AnyProbeActive())
+        return;
     ShowStatus(window, Progress.message, false, Progress.onlineTime, Progress.localAddress);
 }
 

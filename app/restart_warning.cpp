@@ -92,7 +92,8 @@ void OnCountdownTurn()
     DWORD now = Platform.GetTickCount();
     DWORD gap = now - Shown.lastTurn;
     if (gap > kUnannouncedSleepMs) {
-        App.core.SleptUnannounced(Shown.lastTurn);  // which takes the warning away
+        App.core.SleptUnannounced(Shown.lastTurn);  // which drops the restart and the warning
+        EndWarning(Answer::None);                   // gone already, unless no restart waited
         return;
     }
     Shown.lastTurn = now;

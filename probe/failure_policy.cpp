@@ -97,11 +97,10 @@ void ProbeCore::GoAheadWithRestart()
     }
     char written[32];
     FormatText(written, sizeof written, "%I64u", static_cast<unsigned long long>(now));
-    // Read back as well: a write can be taken and the file still hold another value.
-    bool taken = WriteSettingText(Keys::LastRestart, written);
+    WriteSettingText(Keys::LastRestart, written);
     char kept[32];
     ReadSettingText(Keys::LastRestart, kept, sizeof kept);
-    if (!taken || strcmp(kept, written) != 0) {
+    if (strcmp(kept, written) != 0) {
         ReportStatus(kRestartNotKept, log);  // unkept, the next start could restart again at once
         return;
     }

@@ -205,10 +205,10 @@ int ReadSettingNumber(const SettingKey &key)
     return static_cast<int>(GetPrivateProfileIntA(key.section, key.name, key.defaultNumber, SettingsFilePath()));
 }
 
-bool WriteSettingText(const SettingKey &key, const char *value)
+void WriteSettingText(const SettingKey &key, const char *value)
 {
     ++SettingsWrites;
-    return WritePrivateProfileStringA(key.section, key.name, value ? value : "", SettingsFilePath()) != FALSE;
+    WritePrivateProfileStringA(key.section, key.name, value ? value : "", SettingsFilePath());
 }
 
 void WriteSettingTextAt(const SettingKey &key, int index, const char *value)

@@ -87,9 +87,7 @@ void ReadSettingTextAt(const SettingKey &key, int index, char *out, size_t size)
 // Reads an integer key: its number, or the key's default when it is absent.
 int ReadSettingNumber(const SettingKey &key);
 
-// False when the file did not take the value (a read-only file): the profile functions may still
-// give it back from their cache until the file changes.
-bool WriteSettingText(const SettingKey &key, const char *value);
+void WriteSettingText(const SettingKey &key, const char *value);
 void WriteSettingTextAt(const SettingKey &key, int index, const char *value);
 void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"
 

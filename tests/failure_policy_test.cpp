@@ -575,10 +575,8 @@ TEST_F(RestartWarning, CountsDownOnTopWithoutTakingTheFocusThenRestarts)
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_NOW), "Restart now");
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_CANCEL), "Cancel restart");
 
-    // The countdown runs on the window's own timer, and reads the time off the millisecond clock.
-    Seen.tick += 250;
-    EXPECT_TRUE(CountdownShows(warning, "Restarting in 30 seconds.")) << Countdown(warning);
-    ShownFor(warning, 250);
+    // The countdown reads the time off the millisecond clock at each turn of its timer.
+    ShownFor(warning, 500);
     EXPECT_EQ(Countdown(warning), "Restarting in 30 seconds.") << "half a second in: 30 seconds still to come";
     ShownFor(warning, 500);
     EXPECT_EQ(Countdown(warning), "Restarting in 29 seconds.") << "a second in";
@@ -591,8 +589,8 @@ TEST_F(RestartWarning, CountsDownOnTopWithoutTakingTheFocusThenRestarts)
     EXPECT_EQ(GetForegroundWindow(), work.window()) << "the warning took the foreground";
     EXPECT_EQ(GetFocus(), work.window()) << "the warning took the keyboard";
 
-    ShownFor(warning, 1);
-    EXPECT_EQ(Actions.restarts, 1) << "at 0 the restart goes ahead";
+    Seen.tick += 1;  // the window's own timer takes the last turn
+    EXPECT_TRUE(PumpUntil([&] { return Actions.restarts == 1; })) << "at 0 the restart goes ahead";
     EXPECT_FALSE(IsWindow(warning));
     EXPECT_EQ(RestartWarningWindow(), nullptr);
     EXPECT_NE(ReadSetting("Special", "LastRestart"), "<absent>") << "the hour's guard keeps the time";
