@@ -172,6 +172,7 @@ class MainWindowSide final : public ProbeFrontEnd {
         if (!ShowRestartWarning(why))
             App.core.GoAheadWithRestart();  // no window to warn in: the restart as configured
     }
+    void WithdrawRestartWarning() override { ::WithdrawRestartWarning(); }
 
     void PressDueButtons() override
     {
@@ -544,8 +545,12 @@ void OnGo(HWND window)
     SaveDefaultSettings(window);
 }
 
+// Stop while stopped (pressed again, or posted twice for one failure, or by a second start) does
+// nothing: there is nothing to end, and the error action has had its turn.
 void OnStop(HWND window)
 {
+    if (!App.Probing)
+        return;
     if (App.ProbeTimer != 0) {
         KillTimer(App.MainWindow, App.ProbeTimer);
         Platform.MessageBeep(0xFFFFFFFF);

@@ -8,9 +8,14 @@
 namespace {
 
 constexpr UINT_PTR kCountdownTimer = 1;
-// The seconds left are read off the millisecond clock at every turn, so a late turn shows the right
-// count; four turns a second put each change on the screen within a quarter of a second.
+// Four turns a second put each change of the count on the screen within a quarter of a second.
+// Each turn counts the time since the one before off the millisecond clock, but never more than
+// one turn's time: the computer may have slept between two turns without a power message saying
+// so, and the warning runs out only after its full time surely on show while awake (a late turn
+// makes the countdown a little slower, never shorter). A gap longer than kUnannouncedSleepMs is a
+// sleep, and ends the restart.
 constexpr UINT kCountdownTurnMs = 250;
+constexpr DWORD kLongestTurnCountedMs = kCountdownTurnMs;
 constexpr DWORD kWarningMs = static_cast<DWORD>(kRestartWarningSeconds) * 1000;
 
 constexpr const char kWhat[] =
@@ -18,7 +23,8 @@ constexpr const char kWhat[] =
 
 struct Warning {
     HWND window = nullptr;
-    DWORD shownAt = 0;   // the millisecond clock when the countdown began
+    DWORD lastTurn = 0;   // the millisecond clock at the countdown's start or its last turn
+    DWORD shownMs = 0;    // the time counted as on show so far
     int secondsShown = -1;
     bool balloon = false;  // the notification-area icon is saying it too
 };
@@ -39,12 +45,12 @@ LRESULT CALLBACK OfferKeysToTheWarning(int code, WPARAM removal, LPARAM lParam)
     return CallNextHookEx(WarningKeysHook, code, removal, lParam);
 }
 
+// Whole seconds still to come, rounded up: "30" until a whole second has passed, 0 only at the end.
 int SecondsLeft()
 {
-    DWORD elapsed = Platform.GetTickCount() - Shown.shownAt;
-    if (elapsed >= kWarningMs)
+    if (Shown.shownMs >= kWarningMs)
         return 0;
-    return static_cast<int>((kWarningMs - elapsed + 999) / 1000);
+    return static_cast<int>((kWarningMs - Shown.shownMs + 999) / 1000);
 }
 
 void ShowCountdown(int seconds)
@@ -57,8 +63,10 @@ void ShowCountdown(int seconds)
     SetDlgItemTextA(Shown.window, IDC_RESTARTWARN_COUNTDOWN, text);
 }
 
+enum class Answer { GoAhead, Cancel, None };
+
 // The window goes first, so that whatever the answer reports finds no warning on show.
-void EndWarning(bool goAhead)
+void EndWarning(Answer answer)
 {
     HWND window = Shown.window;
     if (window == nullptr)
@@ -73,17 +81,26 @@ void EndWarning(bool goAhead)
     DestroyWindow(window);
     if (balloon)
         ShowTrayBalloon(App.MainWindow, "", "");
-    if (goAhead)
+    if (answer == Answer::GoAhead)
         App.core.GoAheadWithRestart();
-    else
+    else if (answer == Answer::Cancel)
         App.core.CancelRestart();
 }
 
 void OnCountdownTurn()
 {
+    DWORD now = Platform.GetTickCount();
+    DWORD gap = now - Shown.lastTurn;
+    if (gap > kUnannouncedSleepMs) {
+        App.core.SleptUnannounced(Shown.lastTurn);  // which drops the restart and the warning
+        EndWarning(Answer::None);                   // gone already, unless no restart waited
+        return;
+    }
+    Shown.lastTurn = now;
+    Shown.shownMs += gap < kLongestTurnCountedMs ? gap : kLongestTurnCountedMs;
     int seconds = SecondsLeft();
     if (seconds == 0)
-        EndWarning(true);
+        EndWarning(Answer::GoAhead);
     else
         ShowCountdown(seconds);
 }
@@ -110,9 +127,9 @@ INT_PTR CALLBACK RestartWarningProc(HWND /*window*/, UINT message, WPARAM wParam
         return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_RESTARTWARN_NOW)
-            EndWarning(true);
+            EndWarning(Answer::GoAhead);
         else if (LOWORD(wParam) == IDC_RESTARTWARN_CANCEL)
-            EndWarning(false);
+            EndWarning(Answer::Cancel);
         return TRUE;
     case WM_TIMER:
         OnCountdownTurn();
@@ -134,7 +151,7 @@ bool ShowRestartWarning(const char *why)
         if (window == nullptr)
             return false;
         Shown.window = window;
-        Shown.shownAt = Platform.GetTickCount();
+        Shown.lastTurn = Platform.GetTickCount();
         SetDlgItemTextA(window, IDC_RESTARTWARN_WHAT, kWhat);
         ShowCountdown(kRestartWarningSeconds);
         SetTimer(window, kCountdownTimer, kCountdownTurnMs, nullptr);
@@ -149,4 +166,6 @@ bool ShowRestartWarning(const char *why)
 
 HWND RestartWarningWindow() { return Shown.window; }
 
-void CancelRestartWarning() { EndWarning(false); }
+void CancelRestartWarning() { EndWarning(Answer::Cancel); }
+
+void WithdrawRestartWarning() { EndWarning(Answer::None); }

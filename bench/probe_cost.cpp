@@ -343,6 +343,7 @@ class TimingSide final : public ProbeFrontEnd {
     void RequestStop() override { real_.RequestStop(); }
     void ShowErrorBox(const char *text, const char *caption) override { real_.ShowErrorBox(text, caption); }
     void WarnOfRestart(const char *why) override { real_.WarnOfRestart(why); }
+    void WithdrawRestartWarning() override { real_.WithdrawRestartWarning(); }
     void PressDueButtons() override
     {
         Timed t(Meters[kListedButtons]);

@@ -19,6 +19,7 @@ constexpr const char kNotRunCaption[] = "Program not run";
 constexpr const char kRestartTooSoon[] =
     "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
 constexpr const char kRestartCancelled[] = "Restart cancelled.";
+constexpr const char kRestartCancelledBySleep[] = "Restart cancelled: the computer went to sleep.";
 constexpr const char kRestartNotKept[] =
     "Restart not made: its time could not be kept in the settings file. Probing stays stopped.";
 
@@ -125,11 +126,15 @@ void ProbeCore::GoAheadWithRestart()
     Platform.RestartComputer();
 }
 
+// The user said no to this restart: the failures that brought it are forgiven, or the next Stop
+// (or the next failure after Go) would warn of it again at once.
 void ProbeCore::CancelRestart()
 {
     if (!restartWaiting_)
         return;
     restartWaiting_ = false;
+    counters.FailureCount = 0;
+    counters.StartFailureCount = 0;
     ReportStatus(kRestartCancelled, LogErrors());
 }
 
@@ -156,6 +161,18 @@ bool ProgramFileFound(const char *name, void *)
 }
 
 }  // namespace
+
+
+// A warning counting down while the computer sleeps would run out unseen, and the restart come the
+// moment the lid is opened. The counts start again at the wake, as after every sleep.
+void ProbeCore::CancelRestartForSleep()
+{
+    if (!restartWaiting_)
+        return;
+    restartWaiting_ = false;
+    front_->WithdrawRestartWarning();
+    ReportStatus(kRestartCancelledBySleep, LogErrors());
+}
 
 // Runs the configured program once the counters are cleared; only this action reports failing.
 void ProbeCore::RunConfiguredProgram()
@@ -219,7 +236,9 @@ void ProbeCore::RunErrorAction()
     const int32_t stopCount = Settings().StopErrorCount;
     if (!StopCountIsSet())
         return;
-    if (counters.StartFailureCount != stopCount && counters.FailureCount != stopCount)
+    // Reached, as Stop was asked for: the number may have been lowered at OK after failures were
+    // counted, and one more failure may come before the posted Stop.
+    if (counters.StartFailureCount < stopCount && counters.FailureCount < stopCount)
         return;
     if (ReadSettingNumber(Keys::RebootOnError) != 0) {
         char codes[256];

@@ -24,9 +24,9 @@ struct SleepState {
 };
 // After a wake the link needs a moment to come back: the next probe waits this long.
 constexpr uint32_t kWakeGraceMs = 10000;
-// Within a run the due time always lies ahead of the tick before, and ticks come every second (a
-// busy machine delays them by seconds), so a tick this far past the due time follows a sleep that
-// no power message told. Also how long a suspend may go on being ticked through before the program
+// Ticks come every second while probing, and the restart warning's turns four times a second (a
+// busy machine delays them by seconds), so a gap this long between two of them is a sleep that no
+// power message told. Also how long a suspend may go on being ticked through before the program
 // takes it that the computer is awake after all.
 constexpr uint32_t kUnannouncedSleepMs = 30000;
 
@@ -64,16 +64,22 @@ class ProbeCore {
     // Exit: ends the open probe, whichever service it belongs to.
     void CloseProbeForExit();
     // The last step of Stop: restarts the computer or runs the configured program when a failure
-    // count has reached the stop count.
+    // count has reached the stop count (or gone past it: the number may have been lowered meanwhile).
     void RunErrorAction();
     // The answers to the front end's restart warning: the restart made now (the hour's guard asked
-    // again), or dropped with "Restart cancelled.". Each does nothing while no restart waits.
+    // again), or dropped with "Restart cancelled." and the failure counts cleared, so that the next
+    // Stop does not warn of it again. Each does nothing while no restart waits.
     void GoAheadWithRestart();
     void CancelRestart();
     bool RestartWaiting() const { return restartWaiting_; }
-    // The computer is about to sleep: the open probe is closed without counting it, and no tick
-    // acts until the computer wakes.
+    // The computer is about to sleep: the open probe is closed without counting it, a restart
+    // waiting is cancelled (its warning would run out unseen), and no tick acts until the computer
+    // wakes.
     void OnSuspend();
+    // The computer slept from the reading lastAwake until now without a power message saying so
+    // (found from a gap between two ticks, or two turns of the restart warning): a suspend at
+    // lastAwake and the wake now.
+    void SleptUnannounced(uint32_t lastAwake);
     // The computer woke: the failure counts start from 0, the next probe falls due kWakeGraceMs
     // later, and the time asleep is neither time on line nor charged. Only the first resume after a
     // suspend acts (the system may tell one wake twice).
@@ -179,6 +185,7 @@ class ProbeCore {
     void ProbeService(Service service, const char *host);
     void ActOnCounts();
     bool TickWhileAsleep(uint32_t now);
+    void FallAsleep(uint32_t since);
     void Wake(uint32_t now);
 
     // services
@@ -201,6 +208,7 @@ class ProbeCore {
     // failure policy
     bool StopCountIsSet() const { return Settings().StopErrorCount >= 1; }
     void RestartComputer();
+    void CancelRestartForSleep();
     void RunConfiguredProgram();
 
     // the hour between automatic restarts

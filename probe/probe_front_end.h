@@ -54,6 +54,8 @@ class ProbeFrontEnd {
     // front end answers later with ProbeCore::GoAheadWithRestart (the warning ran out, or the user
     // said restart now) or ProbeCore::CancelRestart (the user declined).
     virtual void WarnOfRestart(const char *why) = 0;
+    // The warning taken away without an answer: the core has dropped the restart itself.
+    virtual void WithdrawRestartWarning() = 0;
 
     // The presses of other programs' buttons that ride on the tick: the listed buttons when their
     // time has come, and the America Online windows.

@@ -133,8 +133,11 @@ void ProbeCore::Tick()
     }
 
     uint32_t now = Platform.GetTickCount();
-    if (sleep.tickedThisRun && static_cast<int32_t>(now - schedule.NextProbeTick) > static_cast<int32_t>(kUnannouncedSleepMs))
-        Wake(now);
+    // A tick comes every second of a run: a long gap since the one before is a sleep, however
+    // short, even one that ended before the next probe was due. The gap before a run's first tick
+    // is the pause since the last run.
+    if (sleep.tickedThisRun && now - schedule.LastTickReading > kUnannouncedSleepMs)
+        SleptUnannounced(schedule.LastTickReading);
     sleep.tickedThisRun = true;
     ShowOnlineClock(now);
     ShowOnlineCharge();
@@ -172,17 +175,25 @@ void ProbeCore::BeginRun()
     sleep.probing = true;
 }
 
-void ProbeCore::OnSuspend()
+void ProbeCore::OnSuspend() { FallAsleep(Platform.GetTickCount()); }
+
+void ProbeCore::SleptUnannounced(uint32_t lastAwake)
+{
+    FallAsleep(lastAwake);
+    Wake(Platform.GetTickCount());
+}
+
+void ProbeCore::FallAsleep(uint32_t since)
 {
     // The link goes down with the computer: that is no failure of the host, nor a loss in the history.
     CloseRecord(ProbeOutcome::Stopped, 0);
     CloseProbe();
-    uint32_t now = Platform.GetTickCount();
+    CancelRestartForSleep();
     if (!sleep.asleep) {
         sleep.asleep = true;
-        sleep.asleepSince = now;
+        sleep.asleepSince = since;
     }
-    schedule.LastTickReading = now;  // the last moment known awake
+    schedule.LastTickReading = since;  // the last moment known awake
 }
 
 void ProbeCore::OnResume()

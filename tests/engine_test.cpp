@@ -287,7 +287,7 @@ TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
         int restarts;
     } cases[] = {
         {"the third failure posts Stop, which finds the count equal", false, false, 1},
-        {"a fourth failure handled before the queued Stop: no action", false, true, 0},
+        {"a fourth failure handled before the queued Stop: the action all the same", false, true, 1},
         // The lookups work (dotted addresses), the connects are refused: still failures in a row.
         {"three refused connects", true, false, 1},
     };

@@ -10,6 +10,7 @@
 #include "app/restart_warning.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/unique_handle.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
 #include "resources/resource.h"
@@ -172,6 +173,7 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
     App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);
+    App.Probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     App.core.PostStop();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
@@ -237,8 +239,13 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
          10060, 1, {}, 3, 0},
         {"start failure count equal: restart", "RebootOnError=1\r\nErrorCodes=11001 \r\n", 3, 5, 3, 11001, 1, {}, 5,
          3},
-        {"a failure past the stop count: no action", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 4, 0, 10060, 0,
-         {}, 4, 0},
+        {"a failure past the stop count: the restart all the same", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 4,
+         0, 10060, 1, {}, 4, 0},
+        {"the stop count lowered after two failures: reached", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 1, 2, 0,
+         10060, 1, {}, 2, 0},
+        {"start failures past the stop count: the program", "RunProgramOnError=1\r\nProgramName=redial.exe\r\n", 2, 0,
+         5, 10060, 0, {"redial.exe"}, 0, 0},
+        {"below the stop count: nothing", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 2, 2, 10060, 0, {}, 2, 2},
         {"code not listed: nothing, and no program either",
          "RebootOnError=1\r\nErrorCodes=10065 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n", 3, 3, 0, 10060, 0,
          {}, 3, 0},
@@ -343,19 +350,20 @@ TEST_F(FailurePolicy, AMissingProgramIsToldInTheBoxAndTheLog)
     }
 }
 
-TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsTwiceAndTheProgramOnce)
+TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsOnceAndTheProgramOnce)
 {
     std::string marker = directory + "\\started.txt";
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
     App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
+    App.Probing = true;
     App.core.CountStartFailure();
     DrainMessages();
-    EXPECT_EQ(Seen.beeps, 2) << "each Stop beeps";
+    EXPECT_EQ(Seen.beeps, 1) << "the second Stop finds probing stopped, and does nothing";
     EXPECT_EQ(App.core.counters.FailureCount, 0);
     EXPECT_EQ(App.core.counters.StartFailureCount, 0);
-    EXPECT_EQ(Actions.launches.size(), 1u) << "the second Stop finds the counters cleared";
+    EXPECT_EQ(Actions.launches.size(), 1u);
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
 }
 
@@ -521,6 +529,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         DeleteFileA((directory + "\\tether.err").c_str());
         App.settings.LogErrors = c.logErrors;
         App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
+        App.Probing = true;
         SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         App.core.DescribeWinsockError(10060);
         App.core.counters = ProbeCounters{};
@@ -658,6 +667,19 @@ class RestartWarning : public FailurePolicy {
     {
         return PumpUntil([&] { return ControlText(warning, IDC_RESTARTWARN_COUNTDOWN) == text; });
     }
+
+    // The warning on show for ms more, its timer's turns coming every quarter of a second (each
+    // turn handed to it at once, as its timer would); ends early when the warning ends.
+    void ShownFor(HWND warning, DWORD ms)
+    {
+        for (DWORD done = 0; done < ms && IsWindow(warning);) {
+            DWORD step = ms - done < 250 ? ms - done : 250;
+            Seen.tick += step;
+            done += step;
+            SendMessageA(warning, WM_TIMER, 1, 0);
+        }
+    }
+    std::string Countdown(HWND warning) { return ControlText(warning, IDC_RESTARTWARN_COUNTDOWN); }
 };
 
 TEST_F(RestartWarning, CountsDownOnTopWithoutTakingTheFocusThenRestarts)
@@ -682,16 +704,21 @@ TEST_F(RestartWarning, CountsDownOnTopWithoutTakingTheFocusThenRestarts)
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_NOW), "Restart now");
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_CANCEL), "Cancel restart");
 
-    // The countdown runs on the window's own timer, and reads the seconds off the millisecond clock.
-    Seen.tick += 10000;
-    EXPECT_TRUE(CountdownShows(warning, "Restarting in 20 seconds.")) << ControlText(warning, IDC_RESTARTWARN_COUNTDOWN);
-    Seen.tick += 19000;
-    EXPECT_TRUE(CountdownShows(warning, "Restarting in 1 second."));
-    EXPECT_EQ(Actions.restarts, 0);
+    // The countdown reads the time off the millisecond clock at each turn of its timer.
+    ShownFor(warning, 500);
+    EXPECT_EQ(Countdown(warning), "Restarting in 30 seconds.") << "half a second in: 30 seconds still to come";
+    ShownFor(warning, 500);
+    EXPECT_EQ(Countdown(warning), "Restarting in 29 seconds.") << "a second in";
+    ShownFor(warning, 9000);
+    EXPECT_EQ(Countdown(warning), "Restarting in 20 seconds.");
+    ShownFor(warning, 19999);
+    EXPECT_EQ(Countdown(warning), "Restarting in 1 second.") << "the last second is shown whole";
+    EXPECT_EQ(Actions.restarts, 0) << "not a moment early";
+    EXPECT_TRUE(IsWindow(warning));
     EXPECT_EQ(GetForegroundWindow(), work.window()) << "the warning took the foreground";
     EXPECT_EQ(GetFocus(), work.window()) << "the warning took the keyboard";
 
-    Seen.tick += 1000;
+    Seen.tick += 1;  // the window's own timer takes the last turn
     EXPECT_TRUE(PumpUntil([&] { return Actions.restarts == 1; })) << "at 0 the restart goes ahead";
     EXPECT_FALSE(IsWindow(warning));
     EXPECT_EQ(RestartWarningWindow(), nullptr);
@@ -740,8 +767,8 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
         App.core.counters.FailureCount = 3;
         HWND warning = Warn();
         ASSERT_NE(warning, nullptr);
-        Seen.tick += 5000;
-        ASSERT_TRUE(CountdownShows(warning, "Restarting in 25 seconds."));
+        ShownFor(warning, 5000);
+        ASSERT_EQ(Countdown(warning), "Restarting in 25 seconds.");
         c.cancel(warning);
         DrainMessages();
         EXPECT_FALSE(IsWindow(warning));
@@ -750,10 +777,15 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
             EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "Restart cancelled.\r\nRotating to next host\r\n");
             EXPECT_NE(ReadFileBytes(directory + "\\tether.err").find("Restart cancelled."), std::string::npos);
         }
-        // Long past the warning's end: nothing comes back.
+        EXPECT_EQ(App.core.counters.FailureCount, 0) << "the failures that brought it are forgiven";
+        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+        // Long past the warning's end: nothing comes back, not even at the next Stop.
         Seen.tick += 60000;
         DrainMessages();
         App.core.GoAheadWithRestart();
+        App.core.RunErrorAction();
+        EXPECT_EQ(FindWindowA(nullptr, kRestartWarningCaption), nullptr) << "warned again";
+        CancelRestartWarning();
         EXPECT_EQ(Actions.restarts, 0);
         EXPECT_EQ(ReadSetting("Special", "LastRestart"), "<absent>") << "a restart not made is not kept";
         KillTimer(window, App.ProbeTimer);
@@ -764,15 +796,135 @@ TEST_F(RestartWarning, AStopDuringTheCountdownLeavesItRunning)
 {
     HWND warning = Warn();
     ASSERT_NE(warning, nullptr);
-    Seen.tick += 10000;
-    ASSERT_TRUE(CountdownShows(warning, "Restarting in 20 seconds."));
-    // The user's Stop ends in the error action again, with the counts as they were.
+    ShownFor(warning, 10000);
+    ASSERT_EQ(Countdown(warning), "Restarting in 20 seconds.");
+    // Stopped already, the user's Stop does nothing; the error action, run again with the counts
+    // as they were, keeps the warning on show.
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     DrainMessages();
+    App.core.RunErrorAction();
     EXPECT_EQ(FindWindowA(nullptr, kRestartWarningCaption), warning) << "one warning, the same";
-    EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_COUNTDOWN), "Restarting in 20 seconds.") << "not counted afresh";
-    Seen.tick += 20000;
-    EXPECT_TRUE(PumpUntil([&] { return Actions.restarts == 1; }));
+    EXPECT_EQ(Countdown(warning), "Restarting in 20 seconds.") << "not counted afresh";
+    ShownFor(warning, 20000);
+    EXPECT_EQ(Actions.restarts, 1);
+}
+
+// A restart whose time the settings file would not keep is not made: the next start could not tell
+// it was restarted, and restart again at once.
+TEST_F(RestartWarning, NoRestartWhenItsTimeCannotBeKept)
+{
+    HWND warning = Warn();
+    ASSERT_NE(warning, nullptr);
+    App.settings.LogErrors = 1;
+    DeleteFileA((directory + "\\tether.err").c_str());
+    const std::string file = SettingsPath();
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    // Wine run as root writes a read-only file all the same; another program holding the file open
+    // without sharing writes refuses them as the attribute does for everyone else.
+    unique_hfile held;
+    if (unique_hfile(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 0, nullptr)))
+        held.reset(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ShownFor(warning, 30000);
+    held.reset();
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_FALSE(IsWindow(warning)) << "the warning ran out";
+    EXPECT_EQ(Actions.restarts, 0);
+    const std::string notKept =
+        "Restart not made: its time could not be kept in the settings file. Probing stays stopped.";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS).rfind(notKept, 0), 0u) << ControlText(window, IDC_TETHER_RESULTS);
+    EXPECT_NE(ReadFileBytes(directory + "\\tether.err").find(notKept), std::string::npos) << "logged";
+    EXPECT_EQ(ReadSetting("Special", "LastRestart"), "<absent>");
+}
+
+// A sleep during the countdown ends the restart: opened again, the computer shows no warning that
+// ran out unseen, and makes no restart. Announced by the power message, or found from the
+// countdown's own turns; a short gap, which might be a short sleep, counts only one second.
+TEST_F(RestartWarning, ASleepDuringTheCountdownCancelsTheRestart)
+{
+    const std::string cancelled = "Restart cancelled: the computer went to sleep.";
+    struct Case {
+        const char *label;
+        int logErrors;
+        std::function<void(HWND window, HWND warning)> sleep;
+    } cases[] = {
+        {"announced, woken from by the power messages", 1,
+         [](HWND main, HWND) {
+             PostMessageA(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+             DrainMessages();
+             Seen.tick += 3600000;
+             PostMessageA(main, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+             DrainMessages();
+         }},
+        {"announced, errors not logged", 0,
+         [](HWND main, HWND) {
+             PostMessageA(main, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+             DrainMessages();
+             Seen.tick += 60000;
+             PostMessageA(main, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+             DrainMessages();
+         }},
+        {"no power message: a turn of the countdown 31 seconds after the one before", 1,
+         [](HWND, HWND warning) {
+             Seen.tick += 31000;
+             SendMessageA(warning, WM_TIMER, 1, 0);
+         }},
+        {"no power message: hours", 1,
+         [](HWND, HWND warning) {
+             Seen.tick += 8 * 3600000;
+             SendMessageA(warning, WM_TIMER, 1, 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        window = OpenMainDialog();
+        App.settings.StopErrorCount = 3;
+        App.settings.LogErrors = c.logErrors;
+        WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
+        DeleteFileA((directory + "\\tether.err").c_str());
+        App.core.DescribeWinsockError(10060);
+        App.core.counters.FailureCount = 3;
+        App.core.counters.StartFailureCount = 3;
+        HWND warning = Warn();
+        ASSERT_NE(warning, nullptr);
+        ShownFor(warning, 25000);
+        ASSERT_EQ(Countdown(warning), "Restarting in 5 seconds.");
+        c.sleep(window, warning);
+        EXPECT_FALSE(IsWindow(warning)) << "the warning goes with the sleep";
+        EXPECT_EQ(RestartWarningWindow(), nullptr);
+        EXPECT_FALSE(App.core.RestartWaiting());
+        EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), cancelled + "\r\nRotating to next host\r\n");
+        EXPECT_EQ(ReadFileBytes(directory + "\\tether.err").find(cancelled) != std::string::npos, c.logErrors != 0);
+        EXPECT_EQ(App.core.counters.FailureCount, 0) << "the counts start again at the wake";
+        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+        Seen.tick += 60000;
+        DrainMessages();
+        App.core.GoAheadWithRestart();
+        EXPECT_EQ(Actions.restarts, 0);
+        EXPECT_EQ(ReadSetting("Special", "LastRestart"), "<absent>");
+    }
+}
+
+// A late turn counts one turn's time: it may follow a short sleep no one told of.
+TEST_F(RestartWarning, ALateTurnCountsOnlyAQuarterOfASecondOfTheWarning)
+{
+    HWND warning = Warn();
+    ASSERT_NE(warning, nullptr);
+    ShownFor(warning, 5000);
+    Seen.tick += 30000;  // perhaps a short sleep, perhaps a machine stuck
+    SendMessageA(warning, WM_TIMER, 1, 0);
+    ASSERT_TRUE(IsWindow(warning)) << "30 seconds is not yet a sleep";
+    EXPECT_EQ(Countdown(warning), "Restarting in 25 seconds.") << "5.25 seconds counted";
+    for (int turn = 0; turn < 3; ++turn) {
+        Seen.tick += 1000;
+        SendMessageA(warning, WM_TIMER, 1, 0);
+    }
+    EXPECT_EQ(Countdown(warning), "Restarting in 24 seconds.") << "6 seconds counted";
+    ShownFor(warning, 23750);
+    EXPECT_EQ(Countdown(warning), "Restarting in 1 second.");
+    EXPECT_EQ(Actions.restarts, 0) << "not before 30 seconds surely on show";
+    ShownFor(warning, 250);
     EXPECT_EQ(Actions.restarts, 1);
 }
 

@@ -530,15 +530,21 @@ TEST_F(MainWindowTest, HourlyRateGivesTheSinglePrecisionRatePerSecond)
     }
 }
 
-TEST_F(MainWindowTest, StopBeepsOnlyAfterAGo)
+TEST_F(MainWindowTest, StopBeepsOnlyWhileProbing)
 {
     HWND window = OpenMainDialog();
     Command(window, IDC_TETHER_STOP);
     EXPECT_EQ(Seen.beeps, 0) << "no Go since start-up: no timer, no beep";
     Command(window, IDC_TETHER_GO);
     Command(window, IDC_TETHER_STOP);
+    EXPECT_EQ(Seen.beeps, 1) << "Stop after Go beeps";
+    ShowWindow(window, SW_HIDE);
     Command(window, IDC_TETHER_STOP);
-    EXPECT_EQ(Seen.beeps, 2) << "after one Go every Stop beeps";
+    EXPECT_EQ(Seen.beeps, 1) << "Stop while stopped does nothing at all";
+    EXPECT_FALSE(IsWindowVisible(window)) << "not even show the window";
+    Command(window, IDC_TETHER_GO);
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_EQ(Seen.beeps, 2) << "every Stop of a run beeps";
     ASSERT_EQ(Seen.beepTypes.size(), 2u);
     EXPECT_EQ(Seen.beepTypes[0], 0xFFFFFFFFu);
     EXPECT_TRUE(IsWindowVisible(window));
@@ -566,6 +572,7 @@ TEST_F(MainWindowTest, StopLeavesAUsersProbeOpenAndExitClosesIt)
     App.core.state.active[Service::Users] = true;
     Command(window, IDC_TETHER_STOP);
     EXPECT_TRUE(App.core.state.active[Service::Users]);
+    Command(window, IDC_TETHER_GO);
     App.core.state.active[Service::DayTime] = true;
     Command(window, IDC_TETHER_STOP);
     EXPECT_FALSE(App.core.state.active[Service::DayTime]);

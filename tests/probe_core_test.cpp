@@ -55,6 +55,7 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
         Note(std::string("box ") + caption + ": " + text);
     }
     void WarnOfRestart(const char *why) override { Note(std::string("warn of restart: ") + why); }
+    void WithdrawRestartWarning() override { Note("restart warning withdrawn"); }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
@@ -120,8 +121,7 @@ class ProbeCoreTest : public ProgramTest {
     void TickToTheDueProbe()
     {
         core.Tick();
-        Seen.tick += static_cast<DWORD>(front.settings.Interval) * 1000u;
-        core.Tick();
+        TicksUntil(core, Seen.tick + static_cast<DWORD>(front.settings.Interval) * 1000u);
     }
     bool PumpUntilClosed()
     {
@@ -143,8 +143,8 @@ TEST_F(ProbeCoreTest, TheFirstDueProbeIsWwwAndEveryStepReachesTheFrontEnd)
     TickToTheDueProbe();
     EXPECT_EQ(front.onlineTime, "00:00:20");
     EXPECT_EQ(front.charge, "$0.00");
-    EXPECT_EQ(front.buttonTurns, 2);
-    EXPECT_EQ(front.answerTurns, 2);
+    EXPECT_EQ(front.buttonTurns, 21) << "a turn at every tick of the 20 seconds";
+    EXPECT_EQ(front.answerTurns, 21);
     ASSERT_TRUE(PumpUntilClosed());
     const std::vector<std::string> expected = {"status: Resolving host address..", "sent 1", "received 1",
                                                "status: Connecting Socket..", "status: Socket Connected..",
@@ -386,21 +386,25 @@ TEST_F(ProbeCoreTest, AResumeStartsTheFailuresAgainAndTheNextProbeTenSecondsLate
         << "stopped: no probe is coming";
 }
 
-// A sleep no power message told: ticks come a second apart, so a tick far past the due time follows
-// one. A machine that is only busy delays its ticks by seconds, not half a minute.
-TEST_F(ProbeCoreTest, ATickFarPastTheDueTimeIsTakenAsAWake)
+// A sleep no power message told: ticks come a second apart while probing, so a gap of more than
+// half a minute between two follows one, whether or not a probe fell due meanwhile. A machine that
+// is only busy delays its ticks by seconds, not half a minute.
+TEST_F(ProbeCoreTest, AGapOfMoreThanThirtySecondsBetweenTicksIsASleep)
 {
     struct Case {
         const char *label;
-        uint32_t pastDueMs;
+        int32_t interval;
+        uint32_t gapMs;
         bool firstTickOfTheRun;
         bool wake;
     } cases[] = {
-        {"29 seconds past the due time: a busy machine", 29000, false, false},
-        {"30 seconds past", 30000, false, false},
-        {"31 seconds past: asleep", 31000, false, true},
-        {"a day past", 86400000, false, true},
-        {"the first tick after a Go, long after the due time: the pause of a stop", 86400000, true, false},
+        {"29 seconds: a busy machine", 600, 29000, false, false},
+        {"30 seconds", 600, 30000, false, false},
+        {"31 seconds, ended long before the next probe was due", 600, 31000, false, true},
+        {"31 seconds, ended past the due time", 20, 31000, false, true},
+        {"an hour", 600, 3600000, false, true},
+        {"a day past the due time", 20, 86400000, false, true},
+        {"the first tick after a Go: the pause of a stop", 20, 86400000, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -412,33 +416,82 @@ TEST_F(ProbeCoreTest, ATickFarPastTheDueTimeIsTakenAsAWake)
         core.counters = ProbeCounters{};
         core.counters.SentCount = 1;
         core.counters.FailureCount = 2;
-        front.settings.Interval = 20;
+        core.counters.StartFailureCount = 1;
+        front.settings.Interval = c.interval;
         Seen.tick = 1000000;
         core.Tick();
-        for (int second = 1; second <= 10; ++second) {
-            Seen.tick += 1000;
-            core.Tick();
-        }
+        TicksUntil(core, Seen.tick + 10000);
         const std::string before = front.onlineTime;
         ASSERT_EQ(before, "00:00:10");
+        ASSERT_FALSE(core.AnyProbeActive());
         if (c.firstTickOfTheRun)
             core.BeginRun();
         core.counters.SentCount = 1;
         front.notes.clear();
-        Seen.tick = core.schedule.NextProbeTick + c.pastDueMs;
+        Seen.tick += c.gapMs;
         core.Tick();
         if (c.wake) {
             EXPECT_EQ(core.counters.FailureCount, 0);
+            EXPECT_EQ(core.counters.StartFailureCount, 0);
             EXPECT_FALSE(core.AnyProbeActive()) << "the probe waits for the link";
             EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u);
+            EXPECT_EQ(core.SecondsToNextProbe(), 10u);
             EXPECT_EQ(front.onlineTime, before) << "the time asleep is no time on line";
             EXPECT_TRUE(front.Heard("results: Awake again after sleep: the next probe in 10 seconds."));
+            TicksUntil(core, Seen.tick + 9000);
+            EXPECT_FALSE(core.AnyProbeActive()) << "not before ten seconds";
+            TicksUntil(core, Seen.tick + 1000);
+            EXPECT_TRUE(front.Heard("sent 2")) << "due ten seconds after the wake";
         } else {
             EXPECT_EQ(core.counters.FailureCount, 2);
-            EXPECT_TRUE(core.AnyProbeActive()) << "the due probe is made";
-            EXPECT_NE(front.onlineTime, before);
+            EXPECT_NE(front.onlineTime, before) << "awake all along";
+            if (c.firstTickOfTheRun)
+                EXPECT_TRUE(front.Heard("sent 2")) << "the due time passed during the stop: due at once";
+            else
+                EXPECT_EQ(core.schedule.NextProbeTick - Seen.tick + c.gapMs + 10000u,
+                          static_cast<uint32_t>(c.interval) * 1000u)
+                    << "the due time stands";
         }
     }
+}
+
+// A probe open when the computer slept unannounced: closed at the wake without counting it, as a
+// suspend would have closed it, and not held open until its next due tick. A lookup left open over
+// the sleep is no loss of the host's.
+TEST_F(ProbeCoreTest, AProbeOpenAcrossASleepFoundFromTheTicksIsClosedUncounted)
+{
+    REQUIRE_NAME_SERVER();
+    front.host = kSilentName;
+    front.settings.Interval = 600;
+    core.BeginRun();
+    core.counters.SentCount = 1;  // not the fifth: Knock
+    TickToTheDueProbe();
+    ASSERT_TRUE(core.state.active[Service::Knock]) << "the lookup is under way";
+    core.counters.FailureCount = 1;
+    TicksUntil(core, Seen.tick + 5000);
+    ASSERT_TRUE(core.state.active[Service::Knock]) << "never answered";
+    const uint32_t due = core.schedule.NextProbeTick;
+
+    Seen.tick += 45000;  // asleep, and awake again long before the next due time
+    core.Tick();
+    EXPECT_FALSE(core.AnyProbeActive());
+    EXPECT_EQ(core.counters.FailureCount, 0);
+    EXPECT_EQ(core.counters.SentCount, 2);
+    ASSERT_EQ(core.history.Count(), 1u);
+    EXPECT_EQ(core.history.Newest(0).outcome, ProbeOutcome::Stopped) << "neither answered nor lost";
+    EXPECT_EQ(SummariseProbes(core.history).failures, 0u);
+    EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u) << "ten seconds after the wake";
+    EXPECT_NE(core.schedule.NextProbeTick, due);
+    // The lookup's late answer, should one come, belongs to no probe.
+    bool answered = false;
+    PumpWatching(
+        [&](MSG &message) {
+            answered = answered || message.message == WM_PROBE_RESOLVED;
+            return true;
+        },
+        [&] { return answered; }, 3000);
+    EXPECT_EQ(core.counters.FailureCount, 0);
+    EXPECT_EQ(SummariseProbes(core.history).failures, 0u);
 }
 
 // A suspend that is not followed by sleep (or by a resume message) does not hold probing for good.
@@ -537,8 +590,7 @@ TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
             break;
         case Ending::NextDueTick:
             ASSERT_FALSE(PumpUntil([&] { return core.history.Count() > 0; }, 300)) << "nothing answers";
-            Seen.tick = core.schedule.NextProbeTick;  // due, not so late as to look like a sleep
-            core.Tick();
+            TicksUntil(core, core.schedule.NextProbeTick);
             break;
         case Ending::Stop:
             core.CloseProbeForStop();

@@ -197,11 +197,18 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     EXPECT_EQ(WindowsCaptioned(kCaption), 1);
     EXPECT_EQ(GetForegroundWindow(), history);
 
+    // The ticks of every second, through the window, up to the next due probe.
+    auto dueProbe = [&] {
+        const DWORD due = App.core.schedule.NextProbeTick;
+        while (static_cast<int32_t>(due - Seen.tick) > 0) {
+            Seen.tick += 1000;
+            SendMessageA(window, WM_TIMER, 1, 0);
+        }
+    };
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
     DrainMessages();
     for (int probe = 1; probe <= 2; ++probe) {
-        Seen.tick += 40000;
-        SendMessageA(window, WM_TIMER, 1, 0);  // the due probe
+        dueProbe();
         ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe; })) << "probe " << probe;
     }
     EXPECT_TRUE(App.Probing);
@@ -218,8 +225,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
     EXPECT_FALSE(IsWindow(history));
     EXPECT_TRUE(App.Probing) << "probing goes on";
-    Seen.tick += 40000;
-    SendMessageA(window, WM_TIMER, 1, 0);
+    dueProbe();
     ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
     history = Open();
     EXPECT_EQ(ListCount(history), 3) << "opened again, it shows the session so far";

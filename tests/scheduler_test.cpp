@@ -43,10 +43,11 @@ class SchedulerTest : public ProbeTest {
         Seen.tick = reading;
         App.core.Tick();
     }
-    // Runs ticks until the next due probe has been made; the service it used, if any.
+    // Runs the ticks of every second until the next due probe has been made; the service it used,
+    // if any.
     std::optional<Service> NextDueProbe()
     {
-        TickAt(App.core.schedule.NextProbeTick);
+        TicksUntil(App.core, App.core.schedule.NextProbeTick);
         for (int service = 0; service < kServiceCount; ++service)
             if (App.core.state.active[static_cast<Service>(service)])
                 return static_cast<Service>(service);

@@ -230,8 +230,8 @@ TEST_F(SettingsTest, EveryKeyBadAtOnceGivesTheDefinedResults)
         Seen.tick = 1000000;
         SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
         DrainMessages();
-        for (int probe = 0; probe < 3; ++probe) {
-            Seen.tick += 100000;
+        for (int tick = 0; tick < 10; ++tick) {  // ticks as far apart as a busy machine gives them
+            Seen.tick += 30000;
             SendMessageA(window, WM_TIMER, 1, 0);
             DrainMessages();
         }

@@ -243,31 +243,6 @@ std::string Describe(int code, const char *text, const std::string &hostBox)
     return "Winsock code #" + std::to_string(code) + " " + text + " " + hostBox.substr(0, 49);
 }
 
-// The messages of the error log's records: "\r\n<title>\r\n<message>my current IP address is <address>".
-std::vector<std::string> LoggedMessages(const std::string &log, std::string &problem)
-{
-    std::vector<std::string> messages;
-    const std::string tail = "my current IP address is ";
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t titleEnd = log.compare(at, 2, "\r\n") == 0 ? log.find("\r\n", at + 2) : std::string::npos;
-        size_t messageEnd = titleEnd == std::string::npos ? std::string::npos : log.find(tail, titleEnd + 2);
-        if (messageEnd == std::string::npos) {
-            problem = "a damaged record at byte " + std::to_string(at);
-            return messages;
-        }
-        if (log.compare(at + 2, 16, kProgramTitle) != 0)
-            problem = "a record without the window title at byte " + std::to_string(at);
-        messages.push_back(log.substr(titleEnd + 2, messageEnd - titleEnd - 2));
-        size_t next = log.find("\r\n", messageEnd);
-        std::string address = log.substr(messageEnd + tail.size(), next - messageEnd - tail.size());
-        if (address != "Unknown" && address != "127.0.0.1")
-            problem = "a record with the address \"" + address + "\"";
-        at = next == std::string::npos ? log.size() : next;
-    }
-    return messages;
-}
-
 class Soak : public ProbeTest {
   protected:
     void SetUp() override
@@ -429,8 +404,7 @@ class Soak : public ProbeTest {
 
     bool Tick(Settle settle, ScriptedPort *port, std::string &problem, bool resetAfterConnect = false)
     {
-        Seen.tick = App.core.schedule.NextProbeTick;
-        App.core.Tick();
+        TicksUntil(App.core, App.core.schedule.NextProbeTick);
         bool settled = true;
         switch (settle) {
         case Settle::AtOnce:

@@ -286,6 +286,16 @@ bool ConfirmRestartWarning()
     return true;
 }
 
+void TicksUntil(ProbeCore &core, DWORD reading)
+{
+    while (static_cast<int32_t>(reading - Seen.tick) > 1000) {
+        Seen.tick += 1000;
+        core.Tick();
+    }
+    Seen.tick = reading;
+    core.Tick();
+}
+
 std::string ControlText(HWND window, int id)
 {
     char text[4096] = {};

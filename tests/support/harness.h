@@ -85,6 +85,11 @@ void CloseMainDialog();
 // clicks it; true when there was one.
 bool ConfirmRestartWarning();
 
+class ProbeCore;
+// Walks the clock seam on to reading with a tick of core every second on the way, then one at
+// reading, as the probe timer gives them: a longer gap between two ticks would be a sleep.
+void TicksUntil(ProbeCore &core, DWORD reading);
+
 // Reads a control's text.
 std::string ControlText(HWND window, int id);
 bool IsShown(HWND window, int id);

@@ -366,6 +366,7 @@ void ProbeTest::TearDown()
 
 bool ProbeTest::StartAsScheduler(Service service, const char *host)
 {
+    App.Probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
     if (!App.core.StartServiceProbe(service, host))
         return false;
     App.core.state.active[service] = true;
@@ -410,4 +411,30 @@ int ProbeTest::LogRecords()
 void ProbeTest::SendSocketEvent(WORD event, WORD error)
 {
     SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(App.core.state.probeSocket.get()), WSAMAKESELECTREPLY(event, error));
+}
+
+std::vector<std::string> LoggedMessages(const std::string &log, std::string &problem, std::vector<std::string> *titles)
+{
+    std::vector<std::string> messages;
+    const std::string tail = "my current IP address is ";
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t titleEnd = log.compare(at, 2, "\r\n") == 0 ? log.find("\r\n", at + 2) : std::string::npos;
+        size_t messageEnd = titleEnd == std::string::npos ? std::string::npos : log.find(tail, titleEnd + 2);
+        if (messageEnd == std::string::npos) {
+            problem = "a damaged record at byte " + std::to_string(at);
+            return messages;
+        }
+        if (log.compare(at + 2, 16, kProgramTitle) != 0)
+            problem = "a record without the window title at byte " + std::to_string(at);
+        messages.push_back(log.substr(titleEnd + 2, messageEnd - titleEnd - 2));
+        if (titles != nullptr)
+            titles->push_back(log.substr(at + 2, titleEnd - at - 2));
+        size_t next = log.find("\r\n", messageEnd);
+        std::string address = log.substr(messageEnd + tail.size(), next - messageEnd - tail.size());
+        if (address != "Unknown" && address != "127.0.0.1")
+            problem = "a record with the address \"" + address + "\"";
+        at = next == std::string::npos ? log.size() : next;
+    }
+    return messages;
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "probe/probe_state.h"
 #include "tests/support/harness.h"
@@ -113,6 +114,11 @@ DWORD ProcessHandleCount();
 // counts them; 0 when there is no way to count them.
 DWORD GuiObjectCount(DWORD kind);
 
+
+// The messages of the error log's records, "\r\n<title>\r\n<message>my current IP address is <address>",
+// in file order, and their titles when asked; problem tells of a record not of that form.
+std::vector<std::string> LoggedMessages(const std::string &log, std::string &problem,
+                                        std::vector<std::string> *titles = nullptr);
 
 // The main window open with three hosts in the box, errors logged, no Stop from the counts.
 class ProbeTest : public ProgramTest {
