@@ -273,6 +273,9 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
          10060, 0, {}, -1, -1},
     };
     Platform.WinExec = RecordLaunch;
+    // A program named without a folder is run only when the search for programs finds it: here,
+    // in the current folder.
+    WriteFileBytes("redial.exe", "MZ");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Actions = ActionLog{};
