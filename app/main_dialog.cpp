@@ -2,6 +2,7 @@
 
 #include "app/open_dialogs.h"
 #include "app/restart_warning.h"
+#include "app/service_radios.h"
 #include "app/start_with_windows.h"
 
 #include "buttons/button_list.h"
@@ -20,10 +21,6 @@
 #include <cstring>
 
 namespace {
-
-// The radio of each service, in the order of Service.
-constexpr int kServiceRadios[kServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
-                                               IDC_TETHER_QUOTE, IDC_TETHER_FINGER, IDC_TETHER_USERS};
 
 constexpr size_t kTextWidth = 500;  // the results text and the title
 
@@ -133,7 +130,7 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ReadHost(char *out, size_t size) override { ReadMainField(IDC_TETHER_HOST, out, size); }
     bool ServiceSelected(Service service) override
     {
-        HWND radio = MainControl(App.MainWindow, kServiceRadios[static_cast<int>(service)]);
+        HWND radio = MainControl(App.MainWindow, RadioOfService(service));
         return SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
     void ReadUser(char *out, size_t size) override { ReadMainField(IDC_TETHER_USER, out, size); }
@@ -223,12 +220,6 @@ constexpr const char kNewSessionBanner[] = "\r\n-------- NEW SESSION STARTED ---
 constexpr const char kConfirmCaption[] = "Please Confirm";
 constexpr const char kHostRefusedCaption[] = "Host not added";
 
-// The service radios in the order Go disables them and in the order Stop enables them.
-const int kRadiosAtGo[] = {IDC_TETHER_WWW, IDC_TETHER_KNOCK, IDC_TETHER_FINGER, IDC_TETHER_TIME,
-                           IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
-const int kRadiosAtStop[] = {IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_FINGER, IDC_TETHER_TIME,
-                             IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
-
 // The host list is read back with 511 characters at the next start, so only whole entries that
 // fit are saved; a name is saved with at most kHostNameMost characters.
 constexpr size_t kHostListMost = 511;
@@ -246,16 +237,6 @@ UINT TaskbarCreatedMessage()
 void ReadField(HWND window, int id, char *out, size_t most)
 {
     GetDlgItemTextA(window, id, out, static_cast<int>(most + 1));
-}
-
-void ShowControl(HWND window, int id, bool show) { ShowWindow(GetDlgItem(window, id), show ? SW_SHOW : SW_HIDE); }
-
-void ShowServiceFields(HWND window, bool timeZone, bool user)
-{
-    ShowControl(window, IDC_TETHER_TIMEZONE, timeZone);
-    ShowControl(window, IDC_TETHER_TZLABEL, timeZone);
-    ShowControl(window, IDC_TETHER_USER, user);
-    ShowControl(window, IDC_TETHER_USERLABEL, user);
 }
 
 void AppendSystemMenu(HWND window)
@@ -331,17 +312,6 @@ void LoadTextField(HWND window, int id, const SettingKey &key)
     SetDlgItemTextA(window, id, value);
 }
 
-int RadioOfService(const char *service)
-{
-    if (EqualsNoCase(service, "DayTime"))
-        return IDC_TETHER_DAYTIME;
-    if (EqualsNoCase(service, "Time"))
-        return IDC_TETHER_TIME;
-    if (EqualsNoCase(service, "WWW"))
-        return IDC_TETHER_WWW;
-    return IDC_TETHER_KNOCK;
-}
-
 int32_t IntervalOf(const char *text)
 {
     int32_t interval = ParseLeadingInt(text);
@@ -393,7 +363,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
     settings.RotateHosts = ReadSettingNumber(Keys::RotateHostsAtStart);
 
     // The posted command and the click both run the radio's command: the fields it shows.
-    int radio = RadioOfService(service);
+    int radio = RadioOfService(StoredService(service));
     PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(radio), 0);
     CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, radio);
     SendDlgItemMessageA(window, radio, BM_CLICK, 0, 0);
@@ -404,12 +374,6 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
     for (size_t i = 0; i < App.startSwitches.count; ++i)
         PostMessageA(window, SwitchMessage(), static_cast<WPARAM>(App.startSwitches.switches[i]), 0);
     return TRUE;
-}
-
-void EnableServiceRadios(HWND window, const int (&radios)[7], bool enable)
-{
-    for (int id : radios)
-        EnableWindow(GetDlgItem(window, id), enable);
 }
 
 // Joins the host list for saving: each whole entry followed by ";".
@@ -463,14 +427,8 @@ void SaveDefaultSettings(HWND window)
     WriteSettingNumber(Keys::StopValue, settings.StopValue);
     SaveFieldAs(window, IDC_TETHER_RATE, Keys::HourlyRate.most, Keys::HourlyRate);
 
-    if (IsDlgButtonChecked(window, IDC_TETHER_KNOCK) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "Knock");
-    else if (IsDlgButtonChecked(window, IDC_TETHER_TIME) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "Time");
-    else if (IsDlgButtonChecked(window, IDC_TETHER_DAYTIME) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "DayTime");
-    else if (IsDlgButtonChecked(window, IDC_TETHER_WWW) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "WWW");
+    if (const char *service = CheckedStoredService(window))
+        WriteSettingText(Keys::Service, service);
 }
 
 // Minimising hides the window into the tray (WM_SIZE). Before the window's first showing, a
@@ -510,7 +468,7 @@ void OnGo(HWND window)
     App.core.ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
-    EnableServiceRadios(window, kRadiosAtGo, false);
+    DisableServiceRadiosAtGo(window);
 
     char interval[20];
     ReadField(window, IDC_TETHER_INTERVAL, interval, 19);
@@ -560,7 +518,7 @@ void OnStop(HWND window)
     App.core.CloseProbeForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
-    EnableServiceRadios(window, kRadiosAtStop, true);
+    EnableServiceRadiosAtStop(window);
     ShowWindow(window, SW_RESTORE);
     RefreshTrayTip(window);
     App.core.RunErrorAction();
@@ -670,24 +628,14 @@ INT_PTR OnCommand(HWND window, int id, HWND /*control*/, UINT /*codeNotify*/)
     case IDC_TETHER_EXIT:
         OnExit(window);
         return TRUE;
-    case IDC_TETHER_KNOCK:
-    case IDC_TETHER_DAYTIME:
-    case IDC_TETHER_QUOTE:
-    case IDC_TETHER_USERS:
-    case IDC_TETHER_WWW:
-        ShowServiceFields(window, false, false);
-        return FALSE;
-    case IDC_TETHER_TIME:
-        ShowServiceFields(window, true, false);
-        return FALSE;
-    case IDC_TETHER_FINGER:
-        ShowServiceFields(window, false, true);
-        return FALSE;
     case IDM_TETHER_SPECIAL:
         Platform.MessageBoxA(window, "Special", "", MB_OK);
         return TRUE;
     default:
-        return FALSE;  // Enter, Escape and the host box's notifications
+        // A service's radio shows the fields its service reads; Enter, Escape and the host box's
+        // notifications do nothing here.
+        ShowFieldsOfRadio(window, id);
+        return FALSE;
     }
 }
 

@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "common/unique_handle.h"
+#include "probe/service_table.h"
 
 // The messages Winsock posts to the window the front end names for them.
 constexpr UINT WM_PROBE_SOCKET = WM_USER + 1;    // socket events, selected with WSAAsyncSelect
 constexpr UINT WM_PROBE_RESOLVED = WM_USER + 2;  // end of WSAAsyncGetHostByName, or a dotted address
-
-// The services, in the order their active flags are kept.
-enum class Service { Knock, DayTime, Time, WWW, Quote, Finger, Users };
-constexpr int kServiceCount = 7;
 
 // One flag per service, indexed by the service.
 struct ServiceFlags {
