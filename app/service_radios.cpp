@@ -57,18 +57,17 @@ const char *CheckedStoredService(HWND window)
     return nullptr;
 }
 
-bool ShowFieldsOfRadio(HWND window, int id)
+void ShowFieldsOfRadio(HWND window, int id)
 {
     Service service;
     if (!ServiceOfRadio(id, service))
-        return false;
+        return;
     const ServiceRow &row = *RowOf(service);
-    const bool timeZone = row.answer == ServiceAnswer::Time;  // the time is shown in the zone's time
+    const bool timeZone = row.answer == ServiceAnswer::Time;  // a received time is shown in the field's zone
     ShowControl(window, IDC_TETHER_TIMEZONE, timeZone);
     ShowControl(window, IDC_TETHER_TZLABEL, timeZone);
     ShowControl(window, IDC_TETHER_USER, row.asksUser);
     ShowControl(window, IDC_TETHER_USERLABEL, row.asksUser);
-    return true;
 }
 
 void DisableServiceRadiosAtGo(HWND window)

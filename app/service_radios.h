@@ -12,8 +12,8 @@ bool ServiceOfRadio(int id, Service &service);
 // The name of the stored service whose radio is checked, for the Service setting; nullptr when none is.
 const char *CheckedStoredService(HWND window);
 // A service's radio shows the fields its service reads (the time zone, the user) and hides the
-// others; false when id is no service's radio.
-bool ShowFieldsOfRadio(HWND window, int id);
+// others; any other id does nothing.
+void ShowFieldsOfRadio(HWND window, int id);
 // Go disables the radios, and Stop enables them again, each in its own order.
 void DisableServiceRadiosAtGo(HWND window);
 void EnableServiceRadiosAtStop(HWND window);
