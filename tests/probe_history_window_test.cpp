@@ -10,7 +10,7 @@
 #include "app/main_dialog.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "report/probe_history_window.h"
+#include "history/history_window.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
