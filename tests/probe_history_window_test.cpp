@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "history/history_window.h"
@@ -79,10 +80,10 @@ uint64_t FileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WOR
     utc.wSecond = second;
     FILETIME time;
     SystemTimeToFileTime(&utc, &time);
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return FileTimeTicks(time);
 }
 
-// The record's time as the list shows it: local, to the second.
+// The record's time as the list shows it: local, to the second (worked out apart from the window's own conversion).
 std::string Shown(uint64_t when)
 {
     FILETIME utc{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
@@ -457,13 +458,6 @@ PlotPicture PictureOf(HWND plot)
     return picture;
 }
 
-uint64_t FileTimeNow()
-{
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-
 // Failures are red lines at their times, round trips blue, a time without probes shaded gray.
 TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
 {
@@ -476,7 +470,7 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         OpenMainDialog();
-        const uint64_t now = FileTimeNow();
+        const uint64_t now = FileTimeTicksNow();
         App.core.history.Clear(now - 600 * kSecond);
         for (int seconds = 540; seconds >= 20; seconds -= 20) {
             if (row.gap && seconds < 300 && seconds > 60)
