@@ -1,18 +1,22 @@
-// The record a file picker (GetOpenFileNameA, GetSaveFileNameA) is opened with, filled the one way
-// every picker of the program opens.
+// The record a file picker is opened with (GetOpenFileNameA or GetSaveFileNameA, through the
+// seams): every field set, the rest none, at the size the oldest Windows served knows.
 #pragma once
 #include <windows.h>
 #include <commdlg.h>
 
-// The picker's look as every system we serve shows it.
-struct FilePickerText {
-    const char *filter;            // pairs of a name and a pattern, ended by an empty name
-    const char *title;
-    const char *defaultExtension;  // added to a name typed without one; nullptr: none
-};
-
-// Makes record a fresh picker record of the size every system knows, owned by owner, handing the
-// pick back in file (size bytes, whose text is where the picker starts); the first filter is
-// chosen.
-void FillFilePicker(OPENFILENAMEA &record, HWND owner, char *file, DWORD size, const FilePickerText &text,
-                    DWORD flags);
+// file holds the name offered and, once one is picked, the name chosen; fileSize is its room.
+inline OPENFILENAMEA FilePickerRecord(HWND owner, const char *filter, char *file, DWORD fileSize, const char *title,
+                                      DWORD flags, const char *defaultExtension = nullptr)
+{
+    OPENFILENAMEA record = {};
+    record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    record.hwndOwner = owner;
+    record.lpstrFilter = filter;
+    record.nFilterIndex = 1;
+    record.lpstrFile = file;
+    record.nMaxFile = fileSize;
+    record.lpstrTitle = title;
+    record.Flags = flags;
+    record.lpstrDefExt = defaultExtension;
+    return record;
+}

@@ -163,8 +163,7 @@ void PrepareFileDialog(HWND dialog, SpecialOptionsDialog &options, const char *s
                        const char *title, DWORD flags)
 {
     CopyField(options.PickedFile, startPath);
-    FillFilePicker(options.FileDialog, dialog, options.PickedFile, sizeof options.PickedFile, {filter, title, nullptr},
-                   flags);
+    options.FileDialog = FilePickerRecord(dialog, filter, options.PickedFile, sizeof options.PickedFile, title, flags);
 }
 
 void OnPickProgram(HWND dialog, SpecialOptionsDialog &options)
