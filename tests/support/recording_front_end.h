@@ -28,8 +28,16 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     void ReadUser(char *out, size_t size) override;
     void ReadTimeZone(char *out, size_t size) override;
 
-    void ShowSentCount(int32_t count) override { Note("sent " + std::to_string(count)); }
-    void ShowReceivedCount(int32_t count) override { Note("received " + std::to_string(count)); }
+    void ShowSentCount(int32_t count) override
+    {
+        sent = std::to_string(count);
+        Note("sent " + sent);
+    }
+    void ShowReceivedCount(int32_t count) override
+    {
+        received = std::to_string(count);
+        Note("received " + received);
+    }
     void ShowOnlineTime(const char *time) override { onlineTime = time; }
     void ShowCharge(const char *text) override { charge = text; }
     void ShowStatus(const char *message) override;
@@ -59,6 +67,7 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     std::string zone = "UTC0";
     std::vector<std::string> notes;
     std::string onlineTime, charge;
+    std::string sent, received;  // the counts as last shown
     // The results text and the title as the main window would show them, and every title shown.
     std::string results, title;
     std::vector<std::string> titles;
