@@ -10,7 +10,7 @@
 #include "common/system_error.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
-#include "report/probe_history_window.h"
+#include "history/history_window.h"
 #include "report/status_formats.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
