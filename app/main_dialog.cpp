@@ -7,7 +7,7 @@
 #include "buttons/button_list.h"
 #include "buttons/button_pressing.h"
 #include "common/seams.h"
-#include "common/system_error.h"
+#include "common/error_boxes.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
 #include "report/probe_history_window.h"
@@ -589,16 +589,16 @@ bool RefusedHostEntry(HWND window, const char *entry)
     char why[200];
     switch (CheckHostEntry(entry)) {
     case HostEntryFault::TooLong:
-        FormatText(why, sizeof why, "This host name has %u characters; the host list keeps at most %u.\nNothing was added.",
+        FormatText(why, sizeof why, "This host name has %u characters; the host list keeps at most %u.",
                    static_cast<unsigned>(strlen(entry)), static_cast<unsigned>(kHostNameMost));
         break;
     case HostEntryFault::HoldsSeparator:
-        CopyField(why, "A host name cannot hold \";\": the host list is saved with \";\" between names.\nNothing was added.");
+        CopyField(why, "A host name cannot hold \";\": the host list is saved with \";\" between names.");
         break;
     default:
         return false;
     }
-    Platform.MessageBoxA(window, why, kHostRefusedCaption, MB_OK | MB_ICONEXCLAMATION);
+    ShowRefusalBox(window, kHostRefusedCaption, why);
     return true;
 }
 
@@ -697,11 +697,10 @@ INT_PTR RunMenuDialog(HWND window, const char *templateName, DLGPROC procedure, 
     SetLastError(0);
     INT_PTR result = DialogBoxParamA(App.instance, templateName, window, procedure, context);
     if (result == -1) {
-        char reason[256];
-        DescribeSystemError(GetLastError(), reason, sizeof reason);
-        char text[400];
-        FormatText(text, sizeof text, "%s could not be opened.\n%s", name, reason);
-        Platform.MessageBoxA(window, text, kProgramTitle, MB_OK | MB_ICONERROR);
+        DWORD error = GetLastError();
+        char what[200];
+        FormatText(what, sizeof what, "%s could not be opened.", name);
+        ShowSystemErrorBox(window, kProgramTitle, what, error);
     }
     return result;
 }
@@ -720,12 +719,9 @@ void ToggleStartWithWindows(HWND window)
     bool start = !StartsWithWindows();
     LONG error = SetStartWithWindows(start);
     if (error != 0) {
-        char reason[256];
-        DescribeSystemError(static_cast<DWORD>(error), reason, sizeof reason);
-        char text[400];
-        FormatText(text, sizeof text, "Start with Windows could not be %s.\n%s", start ? "turned on" : "turned off",
-                   reason);
-        Platform.MessageBoxA(window, text, kProgramTitle, MB_OK | MB_ICONERROR);
+        char what[100];
+        FormatText(what, sizeof what, "Start with Windows could not be %s.", start ? "turned on" : "turned off");
+        ShowSystemErrorBox(window, kProgramTitle, what, static_cast<DWORD>(error));
     }
     ShowStartWithWindows(window);
 }

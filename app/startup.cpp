@@ -2,7 +2,7 @@
 
 #include "app/main_dialog.h"
 #include "common/seams.h"
-#include "common/system_error.h"
+#include "common/error_boxes.h"
 #include "common/text_rules.h"
 
 #include <cstring>
@@ -249,11 +249,9 @@ bool SendSwitchesToRunningCopy(HWND running, const CommandLine &line)
 
 int StartUpFailed(const char *what, DWORD error)
 {
-    char reason[256];
-    DescribeSystemError(error, reason, sizeof reason);
-    char text[400];
-    FormatText(text, sizeof text, "TetherPro32 could not %s, and ends.\n%s", what, reason);
-    Platform.MessageBoxA(nullptr, text, kProgramTitle, MB_OK | MB_ICONERROR);
+    char failed[200];
+    FormatText(failed, sizeof failed, "TetherPro32 could not %s, and ends.", what);
+    ShowSystemErrorBox(nullptr, kProgramTitle, failed, error);
     return kStartUpFailedCode;
 }
 
