@@ -277,7 +277,7 @@ void AppendSystemMenu(HWND window)
 // (the display may still turn off); every end of probing lets it sleep again.
 void HoldAwake()
 {
-    if (!App.KeepAwake || !App.Probing || App.AwakeHeld)
+    if (!App.KeepAwake || !App.core.Probing() || App.AwakeHeld)
         return;
     Platform.SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
     App.AwakeHeld = true;
@@ -504,8 +504,7 @@ void OnGo(HWND window)
 {
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
     ClearErrorLog();
-    App.core.BeginRun();
-    App.Probing = true;
+    App.core.BeginRun();  // probing from here
     ProbeSettings &settings = App.settings;
     App.core.ReportStatus(kNewSessionBanner, settings.LogErrors != 0);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
@@ -549,15 +548,14 @@ void OnGo(HWND window)
 // nothing: there is nothing to end, and the error action has had its turn.
 void OnStop(HWND window)
 {
-    if (!App.Probing)
+    if (!App.core.Probing())
         return;
     if (App.ProbeTimer != 0) {
         KillTimer(App.MainWindow, App.ProbeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
-    App.Probing = false;
     ReleaseAwake();
-    App.core.CloseProbeForStop();
+    App.core.EndRunForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
     EnableServiceRadios(window, kRadiosAtStop, true);
@@ -570,7 +568,6 @@ void OnExit(HWND window)
 {
     CancelRestartWarning();  // the program ends, and no restart outlives it
     KillTimer(App.MainWindow, App.ProbeTimer);
-    App.Probing = false;
     ReleaseAwake();
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     CloseProbeHistory();  // before the window ends: it keeps its place
@@ -579,7 +576,7 @@ void OnExit(HWND window)
         NotifyTray(window, NIM_DELETE);
     // The program icon is a shared resource icon (LoadIcon): the system owns it, so it is not
     // destroyed here.
-    App.core.CloseProbeForExit();
+    App.core.CloseProbeForExit();  // probing ends here
     EndDialog(window, 1);
 }
 
@@ -661,7 +658,7 @@ INT_PTR OnCommand(HWND window, int id, HWND /*control*/, UINT /*codeNotify*/)
     case IDC_TETHER_GO:
         // A Go while probing runs (Auto start's posted Go meeting a second start's /go) would
         // start the session over: only a stopped program goes.
-        if (!App.Probing)
+        if (!App.core.Probing())
             OnGo(window);
         return TRUE;
     case IDC_TETHER_STOP:
@@ -857,11 +854,10 @@ INT_PTR OnProbeResolved(HWND /*window*/, WPARAM request, LPARAM result)
     return TRUE;
 }
 
-// However the window ends, probing ends with it, and the computer may sleep again.
+// However the window ends, the computer may sleep again.
 INT_PTR OnDestroy(HWND /*window*/)
 {
     ForgetFoundControls(nullptr);  // the handles die with the window, and their numbers are reused
-    App.Probing = false;
     ReleaseAwake();
     CloseProbeHistory();  // it reads the records of this window's probe core
     return FALSE;
@@ -882,7 +878,7 @@ void ShowFromTray(HWND window)
 // script's switch never runs a second Go over a run, nor a Stop's error action for nothing.
 void RunSwitch(HWND window, Switch which)
 {
-    bool probing = !IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO));
+    bool probing = App.core.Probing();
     switch (which) {
     case Switch::Go:
         if (!probing)

@@ -34,10 +34,9 @@ struct AppShell {
     bool MainWindowShown = false;
     // Go hid the window into the tray before its first showing: that showing is held back.
     bool KeepHiddenAtFirstShow = false;
-    // "Keep computer awake while probing": the setting, whether probing runs (Go until Stop or
-    // Exit; the tray tip tells it too), and whether the computer is being kept awake now.
+    // "Keep computer awake while probing": the setting, and whether the computer is being kept
+    // awake now. Whether probing runs is the core's to say (ProbeCore::Probing).
     bool KeepAwake = false;
-    bool Probing = false;
     bool AwakeHeld = false;
     // The settings in force; the core reads them through MainWindowFrontEnd at every use, so a
     // record assigned here takes effect at the core's next step.

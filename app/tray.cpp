@@ -16,7 +16,7 @@ void ComposeTrayTip(HWND window, char (&tip)[sizeof App.TrayTip])
     char failure[64];
     ShortFailureText(failure, sizeof failure, App.core.LastErrorCode);
     TrayTipFacts facts;
-    facts.probing = App.Probing;
+    facts.probing = App.core.Probing();
     facts.host = host;
     facts.onlineTime = App.core.OnlineTime;
     facts.sent = App.core.counters.SentCount;

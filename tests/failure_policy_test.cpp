@@ -173,7 +173,7 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
     App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);
-    App.Probing = true;
+    App.core.sleep.probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     App.core.PostStop();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
@@ -360,7 +360,7 @@ TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsOnceAndTheProgramOnce)
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
     App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
-    App.Probing = true;
+    App.core.sleep.probing = true;
     App.core.CountStartFailure();
     DrainMessages();
     EXPECT_EQ(Seen.beeps, 1) << "the second Stop finds probing stopped, and does nothing";
@@ -532,7 +532,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         DeleteFileA((directory + "\\tether.err").c_str());
         App.settings.LogErrors = c.logErrors;
         App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
-        App.Probing = true;
+        App.core.sleep.probing = true;
         SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         App.core.DescribeWinsockError(10060);
         App.core.counters = ProbeCounters{};

@@ -55,7 +55,7 @@ TEST_F(KeepAwakeTest, EveryWayProbingEndsLetsTheComputerSleepAgain)
          nullptr,
          [](HWND window) {
              TickToTheDueProbe(window);  // nothing listens on 127.0.0.1:80: refused
-             EXPECT_TRUE(PumpUntil([] { return !App.Probing; }));
+             EXPECT_TRUE(PumpUntil([] { return !App.core.Probing(); }));
          }},
         {"Exit", nullptr, [](HWND window) { Command(window, IDC_TETHER_EXIT); }},
         {"the close box", nullptr,

@@ -471,7 +471,7 @@ class SimulatedDays : public ProbeTest {
                    << counters.ReceivedCount << "/" << counters.FailureCount << "/" << counters.StartFailureCount
                    << ", expected " << account.sent << "/" << account.received << "/" << account.failures << "/"
                    << account.startFailures;
-        if (App.Probing != account.probing)
+        if (App.core.Probing() != account.probing)
             return ::testing::AssertionFailure() << (account.probing ? "stopped" : "still probing");
         if (Made.restarts != account.restarts)
             return ::testing::AssertionFailure() << Made.restarts << " restarts made, " << account.restarts << " expected";
@@ -485,7 +485,7 @@ class SimulatedDays : public ProbeTest {
             return ::testing::AssertionFailure() << "a box: " << Seen.boxes.front().text;
         if (App.core.OnlineTime != account.online)
             return ::testing::AssertionFailure() << "time on line " << App.core.OnlineTime << ", expected " << account.online;
-        if (App.Probing && ControlText(window, IDC_TETHER_ONLINETIME) != account.online)
+        if (App.core.Probing() && ControlText(window, IDC_TETHER_ONLINETIME) != account.online)
             return ::testing::AssertionFailure() << "the window shows " << ControlText(window, IDC_TETHER_ONLINETIME);
         std::string problem;
         std::vector<std::string> titles;
