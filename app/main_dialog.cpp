@@ -229,11 +229,12 @@ const int kRadiosAtGo[] = {IDC_TETHER_WWW, IDC_TETHER_KNOCK, IDC_TETHER_FINGER, 
 const int kRadiosAtStop[] = {IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_FINGER, IDC_TETHER_TIME,
                              IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
 
-// The host list is read back with 511 characters at the next start, so only whole entries that
-// fit are saved; a name is saved with at most kHostNameMost characters.
-constexpr size_t kHostListMost = 511;
-// Texts read from the host box for adding and deleting.
-constexpr size_t kHostBoxMost = 511;
+// Texts read from the host box for adding and deleting, and the list as it is saved: the list is
+// read back with this many characters at the next start, so only whole entries that fit are saved.
+constexpr size_t kHostListMost = Keys::HostList.most;
+constexpr size_t kHostBoxMost = Keys::HostList.most;
+
+using IntervalText = char[Keys::Interval.most + 1];
 
 // Explorer announces a restart with this message; the icon must then be added again. The system
 // gives the same number to every asker for the whole session.
@@ -342,11 +343,18 @@ int RadioOfService(const char *service)
     return IDC_TETHER_KNOCK;
 }
 
-int32_t IntervalOf(const char *text)
+// The interval the text gives, never below the shortest; a text that gives less is made the
+// shortest's, as the form shows and saves it.
+int32_t KeptInterval(IntervalText &text)
 {
     int32_t interval = ParseLeadingInt(text);
-    return interval < 20 ? 20 : interval;
+    if (interval >= kShortestInterval)
+        return interval;
+    FormatText(text, sizeof text, "%d", static_cast<int>(kShortestInterval));
+    return kShortestInterval;
 }
+
+void ReadIntervalField(HWND window, IntervalText &text) { ReadField(window, IDC_TETHER_INTERVAL, text, Keys::Interval.most); }
 
 INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
 {
@@ -366,13 +374,9 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM /*param*/)
     LoadTextField(window, IDC_TETHER_HOST, Keys::Host);
     FillHostList(window);
 
-    char interval[20];
+    IntervalText interval;
     ReadSettingText(Keys::Interval, interval, sizeof interval);
-    settings.Interval = ParseLeadingInt(interval);
-    if (settings.Interval < 20) {
-        settings.Interval = 20;
-        CopyField(interval, "20");
-    }
+    settings.Interval = KeptInterval(interval);
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, interval);
 
     LoadTextField(window, IDC_TETHER_USER, Keys::User);
@@ -444,10 +448,9 @@ void SaveDefaultSettings(HWND window)
     JoinHostList(window, list, sizeof list);
     WriteSettingText(Keys::HostList, list);
 
-    char interval[20];
-    ReadField(window, IDC_TETHER_INTERVAL, interval, 19);
-    if (ParseLeadingInt(interval) < 20)
-        CopyField(interval, "20");
+    IntervalText interval;
+    ReadIntervalField(window, interval);
+    KeptInterval(interval);
     WriteSettingText(Keys::Interval, interval);
 
     SaveFieldAs(window, IDC_TETHER_USER, Keys::User.most, Keys::User);
@@ -511,11 +514,11 @@ void OnGo(HWND window)
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     EnableServiceRadios(window, kRadiosAtGo, false);
 
-    char interval[20];
-    ReadField(window, IDC_TETHER_INTERVAL, interval, 19);
-    settings.Interval = IntervalOf(interval);
+    IntervalText interval;
+    ReadIntervalField(window, interval);
+    settings.Interval = KeptInterval(interval);
 
-    App.ProbeTimer = SetTimer(App.MainWindow, 1, 1000, nullptr);
+    App.ProbeTimer = SetTimer(App.MainWindow, kTickTimer, kTickMs, nullptr);
     PostMessageA(window, WM_TIMER, 0, 0);
     HoldAwake();
 

@@ -13,6 +13,10 @@
 #include "probe/probe_settings.h"
 #include "report/status_line.h"
 
+// The main window's one timer: the core's tick, once a second from Go until Stop.
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMs = 1000;
+
 // Mouse events of the notification-area icon.
 constexpr UINT WM_TRAY_NOTIFY = 0x469;
 

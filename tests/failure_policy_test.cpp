@@ -172,7 +172,7 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 
 TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
-    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);
+    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
     App.core.sleep.probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     App.core.PostStop();
@@ -359,7 +359,7 @@ TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsOnceAndTheProgramOnce)
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
-    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
+    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
     App.core.sleep.probing = true;
     App.core.CountStartFailure();
     DrainMessages();
@@ -531,7 +531,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         WriteSettings(special);
         DeleteFileA((directory + "\\tether.err").c_str());
         App.settings.LogErrors = c.logErrors;
-        App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
+        App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
         App.core.sleep.probing = true;
         SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         App.core.DescribeWinsockError(10060);

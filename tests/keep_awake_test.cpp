@@ -31,7 +31,7 @@ void TickToTheDueProbe(HWND window)
 {
     DrainMessages();
     Seen.tick += 21000;
-    SendMessageA(window, WM_TIMER, 1, 0);
+    SendMessageA(window, WM_TIMER, kTickTimer, 0);
 }
 
 TEST_F(KeepAwakeTest, EveryWayProbingEndsLetsTheComputerSleepAgain)

@@ -666,7 +666,7 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     EXPECT_EQ(std::string(Seen.tray[0].data.szTip), "Stopped tip.example\n00:00:00 sent 0 rcvd 0");
 
     auto tick = [&] {
-        SendMessageA(window, WM_TIMER, 1, 0);
+        SendMessageA(window, WM_TIMER, kTickTimer, 0);
     };
     struct Step {
         const char *label;
