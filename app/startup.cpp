@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
 #include "app/main_dialog.h"
-#include "common/seams.h"
+#include "app/window_switches.h"
 #include "common/error_boxes.h"
+#include "common/seams.h"
 #include "common/text_rules.h"
+#include "report/status_line.h"
 
 #include <cstring>
 
@@ -255,10 +257,11 @@ int StartUpFailed(const char *what, DWORD error)
     return kStartUpFailedCode;
 }
 
-int RunMainDialog(HINSTANCE instance, const char *templateName)
+int RunMainDialog(MainWindowState &main, const char *templateName)
 {
     SetLastError(0);
-    INT_PTR result = DialogBoxParamA(instance, templateName, nullptr, MainDialogProc, 0);
+    INT_PTR result =
+        DialogBoxParamA(main.instance, templateName, nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&main));
     if (result == -1)
         return StartUpFailed("open its main window", GetLastError());
     return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/tray.h"
 #include "app/restart_warning.h"
 #include "common/seams.h"
 #include "common/text_rules.h"

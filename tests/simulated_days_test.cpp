@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/window_switches.h"
 #include "app/restart_warning.h"
 #include "common/seams.h"
 #include "probe/probe_core.h"

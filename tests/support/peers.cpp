@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "report/status_line.h"
 #include "probe/probe_core.h"
 #include "resources/resource.h"
 
