@@ -5,6 +5,7 @@
 #include "common/error_boxes.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/window_class.h"
 #include "report/status_line.h"
 
 #include <cstring>
@@ -18,13 +19,10 @@ constexpr DWORD kRunningCopyWaitMs = 10000;
 constexpr DWORD kRunningCopyPollMs = 50;
 constexpr int kStartUpFailedCode = 1;
 
-DWORD RegisterCopy(WNDCLASSEXA &copy, const char *name)
+DWORD RegisterCopy(WNDCLASSEXA copy, const char *name)
 {
     copy.lpszClassName = name;
-    if (RegisterClassExA(&copy) != 0)
-        return 0;
-    DWORD error = GetLastError();
-    return error == ERROR_CLASS_ALREADY_EXISTS ? 0 : error;
+    return RegisterWindowClass(copy);
 }
 
 }  // namespace
