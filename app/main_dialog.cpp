@@ -10,7 +10,7 @@
 #include "app/window_switches.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "report/probe_history_window.h"
+#include "history/history_window.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
 

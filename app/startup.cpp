@@ -22,7 +22,10 @@ constexpr int kStartUpFailedCode = 1;
 DWORD RegisterCopy(WNDCLASSEXA copy, const char *name)
 {
     copy.lpszClassName = name;
-    return RegisterWindowClass(copy);
+    if (RegisterClassOnce(copy))
+        return 0;
+    DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_CLASS_DOES_NOT_EXIST;
 }
 
 }  // namespace

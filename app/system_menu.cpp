@@ -7,7 +7,7 @@
 #include "common/error_boxes.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
-#include "report/probe_history_window.h"
+#include "history/history_window.h"
 #include "report/status_line.h"
 #include "resources/resource.h"
 

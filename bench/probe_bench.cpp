@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <psapi.h>
 #include "bench/bench_files.h"
+#include "common/file_time.h"
 
 #include <algorithm>
 #include <atomic>
@@ -403,7 +404,7 @@ double CpuSeconds(const Child &child)
     if (!GetProcessTimes(child.process.hProcess, &created, &exited, &kernel, &user))
         return 0.0;
     auto count = [](const FILETIME &time) {
-        return static_cast<double>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+        return static_cast<double>(FileTimeTicks(time)) / 1e7;
     };
     return count(kernel) + count(user);
 }

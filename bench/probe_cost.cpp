@@ -20,6 +20,7 @@
 
 #include "app/main_dialog.h"
 #include "app/startup.h"
+#include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "controls/bwcc.h"
@@ -47,7 +48,7 @@ double ThreadCpuMs()
     FILETIME created, exited, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
     auto ms = [](const FILETIME &time) {
-        return static_cast<double>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e4;
+        return static_cast<double>(FileTimeTicks(time)) / 1e4;
     };
     return ms(kernel) + ms(user);
 }

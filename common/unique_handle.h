@@ -1,5 +1,6 @@
 // Handles that close themselves: each type pairs a handle with the call that releases it, so no path
-// out of a scope can forget the release. Move-only; release() hands the handle on without closing it.
+// out of a scope can forget the release. Move-only; release() hands the handle on without closing it,
+// put() lends the empty field to a call that writes a handle into an out-parameter.
 #pragma once
 #include <winsock.h>
 #include <windows.h>
@@ -37,6 +38,12 @@ class unique_any {
     }
     // Gives up the handle without closing it.
     pointer release() { return std::exchange(value_, Traits::Invalid()); }
+    // Closes what is held and lends the field to a call that writes a handle into it.
+    pointer *put()
+    {
+        reset();
+        return &value_;
+    }
 
   private:
     pointer value_ = Traits::Invalid();
@@ -83,6 +90,11 @@ struct MemoryDc {  // CreateCompatibleDC and CreateDC
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { DeleteDC(h); }
 };
+struct Global {  // GlobalAlloc; a block given to the clipboard is released, not freed
+    using Type = HGLOBAL;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { GlobalFree(h); }
+};
 }  // namespace handle_traits
 
 using unique_socket = unique_any<handle_traits::Socket>;
@@ -93,11 +105,16 @@ using unique_hbrush = unique_any<handle_traits::Brush>;
 using unique_hpen = unique_any<handle_traits::Pen>;
 using unique_hfont = unique_any<handle_traits::Font>;
 using unique_hdc = unique_any<handle_traits::MemoryDc>;
+using unique_hglobal = unique_any<handle_traits::Global>;
 
 // A window's device context from GetDC, given back with ReleaseDC to the same window.
 class unique_hdc_window {
   public:
     explicit unique_hdc_window(HWND window) : window_(window), dc_(GetDC(window)) {}
+    unique_hdc_window(unique_hdc_window &&other) noexcept
+        : window_(other.window_), dc_(std::exchange(other.dc_, nullptr))
+    {
+    }
     unique_hdc_window(const unique_hdc_window &) = delete;
     unique_hdc_window &operator=(const unique_hdc_window &) = delete;
     ~unique_hdc_window()
@@ -113,22 +130,87 @@ class unique_hdc_window {
     HDC dc_;
 };
 
+inline unique_hdc_window GetWindowDc(HWND window) { return unique_hdc_window(window); }
+
+// A window's paint: BeginPaint at the start, EndPaint at the end (which also shows the caret
+// BeginPaint hid). For WM_PAINT alone.
+class unique_hdc_paint {
+  public:
+    explicit unique_hdc_paint(HWND window) : window_(window), paint_(), dc_(BeginPaint(window, &paint_)) {}
+    unique_hdc_paint(unique_hdc_paint &&other) noexcept
+        : window_(other.window_), paint_(other.paint_), dc_(std::exchange(other.dc_, nullptr))
+    {
+    }
+    unique_hdc_paint(const unique_hdc_paint &) = delete;
+    unique_hdc_paint &operator=(const unique_hdc_paint &) = delete;
+    ~unique_hdc_paint()
+    {
+        if (dc_ != nullptr)
+            EndPaint(window_, &paint_);
+    }
+    HDC get() const { return dc_; }
+    const PAINTSTRUCT &paint() const { return paint_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+
+  private:
+    HWND window_;
+    PAINTSTRUCT paint_;
+    HDC dc_;
+};
+
+inline unique_hdc_paint BeginPaintDc(HWND window) { return unique_hdc_paint(window); }
+
 // An object selected into a device context; the one it replaced is selected back at the end.
 class unique_select_object {
   public:
     unique_select_object(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    unique_select_object(unique_select_object &&other) noexcept
+        : dc_(other.dc_), previous_(std::exchange(other.previous_, nullptr))
+    {
+    }
     unique_select_object(const unique_select_object &) = delete;
     unique_select_object &operator=(const unique_select_object &) = delete;
     ~unique_select_object()
     {
-        if (previous_ != nullptr && previous_ != HGDI_ERROR)
+        if (*this)
             SelectObject(dc_, previous_);
     }
+    // False when the selection failed (nothing to put back).
+    explicit operator bool() const { return previous_ != nullptr && previous_ != HGDI_ERROR; }
 
   private:
     HDC dc_;
     HGDIOBJ previous_;
 };
+
+inline unique_select_object SelectInto(HDC dc, HGDIOBJ object) { return unique_select_object(dc, object); }
+
+// A global block's memory, locked for as long as the scope reads or writes it; null on failure.
+class unique_hglobal_locked {
+  public:
+    explicit unique_hglobal_locked(HGLOBAL block) : block_(block), bytes_(block != nullptr ? GlobalLock(block) : nullptr)
+    {
+    }
+    unique_hglobal_locked(unique_hglobal_locked &&other) noexcept
+        : block_(other.block_), bytes_(std::exchange(other.bytes_, nullptr))
+    {
+    }
+    unique_hglobal_locked(const unique_hglobal_locked &) = delete;
+    unique_hglobal_locked &operator=(const unique_hglobal_locked &) = delete;
+    ~unique_hglobal_locked()
+    {
+        if (bytes_ != nullptr)
+            GlobalUnlock(block_);
+    }
+    void *get() const { return bytes_; }
+    explicit operator bool() const { return bytes_ != nullptr; }
+
+  private:
+    HGLOBAL block_;
+    void *bytes_;
+};
+
+inline unique_hglobal_locked LockGlobal(HGLOBAL block) { return unique_hglobal_locked(block); }
 
 // Runs a closing step at the end of the scope unless dismissed: for the few releases that no type
 // above fits (a privilege put back, a capture released).

@@ -11,11 +11,11 @@ WNDCLASSEXA WindowClassOf(HINSTANCE instance, const char *name, WNDPROC procedur
     return kind;
 }
 
-DWORD RegisterWindowClass(WNDCLASSEXA kind)
+bool RegisterClassOnce(const WNDCLASSEXA &kind)
 {
-    kind.cbSize = sizeof kind;
-    if (RegisterClassExA(&kind) != 0)
-        return 0;
-    DWORD error = GetLastError();
-    return error == ERROR_CLASS_ALREADY_EXISTS ? 0 : error;
+    WNDCLASSEXA known = {};
+    known.cbSize = sizeof known;
+    if (GetClassInfoExA(kind.hInstance, kind.lpszClassName, &known))
+        return true;
+    return RegisterClassExA(&kind) != 0;
 }

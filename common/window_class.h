@@ -1,5 +1,5 @@
 // The program's window classes, registered one way: each record starts from the same parts, and a
-// class this program registered before counts as registered.
+// class registered the first time a window of it is made is found already there the next time.
 #pragma once
 #include <windows.h>
 
@@ -7,6 +7,6 @@
 // and the arrow cursor. The caller adds its style, extra bytes, background and icon.
 WNDCLASSEXA WindowClassOf(HINSTANCE instance, const char *name, WNDPROC procedure);
 
-// Registers kind (its cbSize is set here); 0 when the class exists now, also when this program had
-// registered it before, else the system's error code.
-DWORD RegisterWindowClass(WNDCLASSEXA kind);
+// Registers kind unless its module already has a class of its name. True when the class is there
+// to use (registered now or before); false leaves the system's reason in GetLastError.
+bool RegisterClassOnce(const WNDCLASSEXA &kind);

@@ -243,11 +243,12 @@ LRESULT CALLBACK ShadeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 void RegisterButtonKind(HINSTANCE instance, const WNDCLASSEXA &button, const char *name, WNDPROC proc)
 {
     WNDCLASSEXA kind = button;
+    kind.cbSize = sizeof kind;
     kind.style |= CS_GLOBALCLASS;
     kind.hInstance = instance;
     kind.lpszClassName = name;
     kind.lpfnWndProc = proc;
-    RegisterWindowClass(kind);
+    RegisterClassOnce(kind);
 }
 
 }  // namespace
@@ -261,7 +262,7 @@ void BwccAttach(HINSTANCE instance)
     dialog.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_SAVEBITS;
     dialog.cbWndExtra = DLGWINDOWEXTRA;
     dialog.hbrBackground = FaceBrush();
-    RegisterWindowClass(dialog);
+    RegisterClassOnce(dialog);
 
     WNDCLASSEXA button = {};
     button.cbSize = sizeof button;
@@ -272,7 +273,7 @@ void BwccAttach(HINSTANCE instance)
 
     WNDCLASSEXA shade = WindowClassOf(instance, "BorShade", ShadeProc);
     shade.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    RegisterWindowClass(shade);
+    RegisterClassOnce(shade);
 }
 
 BOOL WINAPI BWCCRegister(HINSTANCE instance)

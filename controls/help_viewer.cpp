@@ -251,7 +251,7 @@ bool RegisterViewerClass(HINSTANCE instance)
     WNDCLASSEXA viewer = WindowClassOf(instance, kViewerClass, HelpViewerProc);
     viewer.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     viewer.hIcon = LoadIconA(instance, "TETHERPRO");
-    return RegisterWindowClass(viewer) == 0;
+    return RegisterClassOnce(viewer);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "options/special_options.h"
 
+#include "common/file_picker.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "controls/list_items.h"
@@ -162,23 +163,7 @@ void PrepareFileDialog(HWND dialog, SpecialOptionsDialog &options, const char *s
                        const char *title, DWORD flags)
 {
     CopyField(options.PickedFile, startPath);
-    OPENFILENAMEA &record = options.FileDialog;
-    record = OPENFILENAMEA{};
-    record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-    record.hwndOwner = dialog;
-    record.hInstance = nullptr;
-    record.lpstrFilter = filter;
-    record.lpstrCustomFilter = nullptr;
-    record.nFilterIndex = 1;
-    record.lpstrFile = options.PickedFile;
-    record.nMaxFile = sizeof options.PickedFile;
-    record.lpstrFileTitle = nullptr;
-    record.lpstrInitialDir = nullptr;
-    record.lpstrTitle = title;
-    record.Flags = flags;
-    record.lpstrDefExt = nullptr;
-    record.lpfnHook = nullptr;
-    record.lpTemplateName = nullptr;
+    options.FileDialog = FilePickerRecord(dialog, filter, options.PickedFile, sizeof options.PickedFile, title, flags);
 }
 
 void OnPickProgram(HWND dialog, SpecialOptionsDialog &options)

@@ -1,17 +1,11 @@
 // Each probe's record for the history: its start, its outcome with the Winsock code, and the round
 // trip of its connect, measured with the performance counter. Nothing here allocates or writes a
 // file: a record is a copy into the fixed ring.
+#include "common/file_time.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
 
 namespace {
-
-uint64_t NowAsFileTime()
-{
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
 
 int64_t CounterReading()
 {
@@ -35,7 +29,7 @@ void ProbeCore::OpenRecord(Service service, const char *host)
     if (recordOpen_)
         CloseRecord(ProbeOutcome::ClosedUnanswered, 0);
     record_ = ProbeRecord{};
-    record_.when = NowAsFileTime();
+    record_.when = FileTimeTicksNow();
     CopyField(record_.host, host != nullptr ? host : "");
     record_.service = static_cast<uint8_t>(service);
     connectStartedAt_ = 0;

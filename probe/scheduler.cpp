@@ -2,6 +2,7 @@
 #include <winsock.h>
 #include <windows.h>
 
+#include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
@@ -166,9 +167,7 @@ void ProbeCore::BeginRun()
     // A new session of the history; a probe still open from before (a Users probe outlives Stop)
     // belongs to none.
     CloseRecord(ProbeOutcome::Stopped, 0);
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    history.Clear((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    history.Clear(FileTimeTicksNow());
     // A run starts awake; the gap to its first tick is the pause since the last run, not a sleep.
     sleep.asleep = false;
     sleep.tickedThisRun = false;

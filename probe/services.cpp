@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/file_time.h"
 #include "common/seams.h"
 #include "common/system_error.h"
 #include "common/text_rules.h"
@@ -62,9 +63,8 @@ int64_t ComputerClockSeconds()
 {
     FILETIME now = {};
     Platform.GetSystemTimeAsFileTime(&now);
-    const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     constexpr int64_t kSeconds1601To1970 = 11644473600LL;
-    return static_cast<int64_t>(ticks / 10000000ULL) - kSeconds1601To1970;
+    return static_cast<int64_t>(FileTimeTicks(now) / kFileTimeSecond) - kSeconds1601To1970;
 }
 
 void ProbeCore::TakeStartClock()

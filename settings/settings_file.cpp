@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/file_time.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 
@@ -150,7 +151,7 @@ bool SettingsFileUnchanged(SettingsFileStamp &stamp)
     }
     uint64_t written = 0;
     if (stamped)
-        written = (static_cast<uint64_t>(now.ftLastWriteTime.dwHighDateTime) << 32) | now.ftLastWriteTime.dwLowDateTime;
+        written = FileTimeTicks(now.ftLastWriteTime);
     if (stamped && stamp.known && stamp.size == now.nFileSizeLow && stamp.written == written &&
         stamp.writes == SettingsWrites && strcmp(stamp.path, file) == 0)
         return true;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
-#include "report/probe_history_window.h"
+#include "history/history_window.h"
+#include "history/plot_scale.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
@@ -79,10 +81,10 @@ uint64_t FileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WOR
     utc.wSecond = second;
     FILETIME time;
     SystemTimeToFileTime(&utc, &time);
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return FileTimeTicks(time);
 }
 
-// The record's time as the list shows it: local, to the second.
+// The record's time as the list shows it: local, to the second (worked out apart from the window's own conversion).
 std::string Shown(uint64_t when)
 {
     FILETIME utc{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
@@ -463,13 +465,6 @@ PlotPicture PictureOf(HWND plot)
     return picture;
 }
 
-uint64_t FileTimeNow()
-{
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-
 // Failures are red lines at their times, round trips blue, a time without probes shaded gray.
 TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
 {
@@ -482,7 +477,7 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         OpenMainDialog();
-        const uint64_t now = FileTimeNow();
+        const uint64_t now = FileTimeTicksNow();
         App.core.history.Clear(now - 600 * kSecond);
         for (int seconds = 540; seconds >= 20; seconds -= 20) {
             if (row.gap && seconds < 300 && seconds > 60)
@@ -530,6 +525,64 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
         EXPECT_LT(apart, picture.width / 8);
         CloseMainDialog();
     }
+}
+
+// The plot's scales alone: the span it covers, its marks, and a gap, row by row.
+TEST(PlotScale, SpanMarksAndGapsAsTheRulesSay)
+{
+    constexpr int64_t s = kPlotSecond;
+    const int64_t now = 13400000000 * s;  // a day in 2025
+    struct SpanRow {
+        const char *label;
+        uint64_t session;
+        int64_t start;
+    } spans[] = {
+        {"no session: the last hour", 0, now - 3600 * s},
+        {"a session of ten minutes: the session", static_cast<uint64_t>(now - 600 * s), now - 600 * s},
+        {"a session of two hours: the last hour", static_cast<uint64_t>(now - 7200 * s), now - 3600 * s},
+        {"a session of ten seconds: a minute", static_cast<uint64_t>(now - 10 * s), now - 60 * s},
+        {"a session begun after now (the clock moved back): a minute", static_cast<uint64_t>(now + 300 * s),
+         now - 60 * s},
+    };
+    for (const SpanRow &row : spans) {
+        PlotSpan span = PlotSpanAt(now, row.session);
+        EXPECT_EQ(span.end, now) << row.label;
+        EXPECT_EQ((span.start - now) / s, (row.start - now) / s) << row.label;
+    }
+
+    struct StepRow {
+        int64_t span, step;  // seconds
+    } steps[] = {{60, 10}, {61, 10}, {70, 15}, {180, 30}, {600, 120}, {3600, 600}, {7 * 3600, 3600}};
+    for (const StepRow &row : steps)
+        EXPECT_EQ(TimeStep(row.span * s), row.step * s) << "a span of " << row.span << " s";
+
+    struct TopRow {
+        int32_t greatest, top;  // tenths of a millisecond
+    } tops[] = {{0, 20}, {20, 20}, {21, 40}, {41, 80}, {81, 200}, {1234, 2000},
+                {800000000, 800000000}, {800000001, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    for (const TopRow &row : tops)
+        EXPECT_EQ(RoundTripTop(row.greatest), row.top) << "greatest " << row.greatest;
+
+    struct GapRow {
+        int32_t interval;
+        int64_t limit;  // seconds
+    } gaps[] = {{20, 70}, {60, 150}, {0, 70}, {-5, 70}};
+    for (const GapRow &row : gaps)
+        EXPECT_EQ(GapLimit(row.interval), row.limit * s) << "an interval of " << row.interval;
+
+    PlotScale scale;
+    scale.span = PlotSpanAt(now, static_cast<uint64_t>(now - 600 * s));
+    scale.top = 200;
+    scale.left = 50;
+    scale.width = 600;
+    scale.bottom = 300;
+    scale.height = 250;
+    EXPECT_EQ(scale.X(static_cast<uint64_t>(now - 600 * s)), 50) << "the span's start at the left";
+    EXPECT_EQ(scale.X(static_cast<uint64_t>(now - 300 * s)), 350);
+    EXPECT_EQ(scale.X(static_cast<uint64_t>(now)), 650) << "now at the right";
+    EXPECT_EQ(scale.Y(0), 300) << "no time at the foot";
+    EXPECT_EQ(scale.Y(100), 175);
+    EXPECT_EQ(scale.Y(200), 50) << "the top at the top";
 }
 
 }  // namespace

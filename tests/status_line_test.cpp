@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_dialog.h"
+#include "common/file_time.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
 #include "report/status_line.h"
@@ -72,7 +73,7 @@ uint64_t LastWriteTime(const std::string &path)
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
         return 0;
-    return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return FileTimeTicks(data.ftLastWriteTime);
 }
 void SetLongAgo(const std::string &path)
 {

@@ -8,7 +8,7 @@
 #include "app/main_dialog.h"
 #include "app/restart_warning.h"
 #include "controls/help_viewer.h"
-#include "report/probe_history_window.h"
+#include "history/history_window.h"
 #include "common/seams.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"

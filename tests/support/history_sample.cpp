@@ -7,26 +7,20 @@
 
 #include <cstdio>
 
+#include "common/file_time.h"
 #include "common/text_rules.h"
+#include "history/history_window.h"
 #include "probe/probe_history.h"
-#include "report/probe_history_window.h"
 
 namespace {
 
 ProbeHistory Sample;
 ProbeSettings Settings;
 
-uint64_t Now()
-{
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-}
-
 void MakeSample()
 {
-    constexpr uint64_t kSecond = 10000000;
-    const uint64_t end = Now();
+    constexpr uint64_t kSecond = kFileTimeSecond;
+    const uint64_t end = FileTimeTicksNow();
     uint64_t when = end - 50 * 60 * kSecond;
     Sample.Clear(when - 5 * kSecond);
     const int jitter[] = {0, 1, 13, 3, 1, 5, 0, 15, 1, 10, 4};

@@ -16,8 +16,3 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
 HWND ProbeHistoryWindow();
 // Closes the window when it is open (its place is kept).
 void CloseProbeHistory();
-
-// The list as Ctrl+C puts it on the clipboard, and as "Save..." writes it: a header row, then the
-// probes newest first, each line ending in CR LF; separator '\t' or ','. Returns a heap block the
-// caller frees with free(), or null when there is no memory.
-char *ProbeHistoryText(const ProbeHistory &history, char separator);

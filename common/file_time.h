@@ -1,0 +1,37 @@
+// A FILETIME as one number: 100-nanosecond steps since 1601 (UTC), the unit of the probe records'
+// times and of a file's time of last write. One place to join and split its two halves.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+constexpr uint64_t kFileTimeSecond = 10000000;  // steps in a second
+
+inline uint64_t FileTimeTicks(const FILETIME &time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+inline FILETIME FileTimeFromTicks(uint64_t ticks)
+{
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return time;
+}
+
+// The computer's clock now (the real one: the clock-setting seam is the probe core's to read).
+inline uint64_t FileTimeTicksNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return FileTimeTicks(now);
+}
+
+// The time in the computer's time zone; false when it cannot be told (beyond the year 30827).
+inline bool LocalTimeFromTicks(uint64_t ticks, SYSTEMTIME &local)
+{
+    const FILETIME utc = FileTimeFromTicks(ticks);
+    FILETIME shifted;
+    return FileTimeToLocalFileTime(&utc, &shifted) && FileTimeToSystemTime(&shifted, &local);
+}
