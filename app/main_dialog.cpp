@@ -93,7 +93,6 @@ void OnGo(MainWindowState &main)
         return;
     HWND window = main.MainWindow;
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
-    ClearErrorLog();
     main.core.BeginRun();  // probing from here
     main.core.ReportStatus(kNewSessionBanner, main.settings.LogErrors != 0);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus

@@ -11,6 +11,7 @@
 #include "buttons/button_pressing.h"
 #include "probe/probe_core.h"
 #include "probe/probe_settings.h"
+#include "report/status_line.h"
 
 // The registered class of the main window; a second start finds the running copy by it.
 constexpr const char kMainWindowClass[] = "TetherPro";
@@ -33,8 +34,9 @@ struct MainWindowState {
     ProbeSettings settings;
     // The core and the window's side of it. Whether probing runs is the core's to say
     // (ProbeCore::Probing): Go until Stop or Exit.
+    // The core keeps its records in the files of the status line.
     MainWindowSide side{*this};
-    ProbeCore core{side};
+    ProbeCore core{side, StatusFiles()};
 
     // The notification-area icon and the window's first showing.
     bool TrayIconShown = false;

@@ -54,27 +54,6 @@ void ReadMainField(MainWindowState &main, int id, char *out, size_t size)
         GetWindowTextA(MainControl(main, id), out, static_cast<int>(size));
 }
 
-// A status report as the window shows it: the message in the results text (with the rotation line),
-// the files written (the log record carries the title as it was), then the title made afresh. An IP
-// file path found refused is told at once, as an error is.
-void ShowStatus(MainWindowState &main, const char *message, bool log, const char *onlineTime, const char *localAddress)
-{
-    if (message == nullptr)
-        message = "";
-    HWND window = main.MainWindow;
-    char results[kTextWidth];
-    FormatResultsText(results, sizeof results, message);
-    ShowField(main, IDC_TETHER_RESULTS, results);
-    char title[kTextWidth] = {};
-    GetWindowTextA(window, title, sizeof title);
-    char refusal[kTextWidth];
-    bool refused = RecordStatus(message, log, title, localAddress, refusal, sizeof refusal);
-    FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
-    SetTextWhenChanged(window, title);
-    if (refused)
-        ShowStatus(main, refusal, main.settings.LogErrors != 0, onlineTime, localAddress);
-}
-
 }  // namespace
 
 HWND MainWindowSide::EventWindow() { return main_->MainWindow; }
@@ -96,10 +75,15 @@ void MainWindowSide::ShowReceivedCount(int32_t count) { ShowNumber(*main_, IDC_T
 void MainWindowSide::ShowOnlineTime(const char *time) { ShowField(*main_, IDC_TETHER_ONLINETIME, time); }
 void MainWindowSide::ShowCharge(const char *charge) { ShowField(*main_, IDC_TETHER_CHARGE, charge); }
 
-void MainWindowSide::ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress)
+// A status message as the window shows it: in the results text, with the rotation line.
+void MainWindowSide::ShowStatus(const char *message)
 {
-    ShowStatus(*main_, message, log, onlineTime, localAddress);
+    char results[kTextWidth];
+    FormatResultsText(results, sizeof results, message != nullptr ? message : "");
+    ShowField(*main_, IDC_TETHER_RESULTS, results);
 }
+
+void MainWindowSide::ShowTitle(const char *title) { SetTextWhenChanged(main_->MainWindow, title); }
 
 // Text shown alone in the results, as text.
 void MainWindowSide::ShowResults(const char *text)

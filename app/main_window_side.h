@@ -27,7 +27,8 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowReceivedCount(int32_t count) override;
     void ShowOnlineTime(const char *time) override;
     void ShowCharge(const char *charge) override;
-    void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override;
+    void ShowStatus(const char *message) override;
+    void ShowTitle(const char *title) override;
     void ShowResults(const char *text) override;
 
     void NextHost() override;
