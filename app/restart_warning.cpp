@@ -1,6 +1,7 @@
 #include "app/restart_warning.h"
 
-#include "app/main_dialog.h"
+#include "app/main_window.h"
+#include "app/tray.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "resources/resource.h"
@@ -23,6 +24,7 @@ constexpr const char kWhat[] =
 
 struct Warning {
     HWND window = nullptr;
+    MainWindowState *main = nullptr;  // the window whose core is answered
     DWORD lastTurn = 0;   // the millisecond clock at the countdown's start or its last turn
     DWORD shownMs = 0;    // the time counted as on show so far
     int secondsShown = -1;
@@ -72,6 +74,7 @@ void EndWarning(Answer answer)
     if (window == nullptr)
         return;
     bool balloon = Shown.balloon;
+    MainWindowState &main = *Shown.main;
     Shown = Warning{};
     if (WarningKeysHook != nullptr) {
         UnhookWindowsHookEx(WarningKeysHook);
@@ -80,11 +83,11 @@ void EndWarning(Answer answer)
     KillTimer(window, kCountdownTimer);
     DestroyWindow(window);
     if (balloon)
-        ShowTrayBalloon(App.MainWindow, "", "");
+        ShowTrayBalloon(main.MainWindow, "", "");
     if (answer == Answer::GoAhead)
-        App.core.GoAheadWithRestart();
+        main.core.GoAheadWithRestart();
     else if (answer == Answer::Cancel)
-        App.core.CancelRestart();
+        main.core.CancelRestart();
 }
 
 void OnCountdownTurn()
@@ -92,7 +95,7 @@ void OnCountdownTurn()
     DWORD now = Platform.GetTickCount();
     DWORD gap = now - Shown.lastTurn;
     if (gap > kUnannouncedSleepMs) {
-        App.core.SleptUnannounced(Shown.lastTurn);  // which drops the restart and the warning
+        Shown.main->core.SleptUnannounced(Shown.lastTurn);  // which drops the restart and the warning
         EndWarning(Answer::None);                   // gone already, unless no restart waited
         return;
     }
@@ -107,9 +110,9 @@ void OnCountdownTurn()
 
 void SayInTheTray(const char *why)
 {
-    HWND main = App.MainWindow;
+    HWND main = Shown.main->MainWindow;
     bool hidden = main == nullptr || !IsWindowVisible(main) || IsIconic(main);
-    if (!hidden || !App.TrayIconShown)
+    if (!hidden || !TrayIconShown(main))
         return;
     char text[256];
     FormatText(text, sizeof text,
@@ -141,16 +144,17 @@ INT_PTR CALLBACK RestartWarningProc(HWND /*window*/, UINT message, WPARAM wParam
 
 }  // namespace
 
-bool ShowRestartWarning(const char *why)
+bool ShowRestartWarning(MainWindowState &main, const char *why)
 {
     if (why == nullptr)
         why = "";
     if (Shown.window == nullptr) {
         // No owner: the warning stays on show whatever the main window does.
-        HWND window = CreateDialogParamA(App.instance, "RESTARTWARN", nullptr, RestartWarningProc, 0);
+        HWND window = CreateDialogParamA(main.instance, "RESTARTWARN", nullptr, RestartWarningProc, 0);
         if (window == nullptr)
             return false;
         Shown.window = window;
+        Shown.main = &main;
         Shown.lastTurn = Platform.GetTickCount();
         SetDlgItemTextA(window, IDC_RESTARTWARN_WHAT, kWhat);
         ShowCountdown(kRestartWarningSeconds);

@@ -1,6 +1,7 @@
 #include "controls/bwcc.h"
 
 #include "common/unique_handle.h"
+#include "common/window_class.h"
 #include "resources/resource.h"
 
 #include <windowsx.h>
@@ -247,7 +248,7 @@ void RegisterButtonKind(HINSTANCE instance, const WNDCLASSEXA &button, const cha
     kind.hInstance = instance;
     kind.lpszClassName = name;
     kind.lpfnWndProc = proc;
-    RegisterClassExA(&kind);
+    RegisterClassOnce(kind);
 }
 
 }  // namespace
@@ -257,16 +258,11 @@ void BwccAttach(HINSTANCE instance)
     if (Attached())
         return;
 
-    WNDCLASSEXA dialog = {};
-    dialog.cbSize = sizeof dialog;
+    WNDCLASSEXA dialog = WindowClassOf(instance, kGrayDialogClass, GrayDialogProc);
     dialog.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_SAVEBITS;
-    dialog.lpfnWndProc = GrayDialogProc;
     dialog.cbWndExtra = DLGWINDOWEXTRA;
-    dialog.hInstance = instance;
-    dialog.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
     dialog.hbrBackground = FaceBrush();
-    dialog.lpszClassName = kGrayDialogClass;
-    RegisterClassExA(&dialog);
+    RegisterClassOnce(dialog);
 
     WNDCLASSEXA button = {};
     button.cbSize = sizeof button;
@@ -275,14 +271,9 @@ void BwccAttach(HINSTANCE instance)
     RegisterButtonKind(instance, button, "BorCheck", PlainButtonProc);
     RegisterButtonKind(instance, button, "BorRadio", PlainButtonProc);
 
-    WNDCLASSEXA shade = {};
-    shade.cbSize = sizeof shade;
+    WNDCLASSEXA shade = WindowClassOf(instance, "BorShade", ShadeProc);
     shade.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    shade.lpfnWndProc = ShadeProc;
-    shade.hInstance = instance;
-    shade.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    shade.lpszClassName = "BorShade";
-    RegisterClassExA(&shade);
+    RegisterClassOnce(shade);
 }
 
 BOOL WINAPI BWCCRegister(HINSTANCE instance)

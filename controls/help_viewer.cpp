@@ -9,6 +9,7 @@
 #include "controls/help_topics.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "common/window_class.h"
 
 namespace {
 
@@ -247,18 +248,10 @@ BOOL CALLBACK FindViewerWindow(HWND window, LPARAM found)
 
 bool RegisterViewerClass(HINSTANCE instance)
 {
-    WNDCLASSEXA viewer = {};
-    viewer.cbSize = sizeof viewer;
-    if (GetClassInfoExA(instance, kViewerClass, &viewer))
-        return true;
-    viewer.cbSize = sizeof viewer;
-    viewer.lpfnWndProc = HelpViewerProc;
-    viewer.hInstance = instance;
-    viewer.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    WNDCLASSEXA viewer = WindowClassOf(instance, kViewerClass, HelpViewerProc);
     viewer.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     viewer.hIcon = LoadIconA(instance, "TETHERPRO");
-    viewer.lpszClassName = kViewerClass;
-    return RegisterClassExA(&viewer) != 0;
+    return RegisterClassOnce(viewer);
 }
 
 }  // namespace

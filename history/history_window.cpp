@@ -285,14 +285,9 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 bool RegisterClasses(HINSTANCE instance)
 {
-    WNDCLASSEXA history = {};
-    history.cbSize = sizeof history;
-    history.lpfnWndProc = HistoryProc;
-    history.hInstance = instance;
-    history.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    WNDCLASSEXA history = WindowClassOf(instance, kWindowClass, HistoryProc);
     history.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     history.hIcon = LoadIconA(instance, "TETHERPRO");
-    history.lpszClassName = kWindowClass;
     return RegisterPlotClass(instance) && RegisterClassOnce(history);
 }
 

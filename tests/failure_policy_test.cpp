@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/tray.h"
 #include "app/restart_warning.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -172,8 +173,8 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 
 TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
-    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);
-    App.Probing = true;
+    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
+    App.core.sleep.probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     App.core.PostStop();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
@@ -359,8 +360,8 @@ TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsOnceAndTheProgramOnce)
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
-    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
-    App.Probing = true;
+    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
+    App.core.sleep.probing = true;
     App.core.CountStartFailure();
     DrainMessages();
     EXPECT_EQ(Seen.beeps, 1) << "the second Stop finds probing stopped, and does nothing";
@@ -531,8 +532,8 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         WriteSettings(special);
         DeleteFileA((directory + "\\tether.err").c_str());
         App.settings.LogErrors = c.logErrors;
-        App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
-        App.Probing = true;
+        App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
+        App.core.sleep.probing = true;
         SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         App.core.DescribeWinsockError(10060);
         App.core.counters = ProbeCounters{};

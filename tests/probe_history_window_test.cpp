@@ -213,7 +213,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
         dueProbe();
         ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe; })) << "probe " << probe;
     }
-    EXPECT_TRUE(App.Probing);
+    EXPECT_TRUE(App.core.Probing());
     char first[200] = {}, second[200] = {};
     SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
     SendDlgItemMessageA(history, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(second));
@@ -226,7 +226,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     DrainMessages();
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
     EXPECT_FALSE(IsWindow(history));
-    EXPECT_TRUE(App.Probing) << "probing goes on";
+    EXPECT_TRUE(App.core.Probing()) << "probing goes on";
     dueProbe();
     ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
     history = Open();

@@ -285,9 +285,9 @@ TrafficSockets Sockets;
 
 INT_PTR CALLBACK CountingPinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == 1) {
+    if (message == WM_TIMER && wParam == kTickTimer) {
         ++Traffic.ticks;
-        KillTimer(window, 1);  // one tick is enough to show it
+        KillTimer(window, kTickTimer);  // one tick is enough to show it
     }
     if (message == WM_PROBE_SOCKET && static_cast<SOCKET>(wParam) == Sockets.client)
         ++Traffic.socketEvents;
@@ -308,7 +308,7 @@ void StartProbeTraffic()
     Traffic = ProbeTraffic{};
     SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(CountingPinger));
     Sockets.counting = true;
-    SetTimer(App.MainWindow, 1, 10, nullptr);
+    SetTimer(App.MainWindow, kTickTimer, 10, nullptr);
 
     Sockets.listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
@@ -333,7 +333,7 @@ bool ProbeTrafficSeen() { return !Traffic.failure.empty() || (Traffic.ticks > 0 
 void StopProbeTraffic()
 {
     if (Sockets.counting && App.MainWindow != nullptr) {
-        KillTimer(App.MainWindow, 1);
+        KillTimer(App.MainWindow, kTickTimer);
         SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
     }
     Sockets.counting = false;

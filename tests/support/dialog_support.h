@@ -66,8 +66,8 @@ std::string ComboItem(HWND dialog, int id, int index);
 std::vector<std::string> ComboItems(HWND dialog, int id);
 std::vector<std::string> ListItems(HWND dialog, int id);
 
-// Probing events while a dialog is open: a real tick of the main window's timer (identifier 1, as
-// the probe timer) and a real socket event (a loopback connect selected to the main window with
+// Probing events while a dialog is open: a real tick of the main window's timer (kTickTimer, as
+// the core's tick) and a real socket event (a loopback connect selected to the main window with
 // WM_PROBE_SOCKET). A counter put in front of the main window's dialog procedure sees each one
 // reach it and hands it on to Pinger.
 struct ProbeTraffic {
