@@ -4,6 +4,7 @@
 #include "common/seams.h"
 #include "common/system_error.h"
 #include "common/text_rules.h"
+#include "common/window_class.h"
 
 #include <cstring>
 
@@ -19,10 +20,10 @@ constexpr int kStartUpFailedCode = 1;
 DWORD RegisterCopy(WNDCLASSEXA &copy, const char *name)
 {
     copy.lpszClassName = name;
-    if (RegisterClassExA(&copy) != 0)
+    if (RegisterClassOnce(copy))
         return 0;
     DWORD error = GetLastError();
-    return error == ERROR_CLASS_ALREADY_EXISTS ? 0 : error;
+    return error != 0 ? error : ERROR_CLASS_DOES_NOT_EXIST;
 }
 
 }  // namespace
