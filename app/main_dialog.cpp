@@ -97,24 +97,12 @@ void ReadMainField(int id, char *out, size_t size)
         GetWindowTextA(MainControl(App.MainWindow, id), out, static_cast<int>(size));
 }
 
-// A status report as the window shows it: the message in the results text (with the rotation line),
-// the files written (the log record carries the title as it was), then the title made afresh. An IP
-// file path found refused is told at once, as an error is.
-void ShowStatus(HWND window, const char *message, bool log, const char *onlineTime, const char *localAddress)
+// A status message as the window shows it: in the results text, with the rotation line.
+void ShowStatusText(HWND window, const char *message)
 {
-    if (message == nullptr)
-        message = "";
     char results[kTextWidth];
-    FormatResultsText(results, sizeof results, message);
+    FormatResultsText(results, sizeof results, message != nullptr ? message : "");
     ShowField(window, IDC_TETHER_RESULTS, results);
-    char title[kTextWidth] = {};
-    GetWindowTextA(window, title, sizeof title);
-    char refusal[kTextWidth];
-    bool refused = RecordStatus(message, log, title, localAddress, refusal, sizeof refusal);
-    FormatWindowTitle(title, sizeof title, kProgramTitle, onlineTime, localAddress);
-    SetTextWhenChanged(window, title);
-    if (refused)
-        ShowStatus(window, refusal, App.settings.LogErrors != 0, onlineTime, localAddress);
 }
 
 // Text shown alone in the results, as text.
@@ -143,10 +131,8 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowReceivedCount(int32_t count) override { ShowNumber(App.MainWindow, IDC_TETHER_RECEIVED, count); }
     void ShowOnlineTime(const char *time) override { ShowField(App.MainWindow, IDC_TETHER_ONLINETIME, time); }
     void ShowCharge(const char *charge) override { ShowField(App.MainWindow, IDC_TETHER_CHARGE, charge); }
-    void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override
-    {
-        ShowStatus(App.MainWindow, message, log, onlineTime, localAddress);
-    }
+    void ShowStatus(const char *message) override { ShowStatusText(App.MainWindow, message); }
+    void ShowTitle(const char *title) override { SetTextWhenChanged(App.MainWindow, title); }
     void ShowResults(const char *text) override { ShowResultsText(App.MainWindow, text); }
 
     void NextHost() override;
@@ -503,7 +489,6 @@ void MoveFocusOff(HWND window, int pressed, int next)
 void OnGo(HWND window)
 {
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
-    ClearErrorLog();
     App.core.BeginRun();
     App.Probing = true;
     ProbeSettings &settings = App.settings;

@@ -42,7 +42,8 @@ struct AppShell {
     // The settings in force; the core reads them through MainWindowFrontEnd at every use, so a
     // record assigned here takes effect at the core's next step.
     ProbeSettings settings;
-    ProbeCore core{MainWindowFrontEnd()};
+    // The core keeps its records in the files of the status line.
+    ProbeCore core{MainWindowFrontEnd(), StatusFiles()};
     // The command line's switches, done once the main window has started.
     CommandLine startSwitches;
     // The tip the notification-area icon holds, as last given to the shell.

@@ -217,9 +217,8 @@ void ProbePieces(HWND window, int calls)
     ProbeFrontEnd &side = MainWindowFrontEnd();
     const char *address = App.core.LocalAddress;
     const char *online = App.core.OnlineTime;
-    PieceRow("a status report, whole (as the program makes it)", calls, [&](int i) {
-        side.ReportStatus(kMessages[i % 3], false, online, address);
-    });
+    PieceRow("a status report, whole (as the program makes it)", calls,
+             [&](int i) { App.core.ReportStatus(kMessages[i % 3], false); });
     PieceRow("  its results text (set each time)", calls, [&](int i) {
         char results[500];
         FormatResultsText(results, sizeof results, kMessages[i % 3]);
@@ -230,9 +229,9 @@ void ProbePieces(HWND window, int calls)
         FormatWindowTitle(title, sizeof title, kProgramTitle, online, address);
         SetWindowTextA(window, title);
     });
-    PieceRow("  its IP file (as the program writes it)", calls, [&](int i) {
+    PieceRow("  its IP file (as the program writes it)", calls, [&](int) {
         char refusal[500];
-        RecordStatus(kMessages[i % 3], false, kProgramTitle, address, refusal, sizeof refusal);
+        StatusFiles().RewriteIpFile(address, refusal, sizeof refusal);
     });
     int32_t count = App.core.counters.SentCount;
     PieceRow("the sent and received counters (as shown)", calls, [&](int) {
@@ -251,14 +250,17 @@ struct Meter {
     long calls = 0;
 };
 
+// A step made of several calls counts one call, at its first part.
 struct Timed {
     Meter &meter;
+    bool counted;
     double start = NowMs();
-    explicit Timed(Meter &m) : meter(m) {}
+    explicit Timed(Meter &m, bool counts = true) : meter(m), counted(counts) {}
     ~Timed()
     {
         meter.wallMs += NowMs() - start;
-        ++meter.calls;
+        if (counted)
+            ++meter.calls;
     }
 };
 
@@ -323,10 +325,16 @@ class TimingSide final : public ProbeFrontEnd {
         Timed t(Meters[kClock]);
         real_.ShowCharge(charge);
     }
-    void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) override
+    // A report is its text shown, its records kept (TimingFiles) and its title shown.
+    void ShowStatus(const char *message) override
     {
         Timed t(Meters[kReport]);
-        real_.ReportStatus(message, log, onlineTime, localAddress);
+        real_.ShowStatus(message);
+    }
+    void ShowTitle(const char *title) override
+    {
+        Timed t(Meters[kReport], false);
+        real_.ShowTitle(title);
     }
     void ShowResults(const char *text) override { real_.ShowResults(text); }
     void NextHost() override
@@ -358,6 +366,26 @@ class TimingSide final : public ProbeFrontEnd {
 
   private:
     ProbeFrontEnd &real_;
+};
+
+// The status line's files, each call timed as a part of its report.
+class TimingFiles final : public ProbeRecords {
+  public:
+    explicit TimingFiles(ProbeRecords &real) : real_(real) {}
+    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override
+    {
+        Timed t(Meters[kReport], false);
+        real_.AppendLogRecord(title, message, localAddress);
+    }
+    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
+    {
+        Timed t(Meters[kReport], false);
+        return real_.RewriteIpFile(localAddress, refusal, refusalSize);
+    }
+    void ClearLog() override { real_.ClearLog(); }
+
+  private:
+    ProbeRecords &real_;
 };
 
 PlatformSeams RealSeams;
@@ -402,7 +430,8 @@ void TimedDrain()
 bool TimedProbes(int probes, double &wallMs)
 {
     TimingSide side(MainWindowFrontEnd());
-    ProbeCore timed(side);
+    TimingFiles files(StatusFiles());
+    ProbeCore timed(side, files);
     timed.schedule = App.core.schedule;
     timed.counters = App.core.counters;
     CopyField(timed.LocalAddress, App.core.LocalAddress);
@@ -437,7 +466,7 @@ bool TimedProbes(int probes, double &wallMs)
     }
     wallMs = NowMs() - start;
     Platform = RealSeams;
-    ProbeCore plain(MainWindowFrontEnd());
+    ProbeCore plain(MainWindowFrontEnd(), StatusFiles());
     plain.schedule = App.core.schedule;
     plain.counters = App.core.counters;
     App.core = static_cast<ProbeCore &&>(plain);

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 
+#include "common/text_rules.h"
 #include "probe/probe_front_end.h"
 #include "probe/probe_history.h"
+#include "probe/probe_records.h"
 #include "probe/probe_settings.h"
 #include "probe/probe_state.h"
+#include "report/status_formats.h"
 
 struct TextService;  // how one text service reads its reply and reports it
 
@@ -46,7 +49,11 @@ int64_t ComputerClockSeconds();
 
 class ProbeCore {
   public:
-    explicit ProbeCore(ProbeFrontEnd &frontEnd) : front_(&frontEnd) {}
+    // The title starts as the program's own, as the window's does.
+    ProbeCore(ProbeFrontEnd &frontEnd, ProbeRecords &records) : front_(&frontEnd), records_(&records)
+    {
+        CopyField(Title, kProgramTitle);
+    }
     ProbeCore(const ProbeCore &) = delete;
     ProbeCore &operator=(const ProbeCore &) = delete;
     ProbeCore(ProbeCore &&) = default;
@@ -56,7 +63,8 @@ class ProbeCore {
     // Runs for every WM_TIMER of the front end, from Go until Stop: the online clock and charge,
     // the presses, the due probes.
     void Tick();
-    // Go: the sent, received and start-failure counts and the online clock start again.
+    // Go: the error log emptied, and the sent, received and start-failure counts and the online
+    // clock started again.
     void BeginRun();
     // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
     // closes at Exit.
@@ -140,7 +148,10 @@ class ProbeCore {
     // its own message at once.
     const char *DescribeWinsockError(int32_t code);
 
-    // Reports a status message with the online time and local address of the run.
+    // Reports a status message: shown by the front end; the IP file rewritten while the local
+    // address is known, and a record of the title as it stood, the message and the address logged
+    // when log is true; then the title made afresh from the online time and the local address. An
+    // IP file path found refused is reported at once, as an error is.
     void ReportStatus(const char *message, bool log);
 
     // --- The state of the run (open to the front end and the tests that check it) ---
@@ -152,6 +163,8 @@ class ProbeCore {
     char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
     char LastErrorCode[12] = {};
     char StatusText[351] = {};
+    // The window's title as the last report made it; the next record of the log carries it.
+    char Title[500] = {};
     char ErrorDescription[256] = {};  // the last description of a Winsock error code
     char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
     // "TZ=..." as the process had it before the Time service set its own (empty: there was none),
@@ -215,6 +228,7 @@ class ProbeCore {
     bool RestartRefusedByTheHour();
 
     ProbeFrontEnd *front_;
+    ProbeRecords *records_;
     bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered
     ProbeRecord record_;
     bool recordOpen_ = false;

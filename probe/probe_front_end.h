@@ -32,9 +32,11 @@ class ProbeFrontEnd {
     virtual void ShowReceivedCount(int32_t count) = 0;
     virtual void ShowOnlineTime(const char *time) = 0;
     virtual void ShowCharge(const char *charge) = 0;
-    // A status message: shown with the rotation line, kept in the error log when log is true, and
-    // the title and IP file brought up to date with the online time and local address.
-    virtual void ReportStatus(const char *message, bool log, const char *onlineTime, const char *localAddress) = 0;
+    // A status message, shown with the rotation line (the core keeps it on file itself, through its
+    // ProbeRecords).
+    virtual void ShowStatus(const char *message) = 0;
+    // The window's title, as the core made it for the report just shown.
+    virtual void ShowTitle(const char *title) = 0;
     // Shows text alone as the results text.
     virtual void ShowResults(const char *text) = 0;
 

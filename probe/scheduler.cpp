@@ -160,6 +160,7 @@ void ProbeCore::Tick()
 
 void ProbeCore::BeginRun()
 {
+    records_->ClearLog();
     CopyField(OnlineTime, "00:00:00");
     counters.StartFailureCount = 0;
     counters.SentCount = 0;

@@ -12,8 +12,3 @@ const char *ProbeCore::DescribeWinsockError(int32_t code)
     FormatText(LastErrorCode, sizeof LastErrorCode, "%d", static_cast<int>(code));
     return ErrorDescription;
 }
-
-void ProbeCore::ReportStatus(const char *message, bool log)
-{
-    front_->ReportStatus(message, log, OnlineTime, LocalAddress);
-}

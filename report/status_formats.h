@@ -13,6 +13,9 @@ size_t FormatResultsText(char *out, size_t size, const char *message);
 // "copy", Escape starts a terminal's commands, a backspace hides what came before it.
 size_t ShowAsText(char *out, size_t size, const char *text);
 
+// The program's own title, which every window title and log record begins with.
+constexpr const char kProgramTitle[] = "TetherPro32 v3.1";
+
 // "%s online for %s; @IP %s".
 size_t FormatWindowTitle(char *out, size_t size, const char *program, const char *onlineTime, const char *address);
 

@@ -155,17 +155,29 @@ void AppendErrorRecord(const char *title, const char *message, const char *local
 
 }  // namespace
 
-bool RecordStatus(const char *message, bool log, const char *title, const char *localAddress, char *refusal,
-                  size_t refusalSize)
-{
-    if (refusal != nullptr && refusalSize != 0)
-        refusal[0] = 0;
-    bool refused = false;
-    if (strstr(localAddress, "Unknown") == nullptr)
-        refused = WriteIpFile(localAddress, refusal, refusalSize);
-    if (log)
+namespace {
+
+class FilesOnDisk final : public ProbeRecords {
+  public:
+    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override
+    {
         AppendErrorRecord(title, message != nullptr ? message : "", localAddress);
-    return refused;
+    }
+    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
+    {
+        if (refusal != nullptr && refusalSize != 0)
+            refusal[0] = 0;
+        return WriteIpFile(localAddress, refusal, refusalSize);
+    }
+    void ClearLog() override { ClearErrorLog(); }
+};
+
+}  // namespace
+
+ProbeRecords &StatusFiles()
+{
+    static FilesOnDisk files;
+    return files;
 }
 
 void ClearErrorLog()

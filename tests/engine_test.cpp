@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/peers.h"
+#include "tests/support/recording_front_end.h"
 
 namespace {
 
@@ -124,31 +125,51 @@ struct FailureRow {
     bool socketStays;
 };
 
-class Engine : public ProbeTest {
+// The planned seams in place of the real calls.
+void InstallPlannedSeams()
+{
+    Plan = SeamPlan{};
+    Platform.WSAAsyncGetHostByName = PlannedLookup;
+    Platform.socket = PlannedSocket;
+    Platform.WSAAsyncSelect = PlannedSelect;
+    Platform.getsockname = PlannedGetsockname;
+}
+
+// Pumps until the probe's connect completion arrives, and keeps it back from the core.
+bool HoldConnectCompletion(MSG &held, DWORD timeoutMs = 5000)
+{
+    bool seen = false;
+    PumpWatching(
+        [&](MSG &message) {
+            if (seen || message.message != WM_PROBE_SOCKET || WSAGETSELECTEVENT(message.lParam) != FD_CONNECT)
+                return true;
+            held = message;
+            seen = true;
+            return false;
+        },
+        [&] { return seen; }, timeoutMs);
+    return seen;
+}
+
+// The engine on its own: a recording front end and log.
+class Engine : public CoreTest {
   protected:
     void SetUp() override
     {
-        ProbeTest::SetUp();
-        Plan = SeamPlan{};
-        Platform.WSAAsyncGetHostByName = PlannedLookup;
-        Platform.socket = PlannedSocket;
-        Platform.WSAAsyncSelect = PlannedSelect;
-        Platform.getsockname = PlannedGetsockname;
+        CoreTest::SetUp();
+        InstallPlannedSeams();
     }
 
-    // Back to an idle probe with the box on its first host, an empty log and no results text (so
-    // that a case waiting for its message cannot take the last case's for it).
+    // Back to an idle probe with the host text on its first host, an empty log and no results text
+    // (so that a case waiting for its message cannot take the last case's for it).
     void Idle()
     {
-        if (App.core.state.probeSocket.get() != INVALID_SOCKET)
-            App.core.CloseProbe();
-        for (bool &flag : App.core.state.active)
-            flag = false;
+        core.CloseProbe();
         DrainMessages();
-        DeleteFileA((directory + "\\tether.err").c_str());
-        SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-        CopyField(App.core.LocalAddress, "Unknown");
-        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
+        records.log.clear();
+        front.host = front.hosts[0];
+        CopyField(core.LocalAddress, "Unknown");
+        front.results.clear();
         Plan = SeamPlan{};
     }
 
@@ -158,8 +179,8 @@ class Engine : public ProbeTest {
             SCOPED_TRACE(std::string(row.label) + (logErrors ? ", logged" : ", not logged"));
             Idle();
             Plan = row.plan;
-            App.settings.LogErrors = logErrors;
-            App.core.counters.FailureCount = 5;
+            front.settings.LogErrors = logErrors;
+            core.counters.FailureCount = 5;
             EXPECT_EQ(StartAsScheduler(row.service, row.host.c_str()), row.started);
             EXPECT_TRUE(PumpUntil([&] { return Results() == AsReported(row.message); }))
                 << "results text: " << Results();
@@ -167,41 +188,25 @@ class Engine : public ProbeTest {
             EXPECT_EQ(Results(), AsReported(row.message));
             EXPECT_EQ(Logged(row.message), logErrors == 1);
             EXPECT_EQ(LogRecords(), logErrors);
-            EXPECT_EQ(App.core.counters.FailureCount, row.failuresAfter);
+            EXPECT_EQ(core.counters.FailureCount, row.failuresAfter);
             EXPECT_EQ(HostBoxText(), row.rotated ? "second.example" : "first.example");
-            EXPECT_EQ(App.core.state.active[row.service], row.flagStays);
-            EXPECT_EQ(SocketIsOpen(App.core.state.probeSocket.get()), row.socketStays);
+            EXPECT_EQ(core.state.active[row.service], row.flagStays);
+            EXPECT_EQ(SocketIsOpen(core.state.probeSocket.get()), row.socketStays);
             if (!row.socketStays && Plan.created != INVALID_SOCKET) {
                 EXPECT_FALSE(SocketIsOpen(Plan.created)) << "the socket made was not closed";
             }
         }
-        App.settings.LogErrors = 1;
+        front.settings.LogErrors = 1;
     }
 
     bool QueuedResolve(WPARAM wParam, LPARAM lParam)
     {
         MSG message;
-        return PeekMessageA(&message, window, WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) &&
+        return PeekMessageA(&message, front.EventWindow(), WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) &&
                message.wParam == wParam && message.lParam == lParam;
     }
 
-    // Pumps until the probe's connect completion arrives, and keeps it back from the window.
-    bool HoldConnectCompletion(MSG &held, DWORD timeoutMs = 5000)
-    {
-        bool seen = false;
-        PumpWatching(
-            [&](MSG &message) {
-                if (seen || message.message != WM_PROBE_SOCKET || WSAGETSELECTEVENT(message.lParam) != FD_CONNECT)
-                    return true;
-                held = message;
-                seen = true;
-                return false;
-            },
-            [&] { return seen; }, timeoutMs);
-        return seen;
-    }
-
-    // Pumps until the lookup completion with this handle has been handed to the window.
+    // Pumps until the lookup completion with this handle has been handed to the core.
     bool PumpUntilCompletion(HANDLE handle, DWORD timeoutMs = 5000)
     {
         bool seen = false;
@@ -214,6 +219,32 @@ class Engine : public ProbeTest {
             [&] { return seen; }, timeoutMs);
         DrainMessages();
         return seen;
+    }
+};
+
+// The engine inside the main window: what the window does with its messages, its Stop, and what it
+// shows.
+class EngineInTheWindow : public ProbeTest {
+  protected:
+    void SetUp() override
+    {
+        ProbeTest::SetUp();
+        InstallPlannedSeams();
+    }
+
+    // Back to an idle probe with the box on its first host, an empty log and no results text.
+    void Idle()
+    {
+        if (App.core.state.probeSocket.get() != INVALID_SOCKET)
+            App.core.CloseProbe();
+        for (bool &flag : App.core.state.active)
+            flag = false;
+        DrainMessages();
+        DeleteFileA((directory + "\\tether.err").c_str());
+        SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
+        CopyField(App.core.LocalAddress, "Unknown");
+        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
+        Plan = SeamPlan{};
     }
 };
 
@@ -278,7 +309,7 @@ TEST_F(Engine, AConnectThatFailsAtOnceLeavesItsSocketOpen)
                    Described(10051, "Net unreachable") + ":\r\nCouldn't connect socket.", 6, true, true, true});
 }
 
-TEST_F(Engine, FailuresInARowStopTheProbingAndRunTheErrorAction)
+TEST_F(EngineInTheWindow, FailuresInARowStopTheProbingAndRunTheErrorAction)
 {
     struct Case {
         const char *label;
@@ -359,19 +390,18 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         LoopbackServer server(c.port, NeverAnswer());
         REQUIRE_LISTENING(server);
         Idle();
-        DeleteFileA((directory + "\\MYIP.TXT").c_str());
-        App.TrayIconShown = true;
-        Seen.tray.clear();
-        App.core.counters.FailureCount = 2;
+        records.ipFile.clear();
+        front.notes.clear();
+        core.counters.FailureCount = 2;
 
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
         EXPECT_EQ(Results(), AsReported("Resolving host address.."));
-        EXPECT_STREQ(App.core.state.targetHost, "127.0.0.1");
-        EXPECT_STREQ(App.core.state.resolveName, "127.0.0.1") << "no www. before a dotted address";
-        EXPECT_EQ(App.core.state.numericAddress, inet_addr("127.0.0.1"));
-        EXPECT_EQ(App.core.state.lookupHandle, nullptr);
-        EXPECT_EQ(App.core.state.remoteAddress.sin_family, AF_INET);
-        EXPECT_EQ(App.core.state.remoteAddress.sin_port, htons(c.port));
+        EXPECT_STREQ(core.state.targetHost, "127.0.0.1");
+        EXPECT_STREQ(core.state.resolveName, "127.0.0.1") << "no www. before a dotted address";
+        EXPECT_EQ(core.state.numericAddress, inet_addr("127.0.0.1"));
+        EXPECT_EQ(core.state.lookupHandle, nullptr);
+        EXPECT_EQ(core.state.remoteAddress.sin_family, AF_INET);
+        EXPECT_EQ(core.state.remoteAddress.sin_port, htons(c.port));
         EXPECT_TRUE(QueuedResolve(1, 0)) << "the completion is posted by the engine itself";
 
         ASSERT_TRUE(PumpUntilClosed());
@@ -379,19 +409,15 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         EXPECT_TRUE(PumpUntil([&] { return server.Accepted() == 1; }));
         DrainMessages();
         EXPECT_EQ(server.Accepted(), 1);
-        EXPECT_EQ(App.core.counters.FailureCount, 0);
-        EXPECT_STREQ(App.core.LocalAddress, "127.0.0.1");
+        EXPECT_EQ(core.counters.FailureCount, 0);
+        EXPECT_STREQ(core.LocalAddress, "127.0.0.1");
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-        EXPECT_EQ(ReadFileBytes(directory + "\\MYIP.TXT"), "127.0.0.1");
-        char title[200] = {};
-        GetWindowTextA(window, title, sizeof title);
-        EXPECT_STREQ(title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1");
+        EXPECT_EQ(records.ipFile, "127.0.0.1");
+        EXPECT_EQ(front.title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1");
         EXPECT_EQ(HostBoxText(), "second.example") << "rotated once";
         EXPECT_EQ(LogRecords(), 0);
-        ASSERT_EQ(Seen.tray.size(), 1u);
-        EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(front.Times("tray"), 1);
         EXPECT_FALSE(SocketIsOpen(Plan.created));
-        App.TrayIconShown = false;
     }
 }
 
@@ -415,7 +441,7 @@ LRESULT CALLBACK RecordTitle(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 // Every step of a probe is a report like any other, however quickly the probe ends: its text shown,
 // the IP file rewritten and the title made with the time on line as it stands.
-TEST_F(Engine, AQuickProbeShowsEveryStep)
+TEST_F(EngineInTheWindow, AQuickProbeShowsEveryStep)
 {
     LoopbackServer server(23, NeverAnswer());
     REQUIRE_LISTENING(server);
@@ -449,20 +475,20 @@ TEST_F(Engine, AQuickProbeShowsEveryStep)
 TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
 {
     Idle();
-    ClearErrorLog();
-    SetWindowTextA(window, "TetherPro32 v3.1");
+    records.ClearLog();
+    CopyField(core.Title, kProgramTitle);
     const char *const times[] = {"00:00:20", "00:00:40", "00:00:59"};
-    int records = 0;
+    int made = 0;
     for (const char *time : times) {
         SCOPED_TRACE(time);
-        CopyField(App.core.OnlineTime, time);
-        App.core.CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
+        CopyField(core.OnlineTime, time);
+        core.CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
         // Nothing listens on port 17: the connect is refused at once.
         ASSERT_TRUE(StartAsScheduler(Service::Quote, "127.0.0.1"));
-        ++records;
-        ASSERT_TRUE(PumpUntil([&] { return LogRecords() == records; })) << ErrorLog();
+        ++made;
+        ASSERT_TRUE(PumpUntil([&] { return LogRecords() == made; })) << ErrorLog();
     }
-    App.core.CloseServiceProbe(Service::Quote);
+    core.CloseServiceProbe(Service::Quote);
     const std::string log = ErrorLog();
     size_t at = 0;
     for (const char *time : times) {
@@ -486,12 +512,12 @@ TEST_F(Engine, TheReadServicesKeepTheirConnectionOpen)
         ASSERT_TRUE(StartAsScheduler(service, "127.0.0.1"));
         ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
         DrainMessages();
-        EXPECT_TRUE(App.core.state.active[static_cast<Service>(service)]);
-        EXPECT_TRUE(SocketIsOpen(App.core.state.probeSocket.get()));
+        EXPECT_TRUE(core.state.active[static_cast<Service>(service)]);
+        EXPECT_TRUE(SocketIsOpen(core.state.probeSocket.get()));
         EXPECT_EQ(HostBoxText(), "first.example");
-        App.core.CloseServiceProbe(service);
+        core.CloseServiceProbe(service);
         EXPECT_FALSE(SocketIsOpen(Plan.created));
-        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]);
+        EXPECT_FALSE(core.state.active[static_cast<Service>(service)]);
     }
 }
 
@@ -517,19 +543,19 @@ TEST_F(Engine, NamesAreLookedUpWithoutBlocking)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Idle();
-        App.core.counters.FailureCount = 2;
+        core.counters.FailureCount = 2;
         int before = knock.Accepted() + www.Accepted();
         ASSERT_TRUE(StartAsScheduler(c.service, c.host.c_str()));
-        EXPECT_NE(App.core.state.lookupHandle, nullptr);
-        EXPECT_EQ(App.core.state.numericAddress, INADDR_NONE);
-        EXPECT_EQ(std::string(App.core.state.resolveName), c.resolveName);
-        EXPECT_EQ(std::string(App.core.state.targetHost), c.targetHost);
+        EXPECT_NE(core.state.lookupHandle, nullptr);
+        EXPECT_EQ(core.state.numericAddress, INADDR_NONE);
+        EXPECT_EQ(std::string(core.state.resolveName), c.resolveName);
+        EXPECT_EQ(std::string(core.state.targetHost), c.targetHost);
         ASSERT_TRUE(PumpUntilClosed());
         // The probe closes once connected, which can be before the server's thread has accepted.
         EXPECT_TRUE(PumpUntil([&] { return knock.Accepted() + www.Accepted() == before + 1; }));
         DrainMessages();
         EXPECT_EQ(knock.Accepted() + www.Accepted(), before + 1);
-        EXPECT_EQ(App.core.counters.FailureCount, 0);
+        EXPECT_EQ(core.counters.FailureCount, 0);
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(HostBoxText(), "second.example");
     }
@@ -538,16 +564,16 @@ TEST_F(Engine, NamesAreLookedUpWithoutBlocking)
 TEST_F(Engine, TheAllOnesAddressIsNotTakenAsDotted)
 {
     ASSERT_TRUE(StartAsScheduler(Service::Knock, "255.255.255.255"));
-    EXPECT_EQ(App.core.state.numericAddress, INADDR_NONE);
-    HANDLE lookup = App.core.state.lookupHandle;
+    EXPECT_EQ(core.state.numericAddress, INADDR_NONE);
+    HANDLE lookup = core.state.lookupHandle;
     EXPECT_NE(lookup, nullptr) << "it goes to the lookup";
     EXPECT_FALSE(QueuedResolve(1, 0));
-    App.core.CloseServiceProbe(Service::Knock);  // nothing is connected to the broadcast address
+    core.CloseServiceProbe(Service::Knock);  // nothing is connected to the broadcast address
     EXPECT_TRUE(PumpUntilCompletion(lookup));
-    EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
+    EXPECT_EQ(core.state.probeSocket.get(), INVALID_SOCKET);
 }
 
-TEST_F(Engine, ASlowLookupLeavesTheWindowFree)
+TEST_F(EngineInTheWindow, ASlowLookupLeavesTheWindowFree)
 {
     REQUIRE_NAME_SERVER();
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, kSilentName));
@@ -584,16 +610,16 @@ TEST_F(Engine, ALookupThatAnswersAfterItsProbeWasClosedIsDropped)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Idle();
-        App.core.counters.FailureCount = 2;
+        core.counters.FailureCount = 2;
         ASSERT_TRUE(StartAsScheduler(Service::Knock, c.host));
-        HANDLE lookup = App.core.state.lookupHandle;
-        App.core.CloseServiceProbe(Service::Knock);  // the scheduler's close at the next due time
+        HANDLE lookup = core.state.lookupHandle;
+        core.CloseServiceProbe(Service::Knock);  // the scheduler's close at the next due time
         ASSERT_TRUE(PumpUntilCompletion(lookup));
         EXPECT_EQ(Plan.created, INVALID_SOCKET) << "no socket for a probe nobody would close";
-        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
+        EXPECT_EQ(core.state.probeSocket.get(), INVALID_SOCKET);
         EXPECT_EQ(Results(), AsReported("Resolving host address.."));
         EXPECT_EQ(LogRecords(), 0);
-        EXPECT_EQ(App.core.counters.FailureCount, 2) << "neither counted nor cleared";
+        EXPECT_EQ(core.counters.FailureCount, 2) << "neither counted nor cleared";
         EXPECT_EQ(HostBoxText(), "first.example");
     }
 }
@@ -612,8 +638,8 @@ TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
         Idle();
         int before = knock.Accepted();
         ASSERT_TRUE(StartAsScheduler(Service::Knock, kUnknownName));
-        HANDLE older = App.core.state.lookupHandle;
-        App.core.CloseServiceProbe(Service::Knock);
+        HANDLE older = core.state.lookupHandle;
+        core.CloseServiceProbe(Service::Knock);
         ASSERT_TRUE(StartAsScheduler(Service::Knock, c.newer));
         ASSERT_TRUE(PumpUntilCompletion(older));
         ASSERT_TRUE(PumpUntilClosed());
@@ -621,9 +647,9 @@ TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
         DrainMessages();
         EXPECT_EQ(knock.Accepted(), before + 1) << "one connection, the newer probe's";
         EXPECT_EQ(LogRecords(), 0) << "the older probe's lookup error is not reported";
-        EXPECT_EQ(App.core.counters.FailureCount, 0);
+        EXPECT_EQ(core.counters.FailureCount, 0);
         EXPECT_EQ(HostBoxText(), "second.example") << "rotated once, by the newer probe";
-        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
+        EXPECT_EQ(core.state.probeSocket.get(), INVALID_SOCKET);
     }
 }
 
@@ -649,7 +675,7 @@ TEST_F(Engine, WhenEveryLookupBufferIsHeldTheLongestHeldIsTakenAgain)
     for (int i = 0; i < rounds; ++i) {
         SCOPED_TRACE("lookup " + std::to_string(i + 1));
         ASSERT_TRUE(StartAsScheduler(Service::Knock, "silent.example"));
-        App.core.CloseServiceProbe(Service::Knock);  // the next due time closes it, unanswered
+        core.CloseServiceProbe(Service::Knock);  // the next due time closes it, unanswered
     }
     ASSERT_EQ(SilentLookupBuffers.size(), static_cast<size_t>(rounds));
     for (int i = 0; i < kLookupBuffers; ++i)
@@ -707,8 +733,8 @@ TEST_F(Engine, ALateLookupNumberedOneIsNotTakenForADottedProbesOwnCompletion)
             GTEST_SKIP() << "this system's lookup handles never come round to 1";
         Idle();
         ASSERT_TRUE(StartAsScheduler(Service::DayTime, c.lookedUp));
-        ASSERT_EQ(App.core.state.lookupHandle, reinterpret_cast<HANDLE>(1));
-        App.core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time; the lookup goes on
+        ASSERT_EQ(core.state.lookupHandle, reinterpret_cast<HANDLE>(1));
+        core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time; the lookup goes on
         int accepted = daytime.Accepted();
         ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
         bool lateSeen = false;
@@ -723,10 +749,10 @@ TEST_F(Engine, ALateLookupNumberedOneIsNotTakenForADottedProbesOwnCompletion)
         DrainMessages();
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(Plan.sockets, 1) << "one socket, the dotted probe's";
-        EXPECT_EQ(App.core.state.probeSocket.get(), Plan.created);
-        EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "still waiting for its reply";
+        EXPECT_EQ(core.state.probeSocket.get(), Plan.created);
+        EXPECT_TRUE(core.state.active[Service::DayTime]) << "still waiting for its reply";
         EXPECT_EQ(LogRecords(), 0) << "nothing of the name's lookup is reported";
-        EXPECT_EQ(App.core.counters.FailureCount, 0);
+        EXPECT_EQ(core.counters.FailureCount, 0);
         EXPECT_EQ(HostBoxText(), "first.example");
     }
 }
@@ -735,7 +761,7 @@ TEST_F(Engine, AConnectCompletionWithWouldBlockCountsAsConnected)
 {
     LoopbackServer knock(23, NeverAnswer());
     REQUIRE_LISTENING(knock);
-    App.core.counters.FailureCount = 2;
+    core.counters.FailureCount = 2;
     ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
     int rewritten = 0;
     ASSERT_TRUE(PumpWatching(
@@ -746,11 +772,11 @@ TEST_F(Engine, AConnectCompletionWithWouldBlockCountsAsConnected)
             }
             return true;
         },
-        [] { return !App.core.state.active[Service::Knock]; }));
+        [this] { return !core.state.active[Service::Knock]; }));
     DrainMessages();
     EXPECT_EQ(rewritten, 1);
-    EXPECT_EQ(App.core.counters.FailureCount, 0);
-    EXPECT_STREQ(App.core.LocalAddress, "127.0.0.1");
+    EXPECT_EQ(core.counters.FailureCount, 0);
+    EXPECT_STREQ(core.LocalAddress, "127.0.0.1");
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
     EXPECT_EQ(LogRecords(), 0);
     EXPECT_EQ(HostBoxText(), "second.example");
@@ -760,14 +786,13 @@ TEST_F(Engine, SocketEventsOtherThanReadWriteAndConnectAreIgnored)
 {
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(daytime);
-    App.TrayIconShown = true;
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
     DrainMessages();
-    Seen.tray.clear();
+    front.notes.clear();
     const std::string results = Results();
-    const ProbeCounters counters = App.core.counters;
-    const SOCKET open = App.core.state.probeSocket.get();
+    const ProbeCounters counters = core.counters;
+    const SOCKET open = core.state.probeSocket.get();
     struct Case {
         WORD event;
         WORD error;
@@ -777,16 +802,15 @@ TEST_F(Engine, SocketEventsOtherThanReadWriteAndConnectAreIgnored)
         SCOPED_TRACE("event " + std::to_string(c.event) + " error " + std::to_string(c.error));
         SendSocketEvent(c.event, c.error);
         EXPECT_EQ(Results(), results);
-        EXPECT_EQ(App.core.counters.SentCount, counters.SentCount);
-        EXPECT_EQ(App.core.counters.ReceivedCount, counters.ReceivedCount);
-        EXPECT_EQ(App.core.counters.FailureCount, counters.FailureCount);
-        EXPECT_TRUE(App.core.state.active[Service::DayTime]);
-        EXPECT_EQ(App.core.state.probeSocket.get(), open);
+        EXPECT_EQ(core.counters.SentCount, counters.SentCount);
+        EXPECT_EQ(core.counters.ReceivedCount, counters.ReceivedCount);
+        EXPECT_EQ(core.counters.FailureCount, counters.FailureCount);
+        EXPECT_TRUE(core.state.active[Service::DayTime]);
+        EXPECT_EQ(core.state.probeSocket.get(), open);
         EXPECT_TRUE(SocketIsOpen(open));
         EXPECT_EQ(HostBoxText(), "first.example");
-        EXPECT_TRUE(Seen.tray.empty());
+        EXPECT_FALSE(front.Heard("tray"));
     }
-    App.TrayIconShown = false;
 }
 
 TEST_F(Engine, TheCloseResetsTheConnection)
@@ -805,16 +829,16 @@ TEST_F(Engine, UnreadReplyDataIsDroppedAtTheClose)
     LoopbackServer daytime(13, SendAfterTheClose("a reply nobody reads\r\n"));
     REQUIRE_LISTENING(daytime);
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
-    // The read event never reaches the window: the reply stays unread until the close.
+    // The read event never reaches the core: the reply stays unread until the close.
     auto dropReads = [](MSG &message) {
         return !(message.message == WM_PROBE_SOCKET && WSAGETSELECTEVENT(message.lParam) == FD_READ);
     };
     ASSERT_TRUE(PumpWatching(dropReads, [&] { return Results() == AsReported("Socket Connected.."); }));
-    ASSERT_TRUE(SocketReadable(App.core.state.probeSocket.get())) << "the reply has arrived";
-    App.core.CloseServiceProbe(Service::DayTime);
+    ASSERT_TRUE(SocketReadable(core.state.probeSocket.get())) << "the reply has arrived";
+    core.CloseServiceProbe(Service::DayTime);
     PumpWatching(dropReads, [] { return false; }, 50);
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-    EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+    EXPECT_EQ(core.counters.ReceivedCount, 0);
     EXPECT_FALSE(SocketIsOpen(Plan.created));
     daytime.Release();
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
@@ -823,12 +847,12 @@ TEST_F(Engine, UnreadReplyDataIsDroppedAtTheClose)
 
 TEST_F(Engine, ClosingWithoutASocketOnlyClearsTheFlags)
 {
-    SetDlgItemTextA(window, IDC_TETHER_RESULTS, "as it was");
-    for (bool &flag : App.core.state.active)
+    front.results = "as it was";
+    for (bool &flag : core.state.active)
         flag = true;
-    App.core.CloseProbe();
+    core.CloseProbe();
     for (int service = 0; service < kServiceCount; ++service)
-        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]) << "service " << service;
+        EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;
     EXPECT_EQ(Results(), "as it was");
     EXPECT_EQ(LogRecords(), 0);
 }
@@ -841,10 +865,10 @@ TEST_F(Engine, ANewProbeClosesTheSocketAnOlderProbeLeftOpen)
     REQUIRE_LISTENING(www);
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
-    SOCKET older = App.core.state.probeSocket.get();
+    SOCKET older = core.state.probeSocket.get();
     ASSERT_TRUE(StartAsScheduler(Service::WWW, "127.0.0.1"));  // the fifth probe is WWW whatever is open
     EXPECT_FALSE(SocketIsOpen(older)) << "its only handle would have been lost";
-    EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "the flags are the scheduler's";
+    EXPECT_TRUE(core.state.active[Service::DayTime]) << "the flags are the scheduler's";
     ASSERT_TRUE(PumpUntilClosed());
     daytime.Release();
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
@@ -875,7 +899,7 @@ TEST_F(Engine, ManyProbesLeaveNoHandleBehind)
     DWORD after = ProcessHandleCount();
     EXPECT_EQ(knock.Accepted(), 110);
     EXPECT_EQ(daytime.Accepted(), 110);
-    EXPECT_EQ(App.core.counters.ReceivedCount, 2 * 110) << "each Knock at its start, each DayTime at its reply";
+    EXPECT_EQ(core.counters.ReceivedCount, 2 * 110) << "each Knock at its start, each DayTime at its reply";
     // One socket kept per probe would be 300 handles; a few may come and go with the system's own work.
     EXPECT_LE(after, before + 5) << "before " << before << ", after " << after;
 }
@@ -883,7 +907,7 @@ TEST_F(Engine, ManyProbesLeaveNoHandleBehind)
 // The probe's messages share their numbers with the dialog manager's own requests (WM_USER + 1 is
 // the one that names the default button): the window takes them as its own, so a probe leaves the
 // default button and the keyboard as they were.
-TEST_F(Engine, AProbesMessagesLeaveTheDefaultButtonAlone)
+TEST_F(EngineInTheWindow, AProbesMessagesLeaveTheDefaultButtonAlone)
 {
     LoopbackServer knock(23, NeverAnswer());
     REQUIRE_LISTENING(knock);
@@ -911,11 +935,10 @@ TEST_F(Engine, SocketEventsOfAnotherSocketOrOfNoOpenProbeAreIgnored)
 {
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(daytime);
-    App.TrayIconShown = true;
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
     ASSERT_TRUE(PumpUntil([&] { return Results() == AsReported("Socket Connected.."); }));
     DrainMessages();
-    const SOCKET open = App.core.state.probeSocket.get();
+    const SOCKET open = core.state.probeSocket.get();
     const SOCKET other = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_NE(other, INVALID_SOCKET);
     struct Case {
@@ -936,33 +959,32 @@ TEST_F(Engine, SocketEventsOfAnotherSocketOrOfNoOpenProbeAreIgnored)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        if (!c.probeOpen && App.core.state.active[Service::DayTime])
-            App.core.CloseServiceProbe(Service::DayTime);
-        Seen.tray.clear();
-        App.core.counters.FailureCount = 2;
+        if (!c.probeOpen && core.state.active[Service::DayTime])
+            core.CloseServiceProbe(Service::DayTime);
+        front.notes.clear();
+        core.counters.FailureCount = 2;
         const std::string results = Results();
-        const ProbeCounters counters = App.core.counters;
-        SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(c.named), WSAMAKESELECTREPLY(c.event, c.error));
+        const ProbeCounters counters = core.counters;
+        SendMessageA(front.EventWindow(), WM_PROBE_SOCKET, static_cast<WPARAM>(c.named), WSAMAKESELECTREPLY(c.event, c.error));
         DrainMessages();
         EXPECT_EQ(Results(), results);
         EXPECT_EQ(LogRecords(), 0);
-        EXPECT_EQ(App.core.counters.SentCount, counters.SentCount);
-        EXPECT_EQ(App.core.counters.ReceivedCount, counters.ReceivedCount);
-        EXPECT_EQ(App.core.counters.FailureCount, 2);
+        EXPECT_EQ(core.counters.SentCount, counters.SentCount);
+        EXPECT_EQ(core.counters.ReceivedCount, counters.ReceivedCount);
+        EXPECT_EQ(core.counters.FailureCount, 2);
         EXPECT_EQ(HostBoxText(), "first.example");
-        EXPECT_TRUE(Seen.tray.empty());
+        EXPECT_FALSE(front.Heard("tray"));
         if (c.probeOpen) {
-            EXPECT_TRUE(App.core.state.active[Service::DayTime]);
-            EXPECT_EQ(App.core.state.probeSocket.get(), open);
+            EXPECT_TRUE(core.state.active[Service::DayTime]);
+            EXPECT_EQ(core.state.probeSocket.get(), open);
             EXPECT_TRUE(SocketIsOpen(open));
         }
     }
     closesocket(other);
-    App.TrayIconShown = false;
 }
 
 // Stop while the connect is under way: its completion arrives after the probe was closed.
-TEST_F(Engine, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
+TEST_F(EngineInTheWindow, StopWhileAConnectIsOutstandingShowsAndCountsNothingAfter)
 {
     struct Case {
         const char *label;
@@ -1009,11 +1031,11 @@ TEST_F(Engine, AnAbandonedLookupNeverWritesTheAnswerTheLiveOneReads)
     REQUIRE_LISTENING(daytime);
     Plan.playFirstLookup = true;
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, kKnownName));
-    ASSERT_EQ(App.core.state.lookupHandle, kPlayedLookup);
-    App.core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time
-    EXPECT_EQ(App.core.state.lookupHandle, nullptr) << "a closed probe's lookup is forgotten";
+    ASSERT_EQ(core.state.lookupHandle, kPlayedLookup);
+    core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time
+    EXPECT_EQ(core.state.lookupHandle, nullptr) << "a closed probe's lookup is forgotten";
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, kKnownName));
-    HANDLE live = App.core.state.lookupHandle;
+    HANDLE live = core.state.lookupHandle;
     ASSERT_NE(live, nullptr);
 
     MSG liveAnswer = {};
@@ -1026,13 +1048,13 @@ TEST_F(Engine, AnAbandonedLookupNeverWritesTheAnswerTheLiveOneReads)
         },
         [&] { return liveAnswer.message != 0; }));
     int length = WriteAnswer(Plan.playedBuffer, "127.0.0.2");
-    PostMessageA(window, WM_PROBE_RESOLVED, reinterpret_cast<WPARAM>(kPlayedLookup), WSAMAKEASYNCREPLY(length, 0));
-    PostMessageA(window, liveAnswer.message, liveAnswer.wParam, liveAnswer.lParam);
+    PostMessageA(front.EventWindow(), WM_PROBE_RESOLVED, reinterpret_cast<WPARAM>(kPlayedLookup), WSAMAKEASYNCREPLY(length, 0));
+    PostMessageA(front.EventWindow(), liveAnswer.message, liveAnswer.wParam, liveAnswer.lParam);
     ASSERT_TRUE(PumpUntil([&] { return Results() != AsReported("Connecting Socket..") &&
                                        Results() != AsReported("Resolving host address.."); }));
     DrainMessages();
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-    EXPECT_EQ(App.core.state.remoteAddress.sin_addr.s_addr, inet_addr("127.0.0.1"));
+    EXPECT_EQ(core.state.remoteAddress.sin_addr.s_addr, inet_addr("127.0.0.1"));
     EXPECT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     EXPECT_EQ(LogRecords(), 0);
     EXPECT_EQ(Plan.sockets, 1);
@@ -1066,7 +1088,7 @@ TEST_F(Engine, TheCloseLeavesAPeerThatKeepsSending)
     // The read event reads the first 255 bytes, then closes the probe.
     ASSERT_TRUE(PumpUntilClosed());
     DrainMessages();
-    EXPECT_EQ(App.core.counters.ReceivedCount, 1) << "its first 255 bytes were read as the reply";
+    EXPECT_EQ(core.counters.ReceivedCount, 1) << "its first 255 bytes were read as the reply";
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }, 20000));
     EXPECT_EQ(daytime.Notes(), "refused after it began");
     EXPECT_FALSE(SocketIsOpen(Plan.created));
@@ -1082,10 +1104,10 @@ TEST_F(Engine, TheCloseResetsEvenWithALingerTimeKept)
     linger kept = {};
     kept.l_onoff = 0;
     kept.l_linger = 5;
-    ASSERT_EQ(setsockopt(App.core.state.probeSocket.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&kept),
+    ASSERT_EQ(setsockopt(core.state.probeSocket.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&kept),
                          sizeof kept),
               0);
-    App.core.CloseServiceProbe(Service::DayTime);
+    core.CloseServiceProbe(Service::DayTime);
     daytime.Release();
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
     EXPECT_EQ(daytime.Notes(), "send failed 10054") << "a graceful close would have taken the byte";

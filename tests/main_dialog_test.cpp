@@ -869,10 +869,11 @@ TEST_F(MainWindowTest, TheWindowShowsWhatTheCoreReports)
 
     side.ShowResults("bare text");
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "bare text");
-    side.ReportStatus("reported", false, "00:00:05", "10.0.0.1");
+    side.ShowStatus("reported");
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "reported\r\nRotating to next host\r\n");
     char title[500];
     FormatWindowTitle(title, sizeof title, kProgramTitle, "00:00:05", "10.0.0.1");
+    side.ShowTitle(title);
     char shown[500] = {};
     GetWindowTextA(window, shown, sizeof shown);
     EXPECT_STREQ(shown, title);

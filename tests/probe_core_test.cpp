@@ -11,96 +11,9 @@
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/recording_front_end.h"
 
 namespace {
-
-class RecordingFrontEnd final : public ProbeFrontEnd {
-  public:
-    explicit RecordingFrontEnd(ProbeCore *&core) : core_(core)
-    {
-        window = CreateWindowExA(0, "STATIC", "core events", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingFrontEnd::Events)));
-    }
-    ~RecordingFrontEnd() { DestroyWindow(window); }
-    RecordingFrontEnd(const RecordingFrontEnd &) = delete;
-    RecordingFrontEnd &operator=(const RecordingFrontEnd &) = delete;
-
-    HWND EventWindow() override { return window; }
-    const ProbeSettings &Settings() override { return settings; }
-    void ReadHost(char *out, size_t size) override { CopyText(out, size, host.c_str()); }
-    bool ServiceSelected(Service service) override { return service == selected; }
-    void ReadUser(char *out, size_t size) override { CopyText(out, size, user.c_str()); }
-    void ReadTimeZone(char *out, size_t size) override { CopyText(out, size, zone.c_str()); }
-
-    void ShowSentCount(int32_t count) override { Note("sent " + std::to_string(count)); }
-    void ShowReceivedCount(int32_t count) override { Note("received " + std::to_string(count)); }
-    void ShowOnlineTime(const char *time) override { onlineTime = time; }
-    void ShowCharge(const char *text) override { charge = text; }
-    void ReportStatus(const char *message, bool log, const char *time, const char *address) override
-    {
-        Note(std::string(log ? "logged: " : "status: ") + message);
-        lastAddress = address;
-        lastTime = time;
-    }
-    void ShowResults(const char *text) override { Note(std::string("results: ") + text); }
-    void NextHost() override { Note("next host"); }
-    void RefreshTray() override { Note("tray"); }
-    void HideIntoTray() override { Note("hide"); }
-    void ShowWithBeep() override { Note("show and beep"); }
-    void RequestStop() override { Note("stop"); }
-    void ShowErrorBox(const char *text, const char *caption) override
-    {
-        Note(std::string("box ") + caption + ": " + text);
-    }
-    void WarnOfRestart(const char *why) override { Note(std::string("warn of restart: ") + why); }
-    void WithdrawRestartWarning() override { Note("restart warning withdrawn"); }
-    void PressDueButtons() override { ++buttonTurns; }
-    void AnswerAmericaOnline() override { ++answerTurns; }
-
-    bool Heard(const std::string &note) const
-    {
-        for (const std::string &seen : notes)
-            if (seen == note)
-                return true;
-        return false;
-    }
-
-    ProbeSettings settings;
-    std::string host = "127.0.0.1";
-    Service selected = Service::Knock;
-    std::string user = "somebody";
-    std::string zone = "UTC0";
-    std::vector<std::string> notes;
-    std::string onlineTime, charge, lastAddress, lastTime;
-    int buttonTurns = 0;
-    int answerTurns = 0;
-
-  private:
-    void Note(const std::string &note) { notes.push_back(note); }
-
-    // The core's Winsock messages, handed to it as the main window hands them.
-    static LRESULT CALLBACK Events(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto *self = reinterpret_cast<RecordingFrontEnd *>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (self != nullptr && self->core_ != nullptr) {
-            if (message == WM_PROBE_SOCKET) {
-                self->core_->OnProbeSocket(wParam, lParam);
-                return 0;
-            }
-            if (message == WM_PROBE_RESOLVED) {
-                self->core_->OnProbeResolved(wParam, lParam);
-                return 0;
-            }
-        }
-        return CallWindowProcA(self != nullptr ? self->previous : DefWindowProcA, window, message, wParam, lParam);
-    }
-
-    ProbeCore *&core_;
-    HWND window = nullptr;
-    WNDPROC previous = nullptr;
-};
 
 class ProbeCoreTest : public ProgramTest {
   protected:
@@ -130,7 +43,8 @@ class ProbeCoreTest : public ProgramTest {
 
     ProbeCore *corePointer = nullptr;
     RecordingFrontEnd front{corePointer};
-    ProbeCore core{front};
+    RecordingLog records;
+    ProbeCore core{front, records};
 
   public:
     ProbeCoreTest() { corePointer = &core; }
@@ -150,8 +64,9 @@ TEST_F(ProbeCoreTest, TheFirstDueProbeIsWwwAndEveryStepReachesTheFrontEnd)
                                                "status: Connecting Socket..", "status: Socket Connected..",
                                                "next host", "tray"};
     EXPECT_EQ(front.notes, expected);
-    EXPECT_EQ(front.lastAddress, "127.0.0.1") << "the report names the connection's local address";
-    EXPECT_EQ(front.lastTime, "00:00:20");
+    EXPECT_EQ(front.title, "TetherPro32 v3.1 online for 00:00:20; @IP 127.0.0.1")
+        << "the report names the connection's local address and the time on line";
+    EXPECT_EQ(records.ipFile, "127.0.0.1");
     EXPECT_EQ(core.counters.FailureCount, 0);
 }
 
@@ -288,7 +203,8 @@ TEST_F(ProbeCoreTest, TwoCoresKeepTheirOwnState)
 {
     ProbeCore *otherPointer = nullptr;
     RecordingFrontEnd otherFront{otherPointer};
-    ProbeCore other{otherFront};
+    RecordingLog otherRecords;
+    ProbeCore other{otherFront, otherRecords};
     otherPointer = &other;
     core.CountFailure();
     core.CountFailure();

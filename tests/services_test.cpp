@@ -16,6 +16,7 @@
 #include "probe/service_texts.h"
 #include "resources/resource.h"
 #include "tests/support/peers.h"
+#include "tests/support/recording_front_end.h"
 
 namespace {
 
@@ -72,11 +73,11 @@ ConnectionHandler ReadQueryThenClose()
     };
 }
 
-class Services : public ProbeTest {
+class Services : public CoreTest {
   protected:
     void SetUp() override
     {
-        ProbeTest::SetUp();
+        CoreTest::SetUp();
         Clocks.clear();
         ClockAccepted = true;
         SelectCalls = 0;
@@ -94,17 +95,17 @@ class Services : public ProbeTest {
     // events, until its connection is open (for Finger: until the query has gone or failed).
     bool OpenExchange(Service service, const char *host = "127.0.0.1")
     {
-        if (App.core.state.probeSocket.get() != INVALID_SOCKET)
-            App.core.CloseProbe();
+        if (core.state.probeSocket.get() != INVALID_SOCKET)
+            core.CloseProbe();
         DrainMessages();
         SelectCalls = 0;
-        App.core.StatusText[0] = '\0';
-        int32_t sent = App.core.counters.SentCount;
+        core.StatusText[0] = '\0';
+        int32_t sent = core.counters.SentCount;
         if (!StartAsScheduler(service, host))
             return false;
         return PumpWatching(HoldBackReads, [&] {
             if (service == Service::Finger)
-                return App.core.counters.SentCount == sent + 2 || App.core.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
+                return core.counters.SentCount == sent + 2 || core.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
             return Results() == AsReported("Socket Connected..");
         });
     }
@@ -113,40 +114,33 @@ class Services : public ProbeTest {
     void ReadWhenArrived(bool waitForArrival = true)
     {
         if (waitForArrival) {
-            EXPECT_TRUE(SocketReadable(App.core.state.probeSocket.get())) << "nothing arrived from the server";
+            EXPECT_TRUE(SocketReadable(core.state.probeSocket.get())) << "nothing arrived from the server";
         }
         // What the read changes is told apart from what the connection did.
-        DeleteFileA((directory + "\\MYIP.TXT").c_str());
-        SetWindowTextA(window, "before the read");
+        records.ipFile.clear();
+        CopyField(core.Title, "before the read");
+        front.title = "before the read";
         SendSocketEvent(FD_READ);
         DrainMessages();
     }
 
-    bool IpFileWritten() { return FileExists(directory + "\\MYIP.TXT"); }
-    bool TitleUpdated()
-    {
-        char title[200] = {};
-        GetWindowTextA(window, title, sizeof title);
-        return strcmp(title, "before the read") != 0;
-    }
+    bool IpFileWritten() { return !records.ipFile.empty(); }
+    bool TitleUpdated() { return front.title != "before the read"; }
 
     void ExpectClosedAndRotated(Service service)
     {
-        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]);
-        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
+        EXPECT_FALSE(core.state.active[static_cast<Service>(service)]);
+        EXPECT_EQ(core.state.probeSocket.get(), INVALID_SOCKET);
         EXPECT_EQ(HostBoxText(), "second.example");
     }
 
     void Reset()
     {
-        if (App.core.state.probeSocket.get() != INVALID_SOCKET)
-            App.core.CloseProbe();
-        for (bool &flag : App.core.state.active)
-            flag = false;
+        core.CloseProbe();
         DrainMessages();
-        DeleteFileA((directory + "\\tether.err").c_str());
-        SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-        App.core.counters = ProbeCounters{};
+        records.log.clear();
+        front.host = front.hosts[0];
+        core.counters = ProbeCounters{};
         Clocks.clear();
     }
 };
@@ -182,7 +176,7 @@ const TextServiceCase kTextServices[] = {
 };
 
 // A read that fails for real: the probe's socket no longer receives.
-void StopReceiving() { shutdown(App.core.state.probeSocket.get(), 0); }
+void StopReceiving(SOCKET probe) { shutdown(probe, 0); }
 
 std::string Compose(const char *format, const std::string &host, const std::string &reply)
 {
@@ -223,14 +217,14 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
             ASSERT_TRUE(OpenExchange(kind.service));
             ReadWhenArrived();
             std::string message = Compose(kind.successFormat, "127.0.0.1", reply.shown);
-            EXPECT_EQ(std::string(App.core.StatusText), message);
+            EXPECT_EQ(std::string(core.StatusText), message);
             std::string shown = Compose(kind.successFormat, "127.0.0.1", reply.inResults.empty() ? reply.shown : reply.inResults);
             EXPECT_EQ(Results(), kind.showsBare ? shown : AsReported(shown));
             EXPECT_EQ(IpFileWritten(), kind.reports);
             EXPECT_EQ(TitleUpdated(), kind.reports);
             EXPECT_EQ(LogRecords(), 0);
-            EXPECT_EQ(App.core.counters.ReceivedCount, 1);
-            EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "1");
+            EXPECT_EQ(core.counters.ReceivedCount, 1);
+            EXPECT_EQ(front.received, "1");
             ExpectClosedAndRotated(kind.service);
         }
     }
@@ -265,14 +259,14 @@ TEST_F(Services, OnlyAReplyReadEndsARunOfFailures)
                               c.reply == nullptr ? NeverAnswer() : c.length == 0 ? CloseAtOnce() : SendThenHold(std::string(c.reply, c.length)));
         REQUIRE_LISTENING(server);
         Reset();
-        App.core.counters.FailureCount = 2;
+        core.counters.FailureCount = 2;
         ASSERT_TRUE(OpenExchange(c.service));
-        EXPECT_EQ(App.core.counters.FailureCount, 2) << "connected, not yet answered";
+        EXPECT_EQ(core.counters.FailureCount, 2) << "connected, not yet answered";
         if (c.read == Read::Failing)
-            StopReceiving();
+            StopReceiving(core.state.probeSocket.get());
         if (c.read != Read::None)
             ReadWhenArrived(c.reply != nullptr);
-        EXPECT_EQ(App.core.counters.FailureCount, c.failuresAfter);
+        EXPECT_EQ(core.counters.FailureCount, c.failuresAfter);
     }
 }
 
@@ -284,27 +278,27 @@ TEST_F(Services, AReadThatWouldBlockShowsWhatEachServiceShows)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(kind.service));
-        CopyField(App.core.StatusText, "the previous probe's result");
-        std::string before = App.core.StatusText;
+        CopyField(core.StatusText, "the previous probe's result");
+        std::string before = core.StatusText;
         ReadWhenArrived(false);
         switch (kind.service) {
         case Service::DayTime:
             EXPECT_EQ(Results(), "Reading") << "nothing more";
-            EXPECT_EQ(std::string(App.core.StatusText), before);
+            EXPECT_EQ(std::string(core.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
         case Service::Finger:
-            EXPECT_STREQ(App.core.StatusText, "Recv is blocking..");
+            EXPECT_STREQ(core.StatusText, "Recv is blocking..");
             EXPECT_EQ(Results(), "Recv is blocking..");
             EXPECT_TRUE(Logged("Recv is blocking.."));
             break;
         default:
             EXPECT_EQ(Results(), "the previous probe's result") << "the last message composed, again";
-            EXPECT_EQ(std::string(App.core.StatusText), before);
+            EXPECT_EQ(std::string(core.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
         }
-        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+        EXPECT_EQ(core.counters.ReceivedCount, 0);
         ExpectClosedAndRotated(kind.service);
     }
 }
@@ -317,15 +311,15 @@ TEST_F(Services, AFailedReadIsReportedAsFarAsEachServiceReports)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(kind.service));
-        StopReceiving();
+        StopReceiving(core.state.probeSocket.get());
         ReadWhenArrived(false);
         std::string message =
             std::string(kind.errorLead) + Described(10058, "can't send after socket shutdown") + kind.errorTail;
-        EXPECT_EQ(std::string(App.core.StatusText), message);
+        EXPECT_EQ(std::string(core.StatusText), message);
         EXPECT_EQ(Results(), kind.showsBare ? message : AsReported(message));
         EXPECT_EQ(Logged(message), kind.reports);
         EXPECT_EQ(LogRecords(), kind.reports ? 1 : 0);
-        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+        EXPECT_EQ(core.counters.ReceivedCount, 0);
         ExpectClosedAndRotated(kind.service);
     }
 }
@@ -334,9 +328,9 @@ TEST_F(Services, AFailedReadIsNotLoggedWhenErrorsAreNotLogged)
 {
     LoopbackServer server(13, NeverAnswer());
     REQUIRE_LISTENING(server);
-    App.settings.LogErrors = 0;
+    front.settings.LogErrors = 0;
     ASSERT_TRUE(OpenExchange(Service::DayTime));
-    StopReceiving();
+    StopReceiving(core.state.probeSocket.get());
     ReadWhenArrived(false);
     EXPECT_EQ(Results(),
               AsReported("Recv " + Described(10058, "can't send after socket shutdown") + "; service probably not running"));
@@ -352,7 +346,7 @@ TEST_F(Services, TheLongestMessageFitsWhole)
     ReadWhenArrived();
     std::string message = "Fingered " + Name79() + ", got " + Pattern(255);
     EXPECT_EQ(message.size(), 349u);
-    EXPECT_EQ(std::string(App.core.StatusText), message);
+    EXPECT_EQ(std::string(core.StatusText), message);
     EXPECT_EQ(Results(), message);
 }
 
@@ -376,19 +370,19 @@ TEST_F(Services, TheFingerQueryIsTheUserFieldAndCrLf)
         LoopbackServer server(79, AnswerQuery("Login: nobody\r\n"));
         REQUIRE_LISTENING(server);
         Reset();
-        SetDlgItemTextA(window, IDC_TETHER_USER, c.user.c_str());
+        front.user = c.user;
         ASSERT_TRUE(OpenExchange(Service::Finger));
         std::string sentText = "Sent " + std::to_string(c.query.size()) + " bytes to 127.0.0.1";
-        EXPECT_STREQ(App.core.StatusText, sentText.c_str());
+        EXPECT_STREQ(core.StatusText, sentText.c_str());
         EXPECT_EQ(Results(), AsReported(sentText));
-        EXPECT_EQ(App.core.counters.SentCount, 2) << "one at the start, one for the query";
-        EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "2");
+        EXPECT_EQ(core.counters.SentCount, 2) << "one at the start, one for the query";
+        EXPECT_EQ(front.sent, "2");
         EXPECT_EQ(LogRecords(), 0);
         ReadWhenArrived();
         EXPECT_EQ(server.Received(), c.query);
         EXPECT_EQ(Results(), "Fingered 127.0.0.1, got Login: nobody\r\n");
-        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
-        EXPECT_EQ(App.core.counters.SentCount, 2);
+        EXPECT_EQ(core.counters.ReceivedCount, 1);
+        EXPECT_EQ(core.counters.SentCount, 2);
         ExpectClosedAndRotated(Service::Finger);
     }
 }
@@ -397,8 +391,8 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
 {
     LoopbackServer server(79, ResetAtOnce());
     REQUIRE_LISTENING(server);
-    if (App.core.state.probeSocket.get() != INVALID_SOCKET)
-        App.core.CloseProbe();
+    if (core.state.probeSocket.get() != INVALID_SOCKET)
+        core.CloseProbe();
     ASSERT_TRUE(StartAsScheduler(Service::Finger, "127.0.0.1"));
     // The write event is held back until the server's reset has arrived.
     auto holdBack = [](MSG &message) {
@@ -406,15 +400,15 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
                                                         WSAGETSELECTEVENT(message.lParam) == FD_WRITE));
     };
     ASSERT_TRUE(PumpWatching(holdBack, [&] { return Results() == AsReported("Socket Connected.."); }));
-    ASSERT_TRUE(SocketReadable(App.core.state.probeSocket.get()));
+    ASSERT_TRUE(SocketReadable(core.state.probeSocket.get()));
     SendSocketEvent(FD_WRITE);
     std::string message = "Send " + Described(10054, "conn reset by host");
-    EXPECT_STREQ(App.core.StatusText, message.c_str());
+    EXPECT_STREQ(core.StatusText, message.c_str());
     EXPECT_EQ(Results(), AsReported(message));
     EXPECT_TRUE(Logged(message));
-    EXPECT_EQ(App.core.counters.SentCount, 1);
-    EXPECT_TRUE(App.core.state.active[Service::Finger]) << "open until a reply or the next due time";
-    EXPECT_TRUE(SocketIsOpen(App.core.state.probeSocket.get()));
+    EXPECT_EQ(core.counters.SentCount, 1);
+    EXPECT_TRUE(core.state.active[Service::Finger]) << "open until a reply or the next due time";
+    EXPECT_TRUE(SocketIsOpen(core.state.probeSocket.get()));
     EXPECT_EQ(HostBoxText(), "first.example");
 }
 
@@ -423,12 +417,12 @@ TEST_F(Services, AFailedSelectionAfterTheQueryIsReported)
     LoopbackServer server(79, AnswerQuery("Login: nobody\r\n"));
     REQUIRE_LISTENING(server);
     FailingSelect = 3;  // the connect's, the open connection's, then the one for the reply alone
-    SetDlgItemTextA(window, IDC_TETHER_USER, "nobody");
+    front.user = "nobody";
     ASSERT_TRUE(OpenExchange(Service::Finger));
     std::string message = Described(10022, "invalid op") + ": Couldn't start WSAAsynchSelect.";
-    EXPECT_STREQ(App.core.StatusText, message.c_str());
+    EXPECT_STREQ(core.StatusText, message.c_str());
     EXPECT_TRUE(Logged(message));
-    EXPECT_EQ(App.core.counters.SentCount, 2) << "the query went all the same";
+    EXPECT_EQ(core.counters.SentCount, 2) << "the query went all the same";
     ReadWhenArrived();
     EXPECT_EQ(Results(), "Fingered 127.0.0.1, got Login: nobody\r\n");
 }
@@ -516,7 +510,7 @@ TEST_F(Services, ATimeReplyIsShownInTheTimeZoneFieldsZone)
         LoopbackServer server(37, SendThenHold(Count32(c.count)));
         REQUIRE_LISTENING(server);
         Reset();
-        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, c.zone);
+        front.zone = c.zone;
         ASSERT_TRUE(OpenExchange(Service::Time));
         std::string zoneName;
         // The zone name is the run-time library's: Windows keeps three letters, Wine's two. It is
@@ -534,12 +528,12 @@ TEST_F(Services, ATimeReplyIsShownInTheTimeZoneFieldsZone)
         EXPECT_FALSE(zoneName.empty());
         EXPECT_EQ(std::string(c.zoneName).compare(0, zoneName.size(), zoneName), 0) << zoneName;
         std::string shown = std::string("Time from 127.0.0.1: ") + c.text + " " + zoneName;
-        std::string status = App.core.StatusText;
+        std::string status = core.StatusText;
         EXPECT_EQ(status.substr(0, status.find("\r\n")), shown);
         EXPECT_NE(status.find(kNotSet), std::string::npos) << status;
         EXPECT_EQ(Results(), AsReported(status));
-        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
-        EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "1");
+        EXPECT_EQ(core.counters.ReceivedCount, 1);
+        EXPECT_EQ(front.received, "1");
         ExpectClosedAndRotated(Service::Time);
     }
 }
@@ -563,18 +557,18 @@ TEST_F(Services, ATimeReplySetsTheClockToItsUtcWhateverTheZone)
         LoopbackServer server(37, SendThenHold(Count32(CountFor(received))));
         REQUIRE_LISTENING(server);
         Reset();
-        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, c.zone);
+        front.zone = c.zone;
         ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
 
         ASSERT_EQ(Clocks.size(), 1u);
         ExpectClock(Clocks[0], UtcOf(received));
-        std::string status = App.core.StatusText;
+        std::string status = core.StatusText;
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         EXPECT_EQ(status.find("\r\n"), std::string::npos) << "one line: the clock was set";
         EXPECT_EQ(Results(), AsReported(status));
         EXPECT_EQ(LogRecords(), 0);
-        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
+        EXPECT_EQ(core.counters.ReceivedCount, 1);
         ExpectClosedAndRotated(Service::Time);
     }
 }
@@ -614,14 +608,14 @@ TEST_F(Services, AClockThatIsNotSetSaysWhy)
         LoopbackServer server(37, SendThenHold(Count32(count)));
         REQUIRE_LISTENING(server);
         Reset();
-        App.settings.LogErrors = c.logErrors;
+        front.settings.LogErrors = c.logErrors;
         ClockAccepted = c.accepted;
-        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
+        front.zone = "GMT0";
         ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
 
         EXPECT_EQ(Clocks.size(), c.reachesClock ? 1u : 0u);
-        std::string status = App.core.StatusText;
+        std::string status = core.StatusText;
         size_t lineEnd = status.find("\r\n");
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         if (why.empty()) {
@@ -633,7 +627,7 @@ TEST_F(Services, AClockThatIsNotSetSaysWhy)
             EXPECT_EQ(LogRecords(), c.logErrors);
         }
         EXPECT_EQ(Results(), AsReported(status));
-        EXPECT_EQ(App.core.counters.ReceivedCount, 1) << "the reply was read all the same";
+        EXPECT_EQ(core.counters.ReceivedCount, 1) << "the reply was read all the same";
         ExpectClosedAndRotated(Service::Time);
     }
 }
@@ -644,10 +638,10 @@ TEST_F(Services, TheClockNotSetLineShowsWholeWithTheLongestHost)
     LoopbackServer server(37, SendThenHold(Count32(CountFor(ComputerSeconds()))));
     REQUIRE_LISTENING(server);
     ClockAccepted = false;
-    SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "PST8PST");
+    front.zone = "PST8PST";
     ASSERT_TRUE(OpenExchange(Service::Time, Name79().c_str()));
     ReadWhenArrived();
-    std::string status = App.core.StatusText;
+    std::string status = core.StatusText;
     EXPECT_EQ(status.rfind("Time from " + Name79() + ": ", 0), 0u) << status;
     std::string line = kNotSet + PrivilegeNotHeldText();
     ASSERT_GE(status.size(), line.size());
@@ -672,7 +666,7 @@ TEST_F(Services, TheTimeZoneIsNotLeftInTheEnvironment)
         LoopbackServer server(37, SendThenHold(Count32(CountFor(ComputerSeconds()))));
         REQUIRE_LISTENING(server);
         Reset();
-        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "JST-9");
+        front.zone = "JST-9";
         ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
         ASSERT_EQ(Clocks.size(), 1u) << "the exchange ran";
@@ -733,11 +727,11 @@ class TimeService : public Services {
         if (!server.Listening())
             return "<no server>";
         Reset();
-        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
+        front.zone = "GMT0";
         if (!OpenExchange(Service::Time))
             return "<not open>";
         ReadWhenArrived();
-        const std::string status = App.core.StatusText;
+        const std::string status = core.StatusText;
         const size_t lineEnd = status.find(kNotSet);
         return lineEnd == std::string::npos ? "" : status.substr(lineEnd + strlen(kNotSet));
     }
@@ -752,7 +746,7 @@ TEST_F(TimeService, TheRepliesOfARunMoveTheClockByADayAtMost)
         LoopbackServer port(37, CloseAtOnce());
         REQUIRE_LISTENING(port);
     }
-    App.core.TakeStartClock();
+    core.TakeStartClock();
     const int64_t ahead = 23 * 3600 + 53 * 60;
     for (int reply = 1; reply <= 4; ++reply) {
         SCOPED_TRACE("reply " + std::to_string(reply));
@@ -782,7 +776,7 @@ TEST_F(TimeService, AClockBeforeTheBuildDateTakesRepliesUpTo20YearsAfterIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         MovedBy = 978307200 - ComputerSeconds();  // 2001-01-01 00:00 UTC
-        App.core.TakeStartClock();                // as the program found it at its start
+        core.TakeStartClock();                // as the program found it at its start
         EXPECT_EQ(Answer(c.received), c.why);
         if (c.why.empty())
             EXPECT_NEAR(static_cast<double>(MovedSeconds()), static_cast<double>(c.received), 10.0);
@@ -804,19 +798,20 @@ TEST_F(TimeService, AClockMovedByTheTimeServiceDoesNotLiftTheRestartGuard)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         MovedBy = 0;
-        App.core.clock = ServiceClock{};
-        App.core.TakeStartClock();
+        core.clock = ServiceClock{};
+        core.TakeStartClock();
         const std::string lastRestart = std::to_string(ComputerSeconds() - 600);  // ten minutes ago
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + lastRestart + "\r\n");
         ASSERT_EQ(Answer(ComputerSeconds() + c.moved), "");
         ASSERT_NEAR(static_cast<double>(MovedBy), static_cast<double>(c.moved), 10.0);
 
-        Seen.boxes.clear();
-        App.settings.StopErrorCount = 3;
-        App.core.DescribeWinsockError(10060);
-        App.core.counters.FailureCount = 3;
-        App.core.RunErrorAction();
-        EXPECT_FALSE(ConfirmRestartWarning()) << "warned of a restart";
+        front.notes.clear();
+        front.settings.StopErrorCount = 3;
+        core.DescribeWinsockError(10060);
+        core.counters.FailureCount = 3;
+        core.RunErrorAction();
+        for (const std::string &note : front.notes)
+            EXPECT_NE(note.rfind("warn of restart", 0), 0u) << "warned of a restart";
         EXPECT_NE(Results().find(tooSoon), std::string::npos) << Results();
         EXPECT_EQ(ReadSetting("Special", "LastRestart"), lastRestart);
     }
@@ -837,15 +832,15 @@ TEST_F(Services, ATimeReplyThatIsNotFourBytesOfTimeSetsNothing)
         LoopbackServer server(37, c.handler);
         REQUIRE_LISTENING(server);
         Reset();
-        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
+        front.zone = "GMT0";
         ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
         const std::string message = "Time from 127.0.0.1 didn't come in..";
-        EXPECT_STREQ(App.core.StatusText, message.c_str());
+        EXPECT_STREQ(core.StatusText, message.c_str());
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
-        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+        EXPECT_EQ(core.counters.ReceivedCount, 0);
         ExpectClosedAndRotated(Service::Time);
     }
 }
@@ -858,10 +853,10 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(Service::Time));
-        CopyField(App.core.StatusText, "as it was");
+        CopyField(core.StatusText, "as it was");
         ReadWhenArrived(false);
         EXPECT_EQ(Results(), "Reading");
-        EXPECT_STREQ(App.core.StatusText, "as it was");
+        EXPECT_STREQ(core.StatusText, "as it was");
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_TRUE(Clocks.empty());
         ExpectClosedAndRotated(Service::Time);
@@ -872,15 +867,15 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(Service::Time));
-        StopReceiving();
+        StopReceiving(core.state.probeSocket.get());
         ReadWhenArrived(false);
         std::string message =
             "Recv " + Described(10058, "can't send after socket shutdown") + "; service probably not running";
-        EXPECT_EQ(std::string(App.core.StatusText), message);
+        EXPECT_EQ(std::string(core.StatusText), message);
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
-        EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+        EXPECT_EQ(core.counters.ReceivedCount, 0);
         ExpectClosedAndRotated(Service::Time);
     }
 }
@@ -890,10 +885,10 @@ TEST_F(Services, TheTimeZoneFieldIsCutTo39Characters)
     LoopbackServer server(37, SendThenHold(Count32(CountFor(ComputerSeconds()))));
     REQUIRE_LISTENING(server);
     const std::string zone = "GMT0" + std::string(40, 'Z');
-    SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, zone.c_str());
+    front.zone = zone;
     ASSERT_TRUE(OpenExchange(Service::Time));
     ReadWhenArrived();
-    EXPECT_EQ(std::string(App.core.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
+    EXPECT_EQ(std::string(core.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
     EXPECT_EQ(Clocks.size(), 1u);
 }
 
@@ -918,17 +913,17 @@ TEST_F(Services, TheReadEventRunsTheFirstActiveServiceInOrder)
         SCOPED_TRACE(c.label);
         Reset();
         ASSERT_TRUE(OpenExchange(Service::DayTime));
-        ASSERT_TRUE(SocketReadable(App.core.state.probeSocket.get()));
-        for (bool &flag : App.core.state.active)
+        ASSERT_TRUE(SocketReadable(core.state.probeSocket.get()));
+        for (bool &flag : core.state.active)
             flag = false;
         for (Service service : c.flags)
-            App.core.state.active[static_cast<Service>(service)] = true;
+            core.state.active[static_cast<Service>(service)] = true;
         SendSocketEvent(FD_READ);
-        EXPECT_EQ(std::string(App.core.StatusText).compare(0, c.lead.size(), c.lead), 0) << App.core.StatusText;
+        EXPECT_EQ(std::string(core.StatusText).compare(0, c.lead.size(), c.lead), 0) << core.StatusText;
         for (int service = 0; service < kServiceCount; ++service)
-            EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]) << "service " << service;
+            EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;
         EXPECT_EQ(HostBoxText(), "second.example") << "one exchange, one rotation";
-        EXPECT_EQ(App.core.counters.ReceivedCount, 1);
+        EXPECT_EQ(core.counters.ReceivedCount, 1);
     }
 }
 
@@ -937,18 +932,18 @@ TEST_F(Services, ReadAndWriteEventsWithoutTheirServiceDoNothing)
     LoopbackServer server(13, SendThenHold("late\r\n"));
     REQUIRE_LISTENING(server);
     ASSERT_TRUE(OpenExchange(Service::DayTime));
-    SetDlgItemTextA(window, IDC_TETHER_RESULTS, "as it was");
+    front.results = "as it was";
     SendSocketEvent(FD_WRITE);  // only Finger writes
     EXPECT_EQ(Results(), "as it was");
-    EXPECT_TRUE(App.core.state.active[Service::DayTime]);
+    EXPECT_TRUE(core.state.active[Service::DayTime]);
 
-    SOCKET open = App.core.state.probeSocket.get();
-    App.core.state.active[Service::DayTime] = false;  // as after a close, with the event still queued
+    SOCKET open = core.state.probeSocket.get();
+    core.state.active[Service::DayTime] = false;  // as after a close, with the event still queued
     SendSocketEvent(FD_READ);
     EXPECT_EQ(Results(), "as it was");
     EXPECT_TRUE(SocketIsOpen(open));
     EXPECT_EQ(HostBoxText(), "first.example");
-    EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+    EXPECT_EQ(core.counters.ReceivedCount, 0);
 }
 
 TEST_F(Services, ClosingAServiceWhoseFlagIsClearStillClosesTheProbe)
@@ -956,12 +951,12 @@ TEST_F(Services, ClosingAServiceWhoseFlagIsClearStillClosesTheProbe)
     LoopbackServer server(13, NeverAnswer());
     REQUIRE_LISTENING(server);
     ASSERT_TRUE(OpenExchange(Service::DayTime));
-    SOCKET open = App.core.state.probeSocket.get();
-    App.core.state.active[Service::Users] = true;
-    App.core.CloseServiceProbe(Service::Quote);
+    SOCKET open = core.state.probeSocket.get();
+    core.state.active[Service::Users] = true;
+    core.CloseServiceProbe(Service::Quote);
     EXPECT_FALSE(SocketIsOpen(open));
     for (int service = 0; service < kServiceCount; ++service)
-        EXPECT_FALSE(App.core.state.active[static_cast<Service>(service)]) << "service " << service;
+        EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;
 }
 
 }  // namespace

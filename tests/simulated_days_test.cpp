@@ -2,17 +2,24 @@
 // main window and probe core against loopback servers: probing with a host that answers, one that
 // holds the connection open and one that cannot even be looked up; sleeps announced and not, during a
 // probe and during the restart warning; failures reaching the error action while "Errors before
-// action" is changed at OK; a restart cancelled, then Go; a second start's switches. The test keeps
-// its own account of what must have happened, and after every step checks the promises: no restart
-// without its full warning while awake; no action lost or run twice; the counts and the time on line
-// exact; the log's records those expected, in the order they happened.
+// action" is changed at OK; a restart cancelled, then Go; a second start's switches; a Time server
+// that answers ahead of the computer's clock at every probe; a listed button of a window of the
+// test's own. The computer's clock is the test's, read and set through the seams: the real clock
+// stays as it is. The test keeps its own account of what must have happened, and after every step
+// checks the promises: no restart without its full warning while awake, nor within the hour of the
+// last one by the clock less the moves the Time service made; no action lost or run twice; the
+// counts and the time on line exact; the log's records those expected, in the order they happened;
+// the clock moved by a day at most in all in a run of the program; the listed button pressed at
+// least every 20 seconds while probing, and never while stopped or asleep.
 //
-// A step is a row of the script: a new kind of event (a Time reply that walks the clock ahead, a
-// press of a listed button) is a new member of Do, its case in Run, and rows that use it.
+// A step is a row of the script: a new kind of event is a new member of Do, its case in Run, and
+// rows that use it.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -32,6 +39,17 @@ constexpr DWORD kSecond = 1000;
 constexpr DWORD kMinute = 60 * kSecond;
 constexpr DWORD kHour = 60 * kMinute;
 constexpr DWORD kTurnMs = 250;  // the restart warning's turns, four a second
+// The ticks' phase on the millisecond clock: as on Windows and Wine, a 1000 ms timer ticks at a
+// fixed phase, here one at which no reading is a multiple of 20.
+constexpr DWORD kTickPhaseMs = 7;
+constexpr DWORD kRestartTakesMs = 2 * kMinute;  // from the restart until the program runs again
+constexpr DWORD kPressGapMs = 20 * kSecond;     // a listed button is pressed at least this often
+constexpr int64_t kDaySeconds = 24 * 60 * 60;
+constexpr int64_t kHourSeconds = 60 * 60;
+constexpr int64_t kSeconds1900To1970 = 2208988800LL;
+constexpr int64_t kMs1601To1970 = 11644473600000LL;
+constexpr const char kTargetTitle[] = "Simulated Days: Save changes?";
+constexpr WORD kTargetCancel = 2;  // the listed button: its Cancel
 const std::string kLongName(250, 'n');  // too long to look up: the probe cannot start
 const std::string kDaytimeText = "Sat Jan  6 10:00:00 2024\r\n";
 
@@ -52,6 +70,9 @@ enum class Do {
     Suspend,        // the suspend message, value seconds asleep, then the resume message
     SleepUntold,    // value seconds asleep with no power message
     CancelRestart,  // the warning's "Cancel restart"
+    UseService,     // the service's radio button, as value (a Service) says
+    TimeAhead,      // the Time server answers value seconds ahead of the computer's clock
+    AwakeTimeReplies,  // awake until value more Time replies have been read
 };
 
 struct Step {
@@ -76,6 +97,13 @@ struct Account {
     bool probeOpen = false;  // a DayTime probe the server holds
     int dueProbes = 0;
     std::string online = "00:00:00";  // the time on line the last tick showed
+    Service service = Service::DayTime;
+    int64_t timeAhead = 0;  // seconds the Time server answers ahead
+    int timeReplies = 0;
+    int64_t stepped = 0;        // the seconds the Time service moved the clock in this run
+    int64_t lastRestart = -1;   // LastRestart as the last restart wrote it; -1: none
+    DWORD lastPress = 0;        // the last tick at which the listed button was pressed
+    bool pressedEver = false;
     bool warning = false;
     DWORD lastTurn = 0;  // the warning's start or its last turn
     DWORD warnedAwakeMs = 0;  // how long the warning on show has been on show while awake
@@ -93,6 +121,86 @@ struct Recorded {
 };
 Recorded Made;
 Account *Expected = nullptr;
+
+// The computer's clock as the program reads it through the seams: the real clock at the test's
+// start, run on by the millisecond clock, moved only by the settings the program makes.
+struct WallClock {
+    int64_t startMs = 0;  // since 1970 UTC
+    DWORD startTick = 0;
+    int64_t movedMs = 0;     // by the program's settings in all
+    int64_t runMovedMs = 0;  // by those of this run of the program
+};
+WallClock Wall;
+
+int64_t WallMs() { return Wall.startMs + static_cast<int64_t>(Seen.tick - Wall.startTick) + Wall.movedMs; }
+int64_t WallSeconds() { return WallMs() / 1000; }
+
+void WINAPI ReadWall(LPFILETIME now)
+{
+    const uint64_t ticks = static_cast<uint64_t>(WallMs() + kMs1601To1970) * 10000ULL;
+    now->dwLowDateTime = static_cast<DWORD>(ticks);
+    now->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}
+
+ULONGLONG WINAPI ReadTick64() { return Seen.tick; }  // the test's clock never wraps
+
+BOOL WINAPI SetWall(const SYSTEMTIME *time)
+{
+    FILETIME file = {};
+    if (!SystemTimeToFileTime(time, &file)) {
+        Made.broken.push_back("a clock setting that is no time");
+        return FALSE;
+    }
+    const uint64_t ticks = (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+    const int64_t moved = static_cast<int64_t>(ticks / 10000ULL) - kMs1601To1970 - WallMs();
+    Wall.movedMs += moved;
+    Wall.runMovedMs += moved;
+    if (Wall.runMovedMs > kDaySeconds * 1000 || Wall.runMovedMs < -kDaySeconds * 1000)
+        Made.broken.push_back("the clock moved by " + std::to_string(Wall.runMovedMs / 1000) +
+                              " seconds in all in one run");
+    return TRUE;
+}
+
+// The window of a program of its own (a "save changes?" box) whose Cancel is listed to be
+// pressed: each press is counted as it arrives.
+int Presses = 0;
+
+LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kTargetCancel)
+        ++Presses;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND OpenTarget()
+{
+    WNDCLASSA kind = {};
+    kind.lpfnWndProc = TargetProc;
+    kind.hInstance = GetModuleHandleA(nullptr);
+    kind.lpszClassName = "SimulatedDaysTarget";
+    RegisterClassA(&kind);  // again in a later case: already there
+    HWND window = CreateWindowA("SimulatedDaysTarget", kTargetTitle, WS_OVERLAPPED, 0, 0, 200, 100, nullptr,
+                                nullptr, kind.hInstance, nullptr);
+    CreateWindowA("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, window,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTargetCancel)), kind.hInstance, nullptr);
+    return window;
+}
+
+// A Time reply's time as the results show it, in the zone GMT0. The zone's name is the run-time
+// library's (Windows keeps three letters, Wine two), read under that zone.
+std::string ShownTime(int64_t seconds)
+{
+    const __time64_t when = seconds;
+    const tm *utc = _gmtime64(&when);
+    char text[64] = {};
+    if (utc == nullptr || strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", utc) == 0)
+        return "<no time>";
+    _putenv("TZ=GMT0");
+    _tzset();
+    const std::string zone = _tzname[0];
+    _putenv("TZ=");
+    return std::string(text) + " " + zone;
+}
 
 BOOL RecordRestart()
 {
@@ -133,6 +241,18 @@ class SimulatedDays : public ProbeTest {
         Expected = &account;
         Platform.RestartComputer = RecordRestart;
         Platform.WinExec = RecordLaunch;
+        Seen.tick += kTickPhaseMs;
+        FILETIME real = {};
+        ::GetSystemTimeAsFileTime(&real);
+        Wall = WallClock{};
+        Wall.startMs = static_cast<int64_t>(((static_cast<uint64_t>(real.dwHighDateTime) << 32) | real.dwLowDateTime) /
+                                            10000ULL) - kMs1601To1970;
+        Wall.startTick = Seen.tick;
+        Platform.GetSystemTimeAsFileTime = ReadWall;
+        Platform.GetTickCount64 = ReadTick64;
+        Platform.SetSystemTime = SetWall;
+        Presses = 0;
+        target = OpenTarget();
         char self[MAX_PATH] = {};
         GetModuleFileNameA(nullptr, self, MAX_PATH);
         program = self;  // a program that is there, quoted: run as every version runs it
@@ -142,6 +262,8 @@ class SimulatedDays : public ProbeTest {
     void TearDown() override
     {
         Expected = nullptr;
+        if (target != nullptr)
+            DestroyWindow(target);
         ProbeTest::TearDown();
     }
 
@@ -154,12 +276,18 @@ class SimulatedDays : public ProbeTest {
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_RESETCONTENT, 0, 0);
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "20");
         SetDlgItemTextA(window, IDC_TETHER_GOMIN, "9999");
-        CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_DAYTIME);
+        SetDlgItemTextA(window, IDC_TETHER_TIMEZONE, "GMT0");
         UseHost(account.host);
+        UseService(account.service);
+        Wall.runMovedMs = 0;
         Account fresh;
         fresh.stopCount = account.stopCount;
         fresh.action = account.action;
         fresh.host = account.host;
+        fresh.service = account.service;
+        fresh.timeAhead = account.timeAhead;
+        fresh.timeReplies = account.timeReplies;
+        fresh.lastRestart = account.lastRestart;
         fresh.warnings = account.warnings;
         fresh.restarts = account.restarts;
         fresh.launches = account.launches;
@@ -175,14 +303,39 @@ class SimulatedDays : public ProbeTest {
         SetDlgItemTextA(window, IDC_TETHER_HOST, host == Host::CannotStart ? kLongName.c_str() : "127.0.0.1");
     }
 
+    void UseService(Service service)
+    {
+        account.service = service;
+        CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW,
+                         service == Service::Time ? IDC_TETHER_TIME : IDC_TETHER_DAYTIME);
+    }
+
+    // The settings file as the options' OK writes it, with the listed button and the time of the
+    // last restart kept.
     void UseAction(Action action)
     {
         account.action = action;
-        const std::string count = "StopErrorCount=" + std::to_string(account.stopCount) + "\r\n";
+        std::string text = "[Special]\r\nStopErrorCount=" + std::to_string(account.stopCount) + "\r\n";
         if (action == Action::Restart)
-            WriteSettings("[Special]\r\n" + count + "RebootOnError=1\r\nErrorCodes=10063 \r\n");
+            text += "RebootOnError=1\r\nErrorCodes=10063 \r\n";
         else
-            WriteSettings("[Special]\r\n" + count + "RunProgramOnError=1\r\nProgramName=\"" + program + "\" /redial\r\n");
+            text += "RunProgramOnError=1\r\nProgramName=\"" + program + "\" /redial\r\n";
+        text += "ButtonCount=1\r\nButton0=" + std::string(kTargetTitle) + ";Cancel;" + std::to_string(kTargetCancel) + "\r\n";
+        if (account.lastRestart >= 0)
+            text += "LastRestart=" + std::to_string(account.lastRestart) + "\r\n";
+        WriteSettings(text);
+    }
+
+    // The hour between restarts as the account counts it: by the clock, and by the clock less the
+    // moves the Time service made in this run.
+    bool WithinTheHourOfTheLastRestart() const
+    {
+        if (account.lastRestart < 0)
+            return false;
+        for (int64_t now : {WallSeconds(), WallSeconds() - account.stepped})
+            if (now - account.lastRestart < kHourSeconds && account.lastRestart - now < kHourSeconds)
+                return true;
+        return false;
     }
 
     // --- the account of what the program must do ---
@@ -202,6 +355,9 @@ class SimulatedDays : public ProbeTest {
         if (account.action == Action::Program) {
             ++account.launches;
             account.failures = account.startFailures = 0;
+        } else if (account.codeListed && !account.warning && WithinTheHourOfTheLastRestart()) {
+            account.log.push_back("Restart not made: the computer was restarted for errors less than an hour ago. "
+                                  "Probing stays stopped.");
         } else if (account.codeListed && !account.warning) {
             account.warning = true;
             account.warnedAwakeMs = 0;
@@ -267,6 +423,14 @@ class SimulatedDays : public ProbeTest {
         const bool wasOpen = account.probeOpen;
         const bool www = account.sent % 5 == 0;
         const int held = daytime.Accepted();
+        if (Presses != pressesAccounted) {
+            problem = "the listed button pressed while stopped or asleep";
+            return false;
+        }
+        const int64_t wallBefore = WallMs();
+        const int64_t reply = WallSeconds() + account.timeAhead;
+        timeReply = reply;
+        const int64_t movedBefore = Wall.movedMs;
         SendMessageA(window, WM_TIMER, 1, 0);
         account.online = Clock(now - account.base);
         if (woke && Results() != "Awake again after sleep: the next probe in 10 seconds.") {
@@ -282,8 +446,50 @@ class SimulatedDays : public ProbeTest {
             ++account.dueProbes;
             if (!Probe(www, wasOpen, held, problem))
                 return false;
+            if (!www && account.service == Service::Time && account.host == Host::Answers &&
+                !TimeReplied(reply, wallBefore, movedBefore, problem))
+                return false;
         }
-        DrainMessages();  // the Stops the probe posted
+        DrainMessages();  // the Stops the probe posted, the presses
+        return Pressed(now, problem);
+    }
+
+    // A Time reply read: set on the clock when within a day of the clock as it stood at the start
+    // of this run, carried forward; else refused, and that logged.
+    bool TimeReplied(int64_t reply, int64_t wallBefore, int64_t movedBefore, std::string &problem)
+    {
+        ++account.timeReplies;
+        const int64_t reference = (wallBefore - Wall.runMovedMs + (Wall.movedMs - movedBefore)) / 1000;
+        const bool believed = reply - reference <= kDaySeconds && reference - reply <= kDaySeconds;
+        const int64_t expectedMove = believed ? reply * 1000 - wallBefore : 0;
+        if (Wall.movedMs - movedBefore != expectedMove) {
+            problem = "the reply moved the clock by " + std::to_string(Wall.movedMs - movedBefore) + " ms, expected " +
+                      std::to_string(expectedMove);
+            return false;
+        }
+        if (believed)
+            account.stepped += reply - wallBefore / 1000;
+        else
+            account.log.push_back("Time from 127.0.0.1: " + ShownTime(reply) +
+                                  "\r\nThe clock was not set: it would move the clock by more than a day.");
+        return true;
+    }
+
+    // The listed button at a tick while probing: pressed at the first, and then at least every 20
+    // seconds of the millisecond clock.
+    bool Pressed(DWORD now, std::string &problem)
+    {
+        if (Presses > pressesAccounted) {
+            account.lastPress = now;
+            account.pressedEver = true;
+        }
+        pressesAccounted = Presses;
+        if (!account.pressedEver || now - account.lastPress > kPressGapMs) {
+            problem = account.pressedEver ? "the listed button not pressed for " +
+                                                std::to_string(now - account.lastPress) + " ms while probing"
+                                          : "the listed button never pressed";
+            return false;
+        }
         return true;
     }
 
@@ -350,13 +556,20 @@ class SimulatedDays : public ProbeTest {
                 return false;
             }
             if (account.warnedAwakeMs >= 30000) {
-                // The computer restarts, and the program starts again with it, over an hour later.
-                WritePrivateProfileStringA("Special", "LastRestart", nullptr, SettingsFilePath());
+                // The time of the restart kept, the computer restarts, and the program starts
+                // again with it.
+                account.lastRestart = WallSeconds();
+                const std::string kept = ReadSetting("Special", "LastRestart");
+                if (kept != std::to_string(account.lastRestart)) {
+                    problem = "LastRestart kept as " + kept + ", expected " + std::to_string(account.lastRestart);
+                    return false;
+                }
+                Seen.tick += kRestartTakesMs;
                 StartProgram();
                 return true;
             }
         }
-        if (account.probing && Seen.tick % kSecond == 0)
+        if (account.probing && (Seen.tick - kTickPhaseMs) % kSecond == 0)
             return Tick(problem);
         return true;
     }
@@ -443,6 +656,21 @@ class SimulatedDays : public ProbeTest {
             AccountCancel();
             SendMessageA(GetDlgItem(RestartWarningWindow(), IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0);
             break;
+        case Do::UseService:
+            UseService(static_cast<Service>(step.value));
+            break;
+        case Do::TimeAhead:
+            account.timeAhead = step.value;
+            break;
+        case Do::AwakeTimeReplies: {
+            const int until = account.timeReplies + static_cast<int>(step.value);
+            for (long quarter = 0; account.timeReplies < until && problem.empty(); ++quarter)
+                if (quarter > 4 * 1200 || !account.probing)
+                    problem = "no Time reply came";
+                else
+                    Quarter(problem);
+            break;
+        }
         }
         ASSERT_TRUE(problem.empty()) << problem;
     }
@@ -481,6 +709,10 @@ class SimulatedDays : public ProbeTest {
             return ::testing::AssertionFailure() << (account.warning ? "no warning on show" : "a warning on show");
         if (Seen.beeps != account.beeps)
             return ::testing::AssertionFailure() << Seen.beeps << " beeps, " << account.beeps << " expected";
+        if (Presses != pressesAccounted)
+            return ::testing::AssertionFailure() << "the listed button pressed while stopped or asleep";
+        if (Wall.runMovedMs > kDaySeconds * 1000 || Wall.runMovedMs < -kDaySeconds * 1000)
+            return ::testing::AssertionFailure() << "the clock moved by " << Wall.runMovedMs / 1000 << " s in this run";
         if (!Seen.boxes.empty())
             return ::testing::AssertionFailure() << "a box: " << Seen.boxes.front().text;
         if (App.core.OnlineTime != account.online)
@@ -515,6 +747,14 @@ class SimulatedDays : public ProbeTest {
 
     Account account;
     std::string program;
+    HWND target = nullptr;
+    int pressesAccounted = 0;
+    std::atomic<int64_t> timeReply{0};  // seconds since 1970 the Time server answers with
+    LoopbackServer time37{37, [this](SOCKET connection, LoopbackServer &server) {
+                              const uint32_t count =
+                                  htonl(static_cast<uint32_t>(timeReply.load() + kSeconds1900To1970));
+                              SendThenClose(std::string(reinterpret_cast<const char *>(&count), 4))(connection, server);
+                          }};
     std::atomic<bool> holding{false};
     LoopbackServer daytime{13, [this](SOCKET connection, LoopbackServer &server) {
                                if (holding.load())
@@ -529,6 +769,9 @@ TEST_F(SimulatedDays, PromisesHoldWhereTheFeaturesMeet)
 {
     REQUIRE_LISTENING(daytime);
     REQUIRE_LISTENING(www80);
+    REQUIRE_LISTENING(time37);
+    const long kTime = static_cast<long>(Service::Time);
+    const long kDayTime = static_cast<long>(Service::DayTime);
     const long kAnswers = static_cast<long>(Host::Answers);
     const long kHolds = static_cast<long>(Host::Holds);
     const long kCannotStart = static_cast<long>(Host::CannotStart);
@@ -536,6 +779,10 @@ TEST_F(SimulatedDays, PromisesHoldWhereTheFeaturesMeet)
         // Monday: an hour of probing, a lunch break asleep, a probe held open through sleeps.
         {"Monday: Go", Do::Go, 0},
         {"an hour of answered probes", Do::Awake, 3600},
+        {"the Time service", Do::UseService, kTime},
+        {"a Time server 23 h 53 min ahead of the clock at every probe", Do::TimeAhead, 23 * 3600 + 53 * 60},
+        {"twelve Time replies: the clock set once", Do::AwakeTimeReplies, 12},
+        {"DayTime again", Do::UseService, kDayTime},
         {"lunch, asleep as the system tells", Do::Suspend, kHour / kSecond},
         {"the afternoon", Do::Awake, 1800},
         {"a host that holds the connection", Do::UseHost, kHolds},
@@ -582,7 +829,21 @@ TEST_F(SimulatedDays, PromisesHoldWhereTheFeaturesMeet)
         {"twenty seconds of it", Do::Awake, 20},
         {"twenty seconds asleep, untold", Do::SleepUntold, 20},
         {"the warning's full thirty seconds awake, then the restart", Do::Awake, 15},
-        // Thursday, after the restart: the program action, with the number raised meanwhile.
+        // Thursday, minutes after the restart: a Time reply two hours ahead does not lift the hour
+        // between restarts; an hour later a restart is warned of again.
+        {"Thursday: the Time service", Do::UseService, kTime},
+        {"a Time server two hours ahead", Do::TimeAhead, 2 * 3600},
+        {"the host answers again", Do::UseHost, kAnswers},
+        {"Go", Do::Go, 0},
+        {"one Time reply: the clock two hours ahead", Do::AwakeTimeReplies, 1},
+        {"the line is down again", Do::UseHost, kCannotStart},
+        {"failures until Stop: no restart within the hour", Do::AwakeToStop, 300},
+        {"over an hour, stopped", Do::Awake, 3700},
+        {"Go after the hour", Do::Go, 0},
+        {"the next failure warns of the restart", Do::AwakeToStop, 120},
+        {"Cancel that restart", Do::CancelRestart, 0},
+        {"DayTime", Do::UseService, kDayTime},
+        // Then the program action, with the number raised meanwhile.
         {"the program action", Do::UseAction, static_cast<long>(Action::Program)},
         {"Thursday: Go", Do::Go, 0},
         {"one failure", Do::AwakeProbes, 1},
@@ -604,7 +865,9 @@ TEST_F(SimulatedDays, PromisesHoldWhereTheFeaturesMeet)
     }
     EXPECT_EQ(account.restarts, 1) << "the script reaches one restart";
     EXPECT_EQ(account.launches, 1) << "and one program run";
-    EXPECT_GE(account.warnings, 4);
+    EXPECT_GE(account.warnings, 5);
+    EXPECT_EQ(account.timeReplies, 13);
+    EXPECT_GE(account.lastRestart, 0) << "the restart's time kept";
 }
 
 }  // namespace

@@ -361,7 +361,7 @@ TEST_F(StatusLineTest, LongMessagesAreCutNeverOverrun)
 {
     std::string huge(10000, 'e');
     CopyField(App.core.LocalAddress, "127.0.0.1");
-    SetWindowTextA(window, std::string(2000, 't').c_str());
+    CopyField(App.core.Title, std::string(2000, 't').c_str());  // the title the record carries, cut to its field
     App.core.ReportStatus(huge.c_str(), true);
     std::string results = ControlText(window, IDC_TETHER_RESULTS);
     EXPECT_EQ(results.size(), 499u);

@@ -393,14 +393,17 @@ std::string ProbeTest::AsReported(const std::string &message) { return message +
 
 std::string ProbeTest::ErrorLog() { return ReadFileBytes(directory + "\\tether.err"); }
 
-bool ProbeTest::Logged(const std::string &message)
+bool ProbeTest::Logged(const std::string &message) { return LogHoldsRecordOf(ErrorLog(), message); }
+
+int ProbeTest::LogRecords() { return LogRecordCount(ErrorLog()); }
+
+bool LogHoldsRecordOf(const std::string &log, const std::string &message)
 {
-    return ErrorLog().find("\r\n" + message + "my current IP address is ") != std::string::npos;
+    return log.find("\r\n" + message + "my current IP address is ") != std::string::npos;
 }
 
-int ProbeTest::LogRecords()
+int LogRecordCount(const std::string &log)
 {
-    std::string log = ErrorLog();
     int records = 0;
     for (size_t at = log.find("my current IP address is "); at != std::string::npos;
          at = log.find("my current IP address is ", at + 1))

@@ -120,6 +120,10 @@ DWORD GuiObjectCount(DWORD kind);
 std::vector<std::string> LoggedMessages(const std::string &log, std::string &problem,
                                         std::vector<std::string> *titles = nullptr);
 
+// True when the error log's bytes hold a record of exactly this message; the records they hold.
+bool LogHoldsRecordOf(const std::string &log, const std::string &message);
+int LogRecordCount(const std::string &log);
+
 // The main window open with three hosts in the box, errors logged, no Stop from the counts.
 class ProbeTest : public ProgramTest {
   protected:

@@ -1,0 +1,22 @@
+// What the probe core keeps on file as it reports: the error log's records and the IP file. The
+// core decides what is recorded, when, and with which title; the files are written by the side
+// that implements this, so the core runs as well against a recorder as against the files.
+#pragma once
+#include <cstddef>
+
+class ProbeRecords {
+  public:
+    // Appends a record of title (the title as the report before this one left it), message and
+    // localAddress to the error log.
+    virtual void AppendLogRecord(const char *title, const char *message, const char *localAddress) = 0;
+    // Rewrites the IP file with localAddress. The first rewrite that finds the file's path refused
+    // returns true with the words to report in refusal; the rewrites after it say nothing of it
+    // until the file is written again or the log is cleared.
+    virtual bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) = 0;
+    // Empties the error log (making it when missing): Go starts every session with an empty log,
+    // and an IP file still refused is told again in it.
+    virtual void ClearLog() = 0;
+
+  protected:
+    ~ProbeRecords() = default;
+};

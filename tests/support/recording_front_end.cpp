@@ -1,0 +1,179 @@
+#include "tests/support/recording_front_end.h"
+
+#include "common/text_rules.h"
+#include "report/status_formats.h"
+#include "tests/support/peers.h"
+
+namespace {
+constexpr size_t kShownWidth = 500;     // the main window's results text and title
+constexpr size_t kRecordWidth = 1200;   // one record of the error log, whole
+constexpr size_t kHostTextWidth = 50;   // the host text as NextHost reads it
+}  // namespace
+
+// ---- RecordingFrontEnd
+
+RecordingFrontEnd::RecordingFrontEnd(ProbeCore *&core) : core_(core)
+{
+    window = CreateWindowExA(0, "STATIC", "core events", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingFrontEnd::Events)));
+}
+
+RecordingFrontEnd::~RecordingFrontEnd() { DestroyWindow(window); }
+
+void RecordingFrontEnd::ReadHost(char *out, size_t size) { CopyText(out, size, host.c_str()); }
+void RecordingFrontEnd::ReadUser(char *out, size_t size) { CopyText(out, size, user.c_str()); }
+void RecordingFrontEnd::ReadTimeZone(char *out, size_t size) { CopyText(out, size, zone.c_str()); }
+
+void RecordingFrontEnd::ShowStatus(const char *message)
+{
+    Note(std::string("status: ") + message);
+    char shown[kShownWidth];
+    FormatResultsText(shown, sizeof shown, message);
+    results = shown;
+}
+
+void RecordingFrontEnd::ShowTitle(const char *shown)
+{
+    title = shown;
+    titles.push_back(shown);
+}
+
+void RecordingFrontEnd::ShowResults(const char *text)
+{
+    Note(std::string("results: ") + text);
+    char shown[kShownWidth];
+    ShowAsText(shown, sizeof shown, text);
+    results = shown;
+}
+
+void RecordingFrontEnd::NextHost()
+{
+    Note("next host");
+    if (hosts.empty())
+        return;
+    char current[kHostTextWidth];
+    CopyField(current, host.c_str());
+    const size_t count = hosts.size();
+    size_t next = 0;
+    for (size_t step = 1; current[0] != '\0' && step <= count; ++step) {
+        size_t at = step % count;
+        if (StartsWithNoCase(hosts[at].c_str(), current)) {
+            next = (at + 1) % count;
+            break;
+        }
+    }
+    host = hosts[next];
+}
+
+void RecordingFrontEnd::ShowErrorBox(const char *text, const char *caption)
+{
+    Note(std::string("box ") + caption + ": " + text);
+}
+
+bool RecordingFrontEnd::Heard(const std::string &note) const { return Times(note) > 0; }
+
+int RecordingFrontEnd::Times(const std::string &note) const
+{
+    int times = 0;
+    for (const std::string &seen : notes)
+        if (seen == note)
+            ++times;
+    return times;
+}
+
+// The core's Winsock messages, handed to it as the main window hands them.
+LRESULT CALLBACK RecordingFrontEnd::Events(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *self = reinterpret_cast<RecordingFrontEnd *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self != nullptr && self->core_ != nullptr) {
+        if (message == WM_PROBE_SOCKET) {
+            self->core_->OnProbeSocket(wParam, lParam);
+            return 0;
+        }
+        if (message == WM_PROBE_RESOLVED) {
+            self->core_->OnProbeResolved(wParam, lParam);
+            return 0;
+        }
+    }
+    return CallWindowProcA(self != nullptr ? self->previous : DefWindowProcA, window, message, wParam, lParam);
+}
+
+// ---- RecordingLog
+
+void RecordingLog::AppendLogRecord(const char *title, const char *message, const char *localAddress)
+{
+    char record[kRecordWidth];
+    size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
+    log.append(record, length);
+}
+
+bool RecordingLog::RewriteIpFile(const char *localAddress, char *refusalText, size_t refusalSize)
+{
+    if (refusal.empty()) {
+        ipFile = localAddress;
+        ++ipWrites;
+        return false;
+    }
+    if (refusalTold)
+        return false;
+    refusalTold = true;
+    CopyText(refusalText, refusalSize, refusal.c_str());
+    return true;
+}
+
+void RecordingLog::ClearLog()
+{
+    log.clear();
+    refusalTold = false;
+    ++clears;
+}
+
+// ---- CoreTest
+
+void CoreTest::SetUp()
+{
+    ProgramTest::SetUp();
+    front.settings.LogErrors = 1;
+    front.settings.RotateHosts = 1;
+    front.settings.StopErrorCount = 100;  // no Stop from the counts unless a test wants one
+    front.hosts = {"first.example", "second.example", "third.example"};
+    front.host = front.hosts[0];
+}
+
+void CoreTest::TearDown()
+{
+    core.CloseProbe();
+    DrainMessages();
+    ProgramTest::TearDown();
+}
+
+bool CoreTest::StartAsScheduler(Service service, const char *host)
+{
+    if (!core.StartServiceProbe(service, host))
+        return false;
+    core.state.active[service] = true;
+    ++core.counters.SentCount;
+    if (service == Service::Knock || service == Service::WWW)
+        ++core.counters.ReceivedCount;
+    core.counters.StartFailureCount = 0;
+    return true;
+}
+
+bool CoreTest::PumpUntilClosed(DWORD timeoutMs)
+{
+    return PumpUntil([this] { return !core.AnyProbeActive(); }, timeoutMs);
+}
+
+std::string CoreTest::AsReported(const std::string &message) { return message + "\r\nRotating to next host\r\n"; }
+
+bool CoreTest::Logged(const std::string &message) const { return LogHoldsRecordOf(records.log, message); }
+
+int CoreTest::LogRecords() const { return LogRecordCount(records.log); }
+
+void CoreTest::SendSocketEvent(WORD event, WORD error)
+{
+    SendMessageA(front.EventWindow(), WM_PROBE_SOCKET, static_cast<WPARAM>(core.state.probeSocket.get()),
+                 WSAMAKESELECTREPLY(event, error));
+}

@@ -1,0 +1,132 @@
+// Test support: the probe core on its own, with no dialog. A recording front end gives the core the
+// fields a test sets and records what the core shows and asks for, in order; a recording log keeps
+// the core's records as the error log and the IP file would hold them.
+#pragma once
+#include <winsock.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "probe/probe_core.h"
+#include "probe/probe_front_end.h"
+#include "probe/probe_records.h"
+#include "tests/support/harness.h"
+
+class RecordingFrontEnd final : public ProbeFrontEnd {
+  public:
+    // core is read at each Winsock message: the core may be made after its front end.
+    explicit RecordingFrontEnd(ProbeCore *&core);
+    ~RecordingFrontEnd();
+    RecordingFrontEnd(const RecordingFrontEnd &) = delete;
+    RecordingFrontEnd &operator=(const RecordingFrontEnd &) = delete;
+
+    HWND EventWindow() override { return window; }
+    const ProbeSettings &Settings() override { return settings; }
+    void ReadHost(char *out, size_t size) override;
+    bool ServiceSelected(Service service) override { return service == selected; }
+    void ReadUser(char *out, size_t size) override;
+    void ReadTimeZone(char *out, size_t size) override;
+
+    void ShowSentCount(int32_t count) override
+    {
+        sent = std::to_string(count);
+        Note("sent " + sent);
+    }
+    void ShowReceivedCount(int32_t count) override
+    {
+        received = std::to_string(count);
+        Note("received " + received);
+    }
+    void ShowOnlineTime(const char *time) override { onlineTime = time; }
+    void ShowCharge(const char *text) override { charge = text; }
+    void ShowStatus(const char *message) override;
+    void ShowTitle(const char *shown) override;
+    void ShowResults(const char *text) override;
+    void NextHost() override;
+    void RefreshTray() override { Note("tray"); }
+    void HideIntoTray() override { Note("hide"); }
+    void ShowWithBeep() override { Note("show and beep"); }
+    void RequestStop() override { Note("stop"); }
+    void ShowErrorBox(const char *text, const char *caption) override;
+    void WarnOfRestart(const char *why) override { Note(std::string("warn of restart: ") + why); }
+    void WithdrawRestartWarning() override { Note("restart warning withdrawn"); }
+    void PressDueButtons() override { ++buttonTurns; }
+    void AnswerAmericaOnline() override { ++answerTurns; }
+
+    bool Heard(const std::string &note) const;
+    int Times(const std::string &note) const;  // how often the note was made
+
+    ProbeSettings settings;
+    std::string host = "127.0.0.1";
+    // The host list NextHost moves through, as the main window's host box does (searching from the
+    // second entry for the first that begins with the host text, in any case); empty: no list.
+    std::vector<std::string> hosts;
+    Service selected = Service::Knock;
+    std::string user = "somebody";
+    std::string zone = "UTC0";
+    std::vector<std::string> notes;
+    std::string onlineTime, charge;
+    std::string sent, received;  // the counts as last shown
+    // The results text and the title as the main window would show them, and every title shown.
+    std::string results, title;
+    std::vector<std::string> titles;
+    int buttonTurns = 0;
+    int answerTurns = 0;
+
+  private:
+    void Note(const std::string &note) { notes.push_back(note); }
+    static LRESULT CALLBACK Events(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    ProbeCore *&core_;
+    HWND window = nullptr;
+    WNDPROC previous = nullptr;
+};
+
+class RecordingLog final : public ProbeRecords {
+  public:
+    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override;
+    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override;
+    void ClearLog() override;
+
+    // The error log's bytes as the file would hold them, and the IP file's (empty until written).
+    std::string log;
+    std::string ipFile;
+    int ipWrites = 0;
+    int clears = 0;
+    // When set, the IP file is refused with these words, told once until the log is cleared.
+    std::string refusal;
+
+  private:
+    bool refusalTold = false;
+};
+
+// The probe core against a recording front end and log, with three hosts in the list (the first
+// one in the host text), errors logged, no Stop from the counts: the core's side of what the
+// engine and service tests of the main window check.
+class CoreTest : public ProgramTest {
+  protected:
+    CoreTest() { corePointer = &core; }
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a probe as the scheduler does: the flag and the counts after a good start.
+    bool StartAsScheduler(Service service, const char *host);
+    // Pumps until no probe is active.
+    bool PumpUntilClosed(DWORD timeoutMs = 5000);
+    // The message as the results text shows a reported one.
+    static std::string AsReported(const std::string &message);
+    const std::string &Results() const { return front.results; }
+    const std::string &HostBoxText() const { return front.host; }
+    const std::string &ErrorLog() const { return records.log; }
+    // True when the log holds a record of exactly this message.
+    bool Logged(const std::string &message) const;
+    int LogRecords() const;
+    // Sends a socket event to the core's event window as Winsock would post it.
+    void SendSocketEvent(WORD event, WORD error = 0);
+
+    ProbeCore *corePointer = nullptr;
+    RecordingFrontEnd front{corePointer};
+    RecordingLog records;
+    ProbeCore core{front, records};
+};
