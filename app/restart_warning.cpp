@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/tray.h"
+#include "common/modeless_windows.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "resources/resource.h"
@@ -32,21 +33,6 @@ struct Warning {
 };
 Warning Shown;
 
-// The main window's modal loop offers keys to its own dialog only: while the warning is up, the keys
-// meant for it go through its dialog manager here, so Tab, Enter and Esc work in it.
-HHOOK WarningKeysHook = nullptr;
-
-LRESULT CALLBACK OfferKeysToTheWarning(int code, WPARAM removal, LPARAM lParam)
-{
-    MSG *message = reinterpret_cast<MSG *>(lParam);
-    HWND warning = Shown.window;
-    if (code == HC_ACTION && removal == PM_REMOVE && warning != nullptr && message->message >= WM_KEYFIRST &&
-        message->message <= WM_KEYLAST && (message->hwnd == warning || IsChild(warning, message->hwnd)) &&
-        IsDialogMessageA(warning, message))
-        message->message = WM_NULL;
-    return CallNextHookEx(WarningKeysHook, code, removal, lParam);
-}
-
 // Whole seconds still to come, rounded up: "30" until a whole second has passed, 0 only at the end.
 int SecondsLeft()
 {
@@ -76,10 +62,7 @@ void EndWarning(Answer answer)
     bool balloon = Shown.balloon;
     MainWindowState &main = *Shown.main;
     Shown = Warning{};
-    if (WarningKeysHook != nullptr) {
-        UnhookWindowsHookEx(WarningKeysHook);
-        WarningKeysHook = nullptr;
-    }
+    RemoveModelessWindow(window);
     KillTimer(window, kCountdownTimer);
     DestroyWindow(window);
     if (balloon)
@@ -159,7 +142,7 @@ bool ShowRestartWarning(MainWindowState &main, const char *why)
         SetDlgItemTextA(window, IDC_RESTARTWARN_WHAT, kWhat);
         ShowCountdown(kRestartWarningSeconds);
         SetTimer(window, kCountdownTimer, kCountdownTurnMs, nullptr);
-        WarningKeysHook = SetWindowsHookExA(WH_GETMESSAGE, OfferKeysToTheWarning, nullptr, GetCurrentThreadId());
+        AddModelessWindow(window);  // Tab, Enter and Esc through its dialog manager
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
         SayInTheTray(why);

@@ -184,8 +184,8 @@ LRESULT CALLBACK PlainButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 void OnPaintShade(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    unique_hdc_paint paint = BeginPaintDc(window);
+    HDC dc = paint.get();
     RECT area;
     GetClientRect(window, &area);
     LONG kind = GetWindowLongA(window, GWL_STYLE) & 0x0F;
@@ -212,7 +212,6 @@ void OnPaintShade(HWND window)
             TextOutA(dc, area.left + 8, area.top, caption, lstrlenA(caption));
         }
     }
-    EndPaint(window, &paint);
 }
 
 BOOL OnEraseShade(HWND, HDC) { return TRUE; }  // the frame is transparent: the dialog below shows through
@@ -253,6 +252,7 @@ void RegisterButtonKind(HINSTANCE instance, const WNDCLASSEXA &button, const cha
 
 }  // namespace
 
+// Each class is registered once: a second attach finds them there.
 void BwccAttach(HINSTANCE instance)
 {
     if (Attached())

@@ -16,6 +16,7 @@
 #include "probe/probe_core.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -752,10 +753,18 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
          true},
         {"the close box", [](HWND warning) { SendMessageA(warning, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
         // Keys come through the main window's loop, which knows only its own dialog.
-        {"Esc in the warning", [](HWND warning) { PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_ESCAPE, 1); },
+        {"Esc in the warning",
+         [&](HWND warning) {
+             PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_ESCAPE, 1);
+             HandOnAsTheModalLoop(window);
+         },
          true},
         {"Enter in the warning: Cancel restart is the default",
-         [](HWND warning) { PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_RETURN, 1); }, true},
+         [&](HWND warning) {
+             PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_RETURN, 1);
+             HandOnAsTheModalLoop(window);
+         },
+         true},
         {"Go during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0); }, false},
         {"Exit during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0); }, true},
     };

@@ -230,6 +230,20 @@ void PressKey(HWND dialog, UINT key)
     ASSERT_NE(focus, nullptr) << "no control has the keyboard focus";
     PostMessageA(focus, WM_KEYDOWN, key, 1);
     PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    HandOnAsTheModalLoop(dialog);
+}
+
+void PressAltLetter(HWND dialog, char letter)
+{
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr) << "no control has the keyboard focus";
+    constexpr LPARAM kAltDown = 1 << 29;
+    PostMessageA(focus, WM_SYSCHAR, static_cast<WPARAM>(letter), kAltDown | 1);
+    HandOnAsTheModalLoop(dialog);
+}
+
+void HandOnAsTheModalLoop(HWND dialog)
+{
     MSG message;
     for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
         if (!IsDialogMessageA(dialog, &message)) {

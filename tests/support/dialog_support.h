@@ -62,6 +62,11 @@ void Click(HWND dialog, int id);
 // A key pressed and let go on the focused control, handed on as the main window's modal loop does:
 // offered to dialog's dialog manager first (which moves the focus and presses buttons itself).
 void PressKey(HWND dialog, UINT key);
+// An underlined letter pressed with Alt on the focused control, handed on as PressKey hands keys.
+void PressAltLetter(HWND dialog, char letter);
+// Every message waiting, handed on as the main window's modal loop hands it: offered to dialog's
+// dialog manager (and so to the program's modeless windows) before it is dispatched.
+void HandOnAsTheModalLoop(HWND dialog);
 std::string ComboItem(HWND dialog, int id, int index);
 std::vector<std::string> ComboItems(HWND dialog, int id);
 std::vector<std::string> ListItems(HWND dialog, int id);
