@@ -211,7 +211,6 @@ void ProbeCore::CloseServiceProbe(Service service)
 
 void ProbeCore::CloseProbeForStop()
 {
-    sleep.probing = false;
     for (const ServiceRow &row : kServiceTable)
         if (row.closedByStop && state.active[row.service]) {
             CloseRecord(ProbeOutcome::Stopped, 0);
