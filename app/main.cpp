@@ -8,7 +8,6 @@
 #include "resources/resource.h"
 
 #include <cstdlib>
-#include <memory>
 
 // The program's allocations come straight from the C heap. One that fails ends the program, as
 // the standard ones do here with nothing to catch their exception, without the exception
@@ -35,17 +34,17 @@ inline void StartUpMark(const char *) {}
 namespace {
 
 // The main window's record lives here, for the window's whole life: the window reaches it from its
-// handle.
+// handle. One record a process, made at the first start and never moved.
 int RunProgram(HINSTANCE instance, const CommandLine &line)
 {
-    std::unique_ptr<MainWindowState> main(new MainWindowState);
-    main->instance = instance;
-    main->startSwitches = line;
+    static MainWindowState main;
+    main.instance = instance;
+    main.startSwitches = line;
     BwccAttach(instance);  // the control library's classes exist before anything reads them
     StartUpMark("control classes registered");
     InstallHelpViewer(ShowHelpFile);
-    main->programIcon = LoadIconA(instance, IDI_TETHERPRO);
-    DWORD failure = RegisterTetherClasses(instance, main->programIcon);
+    main.programIcon = LoadIconA(instance, IDI_TETHERPRO);
+    DWORD failure = RegisterTetherClasses(instance, main.programIcon);
     if (failure != 0)
         return StartUpFailed("register its window classes", failure);
     StartUpMark("program icon and classes");
@@ -54,7 +53,7 @@ int RunProgram(HINSTANCE instance, const CommandLine &line)
     if (BWCCGetVersion() == 0)
         return 0;
 
-    int started = WSAStartup(0x0101, &main->wsaData);
+    int started = WSAStartup(0x0101, &main.wsaData);
     StartUpMark("WSAStartup");
     if (started != 0) {
         char text[40];
@@ -62,7 +61,7 @@ int RunProgram(HINSTANCE instance, const CommandLine &line)
         Platform.MessageBoxA(nullptr, text, nullptr, MB_OK);
     }
 
-    int code = RunMainDialog(*main, "TETHER");
+    int code = RunMainDialog(main, "TETHER");
     WSACleanup();
     return code;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs every test under Wine in Xvfb; then the text rules'
-# native tests under the sanitizers and a short fuzzing of each rule family (tools/fuzz.sh).
+# Sets up what is missing, builds the program, its tests and the release zip, and runs every test
+# under Wine in Xvfb; then the text rules' native tests under the sanitizers and a short fuzzing of
+# each rule family (tools/fuzz.sh).
 # Usage: tools/test.sh [ctest arguments...]   (BUILD_DIR=... to use another build folder;
 #   FUZZ_SECONDS=... for another fuzzing budget per target, 0 to replay the fuzz inputs only)
 set -euo pipefail
@@ -9,6 +10,8 @@ build=${BUILD_DIR:-$root/build}
 
 "$root/tools/setup.sh"
 "$root/tools/build.sh" "$build"
+# The release zip is what Windows users get: it must build (size-optimised, its own warnings) too.
+"$root/tools/make-release.sh" >/dev/null
 
 # Both parts run whatever the other gives; the last line counts the tests of both.
 wine_log=$(mktemp)
