@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 
 #include <cstdlib>
+#include <new>
 
 // The program's allocations come straight from the C heap. One that fails ends the program, as
 // the standard ones do here with nothing to catch their exception, without the exception
@@ -20,6 +21,10 @@ void *operator new(size_t size)
     return block;
 }
 void *operator new[](size_t size) { return operator new(size); }
+// The no-throw forms say a failure with nullptr; the library's own would bring the exception
+// machinery back with them.
+void *operator new(size_t size, const std::nothrow_t &) noexcept { return malloc(size != 0 ? size : 1); }
+void *operator new[](size_t size, const std::nothrow_t &) noexcept { return malloc(size != 0 ? size : 1); }
 void operator delete(void *block) noexcept { free(block); }
 void operator delete(void *block, size_t) noexcept { free(block); }
 void operator delete[](void *block) noexcept { free(block); }
