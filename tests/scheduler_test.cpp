@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t kStart = 5000000;  // the fake clock at Go
 
-// The service that probe is making, if any.
+// The service whose probe is open, if any.
 std::optional<Service> ActiveService(const ProbeCore &core)
 {
     for (int service = 0; service < kServiceCount; ++service)
