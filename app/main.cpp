@@ -1,6 +1,6 @@
 // Start-up and shut-down of the program.
 #include "controls/help_viewer.h"
-#include "app/main_dialog.h"
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 
 #include <cstdlib>
+#include <memory>
 
 // The program's allocations come straight from the C heap. One that fails ends the program, as
 // the standard ones do here with nothing to catch their exception, without the exception
@@ -33,13 +34,18 @@ inline void StartUpMark(const char *) {}
 
 namespace {
 
-int RunProgram(HINSTANCE instance)
+// The main window's record lives here, for the window's whole life: the window reaches it from its
+// handle.
+int RunProgram(HINSTANCE instance, const CommandLine &line)
 {
+    std::unique_ptr<MainWindowState> main(new MainWindowState);
+    main->instance = instance;
+    main->startSwitches = line;
     BwccAttach(instance);  // the control library's classes exist before anything reads them
     StartUpMark("control classes registered");
     InstallHelpViewer(ShowHelpFile);
-    App.programIcon = LoadIconA(instance, IDI_TETHERPRO);
-    DWORD failure = RegisterTetherClasses(instance, App.programIcon);
+    main->programIcon = LoadIconA(instance, IDI_TETHERPRO);
+    DWORD failure = RegisterTetherClasses(instance, main->programIcon);
     if (failure != 0)
         return StartUpFailed("register its window classes", failure);
     StartUpMark("program icon and classes");
@@ -48,7 +54,7 @@ int RunProgram(HINSTANCE instance)
     if (BWCCGetVersion() == 0)
         return 0;
 
-    int started = WSAStartup(0x0101, &App.wsaData);
+    int started = WSAStartup(0x0101, &main->wsaData);
     StartUpMark("WSAStartup");
     if (started != 0) {
         char text[40];
@@ -56,7 +62,7 @@ int RunProgram(HINSTANCE instance)
         Platform.MessageBoxA(nullptr, text, nullptr, MB_OK);
     }
 
-    int code = RunMainDialog(instance, "TETHER");
+    int code = RunMainDialog(*main, "TETHER");
     WSACleanup();
     return code;
 }
@@ -77,7 +83,6 @@ int ShowSwitches(const CommandLine &line)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
 {
     StartUpMark("WinMain");
-    App.instance = instance;
     CommandLine line = ParseCommandLine(arguments);
     if (line.kind != CommandLine::Run)
         return ShowSwitches(line);
@@ -86,6 +91,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
     if (!BecomeTheRunningCopy(oneCopy, line, handedOver))
         return handedOver;
     StartUpMark("one running copy (mutex, no other window)");
-    App.startSwitches = line;
-    return RunProgram(instance);
+    return RunProgram(instance, line);
 }

@@ -1,6 +1,8 @@
 #include "app/restart_warning.h"
 
-#include "app/main_dialog.h"
+#include "app/main_window.h"
+#include "app/tray.h"
+#include "common/modeless_windows.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "resources/resource.h"
@@ -23,27 +25,13 @@ constexpr const char kWhat[] =
 
 struct Warning {
     HWND window = nullptr;
+    MainWindowState *main = nullptr;  // the window whose core is answered
     DWORD lastTurn = 0;   // the millisecond clock at the countdown's start or its last turn
     DWORD shownMs = 0;    // the time counted as on show so far
     int secondsShown = -1;
     bool balloon = false;  // the notification-area icon is saying it too
 };
 Warning Shown;
-
-// The main window's modal loop offers keys to its own dialog only: while the warning is up, the keys
-// meant for it go through its dialog manager here, so Tab, Enter and Esc work in it.
-HHOOK WarningKeysHook = nullptr;
-
-LRESULT CALLBACK OfferKeysToTheWarning(int code, WPARAM removal, LPARAM lParam)
-{
-    MSG *message = reinterpret_cast<MSG *>(lParam);
-    HWND warning = Shown.window;
-    if (code == HC_ACTION && removal == PM_REMOVE && warning != nullptr && message->message >= WM_KEYFIRST &&
-        message->message <= WM_KEYLAST && (message->hwnd == warning || IsChild(warning, message->hwnd)) &&
-        IsDialogMessageA(warning, message))
-        message->message = WM_NULL;
-    return CallNextHookEx(WarningKeysHook, code, removal, lParam);
-}
 
 // Whole seconds still to come, rounded up: "30" until a whole second has passed, 0 only at the end.
 int SecondsLeft()
@@ -72,19 +60,17 @@ void EndWarning(Answer answer)
     if (window == nullptr)
         return;
     bool balloon = Shown.balloon;
+    MainWindowState &main = *Shown.main;
     Shown = Warning{};
-    if (WarningKeysHook != nullptr) {
-        UnhookWindowsHookEx(WarningKeysHook);
-        WarningKeysHook = nullptr;
-    }
+    RemoveModelessWindow(window);
     KillTimer(window, kCountdownTimer);
     DestroyWindow(window);
     if (balloon)
-        ShowTrayBalloon(App.MainWindow, "", "");
+        ShowTrayBalloon(main.MainWindow, "", "");
     if (answer == Answer::GoAhead)
-        App.core.GoAheadWithRestart();
+        main.core.GoAheadWithRestart();
     else if (answer == Answer::Cancel)
-        App.core.CancelRestart();
+        main.core.CancelRestart();
 }
 
 void OnCountdownTurn()
@@ -92,7 +78,7 @@ void OnCountdownTurn()
     DWORD now = Platform.GetTickCount();
     DWORD gap = now - Shown.lastTurn;
     if (gap > kUnannouncedSleepMs) {
-        App.core.SleptUnannounced(Shown.lastTurn);  // which drops the restart and the warning
+        Shown.main->core.SleptUnannounced(Shown.lastTurn);  // which drops the restart and the warning
         EndWarning(Answer::None);                   // gone already, unless no restart waited
         return;
     }
@@ -107,9 +93,9 @@ void OnCountdownTurn()
 
 void SayInTheTray(const char *why)
 {
-    HWND main = App.MainWindow;
+    HWND main = Shown.main->MainWindow;
     bool hidden = main == nullptr || !IsWindowVisible(main) || IsIconic(main);
-    if (!hidden || !App.TrayIconShown)
+    if (!hidden || !TrayIconShown(main))
         return;
     char text[256];
     FormatText(text, sizeof text,
@@ -141,21 +127,22 @@ INT_PTR CALLBACK RestartWarningProc(HWND /*window*/, UINT message, WPARAM wParam
 
 }  // namespace
 
-bool ShowRestartWarning(const char *why)
+bool ShowRestartWarning(MainWindowState &main, const char *why)
 {
     if (why == nullptr)
         why = "";
     if (Shown.window == nullptr) {
         // No owner: the warning stays on show whatever the main window does.
-        HWND window = CreateDialogParamA(App.instance, "RESTARTWARN", nullptr, RestartWarningProc, 0);
+        HWND window = CreateDialogParamA(main.instance, "RESTARTWARN", nullptr, RestartWarningProc, 0);
         if (window == nullptr)
             return false;
         Shown.window = window;
+        Shown.main = &main;
         Shown.lastTurn = Platform.GetTickCount();
         SetDlgItemTextA(window, IDC_RESTARTWARN_WHAT, kWhat);
         ShowCountdown(kRestartWarningSeconds);
         SetTimer(window, kCountdownTimer, kCountdownTurnMs, nullptr);
-        WarningKeysHook = SetWindowsHookExA(WH_GETMESSAGE, OfferKeysToTheWarning, nullptr, GetCurrentThreadId());
+        AddModelessWindow(window);  // Tab, Enter and Esc through its dialog manager
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
         SayInTheTray(why);

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+struct MainWindowState;
+
 constexpr int kRestartWarningSeconds = 30;
 constexpr const char kRestartWarningCaption[] = "TetherPro32 - Restart";
 
@@ -11,9 +13,10 @@ constexpr const char kRestartWarningCaption[] = "TetherPro32 - Restart";
 // timer after a long gap (the computer slept, no power message said so) tells the probe core of
 // the sleep, which drops the restart. Its end answers the probe core: GoAheadWithRestart when the
 // count reaches 0 or at "Restart now", CancelRestart at "Cancel restart" or the close box. While the
-// main window is hidden, the notification-area icon says the same in a balloon. False when the
-// window could not be made.
-bool ShowRestartWarning(const char *why);
+// main window is hidden, the notification-area icon says the same in a balloon. The answers go to
+// main's core, which outlives the warning (Exit and the window's end take the warning away).
+// False when the window could not be made.
+bool ShowRestartWarning(MainWindowState &main, const char *why);
 
 // The warning on show, or null.
 HWND RestartWarningWindow();

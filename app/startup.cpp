@@ -1,9 +1,12 @@
 #include "app/startup.h"
 
 #include "app/main_dialog.h"
+#include "app/window_switches.h"
+#include "common/error_boxes.h"
 #include "common/seams.h"
-#include "common/system_error.h"
 #include "common/text_rules.h"
+#include "common/window_class.h"
+#include "report/status_line.h"
 
 #include <cstring>
 
@@ -16,13 +19,13 @@ constexpr DWORD kRunningCopyWaitMs = 10000;
 constexpr DWORD kRunningCopyPollMs = 50;
 constexpr int kStartUpFailedCode = 1;
 
-DWORD RegisterCopy(WNDCLASSEXA &copy, const char *name)
+DWORD RegisterCopy(WNDCLASSEXA copy, const char *name)
 {
     copy.lpszClassName = name;
-    if (RegisterClassExA(&copy) != 0)
+    if (RegisterClassOnce(copy))
         return 0;
     DWORD error = GetLastError();
-    return error == ERROR_CLASS_ALREADY_EXISTS ? 0 : error;
+    return error != 0 ? error : ERROR_CLASS_DOES_NOT_EXIST;
 }
 
 }  // namespace
@@ -249,18 +252,17 @@ bool SendSwitchesToRunningCopy(HWND running, const CommandLine &line)
 
 int StartUpFailed(const char *what, DWORD error)
 {
-    char reason[256];
-    DescribeSystemError(error, reason, sizeof reason);
-    char text[400];
-    FormatText(text, sizeof text, "TetherPro32 could not %s, and ends.\n%s", what, reason);
-    Platform.MessageBoxA(nullptr, text, kProgramTitle, MB_OK | MB_ICONERROR);
+    char failed[200];
+    FormatText(failed, sizeof failed, "TetherPro32 could not %s, and ends.", what);
+    ShowSystemErrorBox(nullptr, kProgramTitle, failed, error);
     return kStartUpFailedCode;
 }
 
-int RunMainDialog(HINSTANCE instance, const char *templateName)
+int RunMainDialog(MainWindowState &main, const char *templateName)
 {
     SetLastError(0);
-    INT_PTR result = DialogBoxParamA(instance, templateName, nullptr, MainDialogProc, 0);
+    INT_PTR result =
+        DialogBoxParamA(main.instance, templateName, nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&main));
     if (result == -1)
         return StartUpFailed("open its main window", GetLastError());
     return 0;

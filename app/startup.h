@@ -40,6 +40,7 @@ void RestoreRunningCopy(HWND running);
 // exit code the program then ends with (non-zero).
 int StartUpFailed(const char *what, DWORD error);
 
-// Runs the main dialog from its template until Exit; the exit code: 0 after Exit, non-zero (and a
-// box saying so) when the dialog could not be made.
-int RunMainDialog(HINSTANCE instance, const char *templateName);
+struct MainWindowState;
+// Runs the main dialog from its template, with main as its record, until Exit; the exit code: 0
+// after Exit, non-zero (and a box saying so) when the dialog could not be made.
+int RunMainDialog(MainWindowState &main, const char *templateName);

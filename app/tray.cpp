@@ -1,4 +1,6 @@
-#include "app/main_dialog.h"
+#include "app/tray.h"
+
+#include "app/main_window.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "report/tray_tip.h"
@@ -8,27 +10,30 @@
 
 namespace {
 
+using TipText = char[sizeof MainWindowState::TrayTip];
+
 // The tip as the state stands: the program's run, the host box, the core's clock and counts.
-void ComposeTrayTip(HWND window, char (&tip)[sizeof App.TrayTip])
+void ComposeTrayTip(MainWindowState &main, TipText &tip)
 {
     char host[128] = {};  // more than a tip can show, so a longer host is seen to be cut
-    GetWindowTextA(MainControl(window, IDC_TETHER_HOST), host, sizeof host);
+    GetWindowTextA(MainControl(main, IDC_TETHER_HOST), host, sizeof host);
+    const ProbeCore &core = main.core;
     char failure[64];
-    ShortFailureText(failure, sizeof failure, App.core.LastErrorCode);
+    ShortFailureText(failure, sizeof failure, core.LastErrorCode);
     TrayTipFacts facts;
-    facts.probing = App.Probing;
+    facts.probing = core.Probing();
     facts.host = host;
-    facts.onlineTime = App.core.OnlineTime;
-    facts.sent = App.core.counters.SentCount;
-    facts.received = App.core.counters.ReceivedCount;
-    facts.failures = App.core.counters.FailureCount;
+    facts.onlineTime = core.OnlineTime;
+    facts.sent = core.counters.SentCount;
+    facts.received = core.counters.ReceivedCount;
+    facts.failures = core.counters.FailureCount;
     facts.failureText = failure;
-    facts.secondsToNextProbe = App.core.SecondsToNextProbe();
+    facts.secondsToNextProbe = core.SecondsToNextProbe();
     FormatTrayTip(tip, sizeof tip, facts);
 }
 
 // The first form of the record: the shell of every version accepts it.
-NOTIFYICONDATAA IconRecord(HWND window, UINT flags)
+NOTIFYICONDATAA IconRecord(MainWindowState &main, HWND window, UINT flags)
 {
     NOTIFYICONDATAA icon = {};
     icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
@@ -36,25 +41,35 @@ NOTIFYICONDATAA IconRecord(HWND window, UINT flags)
     icon.uID = kTrayIconId;
     icon.uFlags = flags;
     icon.uCallbackMessage = WM_TRAY_NOTIFY;
-    icon.hIcon = App.programIcon;
+    icon.hIcon = main.programIcon;
     return icon;
+}
+
+// Explorer gives the same number to every asker for the whole session.
+UINT TaskbarCreatedMessage()
+{
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
 }
 
 }  // namespace
 
 BOOL NotifyTray(HWND window, DWORD action)
 {
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr)
+        return FALSE;
     if (action == NIM_ADD)
-        App.TrayIconShown = true;
+        main->TrayIconShown = true;
     else if (action == NIM_DELETE)
-        App.TrayIconShown = false;
-    else if (action == NIM_MODIFY && !App.TrayIconShown)
+        main->TrayIconShown = false;
+    else if (action == NIM_MODIFY && !main->TrayIconShown)
         return TRUE;
 
-    NOTIFYICONDATAA icon = IconRecord(window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    NOTIFYICONDATAA icon = IconRecord(*main, window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     if (action != NIM_DELETE) {
-        ComposeTrayTip(window, App.TrayTip);
-        CopyField(icon.szTip, App.TrayTip);
+        ComposeTrayTip(*main, main->TrayTip);
+        CopyField(icon.szTip, main->TrayTip);
     }
     Platform.Shell_NotifyIconA(action, &icon);
     return TRUE;
@@ -63,14 +78,15 @@ BOOL NotifyTray(HWND window, DWORD action)
 // Runs every second while probing: the tip goes to the shell only when its text changes.
 void RefreshTrayTip(HWND window)
 {
-    if (!App.TrayIconShown)
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr || !main->TrayIconShown)
         return;
-    char tip[sizeof App.TrayTip];
-    ComposeTrayTip(window, tip);
-    if (strcmp(tip, App.TrayTip) == 0)
+    TipText tip;
+    ComposeTrayTip(*main, tip);
+    if (strcmp(tip, main->TrayTip) == 0)
         return;
-    CopyField(App.TrayTip, tip);
-    NOTIFYICONDATAA icon = IconRecord(window, NIF_TIP);
+    CopyField(main->TrayTip, tip);
+    NOTIFYICONDATAA icon = IconRecord(*main, window, NIF_TIP);
     CopyField(icon.szTip, tip);
     Platform.Shell_NotifyIconA(NIM_MODIFY, &icon);
 }
@@ -78,7 +94,7 @@ void RefreshTrayTip(HWND window)
 // The balloon needs the record's second form; an empty text takes a balloon on show away.
 void ShowTrayBalloon(HWND window, const char *title, const char *text)
 {
-    if (!App.TrayIconShown)
+    if (!TrayIconShown(window))
         return;
     NOTIFYICONDATAA icon = {};
     icon.cbSize = NOTIFYICONDATAA_V2_SIZE;
@@ -90,4 +106,93 @@ void ShowTrayBalloon(HWND window, const char *title, const char *text)
     icon.uTimeout = 30000;
     icon.dwInfoFlags = NIIF_WARNING;
     Platform.Shell_NotifyIconA(NIM_MODIFY, &icon);
+}
+
+bool TrayIconShown(HWND window)
+{
+    MainWindowState *main = MainWindowOf(window);
+    return main != nullptr && main->TrayIconShown;
+}
+
+// Minimising hides the window into the tray (WM_SIZE). Before the window's first showing, a
+// minimise would be undone by that showing: the icon is added and the showing held back instead.
+void MinimiseAtGo(HWND window)
+{
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr)
+        return;
+    if (main->MainWindowShown) {
+        ShowWindow(window, SW_MINIMIZE);
+        return;
+    }
+    NotifyTray(window, NIM_ADD);
+    main->KeepHiddenAtFirstShow = true;
+}
+
+// The start that sent /show let this copy take the foreground.
+void ShowFromTray(HWND window)
+{
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr)
+        return;
+    main->KeepHiddenAtFirstShow = false;
+    ShowWindow(window, SW_SHOWNORMAL);
+    if (main->TrayIconShown)
+        NotifyTray(window, NIM_DELETE);
+    SetForegroundWindow(window);
+}
+
+INT_PTR OnSize(HWND window, UINT kind, int /*width*/, int /*height*/)
+{
+    if (kind == SIZE_MINIMIZED) {
+        ShowWindow(window, SW_HIDE);
+        NotifyTray(window, NIM_ADD);
+    }
+    return TRUE;
+}
+
+// Every showing passes here; the first one is held back when Go has already hidden the window.
+INT_PTR OnPositionChanging(HWND window, WINDOWPOS *position)
+{
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr || position == nullptr || (position->flags & SWP_SHOWWINDOW) == 0)
+        return FALSE;
+    if (main->KeepHiddenAtFirstShow) {
+        main->KeepHiddenAtFirstShow = false;
+        position->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
+        position->flags |= SWP_NOACTIVATE;
+    } else {
+        main->MainWindowShown = true;
+    }
+    return FALSE;
+}
+
+INT_PTR OnTrayNotify(HWND window, UINT /*icon*/, LPARAM mouse)
+{
+    switch (mouse) {
+    case WM_LBUTTONDBLCLK:
+        ShowWindow(window, SW_SHOWNORMAL);
+        NotifyTray(window, NIM_DELETE);
+        break;
+    case WM_RBUTTONDOWN:
+        SetCapture(window);
+        ShowWindow(window, SW_SHOWNORMAL);
+        break;
+    case WM_RBUTTONUP:
+        ReleaseCapture();
+        ShowWindow(window, SW_HIDE);
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+bool OnTaskbarCreated(HWND window, UINT message)
+{
+    if (message == 0 || message != TaskbarCreatedMessage())
+        return false;
+    if (TrayIconShown(window))
+        NotifyTray(window, NIM_ADD);
+    return true;
 }

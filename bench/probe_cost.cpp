@@ -36,6 +36,9 @@ namespace {
 constexpr int kRounds = 5;
 constexpr int kWarmUp = 20;
 
+// The record of the main window the bench opens, as the program's start keeps one.
+MainWindowState App;
+
 DWORD FakeNow = 1000000;
 DWORD WINAPI FakeTick() { return FakeNow; }
 
@@ -171,7 +174,7 @@ bool PlainProbes(int probes, Totals &totals)
 // The main window as the program opens it, but modeless, so that this program drives its messages.
 HWND OpenMainWindow()
 {
-    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
     if (window == nullptr)
         return nullptr;
     ShowWindow(window, SW_SHOWNORMAL);
@@ -214,7 +217,7 @@ template <typename Step> void PieceRow(const char *label, int calls, Step step)
 void ProbePieces(HWND window, int calls)
 {
     static const char *const kMessages[] = {"Resolving host address..", "Connecting Socket..", "Socket Connected.."};
-    ProbeFrontEnd &side = MainWindowFrontEnd();
+    ProbeFrontEnd &side = App.side;
     const char *address = App.core.LocalAddress;
     const char *online = App.core.OnlineTime;
     PieceRow("a status report, whole (as the program makes it)", calls,
@@ -429,7 +432,7 @@ void TimedDrain()
 // meets until the socket is closed and after (its painting), the waits between.
 bool TimedProbes(int probes, double &wallMs)
 {
-    TimingSide side(MainWindowFrontEnd());
+    TimingSide side(App.side);
     TimingFiles files(StatusFiles());
     ProbeCore timed(side, files);
     timed.schedule = App.core.schedule;
@@ -466,7 +469,7 @@ bool TimedProbes(int probes, double &wallMs)
     }
     wallMs = NowMs() - start;
     Platform = RealSeams;
-    ProbeCore plain(MainWindowFrontEnd(), StatusFiles());
+    ProbeCore plain(App.side, StatusFiles());
     plain.schedule = App.core.schedule;
     plain.counters = App.core.counters;
     App.core = static_cast<ProbeCore &&>(plain);
@@ -661,7 +664,7 @@ void WineCosts(HWND window, int calls)
     CallRow("EnumWindows, to the end", calls, [&](int) { EnumWindows(EveryWindow, 0); });
     CallRow("EnumDesktopWindows, to the end", calls, [&](int) { EnumDesktopWindows(nullptr, EveryWindow, 0); });
     CallRow("the America Online windows looked for (both)", calls,
-            [&](int) { MainWindowFrontEnd().AnswerAmericaOnline(); });
+            [&](int) { App.side.AnswerAmericaOnline(); });
     int windows = 0;
     EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&windows));
     printf("8\t  (top-level windows on the desktop: %d)\t-\n", windows);

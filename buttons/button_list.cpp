@@ -2,6 +2,7 @@
 
 #include "buttons/button_entry.h"
 
+#include "common/error_boxes.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "controls/list_items.h"
@@ -86,15 +87,15 @@ bool RefusedButtonTexts(HWND dialog, const char *title, const char *child)
     const char *why = nullptr;
     switch (CheckButtonEntryTexts(title, child)) {
     case ButtonEntryFault::TitleHoldsSeparator:
-        why = "The window title holds \";\", which separates the parts of a saved button.\nNothing was added.";
+        why = "The window title holds \";\", which separates the parts of a saved button.";
         break;
     case ButtonEntryFault::ChildHoldsSeparator:
-        why = "The button's text holds \";\", which separates the parts of a saved button.\nNothing was added.";
+        why = "The button's text holds \";\", which separates the parts of a saved button.";
         break;
     default:
         return false;
     }
-    Platform.MessageBoxA(dialog, why, kRefusedCaption, MB_OK | MB_ICONEXCLAMATION);
+    ShowRefusalBox(dialog, kRefusedCaption, why);
     return true;
 }
 

@@ -95,6 +95,11 @@ struct Global {  // GlobalAlloc; a block given to the clipboard is released, not
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { GlobalFree(h); }
 };
+struct Accelerators {  // CreateAcceleratorTableA
+    using Type = HACCEL;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { DestroyAcceleratorTable(h); }
+};
 }  // namespace handle_traits
 
 using unique_socket = unique_any<handle_traits::Socket>;
@@ -106,6 +111,7 @@ using unique_hpen = unique_any<handle_traits::Pen>;
 using unique_hfont = unique_any<handle_traits::Font>;
 using unique_hdc = unique_any<handle_traits::MemoryDc>;
 using unique_hglobal = unique_any<handle_traits::Global>;
+using unique_haccel = unique_any<handle_traits::Accelerators>;
 
 // A window's device context from GetDC, given back with ReleaseDC to the same window.
 class unique_hdc_window {

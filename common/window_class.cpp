@@ -1,5 +1,16 @@
 #include "common/window_class.h"
 
+WNDCLASSEXA WindowClassOf(HINSTANCE instance, const char *name, WNDPROC procedure)
+{
+    WNDCLASSEXA kind = {};
+    kind.cbSize = sizeof kind;
+    kind.lpfnWndProc = procedure;
+    kind.hInstance = instance;
+    kind.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    kind.lpszClassName = name;
+    return kind;
+}
+
 bool RegisterClassOnce(const WNDCLASSEXA &kind)
 {
     WNDCLASSEXA known = {};

@@ -1,6 +1,7 @@
 #include "controls/bwcc.h"
 
 #include "common/unique_handle.h"
+#include "common/window_class.h"
 #include "resources/resource.h"
 
 #include <windowsx.h>
@@ -183,8 +184,8 @@ LRESULT CALLBACK PlainButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 void OnPaintShade(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    unique_hdc_paint paint = BeginPaintDc(window);
+    HDC dc = paint.get();
     RECT area;
     GetClientRect(window, &area);
     LONG kind = GetWindowLongA(window, GWL_STYLE) & 0x0F;
@@ -211,7 +212,6 @@ void OnPaintShade(HWND window)
             TextOutA(dc, area.left + 8, area.top, caption, lstrlenA(caption));
         }
     }
-    EndPaint(window, &paint);
 }
 
 BOOL OnEraseShade(HWND, HDC) { return TRUE; }  // the frame is transparent: the dialog below shows through
@@ -247,26 +247,22 @@ void RegisterButtonKind(HINSTANCE instance, const WNDCLASSEXA &button, const cha
     kind.hInstance = instance;
     kind.lpszClassName = name;
     kind.lpfnWndProc = proc;
-    RegisterClassExA(&kind);
+    RegisterClassOnce(kind);
 }
 
 }  // namespace
 
+// Each class is registered once: a second attach finds them there.
 void BwccAttach(HINSTANCE instance)
 {
     if (Attached())
         return;
 
-    WNDCLASSEXA dialog = {};
-    dialog.cbSize = sizeof dialog;
+    WNDCLASSEXA dialog = WindowClassOf(instance, kGrayDialogClass, GrayDialogProc);
     dialog.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_SAVEBITS;
-    dialog.lpfnWndProc = GrayDialogProc;
     dialog.cbWndExtra = DLGWINDOWEXTRA;
-    dialog.hInstance = instance;
-    dialog.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
     dialog.hbrBackground = FaceBrush();
-    dialog.lpszClassName = kGrayDialogClass;
-    RegisterClassExA(&dialog);
+    RegisterClassOnce(dialog);
 
     WNDCLASSEXA button = {};
     button.cbSize = sizeof button;
@@ -275,14 +271,9 @@ void BwccAttach(HINSTANCE instance)
     RegisterButtonKind(instance, button, "BorCheck", PlainButtonProc);
     RegisterButtonKind(instance, button, "BorRadio", PlainButtonProc);
 
-    WNDCLASSEXA shade = {};
-    shade.cbSize = sizeof shade;
+    WNDCLASSEXA shade = WindowClassOf(instance, "BorShade", ShadeProc);
     shade.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
-    shade.lpfnWndProc = ShadeProc;
-    shade.hInstance = instance;
-    shade.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    shade.lpszClassName = "BorShade";
-    RegisterClassExA(&shade);
+    RegisterClassOnce(shade);
 }
 
 BOOL WINAPI BWCCRegister(HINSTANCE instance)

@@ -5,17 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/modeless_windows.h"
 #include "common/seams.h"
-#include "controls/help_topics.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "common/window_class.h"
+#include "controls/help_topics.h"
 
 namespace {
 
 constexpr const char kViewerClass[] = "TetherHelpViewer";
 constexpr const char kViewerTitle[] = "TetherPro32 Help";
-constexpr int kTopicList = 1;
-constexpr int kTopicText = 2;
+// Past IDOK and IDCANCEL, which are the dialog manager's Enter and Esc.
+constexpr int kTopicList = 100;
+constexpr int kTopicText = 101;
 constexpr size_t kMostHelpBytes = 1u << 20;  // a help file is text of a few pages
 
 // What the viewer shows: the thread has one viewer, and the file it holds is freed with the window.
@@ -29,9 +32,6 @@ HelpViewer Viewer;
 WINDOWPLACEMENT LeftAt = {};
 bool Left = false;
 
-// The platform's own procedures of the two panes, which see every key but Tab and Esc.
-WNDPROC PlatformListProc = nullptr;
-WNDPROC PlatformTextProc = nullptr;
 HWND TopicList(HWND window) { return GetDlgItem(window, kTopicList); }
 HWND TopicText(HWND window) { return GetDlgItem(window, kTopicText); }
 
@@ -109,44 +109,28 @@ void Layout(HWND window)
     MoveWindow(TopicText(window), listWidth + 2, 0, area.right - listWidth - 2, area.bottom, TRUE);
 }
 
-// The viewer runs inside the main window's modal loop, whose dialog manager leaves other windows'
-// keys alone: the panes take Tab (to the other pane) and Esc (closes the viewer) themselves.
-LRESULT PaneKeys(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC platform)
+// The topic's text is a multi-line edit, which asks its dialog manager for every key: as a page
+// to read it leaves Tab, Enter and Esc to the viewer's, and keeps its selection when Tab reaches
+// it. The platform's own procedure is kept in the pane's user data.
+LRESULT CALLBACK ReadingPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    bool ours = wParam == VK_TAB || wParam == VK_ESCAPE;
-    if (message == WM_KEYDOWN && ours) {
-        HWND window = GetParent(pane);
-        if (wParam == VK_ESCAPE)
-            PostMessageA(window, WM_CLOSE, 0, 0);
-        else
-            SetFocus(pane == TopicList(window) ? TopicText(window) : TopicList(window));
-        return 0;
-    }
-    if ((message == WM_CHAR || message == WM_KEYUP) && ours)
-        return 0;
+    WNDPROC platform = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(pane, GWLP_USERDATA));
+    LRESULT result = CallWindowProcA(platform, pane, message, wParam, lParam);
     if (message == WM_GETDLGCODE)
-        return CallWindowProcA(platform, pane, message, wParam, lParam) | DLGC_WANTTAB;
-    return CallWindowProcA(platform, pane, message, wParam, lParam);
+        result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE | DLGC_HASSETSEL);
+    return result;
 }
 
-LRESULT CALLBACK ListKeysProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
+void MakeReadingPane(HWND pane)
 {
-    return PaneKeys(pane, message, wParam, lParam, PlatformListProc);
-}
-
-LRESULT CALLBACK TextKeysProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return PaneKeys(pane, message, wParam, lParam, PlatformTextProc);
-}
-
-WNDPROC TakeKeys(HWND pane, WNDPROC keys)
-{
-    return reinterpret_cast<WNDPROC>(SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keys)));
+    LONG_PTR platform = SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReadingPaneProc));
+    SetWindowLongPtrA(pane, GWLP_USERDATA, platform);
 }
 
 BOOL OnCreate(HWND window, LPCREATESTRUCT)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    // Made in the order Tab takes them.
     HWND topics = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
                                   0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicList), instance, nullptr);
     HWND text = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
@@ -157,10 +141,10 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (size_t i = 0; i < Viewer.pages.count; ++i)
         SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TitleOf(Viewer.pages.topics[i])));
-    PlatformListProc = TakeKeys(topics, ListKeysProc);
-    PlatformTextProc = TakeKeys(text, TextKeysProc);
+    MakeReadingPane(text);
     Layout(window);
     ShowTopic(window, 0);
+    AddModelessWindow(window);  // Tab from pane to pane, Esc closes
     return TRUE;
 }
 
@@ -168,7 +152,9 @@ void OnSize(HWND window, UINT, int, int) { Layout(window); }
 
 void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 {
-    if (id == kTopicList && codeNotify == LBN_SELCHANGE)
+    if (id == IDCANCEL)  // Esc
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    else if (id == kTopicList && codeNotify == LBN_SELCHANGE)
         ShowTopic(window, static_cast<int>(SendMessageA(TopicList(window), LB_GETCURSEL, 0, 0)));
 }
 
@@ -176,6 +162,7 @@ void OnSetFocus(HWND window, HWND) { SetFocus(TopicList(window)); }
 
 void OnDestroy(HWND window)
 {
+    RemoveModelessWindow(window);
     LeftAt.length = sizeof LeftAt;
     Left = GetWindowPlacement(window, &LeftAt) != FALSE;
 }
@@ -247,18 +234,10 @@ BOOL CALLBACK FindViewerWindow(HWND window, LPARAM found)
 
 bool RegisterViewerClass(HINSTANCE instance)
 {
-    WNDCLASSEXA viewer = {};
-    viewer.cbSize = sizeof viewer;
-    if (GetClassInfoExA(instance, kViewerClass, &viewer))
-        return true;
-    viewer.cbSize = sizeof viewer;
-    viewer.lpfnWndProc = HelpViewerProc;
-    viewer.hInstance = instance;
-    viewer.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    WNDCLASSEXA viewer = WindowClassOf(instance, kViewerClass, HelpViewerProc);
     viewer.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     viewer.hIcon = LoadIconA(instance, "TETHERPRO");
-    viewer.lpszClassName = kViewerClass;
-    return RegisterClassExA(&viewer) != 0;
+    return RegisterClassOnce(viewer);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "common/file_picker.h"
 #include "common/seams.h"
-#include "common/system_error.h"
+#include "common/error_boxes.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "history/history_rows.h"
@@ -83,10 +83,8 @@ void SaveProbeHistory(HWND owner, const ProbeHistory &history, const char *capti
     HistoryText text = ProbeHistoryText(history, ',');
     DWORD error = ERROR_NOT_ENOUGH_MEMORY;
     if (!text || !WriteWhole(SavedFile, text.get(), error)) {
-        char reason[256];
-        DescribeSystemError(error, reason, sizeof reason);
-        char message[MAX_PATH + 320];
-        FormatText(message, sizeof message, "The probe history could not be saved to %s.\n%s", SavedFile, reason);
-        Platform.MessageBoxA(owner, message, caption, MB_OK | MB_ICONEXCLAMATION);
+        char what[MAX_PATH + 64];
+        FormatText(what, sizeof what, "The probe history could not be saved to %s.", SavedFile);
+        ShowSystemErrorBox(owner, caption, what, error, MB_ICONEXCLAMATION);
     }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "common/modeless_windows.h"
 #include "common/unique_handle.h"
 #include "common/window_class.h"
 #include "history/history_export.h"
@@ -28,12 +29,14 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kDefaultWidth = 680;
 constexpr int kDefaultHeight = 520;
+constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an accelerator
 
 // The window's own state, made with it and gone with it (GWLP_USERDATA).
 struct HistoryView {
     PlotSource source;  // what it shows; the plot reads it too
     HistoryListLayout layout;
     HistoryListShown listShown;
+    unique_haccel accelerators;  // Ctrl+C as the Copy button
     uint32_t shownRevision = 0;
     int turns = 0;  // refreshes without a new probe since the plot was last drawn
 };
@@ -70,66 +73,6 @@ void Save(HWND window)
 {
     if (HistoryView *view = ViewOf(window))
         SaveProbeHistory(window, *view->source.history, kCaption);
-}
-
-// ---- Keys: the window runs inside the main window's modal loop, whose dialog manager leaves
-// other windows' keys alone, so its controls take Tab, Esc, Enter and Ctrl+C themselves.
-
-bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
-void MoveFocus(HWND from, bool back)
-{
-    HWND window = GetParent(from);
-    const int order[] = {kList, kCopy, kSave};
-    int at = 0;
-    for (int i = 0; i < 3; ++i)
-        if (Item(window, order[i]) == from)
-            at = i;
-    SetFocus(Item(window, order[(at + (back ? 2 : 1)) % 3]));
-}
-
-LRESULT CALLBACK ControlKeys(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    WNDPROC platform = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_USERDATA));
-    HWND window = GetParent(control);
-    if (message == WM_KEYDOWN) {
-        switch (wParam) {
-        case VK_TAB:
-            MoveFocus(control, KeyHeld(VK_SHIFT));
-            return 0;
-        case VK_ESCAPE:
-            PostMessageA(window, WM_CLOSE, 0, 0);
-            return 0;
-        case VK_RETURN:
-            if (control != Item(window, kList)) {
-                SendMessageA(control, BM_CLICK, 0, 0);
-                return 0;
-            }
-            break;
-        case 'C':
-            if (KeyHeld(VK_CONTROL)) {
-                Copy(window);
-                return 0;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (message == WM_CHAR && (wParam == '\t' || wParam == 27 || wParam == '\r' || wParam == 3))
-        return 0;  // handled at the key's press; no beep, no search in the list
-    // The buttons' underlined letters, as a dialog would take them.
-    if (message == WM_SYSCHAR && (wParam == 'c' || wParam == 'C' || wParam == 's' || wParam == 'S')) {
-        SendMessageA(Item(window, wParam == 'c' || wParam == 'C' ? kCopy : kSave), BM_CLICK, 0, 0);
-        return 0;
-    }
-    return CallWindowProcA(platform, control, message, wParam, lParam);
-}
-
-void TakeKeys(HWND control)
-{
-    LONG_PTR platform = SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlKeys));
-    SetWindowLongPtrA(control, GWLP_USERDATA, platform);
 }
 
 // ---- The window
@@ -189,12 +132,14 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     view.layout = MeasureHistoryList(window);  // before the list, which asks its line height at once
     CreatePlot(window, kPlot, &view.source);
     MakeChild(window, "STATIC", "", SS_LEFT | SS_NOPREFIX, kFigures);
-    TakeKeys(CreateHistoryList(window, kList));
-    TakeKeys(MakeChild(window, "BUTTON", "&Copy", BS_PUSHBUTTON | WS_TABSTOP, kCopy));
-    TakeKeys(MakeChild(window, "BUTTON", "&Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave));
+    // Made in the order Tab takes them.
+    CreateHistoryList(window, kList);
+    MakeChild(window, "BUTTON", "&Copy", BS_PUSHBUTTON | WS_TABSTOP, kCopy);
+    MakeChild(window, "BUTTON", "&Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave);
     Layout(window, view);
     Refresh(window, view);
     SetTimer(window, kRefreshTimer, kRefreshMs, nullptr);
+    AddModelessWindow(window, view.accelerators.get());
     return TRUE;
 }
 
@@ -212,14 +157,27 @@ void OnTimer(HWND window, UINT)
     }
 }
 
+// A button's click, its key (Ctrl+C), or the dialog manager's Esc (IDCANCEL, which no control
+// of the window has for its own: the figures line sends no commands).
 void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 {
-    if (codeNotify != BN_CLICKED)
+    if (codeNotify != BN_CLICKED && codeNotify != kFromAccelerator)
         return;
     if (id == kCopy)
         Copy(window);
     else if (id == kSave)
         Save(window);
+    else if (id == IDCANCEL)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+// Enter presses the focused button, as in a dialog; elsewhere it does nothing.
+LRESULT OnGetDefaultId(HWND window)
+{
+    HWND focus = GetFocus();
+    if (focus == Item(window, kCopy) || focus == Item(window, kSave))
+        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+    return 0;
 }
 
 void OnSize(HWND window, UINT, int, int)
@@ -260,6 +218,7 @@ void OnDestroy(HWND window)
 {
     KillTimer(window, kRefreshTimer);
     KeepHistoryPlace(window);
+    RemoveModelessWindow(window);
     OpenWindow = nullptr;
 }
 
@@ -278,6 +237,8 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         HANDLE_MSG(window, WM_GETMINMAXINFO, OnGetMinMaxInfo);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
         HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
+    case DM_GETDEFID:
+        return OnGetDefaultId(window);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -285,14 +246,9 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 bool RegisterClasses(HINSTANCE instance)
 {
-    WNDCLASSEXA history = {};
-    history.cbSize = sizeof history;
-    history.lpfnWndProc = HistoryProc;
-    history.hInstance = instance;
-    history.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    WNDCLASSEXA history = WindowClassOf(instance, kWindowClass, HistoryProc);
     history.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     history.hIcon = LoadIconA(instance, "TETHERPRO");
-    history.lpszClassName = kWindowClass;
     return RegisterPlotClass(instance) && RegisterClassOnce(history);
 }
 
@@ -340,6 +296,8 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
         return nullptr;
     view->source.history = &history;
     view->source.settings = &settings;
+    ACCEL copy = {FCONTROL | FVIRTKEY, 'C', kCopy};
+    view->accelerators.reset(CreateAcceleratorTableA(&copy, 1));
     int left = CW_USEDEFAULT, top = CW_USEDEFAULT;
     RECT owned;
     if (owner != nullptr && GetWindowRect(owner, &owned)) {

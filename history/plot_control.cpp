@@ -57,13 +57,7 @@ LRESULT CALLBACK PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool RegisterPlotClass(HINSTANCE instance)
 {
-    WNDCLASSEXA plot = {};
-    plot.cbSize = sizeof plot;
-    plot.lpfnWndProc = PlotProc;
-    plot.hInstance = instance;
-    plot.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    plot.lpszClassName = kPlotClass;
-    return RegisterClassOnce(plot);
+    return RegisterClassOnce(WindowClassOf(instance, kPlotClass, PlotProc));
 }
 
 HWND CreatePlot(HWND parent, int id, const PlotSource *source)

@@ -67,8 +67,14 @@ class ProbeCore {
     // clock started again.
     void BeginRun();
     // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
-    // closes at Exit.
+    // closes at Exit. Probing goes on until the Stop itself (EndRunForStop).
     void CloseProbeForStop();
+    // Stop: probing ends, and the probe that a Stop ends is closed.
+    void EndRunForStop()
+    {
+        sleep.probing = false;
+        CloseProbeForStop();
+    }
     // Exit: ends the open probe, whichever service it belongs to.
     void CloseProbeForExit();
     // The last step of Stop: restarts the computer or runs the configured program when a failure
@@ -95,6 +101,9 @@ class ProbeCore {
     // The program starts: the computer's clock now is the mark the Time service's replies are
     // judged by for the whole run (taken at the first reply when this was not called).
     void TakeStartClock();
+    // Whether probing runs: from Go (BeginRun) until Stop or Exit (EndRunForStop,
+    // CloseProbeForExit). The one record of it; the window, its tray tip and its switches ask here.
+    bool Probing() const { return sleep.probing; }
     // Whole seconds until the next probe is due, 0 when it is; the interval before the first tick.
     uint32_t SecondsToNextProbe() const;
     // Handlers of WM_PROBE_SOCKET and WM_PROBE_RESOLVED.

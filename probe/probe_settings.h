@@ -2,8 +2,11 @@
 #pragma once
 #include <cstdint>
 
+// The shortest interval between probes, in seconds: a shorter one is taken as this.
+constexpr int32_t kShortestInterval = 20;
+
 struct ProbeSettings {
-    int32_t Interval = 20;  // seconds, never below 20
+    int32_t Interval = kShortestInterval;  // seconds, never below kShortestInterval
     int32_t GoMin = 0;      // below 1: minimise at once
     int32_t Alarm = 0;      // 0: off
     int32_t StopValue = 0;  // 0: off

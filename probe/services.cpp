@@ -252,7 +252,6 @@ void ProbeCore::CloseServiceProbe(Service service)
 
 void ProbeCore::CloseProbeForStop()
 {
-    sleep.probing = false;
     const Service closedByStop[] = {Service::Knock, Service::Finger, Service::DayTime, Service::Time, Service::Quote, Service::WWW};
     for (Service service : closedByStop)
         if (state.active[service]) {

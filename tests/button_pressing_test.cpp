@@ -405,7 +405,7 @@ TEST_F(ButtonPressingTest, AListedButtonIsPressedAtLeastEvery20SecondsOfTicks)
     std::vector<int> pressedAt;  // seconds into the minute
     for (int second = 0; second <= 60; ++second) {
         Seen.tick = 5000007 + static_cast<DWORD>(second) * 1000;  // never a multiple of 20
-        MainWindowFrontEnd().PressDueButtons();
+        App.side.PressDueButtons();
         for (const Received &press : Delivered()) {
             EXPECT_EQ(press, (Received{"Tether Save Changes", 2, 0}));
             pressedAt.push_back(second);

@@ -507,7 +507,7 @@ TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)
     GetWindowTextA(text, shown, sizeof shown);
     EXPECT_STREQ(shown, "Welcome\r\n");
     SendMessageA(list, LB_SETCURSEL, 1, 0);
-    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(1, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     GetWindowTextA(text, shown, sizeof shown);
     EXPECT_STREQ(shown, "Starts probing\r\n");
 
@@ -523,7 +523,7 @@ std::string ShownAfter(HWND viewer, int index, WORD notification)
 {
     HWND list = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(1, notification), reinterpret_cast<LPARAM>(list));
+    SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), notification), reinterpret_cast<LPARAM>(list));
     char shown[64] = {};
     GetWindowTextA(FindWindowExA(viewer, nullptr, "Edit", nullptr), shown, sizeof shown);
     return shown;

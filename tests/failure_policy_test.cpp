@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/tray.h"
 #include "app/restart_warning.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -15,6 +16,7 @@
 #include "probe/probe_core.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/recording_front_end.h"
 
@@ -181,8 +183,8 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 
 TEST_F(FailurePolicyInTheWindow, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
-    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);
-    App.Probing = true;
+    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
+    App.core.sleep.probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     App.core.PostStop();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
@@ -365,8 +367,8 @@ TEST_F(FailurePolicyInTheWindow, StopPostedTwiceRunsTheStopStepsOnceAndTheProgra
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
-    App.ProbeTimer = SetTimer(window, 1, 60000, nullptr);  // as Go leaves it
-    App.Probing = true;
+    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
+    App.core.sleep.probing = true;
     App.core.CountStartFailure();
     DrainMessages();
     EXPECT_EQ(Seen.beeps, 1) << "the second Stop finds probing stopped, and does nothing";
@@ -533,7 +535,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         WriteSettings(special);
         records.log.clear();
         front.settings.LogErrors = c.logErrors;
-        probing = true;  // as Go leaves it
+        core.sleep.probing = true;  // as Go leaves it
         front.results.clear();
         core.DescribeWinsockError(10060);
         core.counters = ProbeCounters{};
@@ -543,7 +545,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         DrainMessages();
         EXPECT_EQ(front.AnswerRestartWarning(true), c.restarts) << "warned of";
         const uint64_t after = SecondsSince1970();
-        EXPECT_FALSE(probing) << "stopped";
+        EXPECT_FALSE(core.Probing()) << "stopped";
         const std::string results = front.results;
         const std::string log = records.log;
         if (c.restarts) {
@@ -752,10 +754,18 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
          true},
         {"the close box", [](HWND warning) { SendMessageA(warning, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
         // Keys come through the main window's loop, which knows only its own dialog.
-        {"Esc in the warning", [](HWND warning) { PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_ESCAPE, 1); },
+        {"Esc in the warning",
+         [&](HWND warning) {
+             PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_ESCAPE, 1);
+             HandOnAsTheModalLoop(window);
+         },
          true},
         {"Enter in the warning: Cancel restart is the default",
-         [](HWND warning) { PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_RETURN, 1); }, true},
+         [&](HWND warning) {
+             PostMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), WM_KEYDOWN, VK_RETURN, 1);
+             HandOnAsTheModalLoop(window);
+         },
+         true},
         {"Go during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0); }, false},
         {"Exit during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0); }, true},
     };

@@ -31,7 +31,7 @@ void TickToTheDueProbe(HWND window)
 {
     DrainMessages();
     Seen.tick += 21000;
-    SendMessageA(window, WM_TIMER, 1, 0);
+    SendMessageA(window, WM_TIMER, kTickTimer, 0);
 }
 
 TEST_F(KeepAwakeTest, EveryWayProbingEndsLetsTheComputerSleepAgain)
@@ -55,7 +55,7 @@ TEST_F(KeepAwakeTest, EveryWayProbingEndsLetsTheComputerSleepAgain)
          nullptr,
          [](HWND window) {
              TickToTheDueProbe(window);  // nothing listens on 127.0.0.1:80: refused
-             EXPECT_TRUE(PumpUntil([] { return !App.Probing; }));
+             EXPECT_TRUE(PumpUntil([] { return !App.core.Probing(); }));
          }},
         {"Exit", nullptr, [](HWND window) { Command(window, IDC_TETHER_EXIT); }},
         {"the close box", nullptr,

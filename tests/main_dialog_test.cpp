@@ -11,6 +11,9 @@
 
 #include "controls/help_viewer.h"
 #include "app/main_dialog.h"
+#include "report/status_line.h"
+#include "app/window_switches.h"
+#include "app/tray.h"
 #include "app/start_with_windows.h"
 #include "app/startup.h"
 #include "common/seams.h"
@@ -666,7 +669,7 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     EXPECT_EQ(std::string(Seen.tray[0].data.szTip), "Stopped tip.example\n00:00:00 sent 0 rcvd 0");
 
     auto tick = [&] {
-        SendMessageA(window, WM_TIMER, 1, 0);
+        SendMessageA(window, WM_TIMER, kTickTimer, 0);
     };
     struct Step {
         const char *label;
@@ -856,7 +859,7 @@ TEST_F(MainWindowTest, TheWindowShowsWhatTheCoreReports)
     HWND window = OpenMainDialog();
     SetHostList(window, {"first.example", "second.example", "third.example"});
     SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-    ProbeFrontEnd &side = MainWindowFrontEnd();
+    ProbeFrontEnd &side = App.side;
 
     side.ShowSentCount(7);
     side.ShowReceivedCount(-2147483647 - 1);
@@ -955,7 +958,7 @@ TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
     ResetProgramState();
     Modal = ModalRun{};
     SetTimer(nullptr, 0, 20, LookAfterFirstShowing);
-    Modal.result = DialogBoxParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
+    Modal.result = DialogBoxParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
     EXPECT_EQ(Modal.result, 1);
     EXPECT_GE(Modal.idleTicks, 3);
     EXPECT_FALSE(Modal.visible) << "the first showing does not undo Go's hiding";
@@ -970,7 +973,7 @@ TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
     WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
     CloseMainDialog();
     ResetProgramState();
-    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
     ASSERT_NE(window, nullptr);
     DrainMessages();  // the radio command and Go, before any showing
     ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
@@ -1019,7 +1022,7 @@ TEST_F(MainWindowTest, StartUpFailuresSayWhyAndEndWithANonZeroCode)
 
     CloseMainDialog();
     ResetProgramState();
-    int code = RunMainDialog(App.instance, "NO_SUCH_DIALOG");
+    int code = RunMainDialog(App, "NO_SUCH_DIALOG");
     EXPECT_NE(code, 0);
     ASSERT_EQ(Seen.boxes.size(), 1u);
     EXPECT_EQ(Seen.boxes[0].text.rfind("TetherPro32 could not open its main window, and ends.\n", 0), 0u)
@@ -1093,7 +1096,7 @@ TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
     CloseMainDialog();
     ResetProgramState();
     App.startSwitches = ParseCommandLine("/go /tray");
-    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
     ASSERT_NE(window, nullptr);
     DrainMessages();  // the posted switches, before any showing
     ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty

@@ -293,7 +293,7 @@ TEST_F(ProbeCoreTest, AResumeStartsTheFailuresAgainAndTheNextProbeTenSecondsLate
     EXPECT_EQ(front.onlineTime, "00:00:15");
 
     // Stopped, a sleep has no next probe to announce on waking.
-    core.CloseProbeForStop();
+    core.EndRunForStop();
     front.notes.clear();
     core.OnSuspend();
     Seen.tick += 60000;
@@ -509,7 +509,7 @@ TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
             TicksUntil(core, core.schedule.NextProbeTick);
             break;
         case Ending::Stop:
-            core.CloseProbeForStop();
+            core.EndRunForStop();
             break;
         case Ending::Exit:
             core.CloseProbeForExit();

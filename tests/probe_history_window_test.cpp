@@ -213,7 +213,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
         dueProbe();
         ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe; })) << "probe " << probe;
     }
-    EXPECT_TRUE(App.Probing);
+    EXPECT_TRUE(App.core.Probing());
     char first[200] = {}, second[200] = {};
     SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
     SendDlgItemMessageA(history, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(second));
@@ -226,7 +226,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     DrainMessages();
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
     EXPECT_FALSE(IsWindow(history));
-    EXPECT_TRUE(App.Probing) << "probing goes on";
+    EXPECT_TRUE(App.core.Probing()) << "probing goes on";
     dueProbe();
     ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
     history = Open();
@@ -263,7 +263,7 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), KnownRows('\t')) << "the Copy button does what Ctrl+C does";
     PutOnClipboard("before");
-    SendMessageA(GetFocus(), WM_SYSCHAR, 'c', 1 << 29);  // Alt+C, the button's underlined letter
+    PressAltLetter(App.MainWindow, 'c');  // Alt+C, the button's underlined letter
     EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
     // The keyboard alone: Tab goes round the list and the buttons, Esc closes.
@@ -274,6 +274,14 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kList));
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    PressKey(App.MainWindow, VK_TAB);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave)) << "Shift+Tab goes back";
+    PressKey(App.MainWindow, VK_RETURN);
+    EXPECT_EQ(Picker.calls, 1) << "Enter presses the focused button";
     PressKey(App.MainWindow, VK_ESCAPE);
     DrainMessages();
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);

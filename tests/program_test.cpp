@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/window_switches.h"
 #include "app/startup.h"
 #include "common/seams.h"
 #include "tests/support/harness.h"

@@ -426,7 +426,7 @@ TEST_F(Scheduler, StopValueStopsOnlyWithAutostop)
         EXPECT_EQ(front.Times("show and beep"), row.stops ? 1 : 0) << "autostop " << row.autoStop;
         ASSERT_TRUE(PumpUntilClosed());
         DrainMessages();
-        EXPECT_EQ(!probing, row.stops) << "the posted Stop ran";
+        EXPECT_EQ(!core.Probing(), row.stops) << "the posted Stop ran";
         Stop();
     }
 }
@@ -465,7 +465,7 @@ TEST_F(Scheduler, AutostopEndsOnTheStopMessage)
             lateEvent = lateEvent || message.message == WM_PROBE_SOCKET || message.message == WM_PROBE_RESOLVED;
             return true;
         };
-        ASSERT_TRUE(PumpWatching(watch, [&] { return !probing; }))
+        ASSERT_TRUE(PumpWatching(watch, [&] { return !core.Probing(); }))
             << "the posted Stop ran";
         // What the probe may still bring: its lookup's answer, its connect's end (bounded wait).
         PumpWatching(watch, [&] { return www.Accepted() > accepted && lateEvent; }, 1000);
@@ -497,7 +497,7 @@ TEST_F(Scheduler, FingersExtraCountPassesOverAStopValue)
     EXPECT_EQ(NextDueProbe(), Service::Finger);  // Sent 4 at this due tick: 3 was never seen at one
     EXPECT_EQ(core.counters.SentCount, 4);
     EXPECT_FALSE(front.StopRequestQueued());
-    EXPECT_TRUE(probing) << "still probing";
+    EXPECT_TRUE(core.Probing()) << "still probing";
 }
 
 TEST_F(Scheduler, HostBoxTextIsHandedToTheStartAsItStands)

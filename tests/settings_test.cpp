@@ -232,7 +232,7 @@ TEST_F(SettingsTest, EveryKeyBadAtOnceGivesTheDefinedResults)
         DrainMessages();
         for (int tick = 0; tick < 10; ++tick) {  // ticks as far apart as a busy machine gives them
             Seen.tick += 30000;
-            SendMessageA(window, WM_TIMER, 1, 0);
+            SendMessageA(window, WM_TIMER, kTickTimer, 0);
             DrainMessages();
         }
         SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);

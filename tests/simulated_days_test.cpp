@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/window_switches.h"
 #include "app/restart_warning.h"
 #include "common/seams.h"
 #include "probe/probe_core.h"
@@ -699,7 +700,7 @@ class SimulatedDays : public ProbeTest {
                    << counters.ReceivedCount << "/" << counters.FailureCount << "/" << counters.StartFailureCount
                    << ", expected " << account.sent << "/" << account.received << "/" << account.failures << "/"
                    << account.startFailures;
-        if (App.Probing != account.probing)
+        if (App.core.Probing() != account.probing)
             return ::testing::AssertionFailure() << (account.probing ? "stopped" : "still probing");
         if (Made.restarts != account.restarts)
             return ::testing::AssertionFailure() << Made.restarts << " restarts made, " << account.restarts << " expected";
@@ -717,7 +718,7 @@ class SimulatedDays : public ProbeTest {
             return ::testing::AssertionFailure() << "a box: " << Seen.boxes.front().text;
         if (App.core.OnlineTime != account.online)
             return ::testing::AssertionFailure() << "time on line " << App.core.OnlineTime << ", expected " << account.online;
-        if (App.Probing && ControlText(window, IDC_TETHER_ONLINETIME) != account.online)
+        if (App.core.Probing() && ControlText(window, IDC_TETHER_ONLINETIME) != account.online)
             return ::testing::AssertionFailure() << "the window shows " << ControlText(window, IDC_TETHER_ONLINETIME);
         std::string problem;
         std::vector<std::string> titles;

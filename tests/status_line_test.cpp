@@ -257,7 +257,7 @@ TEST_F(StatusLineTest, TitleAndTextsSetOnlyWhenTheyChange)
     }
     EXPECT_EQ(Title(), "TetherPro32 v3.1 online for 00:00:00; @IP 10.0.0.1");
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "Socket Connected..\r\nRotating to next host\r\n");
-    ProbeFrontEnd &side = MainWindowFrontEnd();
+    ProbeFrontEnd &side = App.side;
     side.ShowSentCount(5);
     side.ShowSentCount(5);
     EXPECT_EQ(sent.sets, 1) << "a count shown again is not set again";
@@ -332,7 +332,7 @@ TEST_F(StatusLineTest, MessagesShowAsText)
     App.core.ReportStatus(message.c_str(), true);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), shown + "\r\nRotating to next host\r\n");
     EXPECT_EQ(Log(), "\r\n" + title + "\r\n" + shown + "my current IP address is 127.0.0.1");
-    MainWindowFrontEnd().ShowResults(message.c_str());
+    App.side.ShowResults(message.c_str());
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), shown) << "shown alone, as text too";
 }
 

@@ -230,6 +230,20 @@ void PressKey(HWND dialog, UINT key)
     ASSERT_NE(focus, nullptr) << "no control has the keyboard focus";
     PostMessageA(focus, WM_KEYDOWN, key, 1);
     PostMessageA(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    HandOnAsTheModalLoop(dialog);
+}
+
+void PressAltLetter(HWND dialog, char letter)
+{
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr) << "no control has the keyboard focus";
+    constexpr LPARAM kAltDown = 1 << 29;
+    PostMessageA(focus, WM_SYSCHAR, static_cast<WPARAM>(letter), kAltDown | 1);
+    HandOnAsTheModalLoop(dialog);
+}
+
+void HandOnAsTheModalLoop(HWND dialog)
+{
     MSG message;
     for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
         if (!IsDialogMessageA(dialog, &message)) {
@@ -285,9 +299,9 @@ TrafficSockets Sockets;
 
 INT_PTR CALLBACK CountingPinger(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == 1) {
+    if (message == WM_TIMER && wParam == kTickTimer) {
         ++Traffic.ticks;
-        KillTimer(window, 1);  // one tick is enough to show it
+        KillTimer(window, kTickTimer);  // one tick is enough to show it
     }
     if (message == WM_PROBE_SOCKET && static_cast<SOCKET>(wParam) == Sockets.client)
         ++Traffic.socketEvents;
@@ -308,7 +322,7 @@ void StartProbeTraffic()
     Traffic = ProbeTraffic{};
     SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(CountingPinger));
     Sockets.counting = true;
-    SetTimer(App.MainWindow, 1, 10, nullptr);
+    SetTimer(App.MainWindow, kTickTimer, 10, nullptr);
 
     Sockets.listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
@@ -333,7 +347,7 @@ bool ProbeTrafficSeen() { return !Traffic.failure.empty() || (Traffic.ticks > 0 
 void StopProbeTraffic()
 {
     if (Sockets.counting && App.MainWindow != nullptr) {
-        KillTimer(App.MainWindow, 1);
+        KillTimer(App.MainWindow, kTickTimer);
         SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
     }
     Sockets.counting = false;

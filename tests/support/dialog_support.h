@@ -62,12 +62,17 @@ void Click(HWND dialog, int id);
 // A key pressed and let go on the focused control, handed on as the main window's modal loop does:
 // offered to dialog's dialog manager first (which moves the focus and presses buttons itself).
 void PressKey(HWND dialog, UINT key);
+// An underlined letter pressed with Alt on the focused control, handed on as PressKey hands keys.
+void PressAltLetter(HWND dialog, char letter);
+// Every message waiting, handed on as the main window's modal loop hands it: offered to dialog's
+// dialog manager (and so to the program's modeless windows) before it is dispatched.
+void HandOnAsTheModalLoop(HWND dialog);
 std::string ComboItem(HWND dialog, int id, int index);
 std::vector<std::string> ComboItems(HWND dialog, int id);
 std::vector<std::string> ListItems(HWND dialog, int id);
 
-// Probing events while a dialog is open: a real tick of the main window's timer (identifier 1, as
-// the probe timer) and a real socket event (a loopback connect selected to the main window with
+// Probing events while a dialog is open: a real tick of the main window's timer (kTickTimer, as
+// the core's tick) and a real socket event (a loopback connect selected to the main window with
 // WM_PROBE_SOCKET). A counter put in front of the main window's dialog procedure sees each one
 // reach it and hands it on to Pinger.
 struct ProbeTraffic {

@@ -1,6 +1,7 @@
 #include "tests/support/harness.h"
 
 #include <cstdio>
+#include <new>
 
 #include <shlobj.h>
 
@@ -15,6 +16,7 @@
 #include "settings/settings_file.h"
 
 SeamLog Seen;
+MainWindowState App;
 
 std::ostream &operator<<(std::ostream &out, Service service)
 {
@@ -243,11 +245,13 @@ void ResetProgramState()
     HINSTANCE instance = App.instance;
     HICON icon = App.programIcon;
     WSADATA wsa = App.wsaData;
-    App = AppShell{};
+    // Made again in its own place: the record holds the core, which holds the record's side.
+    App.~MainWindowState();
+    new (&App) MainWindowState();
     App.instance = instance;
     // The shared resource icon, as the program loads it once and keeps it.
     App.programIcon = icon != nullptr ? icon : LoadIconA(instance, "TETHERPRO");
-    App.wsaData = wsa;  // the probe core, its state and settings start again with the shell
+    App.wsaData = wsa;  // the probe core, its state and settings start again with the record
     ForgetSettingsFileChoice();  // and where the settings file is, found afresh
 }
 
@@ -255,7 +259,7 @@ HWND OpenMainDialog()
 {
     CloseMainDialog();
     ResetProgramState();
-    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, 0);
+    HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
     EXPECT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     DrainMessages();

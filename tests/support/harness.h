@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_window.h"
 #include "probe/probe_state.h"
+
+// The record of the main window the tests open (OpenMainDialog hands it to the window as the
+// program's start does), made afresh at each opening.
+extern MainWindowState App;
 
 // A service by its name, in assertions and their messages.
 std::ostream &operator<<(std::ostream &out, Service service);
@@ -73,7 +78,8 @@ extern SeamLog Seen;
 // Points every seam at a recorder and forgets what was recorded.
 void InstallRecordingSeams();
 
-// Puts the program's records back as at its start (the instance and Winsock record stay).
+// Puts the main window's record back as at the program's start (the instance, the icon and the
+// Winsock record stay).
 void ResetProgramState();
 
 // Opens the real main dialog from its template, modeless, after the records are reset, and runs

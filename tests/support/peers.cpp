@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "report/status_line.h"
 #include "probe/probe_core.h"
 #include "resources/resource.h"
 
@@ -366,7 +367,7 @@ void ProbeTest::TearDown()
 
 bool ProbeTest::StartAsScheduler(Service service, const char *host)
 {
-    App.Probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
+    App.core.sleep.probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
     if (!App.core.StartServiceProbe(service, host))
         return false;
     App.core.state.active[service] = true;

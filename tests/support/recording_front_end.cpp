@@ -223,18 +223,18 @@ int CoreTest::LogRecords() const { return LogRecordCount(records.log); }
 
 void CoreTest::Go(uint32_t at)
 {
+    if (core.Probing())
+        return;
     core.BeginRun();
-    probing = true;
     Seen.tick = at;
     core.Tick();
 }
 
 void CoreTest::Stop()
 {
-    if (!probing)
+    if (!core.Probing())
         return;
-    probing = false;
-    core.CloseProbeForStop();
+    core.EndRunForStop();
     core.RunErrorAction();
 }
 

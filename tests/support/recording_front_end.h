@@ -151,12 +151,11 @@ class CoreTest : public ProgramTest {
     // Sends a socket event to the core's event window as Winsock would post it.
     void SendSocketEvent(WORD event, WORD error = 0);
 
-    // The core's part of the main window's Go and Stop: Go begins a run, whose first tick comes at
-    // the clock's reading at; Stop, only while probing, ends the probe Stop ends and runs the error
-    // action. A Stop the core requests runs here when its message is handled.
+    // The core's part of the main window's Go and Stop: Go, only while stopped, begins a run, whose
+    // first tick comes at the clock's reading at; Stop, only while probing, ends the run and runs the
+    // error action. A Stop the core requests runs here when its message is handled.
     void Go(uint32_t at);
     void Stop();
-    bool probing = false;
 
     ProbeCore *corePointer = nullptr;
     RecordingFrontEnd front{corePointer};

@@ -7,6 +7,7 @@
 #include "common/seams.h"
 #include "controls/bwcc.h"
 #include "resources/resource.h"
+#include "tests/support/harness.h"
 
 int main(int argc, char **argv)
 {

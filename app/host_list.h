@@ -1,0 +1,27 @@
+// The host box's list: filled from the settings at the start, + and -- on the form, rotation's move
+// to the next host, and the list joined for saving.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+#include "settings/settings_file.h"
+
+// Texts read from the host box for adding and deleting, and the list as it is saved: the list is
+// read back with this many characters at the next start, so only whole entries that fit are saved.
+constexpr size_t kHostListMost = Keys::HostList.most;
+constexpr size_t kHostBoxMost = Keys::HostList.most;
+
+// The saved list's entries added to the host box.
+void FillHostList(HWND window);
+// The host box's entries for saving: each whole entry followed by ";".
+void JoinHostList(HWND window, char *out, size_t size);
+
+// + : the host text added to the list, after a confirmation; a name the list could not save whole
+// is refused with a box that says why, and a name it holds already is shown from the list.
+void OnAddHost(HWND window);
+// -- : the host text deleted from the list, after a confirmation.
+void OnDeleteHost(HWND window);
+
+// Moves the host box to the entry after the current host.
+void MoveToNextHost(HWND window);

@@ -1,0 +1,69 @@
+// The main window's state: one record, made by whoever runs the window (the program's start, or a
+// test), handed to the dialog as its creation parameter and reached from the window's handle by
+// every part of the window. Nothing else in the program holds it.
+#pragma once
+#include <winsock.h>
+#include <windows.h>
+
+#include "app/control_cache.h"
+#include "app/main_window_side.h"
+#include "app/switches.h"
+#include "buttons/button_pressing.h"
+#include "probe/probe_core.h"
+#include "probe/probe_settings.h"
+#include "report/status_line.h"
+
+// The registered class of the main window; a second start finds the running copy by it.
+constexpr const char kMainWindowClass[] = "TetherPro";
+
+// The main window's one timer: the core's tick, once a second from Go until Stop.
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMs = 1000;
+
+struct MainWindowState {
+    // Given by the start, for the whole run of the program.
+    HINSTANCE instance = nullptr;
+    HICON programIcon = nullptr;  // a shared resource icon: the system owns it
+    WSADATA wsaData = {};
+    CommandLine startSwitches;  // done once the main window has started
+
+    HWND MainWindow = nullptr;  // from its WM_INITDIALOG on
+    UINT_PTR ProbeTimer = 0;    // the tick timer as set; 0 until the first Go, Stop does not clear it
+    // The settings in force; the core reads them through its front end at every use, so a record
+    // assigned here takes effect at the core's next step.
+    ProbeSettings settings;
+    // The core and the window's side of it. Whether probing runs is the core's to say
+    // (ProbeCore::Probing): Go until Stop or Exit.
+    // The core keeps its records in the files of the status line.
+    MainWindowSide side{*this};
+    ProbeCore core{side, StatusFiles()};
+
+    // The notification-area icon and the window's first showing.
+    bool TrayIconShown = false;
+    char TrayTip[64] = {};  // the tip the icon holds, as last given to the shell
+    // The main window has been shown once. A modal dialog is first shown when its queue first
+    // runs empty, after the Go that AutoStart posts; until then Go cannot minimise it.
+    bool MainWindowShown = false;
+    // Go hid the window into the tray before its first showing: that showing is held back.
+    bool KeepHiddenAtFirstShow = false;
+
+    // "Keep computer awake while probing": the setting, and whether the computer is being kept
+    // awake now.
+    bool KeepAwake = false;
+    bool AwakeHeld = false;
+
+    // When the listed buttons were last pressed.
+    ListedPressTimes ListedPresses;
+    // The window's controls, each found once.
+    ControlCache controls;
+
+    MainWindowState() = default;
+    MainWindowState(const MainWindowState &) = delete;
+    MainWindowState &operator=(const MainWindowState &) = delete;
+};
+
+// The record a main window was created with (as its WM_INITDIALOG parameter), or null for any
+// other window and before that message.
+MainWindowState *MainWindowOf(HWND window);
+// Ties the record to the window at its WM_INITDIALOG.
+void AttachMainWindow(HWND window, MainWindowState &state);

@@ -1,0 +1,133 @@
+#include "app/main_window_side.h"
+
+#include "app/host_list.h"
+#include "app/main_window.h"
+#include "app/restart_warning.h"
+#include "app/tray.h"
+#include "buttons/button_pressing.h"
+#include "common/seams.h"
+#include "common/text_rules.h"
+#include "report/status_formats.h"
+#include "report/status_line.h"
+#include "resources/resource.h"
+
+#include <cstring>
+
+namespace {
+
+// The radio of each service, in the order of Service.
+constexpr int kServiceRadios[kServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
+                                               IDC_TETHER_QUOTE, IDC_TETHER_FINGER, IDC_TETHER_USERS};
+
+constexpr size_t kTextWidth = 500;  // the results text and the title
+
+// Sets a window's text only when it differs from what the window holds: most reports repeat the
+// title, the clock and the charge, and each text set is a repaint.
+void SetTextWhenChanged(HWND window, const char *text)
+{
+    size_t length = strlen(text);
+    if (length < kTextWidth && GetWindowTextLengthA(window) == static_cast<int>(length)) {
+        char held[kTextWidth];
+        GetWindowTextA(window, held, sizeof held);
+        if (strcmp(held, text) == 0)
+            return;
+    }
+    SetWindowTextA(window, text);
+}
+
+void ShowField(MainWindowState &main, int id, const char *text) { SetTextWhenChanged(MainControl(main, id), text); }
+
+void ShowNumber(MainWindowState &main, int id, int32_t value)
+{
+    char text[16];
+    FormatText(text, sizeof text, "%d", static_cast<int>(value));
+    ShowField(main, id, text);
+}
+
+// Reads a field of the main window; empty while there is no window.
+void ReadMainField(MainWindowState &main, int id, char *out, size_t size)
+{
+    if (size == 0)
+        return;
+    out[0] = '\0';
+    if (main.MainWindow != nullptr)
+        GetWindowTextA(MainControl(main, id), out, static_cast<int>(size));
+}
+
+}  // namespace
+
+HWND MainWindowSide::EventWindow() { return main_->MainWindow; }
+const ProbeSettings &MainWindowSide::Settings() { return main_->settings; }
+
+void MainWindowSide::ReadHost(char *out, size_t size) { ReadMainField(*main_, IDC_TETHER_HOST, out, size); }
+
+bool MainWindowSide::ServiceSelected(Service service)
+{
+    HWND radio = MainControl(*main_, kServiceRadios[static_cast<int>(service)]);
+    return SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindowSide::ReadUser(char *out, size_t size) { ReadMainField(*main_, IDC_TETHER_USER, out, size); }
+void MainWindowSide::ReadTimeZone(char *out, size_t size) { ReadMainField(*main_, IDC_TETHER_TIMEZONE, out, size); }
+
+void MainWindowSide::ShowSentCount(int32_t count) { ShowNumber(*main_, IDC_TETHER_SENT, count); }
+void MainWindowSide::ShowReceivedCount(int32_t count) { ShowNumber(*main_, IDC_TETHER_RECEIVED, count); }
+void MainWindowSide::ShowOnlineTime(const char *time) { ShowField(*main_, IDC_TETHER_ONLINETIME, time); }
+void MainWindowSide::ShowCharge(const char *charge) { ShowField(*main_, IDC_TETHER_CHARGE, charge); }
+
+// A status message as the window shows it: in the results text, with the rotation line.
+void MainWindowSide::ShowStatus(const char *message)
+{
+    char results[kTextWidth];
+    FormatResultsText(results, sizeof results, message != nullptr ? message : "");
+    ShowField(*main_, IDC_TETHER_RESULTS, results);
+}
+
+void MainWindowSide::ShowTitle(const char *title) { SetTextWhenChanged(main_->MainWindow, title); }
+
+// Text shown alone in the results, as text.
+void MainWindowSide::ShowResults(const char *text)
+{
+    char shown[kTextWidth];
+    ShowAsText(shown, sizeof shown, text != nullptr ? text : "");
+    ShowField(*main_, IDC_TETHER_RESULTS, shown);
+}
+
+void MainWindowSide::NextHost() { MoveToNextHost(main_->MainWindow); }
+void MainWindowSide::RefreshTray() { NotifyTray(main_->MainWindow, NIM_MODIFY); }
+
+void MainWindowSide::HideIntoTray()
+{
+    ShowWindow(main_->MainWindow, SW_HIDE);
+    NotifyTray(main_->MainWindow, NIM_ADD);
+}
+
+void MainWindowSide::ShowWithBeep()
+{
+    NotifyTray(main_->MainWindow, NIM_DELETE);
+    ShowWindow(main_->MainWindow, SW_SHOWNORMAL);
+    Platform.MessageBeep(0xFFFFFFFF);
+}
+
+void MainWindowSide::RequestStop() { PostMessageA(main_->MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0); }
+
+void MainWindowSide::ShowErrorBox(const char *text, const char *caption)
+{
+    Platform.MessageBoxA(main_->MainWindow, text, caption, MB_OK);
+}
+
+void MainWindowSide::WarnOfRestart(const char *why)
+{
+    if (!ShowRestartWarning(*main_, why))
+        main_->core.GoAheadWithRestart();  // no window to warn in: the restart as configured
+}
+
+void MainWindowSide::WithdrawRestartWarning() { ::WithdrawRestartWarning(); }
+
+void MainWindowSide::PressDueButtons()
+{
+    if (ListedButtonsDue(Platform.GetTickCount(), main_->ListedPresses))
+        PressListedButtons();
+}
+
+void MainWindowSide::AnswerAmericaOnline() { ::AnswerAmericaOnline(); }
