@@ -2,6 +2,7 @@
 
 #include "app/host_list.h"
 #include "app/main_window.h"
+#include "app/service_radios.h"
 #include "common/text_rules.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -44,17 +45,6 @@ void SaveFieldAs(HWND window, int id, size_t most, const SettingKey &key)
     WriteSettingText(key, value);
 }
 
-int RadioOfService(const char *service)
-{
-    if (EqualsNoCase(service, "DayTime"))
-        return IDC_TETHER_DAYTIME;
-    if (EqualsNoCase(service, "Time"))
-        return IDC_TETHER_TIME;
-    if (EqualsNoCase(service, "WWW"))
-        return IDC_TETHER_WWW;
-    return IDC_TETHER_KNOCK;
-}
-
 int32_t ReadCount(HWND window, int id)
 {
     char text[8];
@@ -95,7 +85,7 @@ void LoadForm(MainWindowState &main)
     settings.RotateHosts = ReadSettingNumber(Keys::RotateHostsAtStart);
 
     // The posted command and the click both run the radio's command: the fields it shows.
-    int radio = RadioOfService(service);
+    int radio = RadioOfService(StoredService(service));
     PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(radio), 0);
     CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, radio);
     SendDlgItemMessageA(window, radio, BM_CLICK, 0, 0);
@@ -156,12 +146,6 @@ void SaveDefaultSettings(MainWindowState &main)
     WriteSettingNumber(Keys::StopValue, settings.StopValue);
     SaveFieldAs(window, IDC_TETHER_RATE, Keys::HourlyRate.most, Keys::HourlyRate);
 
-    if (IsDlgButtonChecked(window, IDC_TETHER_KNOCK) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "Knock");
-    else if (IsDlgButtonChecked(window, IDC_TETHER_TIME) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "Time");
-    else if (IsDlgButtonChecked(window, IDC_TETHER_DAYTIME) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "DayTime");
-    else if (IsDlgButtonChecked(window, IDC_TETHER_WWW) == BST_CHECKED)
-        WriteSettingText(Keys::Service, "WWW");
+    if (const char *service = CheckedStoredService(window))
+        WriteSettingText(Keys::Service, service);
 }

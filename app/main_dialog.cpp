@@ -5,6 +5,7 @@
 #include "app/keep_awake.h"
 #include "app/power.h"
 #include "app/restart_warning.h"
+#include "app/service_radios.h"
 #include "app/system_menu.h"
 #include "app/tray.h"
 #include "app/window_switches.h"
@@ -18,22 +19,6 @@ namespace {
 
 constexpr const char kHelpFile[] = "TETHER.HLP";
 constexpr const char kNewSessionBanner[] = "\r\n-------- NEW SESSION STARTED -----------\r\n";
-
-// The service radios in the order Go disables them and in the order Stop enables them.
-const int kRadiosAtGo[] = {IDC_TETHER_WWW, IDC_TETHER_KNOCK, IDC_TETHER_FINGER, IDC_TETHER_TIME,
-                           IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
-const int kRadiosAtStop[] = {IDC_TETHER_KNOCK, IDC_TETHER_WWW, IDC_TETHER_FINGER, IDC_TETHER_TIME,
-                             IDC_TETHER_QUOTE, IDC_TETHER_DAYTIME, IDC_TETHER_USERS};
-
-void ShowControl(HWND window, int id, bool show) { ShowWindow(GetDlgItem(window, id), show ? SW_SHOW : SW_HIDE); }
-
-void ShowServiceFields(HWND window, bool timeZone, bool user)
-{
-    ShowControl(window, IDC_TETHER_TIMEZONE, timeZone);
-    ShowControl(window, IDC_TETHER_TZLABEL, timeZone);
-    ShowControl(window, IDC_TETHER_USER, user);
-    ShowControl(window, IDC_TETHER_USERLABEL, user);
-}
 
 void CentreWindow(HWND window)
 {
@@ -71,12 +56,6 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     return TRUE;
 }
 
-void EnableServiceRadios(HWND window, const int (&radios)[7], bool enable)
-{
-    for (int id : radios)
-        EnableWindow(GetDlgItem(window, id), enable);
-}
-
 // Go and Stop hand the keyboard on to each other: the one just pressed has nothing more to do.
 // Only a focus on the pressed button moves; a user typing elsewhere keeps the caret.
 void MoveFocusOff(HWND window, int pressed, int next)
@@ -97,7 +76,7 @@ void OnGo(MainWindowState &main)
     main.core.ReportStatus(kNewSessionBanner, main.settings.LogErrors != 0);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
-    EnableServiceRadios(window, kRadiosAtGo, false);
+    DisableServiceRadiosAtGo(window);
 
     TakeGoSettings(main);
     main.ProbeTimer = SetTimer(window, kTickTimer, kTickMs, nullptr);
@@ -124,7 +103,7 @@ void OnStop(MainWindowState &main)
     main.core.EndRunForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
-    EnableServiceRadios(window, kRadiosAtStop, true);
+    EnableServiceRadiosAtStop(window);
     ShowWindow(window, SW_RESTORE);
     RefreshTrayTip(window);
     main.core.RunErrorAction();
@@ -158,15 +137,10 @@ INT_PTR OnCommand(MainWindowState &main, int id, HWND /*control*/, UINT /*codeNo
     case IDC_TETHER_GO: OnGo(main); return TRUE;
     case IDC_TETHER_STOP: OnStop(main); return TRUE;
     case IDC_TETHER_EXIT: OnExit(main); return TRUE;
-    case IDC_TETHER_KNOCK:
-    case IDC_TETHER_DAYTIME:
-    case IDC_TETHER_QUOTE:
-    case IDC_TETHER_USERS:
-    case IDC_TETHER_WWW: ShowServiceFields(window, false, false); return FALSE;
-    case IDC_TETHER_TIME: ShowServiceFields(window, true, false); return FALSE;
-    case IDC_TETHER_FINGER: ShowServiceFields(window, false, true); return FALSE;
     case IDM_TETHER_SPECIAL: Platform.MessageBoxA(window, "Special", "", MB_OK); return TRUE;
-    default: return FALSE;  // Enter, Escape and the host box's notifications
+    // A service's radio shows the fields its service reads; Enter, Escape and the host box's
+    // notifications do nothing here.
+    default: ShowFieldsOfRadio(window, id); return FALSE;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/host_list.h"
 #include "app/main_window.h"
 #include "app/restart_warning.h"
+#include "app/service_radios.h"
 #include "app/tray.h"
 #include "buttons/button_pressing.h"
 #include "common/seams.h"
@@ -14,10 +15,6 @@
 #include <cstring>
 
 namespace {
-
-// The radio of each service, in the order of Service.
-constexpr int kServiceRadios[kServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
-                                               IDC_TETHER_QUOTE, IDC_TETHER_FINGER, IDC_TETHER_USERS};
 
 constexpr size_t kTextWidth = 500;  // the results text and the title
 
@@ -63,7 +60,7 @@ void MainWindowSide::ReadHost(char *out, size_t size) { ReadMainField(*main_, ID
 
 bool MainWindowSide::ServiceSelected(Service service)
 {
-    HWND radio = MainControl(*main_, kServiceRadios[static_cast<int>(service)]);
+    HWND radio = MainControl(*main_, RadioOfService(service));
     return SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 

@@ -9,6 +9,7 @@ set(TETHER_RULE_SOURCES
   probe/program_command.cpp
   probe/winsock_texts.cpp
   probe/service_texts.cpp
+  probe/service_table.cpp
   buttons/button_entry.cpp
   controls/help_topics.cpp
   app/switches.cpp

@@ -11,7 +11,6 @@ namespace {
 // shutdown() directions; Winsock 1.1's header names none.
 constexpr int kSendSide = 1;
 constexpr int kBothSides = 2;
-constexpr uint16_t kWwwPort = 80;
 // The completion the engine posts itself for a dotted address.
 constexpr WPARAM kDottedCompletion = 1;
 // What the close reads of a reply nobody asked for before it resets the connection.
@@ -126,22 +125,20 @@ void ProbeCore::OnConnectEvent(LPARAM lParam)
         CountFailure();
         RotateHost();
     }
-    // Knock and WWW are done once the connection is open: for them that is the probe's success. The
-    // others succeed when their reply is read.
-    if (connected && (probe.active[Service::Knock] || probe.active[Service::WWW]))
-        counters.FailureCount = 0;
-    if (probe.active[Service::Knock]) {
-        CloseProbe();
-        RotateHost();
-    }
-    if (probe.active[Service::WWW]) {
-        CloseProbe();
-        RotateHost();
-    }
+    // A service answered by the connect is done once the connection is open: for it that is the
+    // probe's success. The others succeed when their reply is read.
+    for (const ServiceRow &row : kServiceTable)
+        if (row.answer == ServiceAnswer::Connect && probe.active[row.service]) {
+            if (connected)
+                counters.FailureCount = 0;
+            CloseProbe();
+            RotateHost();
+            break;
+        }
     front_->RefreshTray();
 }
 
-int ProbeCore::BeginProbe(const char *host, uint16_t port)
+int ProbeCore::BeginProbe(const char *host, uint16_t port, bool wwwName)
 {
     ProbeState &probe = state;
     AbandonLookup();  // an older probe's, should one still be outstanding
@@ -160,7 +157,7 @@ int ProbeCore::BeginProbe(const char *host, uint16_t port)
         PostMessageA(front_->EventWindow(), WM_PROBE_RESOLVED, kDottedCompletion, 0);
         return 0;
     }
-    if (fits && port == kWwwPort)
+    if (fits && wwwName)
         fits = FormatResolveName(probe.resolveName, sizeof probe.resolveName, host, true);
 
     int32_t error = WSAENAMETOOLONG;  // a name longer than the lookup field is refused, not cut

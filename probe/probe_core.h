@@ -15,8 +15,6 @@
 #include "probe/probe_state.h"
 #include "report/status_formats.h"
 
-struct TextService;  // how one text service reads its reply and reports it
-
 // The computer's sleep, as the core sees it: announced by the power messages the front end hands
 // on, or found from the tick clock when a sleep went unannounced.
 struct SleepState {
@@ -112,9 +110,9 @@ class ProbeCore {
 
     // --- The engine ---
     // Starts the probe of host on port: posts the completion at once for a dotted address, else
-    // starts the asynchronous lookup. 0 when the address is on its way, -1 when the probe could not
-    // begin (already reported).
-    int BeginProbe(const char *host, uint16_t port);
+    // starts the asynchronous lookup (of "www." and the host when wwwName). 0 when the address is
+    // on its way, -1 when the probe could not begin (already reported).
+    int BeginProbe(const char *host, uint16_t port, bool wwwName);
     // The body of the lookup completion: makes the socket and starts the non-blocking connect.
     // 0 when the connect is under way, -1 on failure (already reported).
     int FinishResolve(WPARAM wParam, LPARAM lParam);
@@ -212,11 +210,11 @@ class ProbeCore {
 
     // services
     void CountReceived();
-    void ReadTextReply(const TextService &kind);
+    void ReadTextReply(const ServiceRow &kind);
     void TakeTimeZone();
     void RestoreTimeZone();
     bool FormatShownTime(__time64_t when, char (&text)[256]);
-    void ReadTimeReply();
+    void ReadTimeReply(const ServiceRow &kind);
     int64_t StartClockCarriedForward();
     bool SetClock(__time64_t when, char (&reason)[256]);
 
@@ -243,6 +241,3 @@ class ProbeCore {
     bool recordOpen_ = false;
     int64_t connectStartedAt_ = 0;  // the performance counter's reading at the connect; 0: not yet
 };
-
-// The service's well-known TCP port.
-uint16_t ServicePort(Service service);

@@ -3,11 +3,9 @@
 #include <cstring>
 
 #include "common/text_rules.h"
+#include "probe/service_table.h"
 
 namespace {
-
-// In the order of Service.
-const char *const kServiceNames[] = {"Knock", "DayTime", "Time", "WWW", "Quote", "Finger", "Users"};
 
 const char *const kOutcomeTexts[] = {"connected", "refused", "timed out", "lookup failed",
                                      "closed unanswered", "failed", "stopped"};
@@ -139,7 +137,8 @@ ProbeFigures SummariseProbes(const ProbeHistory &history)
 
 const char *ProbeServiceName(uint8_t service)
 {
-    return service < sizeof kServiceNames / sizeof kServiceNames[0] ? kServiceNames[service] : "?";
+    const ServiceRow *row = RowOf(static_cast<Service>(service));
+    return row != nullptr ? row->name : "?";
 }
 
 const char *ProbeOutcomeText(ProbeOutcome outcome)

@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "common/unique_handle.h"
+#include "probe/service_table.h"
 
 // The messages Winsock posts to the window the front end names for them.
 constexpr UINT WM_PROBE_SOCKET = WM_USER + 1;    // socket events, selected with WSAAsyncSelect
 constexpr UINT WM_PROBE_RESOLVED = WM_USER + 2;  // end of WSAAsyncGetHostByName, or a dotted address
-
-// The services, in the order their active flags are kept.
-enum class Service { Knock, DayTime, Time, WWW, Quote, Finger, Users };
-constexpr int kServiceCount = 7;
 
 // One flag per service, indexed by the service.
 struct ServiceFlags {
@@ -49,7 +46,7 @@ constexpr int kLookupBuffers = 8;
 struct ProbeState {
     probe_socket probeSocket;     // empty whenever no socket of a probe is open
     char targetHost[80] = {};     // the host as typed (a longer one shown cut); every message names it
-    char resolveName[201] = {};   // what is looked up: the host, or "www." and the host for port 80
+    char resolveName[201] = {};   // what is looked up: the host, or "www." and the host for WWW
     u_long numericAddress = INADDR_NONE;
     HANDLE lookupHandle = nullptr;  // the probe's lookup while it is outstanding; nullptr otherwise
     sockaddr_in remoteAddress = {};

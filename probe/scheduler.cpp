@@ -65,18 +65,19 @@ void ProbeCore::SetNextDueTime(uint32_t now)
         schedule.JitterIndex = 0;
 }
 
-// WWW on the first probe and every fifth, else the first selected service in this order.
+// The every-fifth service (WWW) on the first probe and every fifth, else the first selected
+// service in the table's order.
 bool ProbeCore::ChooseService(Service &service)
 {
-    if (counters.SentCount % 5 == 0 || front_->ServiceSelected(Service::WWW)) {
-        service = Service::WWW;
-        return true;
-    }
-    const Service order[] = {Service::Knock, Service::Finger, Service::DayTime, Service::Time,
-                             Service::Quote, Service::Users};
-    for (Service choice : order)
-        if (front_->ServiceSelected(choice)) {
-            service = choice;
+    if (counters.SentCount % 5 == 0)
+        for (const ServiceRow &row : kServiceTable)
+            if (row.everyFifth) {
+                service = row.service;
+                return true;
+            }
+    for (const ServiceRow &row : kServiceTable)
+        if (front_->ServiceSelected(row.service)) {
+            service = row.service;
             return true;
         }
     return false;
@@ -97,7 +98,8 @@ void ProbeCore::ProbeService(Service service, const char *host)
     }
     state.active[service] = true;
     front_->ShowSentCount(++counters.SentCount);
-    if (service == Service::Knock || service == Service::WWW)
+    // Answered by the connect: counted as received when it is sent.
+    if (RowOf(service)->answer == ServiceAnswer::Connect)
         front_->ShowReceivedCount(++counters.ReceivedCount);
     counters.StartFailureCount = 0;
 }

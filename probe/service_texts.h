@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The name a probe looks up: the host text, or "www." and the host text for the WWW port. False,
+// The name a probe looks up: the host text, or "www." and the host text for a service that looks
+// up the www. name (WWW). False,
 // with out emptied, when the whole name does not fit the field: a cut name would be another host.
 bool FormatResolveName(char *out, size_t size, const char *host, bool wwwPrefix);
 

@@ -12,49 +12,10 @@
 
 namespace {
 
-// In the order of Service.
-constexpr uint16_t kServicePorts[kServiceCount] = {23, 13, 37, 80, 17, 79, 11};
-
-// The read exchanges are tried in this order; the first active one runs.
-constexpr Service kReadOrder[] = {Service::Finger, Service::DayTime, Service::Time, Service::Quote, Service::Users};
-
-}  // namespace
-
-// How far each text service's message travels. A success message is lead, host, separator and
-// reply ("Time from %s: %s"); an error message is lead, description and tail
-// ("Recv %s; service probably not running").
-struct TextService {
-    Service service;
-    const char *successLead;
-    const char *successSeparator;
-    const char *errorLead;
-    const char *errorTail;
-    const char *wouldBlockText;  // reported and logged when the read would block; nullptr: none
-    bool reports;                // through ReportStatus (results suffix, IP file, log, title)
-    bool showsBare;              // the results text ends as the bare message
-};
-
-namespace {
-
-const TextService kTextServices[] = {
-    {Service::DayTime, "Time from ", ": ", "Recv ", "; service probably not running", nullptr, true, false},
-    {Service::Finger, "Fingered ", ", got ", "Recv ", "; finger probably not running", "Recv is blocking..", true, true},
-    {Service::Quote, "Quote from ", ": ", "Recv ", "; service probably not running", nullptr, false, true},
-    {Service::Users, "Users from ", ": ", "User Recv ", "; service probably not running", nullptr, false, true},
-};
-
 void CancelBlockingCall()
 {
     if (WSAIsBlocking())
         WSACancelBlockingCall();
-}
-
-const TextService *TextServiceOf(Service service)
-{
-    for (const TextService &entry : kTextServices)
-        if (entry.service == service)
-            return &entry;
-    return nullptr;
 }
 
 }  // namespace
@@ -120,7 +81,7 @@ void ProbeCore::CountReceived()
     front_->ShowReceivedCount(++counters.ReceivedCount);
 }
 
-void ProbeCore::ReadTextReply(const TextService &kind)
+void ProbeCore::ReadTextReply(const ServiceRow &kind)
 {
     ProbeState &probe = state;
     int got = recv(probe.probeSocket.get(), probe.replyBuffer, 255, 0);
@@ -188,7 +149,7 @@ bool ProbeCore::FormatShownTime(__time64_t when, char (&text)[256])
     return made;
 }
 
-void ProbeCore::ReadTimeReply()
+void ProbeCore::ReadTimeReply(const ServiceRow &kind)
 {
     ProbeState &probe = state;
     uint32_t count = 0;
@@ -196,14 +157,14 @@ void ProbeCore::ReadTimeReply()
     if (got == SOCKET_ERROR) {
         int32_t error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK) {
-            FormatText(StatusText, sizeof StatusText, "Recv %s; service probably not running",
-                       DescribeWinsockError(error));
+            FormatText(StatusText, sizeof StatusText, "%s%s%s", kind.errorLead, DescribeWinsockError(error),
+                       kind.errorTail);
             ReportStatus(StatusText, LogErrors());
         }
         return;
     }
     if (got != 4 || count == 0) {
-        FormatText(StatusText, sizeof StatusText, "Time from %s didn't come in..", probe.targetHost);
+        FormatText(StatusText, sizeof StatusText, "%s%s didn't come in..", kind.successLead, probe.targetHost);
         ReportStatus(StatusText, LogErrors());
         return;
     }
@@ -213,35 +174,33 @@ void ProbeCore::ReadTimeReply()
     char shown[256] = {};
     if (!FormatShownTime(when, shown)) {
         // A time the run-time library cannot convert sets nothing and is not shown as a time.
-        FormatText(StatusText, sizeof StatusText, "Time from %s didn't come in..", probe.targetHost);
+        FormatText(StatusText, sizeof StatusText, "%s%s didn't come in..", kind.successLead, probe.targetHost);
         ReportStatus(StatusText, LogErrors());
         return;
     }
     char reason[256] = {};
     if (SetClock(when, reason)) {
-        FormatText(StatusText, sizeof StatusText, "Time from %s: %s", probe.targetHost, shown);
+        FormatText(StatusText, sizeof StatusText, "%s%s%s%s", kind.successLead, probe.targetHost,
+                   kind.successSeparator, shown);
         ReportStatus(StatusText, false);
     } else {
-        FormatText(StatusText, sizeof StatusText, "Time from %s: %s\r\nThe clock was not set: %s",
-                   probe.targetHost, shown, reason);
+        FormatText(StatusText, sizeof StatusText, "%s%s%s%s\r\nThe clock was not set: %s", kind.successLead,
+                   probe.targetHost, kind.successSeparator, shown, reason);
         ReportStatus(StatusText, LogErrors());
     }
     CountReceived();
 }
 
-uint16_t ServicePort(Service service)
-{
-    const int index = static_cast<int>(service);
-    return index >= 0 && index < kServiceCount ? kServicePorts[index] : 0;
-}
-
 bool ProbeCore::StartServiceProbe(Service service, const char *host)
 {
+    const ServiceRow *row = RowOf(service);
+    if (row == nullptr)
+        return false;
     // The socket is made once the address is known; an older probe's socket still open is closed
     // here rather than lost.
     ReleaseProbeSocket();
     OpenRecord(service, host);
-    return BeginProbe(host, ServicePort(service)) == 0;
+    return BeginProbe(host, row->port, row->wwwName) == 0;
 }
 
 void ProbeCore::CloseServiceProbe(Service service)
@@ -252,32 +211,34 @@ void ProbeCore::CloseServiceProbe(Service service)
 
 void ProbeCore::CloseProbeForStop()
 {
-    const Service closedByStop[] = {Service::Knock, Service::Finger, Service::DayTime, Service::Time, Service::Quote, Service::WWW};
-    for (Service service : closedByStop)
-        if (state.active[service]) {
+    for (const ServiceRow &row : kServiceTable)
+        if (row.closedByStop && state.active[row.service]) {
             CloseRecord(ProbeOutcome::Stopped, 0);
-            CloseServiceProbe(service);
+            CloseServiceProbe(row.service);
             return;
         }
 }
 
 void ProbeCore::OnServiceEvent(WORD event)
 {
-    ProbeState &probe = state;
-    if (event == FD_WRITE) {
-        if (probe.active[Service::Finger])
-            SendFingerQuery();
+    const ProbeState &probe = state;
+    if (event != FD_READ && event != FD_WRITE)
         return;
-    }
-    if (event != FD_READ)
-        return;
-    for (Service service : kReadOrder)
-        if (probe.active[service]) {
-            ReadServiceReply(service);
+    for (const ServiceRow &row : kServiceTable) {
+        if (!probe.active[row.service])
+            continue;
+        if (event == FD_WRITE) {
+            if (row.asksUser) {
+                SendFingerQuery();
+                return;
+            }
+        } else if (row.answer != ServiceAnswer::Connect) {
+            ReadServiceReply(row.service);
             CloseProbe();  // whatever the read gave: one read per probe
             RotateHost();
             return;
         }
+    }
 }
 
 void ProbeCore::SendFingerQuery()
@@ -310,19 +271,22 @@ void ProbeCore::ReadServiceReply(Service service)
 {
     front_->ShowResults("Reading");
     CancelBlockingCall();
-    if (service == Service::Time)
-        ReadTimeReply();
-    else if (const TextService *kind = TextServiceOf(service))
-        ReadTextReply(*kind);
+    const ServiceRow *row = RowOf(service);
+    if (row == nullptr)
+        return;
+    if (row->answer == ServiceAnswer::Time)
+        ReadTimeReply(*row);
+    else if (row->answer == ServiceAnswer::Text)
+        ReadTextReply(*row);
 }
 
 void ProbeCore::CloseProbeForExit()
 {
     sleep.probing = false;
-    for (int service = 0; service < kServiceCount; ++service)
-        if (state.active[static_cast<Service>(service)]) {
+    for (const ServiceRow &row : kServiceTable)
+        if (state.active[row.service]) {
             CloseRecord(ProbeOutcome::Stopped, 0);
-            CloseServiceProbe(static_cast<Service>(service));
+            CloseServiceProbe(row.service);
             return;
         }
 }

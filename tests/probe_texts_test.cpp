@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "probe/probe_history.h"
+#include "probe/service_table.h"
 #include "probe/service_texts.h"
 #include "probe/winsock_texts.h"
 
@@ -77,6 +79,69 @@ TEST(ResolveName, WholeOrNotAtAll)
         EXPECT_EQ(std::string(field.data(), strnlen(field.data(), row.size)), row.name) << row.label;
         EXPECT_EQ(field[row.size], 'Z') << row.label << ": wrote past the field";
     }
+}
+
+// What the rest of the program takes from the table: a row for every service, each found by its
+// service, one service on every fifth probe (the first row, so it is also chosen first when selected),
+// and the scheduler's order of choice.
+TEST(ServiceTable, OneRowForEachService)
+{
+    struct Row {
+        Service service;
+        const char *name;
+        uint16_t port;
+        ServiceAnswer answer;
+        bool stored;
+        bool closedByStop;
+    } rows[] = {
+        {Service::Knock, "Knock", 23, ServiceAnswer::Connect, true, true},
+        {Service::DayTime, "DayTime", 13, ServiceAnswer::Text, true, true},
+        {Service::Time, "Time", 37, ServiceAnswer::Time, true, true},
+        {Service::WWW, "WWW", 80, ServiceAnswer::Connect, true, true},
+        {Service::Quote, "Quote", 17, ServiceAnswer::Text, false, true},
+        {Service::Finger, "Finger", 79, ServiceAnswer::Text, false, true},
+        {Service::Users, "Users", 11, ServiceAnswer::Text, false, false},
+    };
+    ASSERT_EQ(sizeof rows / sizeof rows[0], static_cast<size_t>(kServiceCount));
+    for (const Row &row : rows) {
+        const ServiceRow *found = RowOf(row.service);
+        ASSERT_NE(found, nullptr) << row.name;
+        EXPECT_EQ(found->service, row.service) << row.name;
+        EXPECT_STREQ(found->name, row.name);
+        EXPECT_EQ(found->port, row.port) << row.name;
+        EXPECT_EQ(ServicePort(row.service), row.port) << row.name;
+        EXPECT_EQ(found->answer, row.answer) << row.name;
+        EXPECT_EQ(found->stored, row.stored) << row.name;
+        EXPECT_EQ(found->closedByStop, row.closedByStop) << row.name;
+        EXPECT_EQ(found->wwwName, row.service == Service::WWW) << row.name;
+        EXPECT_EQ(found->asksUser, row.service == Service::Finger) << row.name;
+        EXPECT_EQ(found->answer == ServiceAnswer::Connect, found->successLead == nullptr) << row.name << ": texts only for a read";
+        EXPECT_STREQ(ProbeServiceName(static_cast<uint8_t>(row.service)), row.name) << "the history's name";
+    }
+    EXPECT_EQ(RowOf(static_cast<Service>(kServiceCount)), nullptr);
+    EXPECT_EQ(ServicePort(static_cast<Service>(-1)), 0);
+
+    const Service chosen[kServiceCount] = {Service::WWW,  Service::Knock, Service::Finger, Service::DayTime,
+                                           Service::Time, Service::Quote, Service::Users};
+    for (int i = 0; i < kServiceCount; ++i) {
+        EXPECT_EQ(kServiceTable[i].service, chosen[i]) << "row " << i << " of the order of choice";
+        EXPECT_EQ(kServiceTable[i].everyFifth, i == 0) << "row " << i;
+    }
+}
+
+TEST(ServiceTable, TheStoredServiceIsTakenByNameInAnyCase)
+{
+    struct Row {
+        const char *stored;
+        Service service;
+    } rows[] = {
+        {"daytime", Service::DayTime}, {"TIME", Service::Time},   {"www", Service::WWW},
+        {"Knock", Service::Knock},     {"Quote", Service::Knock}, {"Finger", Service::Knock},
+        {"Users", Service::Knock},     {"gopher", Service::Knock}, {"Time ", Service::Knock},
+        {"", Service::Knock},          {nullptr, Service::Knock},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(StoredService(row.stored), row.service) << (row.stored != nullptr ? row.stored : "no text");
 }
 
 TEST(TimeReply, SecondsSince1970AcrossThe2036Wrap)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "app/service_radios.h"
 #include "probe/probe_core.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
@@ -62,10 +63,6 @@ const Row kRows[] = {
     {"name too long to look up", Service::Knock, kLongName, Peer::Answer},
 };
 
-const char *const kServiceNames[kServiceCount] = {"Knock", "DayTime", "Time", "WWW", "Quote", "Finger", "Users"};
-const int kRadios[kServiceCount] = {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW,
-                                   IDC_TETHER_QUOTE, IDC_TETHER_FINGER,  IDC_TETHER_USERS};
-const uint16_t kPorts[kServiceCount] = {23, 13, 37, 80, 17, 79, 11};
 
 int Index(Service service) { return static_cast<int>(service); }
 
@@ -254,13 +251,13 @@ class Soak : public ProbeTest {
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "20");
         SetDlgItemTextA(window, IDC_TETHER_GOMIN, "9999");
         for (Service service : {Service::Knock, Service::DayTime, Service::Time, Service::WWW, Service::Finger})
-            ports.emplace_back(new ScriptedPort(kPorts[Index(service)]));
+            ports.emplace_back(new ScriptedPort(ServicePort(service)));
     }
 
     ScriptedPort *PortOf(Service service)
     {
         for (auto &port : ports)
-            if (port->port == kPorts[Index(service)])
+            if (port->port == ServicePort(service))
                 return port.get();
         return nullptr;
     }
@@ -309,7 +306,7 @@ class Soak : public ProbeTest {
     bool DueProbe(const Row &row, std::string &problem)
     {
         Service due = expected.sent % 5 == 0 || row.service == Service::WWW ? Service::WWW : row.service;
-        CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, kRadios[Index(row.service)]);
+        CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, RadioOfService(row.service));
         SetDlgItemTextA(window, IDC_TETHER_HOST, row.host.c_str());
         std::string shown = ControlText(window, IDC_TETHER_HOST);
 
@@ -525,7 +522,7 @@ TEST_F(Soak, ThousandsOfProbesAgainstFaultyPeersCountLogAndLeakNothing)
            App.core.OnlineTime);
     for (int service = 0; service < kServiceCount; ++service)
         if (figures.started[service] != 0)
-            printf("soak:   %-8s %5d started\n", kServiceNames[service], figures.started[service]);
+            printf("soak:   %-8s %5d started\n", RowOf(static_cast<Service>(service))->name, figures.started[service]);
     printf("soak:   %5d due ticks only closed the open probe, %d starts failed, %d lookups never answered, "
            "%d times a port was closed\n",
            figures.closedOnly, figures.startFailed, figures.lookupsNeverAnswered, figures.portsClosed);

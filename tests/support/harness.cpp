@@ -20,9 +20,8 @@ MainWindowState App;
 
 std::ostream &operator<<(std::ostream &out, Service service)
 {
-    static const char *const kNames[kServiceCount] = {"Knock", "DayTime", "Time", "WWW", "Quote", "Finger", "Users"};
-    const int index = static_cast<int>(service);
-    return index >= 0 && index < kServiceCount ? out << kNames[index] : out << "service " << index;
+    const ServiceRow *row = RowOf(service);
+    return row != nullptr ? out << row->name : out << "service " << static_cast<int>(service);
 }
 
 bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs)

@@ -372,7 +372,7 @@ bool ProbeTest::StartAsScheduler(Service service, const char *host)
         return false;
     App.core.state.active[service] = true;
     ++App.core.counters.SentCount;
-    if (service == Service::Knock || service == Service::WWW)
+    if (RowOf(service)->answer == ServiceAnswer::Connect)  // counted as received when sent
         ++App.core.counters.ReceivedCount;
     App.core.counters.StartFailureCount = 0;
     return true;

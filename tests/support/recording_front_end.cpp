@@ -204,7 +204,7 @@ bool CoreTest::StartAsScheduler(Service service, const char *host)
         return false;
     core.state.active[service] = true;
     ++core.counters.SentCount;
-    if (service == Service::Knock || service == Service::WWW)
+    if (RowOf(service)->answer == ServiceAnswer::Connect)  // counted as received when sent
         ++core.counters.ReceivedCount;
     core.counters.StartFailureCount = 0;
     return true;
