@@ -18,6 +18,7 @@
 #include "settings/settings_file.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
+#include "tests/support/recording_front_end.h"
 
 namespace {
 
@@ -60,7 +61,43 @@ uint64_t SecondsSince1970()
     return ticks / 10000000ULL - 11644473600ULL;
 }
 
-class FailurePolicy : public ProgramTest {
+// The helper program the tests start: it leaves a line in the marker file its argument names.
+std::string HelperPath()
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path = self;
+    return path.substr(0, path.find_last_of('\\') + 1) + "marker_helper.exe";
+}
+
+int MarkerLines(const std::string &marker)
+{
+    std::string text = ReadFileBytes(marker);
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+// The failure policy on its own: a recording front end and log, the stop count 3.
+class FailurePolicy : public CoreTest {
+  protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        Actions = ActionLog{};
+        Platform.RestartComputer = RecordRestart;
+        front.settings.StopErrorCount = 3;
+        front.settings.RotateHosts = 1;
+    }
+
+    // Takes the Stops the core asked for, without running them.
+    int TakePostedStops() { return front.TakeStopRequests(); }
+};
+
+// The failure policy inside the main window: its Stop, its host box, its boxes and the restart
+// warning it shows.
+class FailurePolicyInTheWindow : public ProgramTest {
   protected:
     void SetUp() override
     {
@@ -72,39 +109,11 @@ class FailurePolicy : public ProgramTest {
         App.settings.RotateHosts = 1;
     }
 
-    // Takes the Stop commands posted to the main window, without running them.
-    int TakePostedStops()
-    {
-        int stops = 0;
-        MSG message;
-        while (PeekMessageA(&message, window, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-            if (LOWORD(message.wParam) == IDC_TETHER_STOP && message.lParam == 0)
-                ++stops;
-        return stops;
-    }
-
     void FillHostBox(const std::vector<std::string> &entries)
     {
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_RESETCONTENT, 0, 0);
         for (const std::string &entry : entries)
             SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    }
-
-    std::string HelperPath()
-    {
-        char self[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, self, MAX_PATH);
-        std::string path = self;
-        return path.substr(0, path.find_last_of('\\') + 1) + "marker_helper.exe";
-    }
-
-    int MarkerLines(const std::string &marker)
-    {
-        std::string text = ReadFileBytes(marker);
-        int lines = 0;
-        for (char c : text)
-            lines += c == '\n';
-        return lines;
     }
 
     HWND window = nullptr;
@@ -127,15 +136,15 @@ TEST_F(FailurePolicy, CountFailurePostsStopOnceTheCountReachesTheStopCount)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        App.settings.StopErrorCount = c.stopCount;
-        App.core.counters = ProbeCounters{};
-        App.core.counters.FailureCount = c.before;
+        front.settings.StopErrorCount = c.stopCount;
+        core.counters = ProbeCounters{};
+        core.counters.FailureCount = c.before;
         for (size_t i = 0; i < c.stopsAfterEachCall.size(); ++i) {
-            App.core.CountFailure();
+            core.CountFailure();
             EXPECT_EQ(TakePostedStops(), c.stopsAfterEachCall[i]) << "call " << i + 1;
         }
-        EXPECT_EQ(App.core.counters.FailureCount, c.before + static_cast<int32_t>(c.stopsAfterEachCall.size()));
-        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+        EXPECT_EQ(core.counters.FailureCount, c.before + static_cast<int32_t>(c.stopsAfterEachCall.size()));
+        EXPECT_EQ(core.counters.StartFailureCount, 0);
     }
 }
 
@@ -156,23 +165,23 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
         {"stop count 0 means never", 0, 0, 0, 0},
         {"a negative stop count means never", -1, 0, -2, 0},
     };
-    FillHostBox({"alpha", "beta"});
-    SetDlgItemTextA(window, IDC_TETHER_HOST, "alpha");
+    front.hosts = {"alpha", "beta"};
+    front.host = "alpha";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        App.settings.StopErrorCount = c.stopCount;
-        App.core.counters = ProbeCounters{};
-        App.core.counters.FailureCount = c.failuresBefore;
-        App.core.counters.StartFailureCount = c.startFailuresBefore;
-        App.core.CountStartFailure();
+        front.settings.StopErrorCount = c.stopCount;
+        core.counters = ProbeCounters{};
+        core.counters.FailureCount = c.failuresBefore;
+        core.counters.StartFailureCount = c.startFailuresBefore;
+        core.CountStartFailure();
         EXPECT_EQ(TakePostedStops(), c.stops);
-        EXPECT_EQ(App.core.counters.FailureCount, c.failuresBefore + 1);
-        EXPECT_EQ(App.core.counters.StartFailureCount, c.startFailuresBefore + 1);
-        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "alpha") << "a start failure does not rotate the host";
+        EXPECT_EQ(core.counters.FailureCount, c.failuresBefore + 1);
+        EXPECT_EQ(core.counters.StartFailureCount, c.startFailuresBefore + 1);
+        EXPECT_EQ(front.host, "alpha") << "a start failure does not rotate the host";
     }
 }
 
-TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
+TEST_F(FailurePolicyInTheWindow, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
     App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
     App.core.sleep.probing = true;
@@ -185,7 +194,7 @@ TEST_F(FailurePolicy, PostStopQueuesTheStopCommandInsteadOfRunningIt)
     EXPECT_EQ(Seen.beeps, 1);
 }
 
-TEST_F(FailurePolicy, RotationMovesToTheEntryAfterTheCurrentHost)
+TEST_F(FailurePolicyInTheWindow, RotationMovesToTheEntryAfterTheCurrentHost)
 {
     struct Case {
         const char *label;
@@ -281,26 +290,26 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Actions = ActionLog{};
-        Seen.boxes.clear();
+        front.notes.clear();
         WriteSettings("[Special]\r\n" + c.special);
-        App.core.LastErrorCode[0] = '\0';
+        core.LastErrorCode[0] = '\0';
         if (c.lastCode != 0)
-            App.core.DescribeWinsockError(c.lastCode);
-        App.settings.StopErrorCount = c.stopCount;
-        App.core.counters.FailureCount = c.failures;
-        App.core.counters.StartFailureCount = c.startFailures;
-        App.core.RunErrorAction();
+            core.DescribeWinsockError(c.lastCode);
+        front.settings.StopErrorCount = c.stopCount;
+        core.counters.FailureCount = c.failures;
+        core.counters.StartFailureCount = c.startFailures;
+        core.RunErrorAction();
         EXPECT_EQ(Actions.restarts, 0) << "a restart is warned of first";
-        EXPECT_EQ(ConfirmRestartWarning(), c.restarts != 0) << "warned of";
+        EXPECT_EQ(front.AnswerRestartWarning(true), c.restarts != 0) << "warned of";
         EXPECT_EQ(Actions.restarts, c.restarts);
         EXPECT_EQ(Actions.launches, c.launches);
-        EXPECT_EQ(App.core.counters.FailureCount, c.failuresAfter);
-        EXPECT_EQ(App.core.counters.StartFailureCount, c.startFailuresAfter);
-        EXPECT_TRUE(Seen.boxes.empty());
+        EXPECT_EQ(core.counters.FailureCount, c.failuresAfter);
+        EXPECT_EQ(core.counters.StartFailureCount, c.startFailuresAfter);
+        EXPECT_TRUE(front.Boxes().empty());
     }
 }
 
-TEST_F(FailurePolicy, AProgramThatCannotRunIsReportedInABox)
+TEST_F(FailurePolicyInTheWindow, AProgramThatCannotRunIsReportedInABox)
 {
     Platform.WinExec = RecordLaunch;
     Actions.launchResult = 31;
@@ -324,9 +333,9 @@ TEST_F(FailurePolicy, TheProgramIsReallyStarted)
 {
     std::string marker = directory + "\\started.txt";
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
-    App.core.counters.FailureCount = 3;
-    App.core.RunErrorAction();
-    EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
+    core.counters.FailureCount = 3;
+    core.RunErrorAction();
+    EXPECT_TRUE(front.Boxes().empty()) << (front.Boxes().empty() ? "" : front.Boxes()[0]);
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
 }
 
@@ -337,25 +346,22 @@ TEST_F(FailurePolicy, AMissingProgramIsToldInTheBoxAndTheLog)
     const std::string missing = directory + "\\no-such-program.exe /now";
     for (int logErrors : {1, 0}) {
         SCOPED_TRACE(logErrors ? "errors logged" : "errors not logged");
-        Seen.boxes.clear();
-        DeleteFileA((directory + "\\tether.err").c_str());
-        App.settings.LogErrors = logErrors;
+        front.notes.clear();
+        records.log.clear();
+        front.settings.LogErrors = logErrors;
         WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + missing + "\r\n");
-        App.core.counters.StartFailureCount = 3;
-        App.core.RunErrorAction();
+        core.counters.StartFailureCount = 3;
+        core.RunErrorAction();
         const std::string said = missing + " was not run: no program was found in the text.";
-        ASSERT_EQ(Seen.boxes.size(), 1u);
-        EXPECT_EQ(Seen.boxes[0].text, said);
-        EXPECT_EQ(Seen.boxes[0].caption, "Program not run");
-        EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
-        EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find(said), std::string::npos);
-        const std::string log = ReadFileBytes(directory + "\\tether.err");
+        EXPECT_EQ(front.Boxes(), std::vector<std::string>{"Program not run: " + said});
+        EXPECT_NE(front.results.find(said), std::string::npos);
+        const std::string log = records.log;
         EXPECT_EQ(log.find(said) != std::string::npos, logErrors != 0) << log;
-        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+        EXPECT_EQ(core.counters.StartFailureCount, 0);
     }
 }
 
-TEST_F(FailurePolicy, StopPostedTwiceRunsTheStopStepsOnceAndTheProgramOnce)
+TEST_F(FailurePolicyInTheWindow, StopPostedTwiceRunsTheStopStepsOnceAndTheProgramOnce)
 {
     std::string marker = directory + "\\started.txt";
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
@@ -448,23 +454,19 @@ TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Actions = ActionLog{};
-        Seen.boxes.clear();
+        front.notes.clear();
         WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + c.name + "\r\n");
-        App.core.counters.FailureCount = 3;
-        App.core.counters.StartFailureCount = 1;
-        App.core.RunErrorAction();
+        core.counters.FailureCount = 3;
+        core.counters.StartFailureCount = 1;
+        core.RunErrorAction();
         EXPECT_EQ(Actions.launches, c.launches);
-        EXPECT_EQ(App.core.counters.FailureCount, 0);
-        EXPECT_EQ(App.core.counters.StartFailureCount, 0);
+        EXPECT_EQ(core.counters.FailureCount, 0);
+        EXPECT_EQ(core.counters.StartFailureCount, 0);
         if (c.box.empty()) {
-            EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
+            EXPECT_TRUE(front.Boxes().empty()) << (front.Boxes().empty() ? "" : front.Boxes()[0]);
             continue;
         }
-        ASSERT_EQ(Seen.boxes.size(), 1u);
-        EXPECT_EQ(Seen.boxes[0].text, c.box);
-        EXPECT_EQ(Seen.boxes[0].caption, "Program not run");
-        EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OK));
-        EXPECT_EQ(Seen.boxes[0].owner, window);
+        EXPECT_EQ(front.Boxes(), std::vector<std::string>{"Program not run: " + c.box});
     }
 }
 
@@ -479,9 +481,9 @@ TEST_F(FailurePolicy, APathWithBlanksRunsThatProgramAndNoShorterOne)
     ASSERT_TRUE(CopyFileA(HelperPath().c_str(), (directory + "\\My.exe").c_str(), FALSE));
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + dialer + "\\dial.exe\r\n");
     Platform.WinExec = CountedLaunch;
-    App.core.counters.FailureCount = 3;
-    App.core.RunErrorAction();
-    EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
+    core.counters.FailureCount = 3;
+    core.RunErrorAction();
+    EXPECT_TRUE(front.Boxes().empty()) << (front.Boxes().empty() ? "" : front.Boxes()[0]);
     EXPECT_EQ(Actions.launches, std::vector<std::string>{"\"" + dialer + "\\dial.exe\""});
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(dialer + "\\dial.exe.ran") == 1; })) << "dial.exe did not run";
     EXPECT_FALSE(FileExists(directory + "\\Dialer\\dial.exe")) << "My.exe ran";
@@ -498,9 +500,9 @@ TEST_F(FailurePolicy, APathWithBlanksAndAnArgumentRunsThatProgramWithIt)
     const std::string marker = directory + "\\dialled.txt";
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + dialer + "\\dial.exe " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
-    App.core.counters.FailureCount = 3;
-    App.core.RunErrorAction();
-    EXPECT_TRUE(Seen.boxes.empty()) << (Seen.boxes.empty() ? "" : Seen.boxes[0].text);
+    core.counters.FailureCount = 3;
+    core.RunErrorAction();
+    EXPECT_TRUE(front.Boxes().empty()) << (front.Boxes().empty() ? "" : front.Boxes()[0]);
     EXPECT_EQ(Actions.launches, std::vector<std::string>{"\"" + dialer + "\\dial.exe\" " + marker});
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "dial.exe did not run with its argument";
     EXPECT_FALSE(FileExists(directory + "\\My.exe.ran")) << "My.exe ran";
@@ -531,22 +533,21 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         if (!c.stored.empty())
             special += "LastRestart=" + c.stored + "\r\n";
         WriteSettings(special);
-        DeleteFileA((directory + "\\tether.err").c_str());
-        App.settings.LogErrors = c.logErrors;
-        App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
-        App.core.sleep.probing = true;
-        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
-        App.core.DescribeWinsockError(10060);
-        App.core.counters = ProbeCounters{};
-        App.core.counters.FailureCount = 3;
+        records.log.clear();
+        front.settings.LogErrors = c.logErrors;
+        core.sleep.probing = true;  // as Go leaves it
+        front.results.clear();
+        core.DescribeWinsockError(10060);
+        core.counters = ProbeCounters{};
+        core.counters.FailureCount = 3;
         const uint64_t before = SecondsSince1970();
-        App.core.PostStop();
+        core.PostStop();
         DrainMessages();
-        EXPECT_EQ(ConfirmRestartWarning(), c.restarts) << "warned of";
+        EXPECT_EQ(front.AnswerRestartWarning(true), c.restarts) << "warned of";
         const uint64_t after = SecondsSince1970();
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "stopped";
-        const std::string results = ControlText(window, IDC_TETHER_RESULTS);
-        const std::string log = ReadFileBytes(directory + "\\tether.err");
+        EXPECT_FALSE(core.Probing()) << "stopped";
+        const std::string results = front.results;
+        const std::string log = records.log;
         if (c.restarts) {
             ASSERT_EQ(Actions.restarts, 1);
             // Kept before the restart was asked for, as UTC seconds since 1970.
@@ -560,7 +561,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
             EXPECT_EQ(ReadSetting("Special", "LastRestart"), c.stored) << "a restart not made is not kept";
             EXPECT_NE(results.find(tooSoon), std::string::npos) << results;
             EXPECT_EQ(log.find(tooSoon) != std::string::npos, c.logErrors != 0) << log;
-            EXPECT_EQ(App.core.counters.FailureCount, 3) << "as after a restart asked for";
+            EXPECT_EQ(core.counters.FailureCount, 3) << "as after a restart asked for";
         }
         EXPECT_EQ(TakePostedStops(), 0);
     }
@@ -588,19 +589,19 @@ TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
         SCOPED_TRACE(c.label);
         Actions = ActionLog{};
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + c.stored + "\r\n");
-        DeleteFileA((directory + "\\tether.err").c_str());
-        App.settings.LogErrors = c.logErrors;
-        App.core.DescribeWinsockError(10060);
+        records.log.clear();
+        front.settings.LogErrors = c.logErrors;
+        core.DescribeWinsockError(10060);
         const std::string said = "Restart not made: the time of the last restart in the settings file (" + c.stored +
                                  ") is not a number; it is now the time now, so restarts wait an hour. Probing "
                                  "stays stopped.";
         const uint64_t before = SecondsSince1970();
         for (int stop = 1; stop <= 2; ++stop) {
             SCOPED_TRACE("Stop " + std::to_string(stop));
-            App.core.counters.FailureCount = 3;
-            App.core.RunErrorAction();
-            EXPECT_FALSE(ConfirmRestartWarning()) << "warned of a restart";
-            const std::string results = ControlText(window, IDC_TETHER_RESULTS);
+            core.counters.FailureCount = 3;
+            core.RunErrorAction();
+            EXPECT_FALSE(front.AnswerRestartWarning(true)) << "warned of a restart";
+            const std::string results = front.results;
             EXPECT_NE(results.find(stop == 1 ? said : tooSoon), std::string::npos) << results;
         }
         const uint64_t after = SecondsSince1970();
@@ -609,7 +610,7 @@ TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
         ASSERT_EQ(kept.find_first_not_of("0123456789"), std::string::npos) << kept;
         EXPECT_GE(std::stoull(kept), before);
         EXPECT_LE(std::stoull(kept), after);
-        const std::string log = ReadFileBytes(directory + "\\tether.err");
+        const std::string log = records.log;
         size_t first = log.find(said);
         EXPECT_EQ(first != std::string::npos, c.logErrors != 0) << log;
         if (first != std::string::npos) {
@@ -621,12 +622,12 @@ TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
 TEST_F(FailurePolicy, TheSecondRestartDueWithinTheHourIsNotMade)
 {
     WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
-    App.core.DescribeWinsockError(10060);
+    core.DescribeWinsockError(10060);
     for (int stop = 1; stop <= 2; ++stop) {
         SCOPED_TRACE(stop);
-        App.core.counters.FailureCount = 3;
-        App.core.RunErrorAction();
-        EXPECT_EQ(ConfirmRestartWarning(), stop == 1) << "the second is not even warned of";
+        core.counters.FailureCount = 3;
+        core.RunErrorAction();
+        EXPECT_EQ(front.AnswerRestartWarning(true), stop == 1) << "the second is not even warned of";
     }
     EXPECT_EQ(Actions.restarts, 1);
 }
@@ -651,11 +652,11 @@ class UsersWork {
     HWND window_ = nullptr;
 };
 
-class RestartWarning : public FailurePolicy {
+class RestartWarning : public FailurePolicyInTheWindow {
   protected:
     void SetUp() override
     {
-        FailurePolicy::SetUp();
+        FailurePolicyInTheWindow::SetUp();
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
         App.core.DescribeWinsockError(10060);
         App.core.counters.FailureCount = 3;

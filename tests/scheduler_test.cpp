@@ -1,5 +1,7 @@
 // The one-second tick driven by the clock seam: due times, the service chosen, the counters, the
-// online clock and charge, the counts that hide, beep and stop, against loopback servers.
+// online clock and charge, the counts that hide, beep and stop, against loopback servers. The tick's
+// logic runs against a recording front end; what the main window does with it (the rate it reads,
+// the window hidden and shown, the buttons pressed, the power messages) on the real dialog.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,12 +15,51 @@
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/recording_front_end.h"
 
 namespace {
 
 constexpr uint32_t kStart = 5000000;  // the fake clock at Go
 
-class SchedulerTest : public ProbeTest {
+// The service whose probe is open, if any.
+std::optional<Service> ActiveService(const ProbeCore &core)
+{
+    for (int service = 0; service < kServiceCount; ++service)
+        if (core.state.active[static_cast<Service>(service)])
+            return static_cast<Service>(service);
+    return std::nullopt;
+}
+
+// The tick on its own: a recording front end whose host text is 127.0.0.1, no rotation, no
+// minimising.
+class Scheduler : public CoreTest {
+  protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        core.schedule = SchedulerState{};
+        front.settings.RotateHosts = 0;
+        front.host = "127.0.0.1";
+        front.settings.GoMin = 99;
+    }
+    // Go at the fake clock's reading, and its first tick.
+    void Go(uint32_t at = kStart) { CoreTest::Go(at); }
+    void TickAt(uint32_t reading)
+    {
+        Seen.tick = reading;
+        core.Tick();
+    }
+    // Runs the ticks of every second until the next due probe has been made; the service it used,
+    // if any.
+    std::optional<Service> NextDueProbe()
+    {
+        TicksUntil(core, core.schedule.NextProbeTick);
+        return ActiveService(core);
+    }
+};
+
+// The tick inside the main window: what the window reads for it and does with it.
+class SchedulerInTheWindow : public ProbeTest {
   protected:
     void SetUp() override
     {
@@ -43,62 +84,57 @@ class SchedulerTest : public ProbeTest {
         Seen.tick = reading;
         App.core.Tick();
     }
-    // Runs the ticks of every second until the next due probe has been made; the service it used,
-    // if any.
     std::optional<Service> NextDueProbe()
     {
         TicksUntil(App.core, App.core.schedule.NextProbeTick);
-        for (int service = 0; service < kServiceCount; ++service)
-            if (App.core.state.active[static_cast<Service>(service)])
-                return static_cast<Service>(service);
-        return std::nullopt;
+        return ActiveService(App.core);
     }
     void SelectService(int radio) { CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, radio); }
 };
 
-TEST_F(SchedulerTest, GapsBetweenDueProbesFollowTheJitterTable)
+TEST_F(Scheduler, GapsBetweenDueProbesFollowTheJitterTable)
 {
     struct Row {
-        const char *interval;
+        int32_t interval;       // seconds, as Go takes it from the form (20 the least)
         std::vector<int> gaps;  // seconds, one full round of 22
     } rows[] = {
-        {"60", {60, 59, 73, 57, 61, 55, 60, 45, 61, 50, 64, 60, 61, 47, 63, 59, 65, 60, 75, 59, 70, 56}},
-        {"20", {20, 19, 33, 17, 21, 15, 20, 5, 21, 10, 24, 20, 21, 7, 23, 19, 25, 20, 35, 19, 30, 16}},
+        {60, {60, 59, 73, 57, 61, 55, 60, 45, 61, 50, 64, 60, 61, 47, 63, 59, 65, 60, 75, 59, 70, 56}},
+        {20, {20, 19, 33, 17, 21, 15, 20, 5, 21, 10, 24, 20, 21, 7, 23, 19, 25, 20, 35, 19, 30, 16}},
     };
     for (const Row &row : rows) {
-        App.core.schedule = SchedulerState{};
-        SetDlgItemTextA(window, IDC_TETHER_INTERVAL, row.interval);
+        core.schedule = SchedulerState{};
+        front.settings.Interval = row.interval;
         Go();
         std::vector<uint32_t> due;
-        uint32_t lastNext = App.core.schedule.NextProbeTick;
-        EXPECT_EQ(lastNext, kStart + 1000u * static_cast<uint32_t>(atoi(row.interval)))
+        uint32_t lastNext = core.schedule.NextProbeTick;
+        EXPECT_EQ(lastNext, kStart + 1000u * static_cast<uint32_t>(row.interval))
             << "the first probe comes one plain interval after the first tick";
         // A tick every second, as the timer gives them, for two rounds of the table.
         for (uint32_t t = kStart + 1000; due.size() < 45; t += 1000) {
             TickAt(t);
-            if (App.core.schedule.NextProbeTick != lastNext) {
+            if (core.schedule.NextProbeTick != lastNext) {
                 due.push_back(t);
-                lastNext = App.core.schedule.NextProbeTick;
+                lastNext = core.schedule.NextProbeTick;
             }
             ASSERT_LT(t, kStart + 10000000u) << "probes stopped falling due";
         }
         for (size_t i = 1; i < due.size(); ++i)
             EXPECT_EQ((due[i] - due[i - 1]) / 1000, static_cast<uint32_t>(row.gaps[(i - 1) % 22]))
                 << "interval " << row.interval << ", gap " << i;
-        Command(IDC_TETHER_STOP);
+        Stop();
         DrainMessages();
-        for (bool &flag : App.core.state.active)
+        for (bool &flag : core.state.active)
             flag = false;
     }
 }
 
-TEST_F(SchedulerTest, FirstProbeAndEveryFifthIsWww)
+TEST_F(Scheduler, FirstProbeAndEveryFifthIsWww)
 {
     LoopbackServer www(80, CloseAtOnce());
     LoopbackServer knock(23, CloseAtOnce());
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(knock);
-    SelectService(IDC_TETHER_KNOCK);
+    front.selected = Service::Knock;
     Go();
     std::vector<std::optional<Service>> services;
     for (int probe = 0; probe < 11; ++probe) {
@@ -106,77 +142,77 @@ TEST_F(SchedulerTest, FirstProbeAndEveryFifthIsWww)
         ASSERT_TRUE(PumpUntilClosed()) << "probe " << probe << " closes once connected";
     }
     EXPECT_EQ(services, (std::vector<std::optional<Service>>{Service::WWW, Service::Knock, Service::Knock, Service::Knock, Service::Knock, Service::WWW, Service::Knock, Service::Knock, Service::Knock, Service::Knock, Service::WWW}));
-    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "11");
-    EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "11") << "Knock and WWW count as received at their start";
+    EXPECT_EQ(front.sent, "11");
+    EXPECT_EQ(front.received, "11") << "Knock and WWW count as received at their start";
     // A probe closes once connected, which can be before the server's thread has accepted.
     EXPECT_TRUE(PumpUntil([&] { return www.Accepted() + knock.Accepted() == 11; }));
     EXPECT_EQ(www.Accepted(), 3);
     EXPECT_EQ(knock.Accepted(), 8);
 }
 
-TEST_F(SchedulerTest, FailedWwwStartLeavesTheNextDueProbeWww)
+TEST_F(Scheduler, FailedWwwStartLeavesTheNextDueProbeWww)
 {
     // 197 characters: a Knock probe could look it up, a WWW probe ("www." in front) cannot.
     std::string host = std::string(180, 'h') + ".tether.example";
     host += std::string(197 - host.size(), 'x');
-    SetDlgItemTextA(window, IDC_TETHER_HOST, host.c_str());
-    SelectService(IDC_TETHER_KNOCK);
+    front.host = host;
+    front.selected = Service::Knock;
     Go();
     NextDueProbe();
-    EXPECT_EQ(App.core.counters.SentCount, 0);
-    EXPECT_EQ(App.core.counters.StartFailureCount, 1);
+    EXPECT_EQ(core.counters.SentCount, 0);
+    EXPECT_EQ(core.counters.StartFailureCount, 1);
     NextDueProbe();
-    EXPECT_EQ(App.core.counters.SentCount, 0) << "still WWW, failing again";
-    EXPECT_EQ(App.core.counters.StartFailureCount, 2);
-    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "0");
+    EXPECT_EQ(core.counters.SentCount, 0) << "still WWW, failing again";
+    EXPECT_EQ(core.counters.StartFailureCount, 2);
+    EXPECT_EQ(front.sent, "") << "no sent count shown: it stays at 0";
 }
 
-TEST_F(SchedulerTest, ProbeStillOpenAtItsDueTimeIsOnlyClosed)
+TEST_F(Scheduler, ProbeStillOpenAtItsDueTimeIsOnlyClosed)
 {
     LoopbackServer www(80, CloseAtOnce());
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(daytime);
-    SelectService(IDC_TETHER_DAYTIME);
+    front.selected = Service::DayTime;
     Go();
     EXPECT_EQ(NextDueProbe(), Service::WWW);
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     DrainMessages();
-    EXPECT_EQ(App.core.counters.SentCount, 2);
-    EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "no reply: the probe stays open";
+    EXPECT_EQ(core.counters.SentCount, 2);
+    EXPECT_TRUE(core.state.active[Service::DayTime]) << "no reply: the probe stays open";
 
     EXPECT_EQ(NextDueProbe(), std::nullopt) << "the due tick only closes it";
-    EXPECT_EQ(App.core.counters.SentCount, 2);
-    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "2");
+    EXPECT_EQ(core.counters.SentCount, 2);
+    EXPECT_EQ(front.sent, "2");
     EXPECT_EQ(NextDueProbe(), Service::DayTime) << "the next start comes one jittered interval later";
-    EXPECT_EQ(App.core.counters.SentCount, 3);
+    EXPECT_EQ(core.counters.SentCount, 3);
 }
 
-TEST_F(SchedulerTest, WwwDueWhileAnotherProbeIsOpenClosesTheOlderOne)
+TEST_F(Scheduler, WwwDueWhileAnotherProbeIsOpenClosesTheOlderOne)
 {
     LoopbackServer www(80, CloseAtOnce());
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(daytime);
-    SelectService(IDC_TETHER_DAYTIME);
+    front.selected = Service::DayTime;
     Go();
     NextDueProbe();
     ASSERT_TRUE(PumpUntilClosed());
     ASSERT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     DrainMessages();
-    SOCKET older = App.core.state.probeSocket.get();
+    SOCKET older = core.state.probeSocket.get();
     ASSERT_TRUE(SocketIsOpen(older));
-    App.core.counters.SentCount = 5;  // the next due probe is a WWW one
+    core.counters.SentCount = 5;  // the next due probe is a WWW one
     EXPECT_EQ(NextDueProbe(), Service::WWW);
     EXPECT_FALSE(SocketIsOpen(older)) << "the older probe's socket is closed, not orphaned";
-    EXPECT_FALSE(App.core.state.active[Service::DayTime]);
+    EXPECT_FALSE(core.state.active[Service::DayTime]);
     EXPECT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; })) << "the server saw the connection end";
 }
 
-TEST_F(SchedulerTest, OnlineClockAndCharge)
+TEST_F(SchedulerInTheWindow, OnlineClockAndCharge)
 {
     struct Row {
         const char *rate;
@@ -204,44 +240,44 @@ TEST_F(SchedulerTest, OnlineClockAndCharge)
     }
 }
 
-TEST_F(SchedulerTest, SecondGoCarriesTheClockAndTheDueTime)
+TEST_F(Scheduler, SecondGoCarriesTheClockAndTheDueTime)
 {
-    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    front.settings.Interval = 60;
     Go();
     for (uint32_t t = kStart + 1000; t <= kStart + 600000; t += 1000)
         TickAt(t);  // ten minutes on line, a tick every second as the timer gives them
-    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:10:00");
-    uint32_t next = App.core.schedule.NextProbeTick;
-    Command(IDC_TETHER_STOP);
+    EXPECT_EQ(front.onlineTime, "00:10:00");
+    uint32_t next = core.schedule.NextProbeTick;
+    Stop();
     Go(kStart + 900000);  // five minutes later
-    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:15:00") << "the clock counts from the first Go";
-    EXPECT_NE(App.core.schedule.NextProbeTick, next) << "the due time had passed: the first tick probes at once";
-    EXPECT_GE(App.core.schedule.NextProbeTick, kStart + 900000);
+    EXPECT_EQ(front.onlineTime, "00:15:00") << "the clock counts from the first Go";
+    EXPECT_NE(core.schedule.NextProbeTick, next) << "the due time had passed: the first tick probes at once";
+    EXPECT_GE(core.schedule.NextProbeTick, kStart + 900000);
 }
 
-TEST_F(SchedulerTest, NearTheClocksWrapProbesFallDueOnce)
+TEST_F(Scheduler, NearTheClocksWrapProbesFallDueOnce)
 {
     const uint32_t base = 0xFFFFFFFFu - 30000u;
-    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
+    front.settings.Interval = 60;
     Go(base);
     int dueTicks = 0;
-    uint32_t lastNext = App.core.schedule.NextProbeTick;
+    uint32_t lastNext = core.schedule.NextProbeTick;
     uint32_t firstDue = 0;
     for (uint32_t step = 1; step <= 70; ++step) {
         uint32_t t = base + step * 1000u;  // wraps past zero after 30 ticks
         TickAt(t);
-        if (App.core.schedule.NextProbeTick != lastNext) {
+        if (core.schedule.NextProbeTick != lastNext) {
             if (dueTicks++ == 0)
                 firstDue = t;
-            lastNext = App.core.schedule.NextProbeTick;
+            lastNext = core.schedule.NextProbeTick;
         }
     }
     EXPECT_EQ(dueTicks, 1) << "a due time past the wrap is not taken as passed";
     EXPECT_EQ(firstDue, base + 60000u);
-    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:01:10") << "the clock runs on across the wrap";
+    EXPECT_EQ(front.onlineTime, "00:01:10") << "the clock runs on across the wrap";
 }
 
-TEST_F(SchedulerTest, GoAfterAStopProbesAtOnceWhenTheDueTimeHasPassed)
+TEST_F(Scheduler, GoAfterAStopProbesAtOnceWhenTheDueTimeHasPassed)
 {
     const uint32_t kDay = 86400000u;
     struct Row {
@@ -257,17 +293,17 @@ TEST_F(SchedulerTest, GoAfterAStopProbesAtOnceWhenTheDueTimeHasPassed)
         {"a stop of 40 days", 40 * kDay, true},
         {"a stop of 49 days", 49 * kDay, true},
     };
-    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "600");
+    front.settings.Interval = 600;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        App.core.schedule = SchedulerState{};
+        core.schedule = SchedulerState{};
         Go();  // the first probe is due ten minutes after this tick
         TickAt(kStart + 1000);
-        Command(IDC_TETHER_STOP);
-        ASSERT_EQ(App.core.counters.SentCount, 0);
+        Stop();
+        ASSERT_EQ(core.counters.SentCount, 0);
         Go(kStart + 1000 + row.stoppedMs);
-        EXPECT_EQ(App.core.counters.SentCount, row.probesAtOnce ? 1 : 0) << "at the first tick after Go";
-        Command(IDC_TETHER_STOP);
+        EXPECT_EQ(core.counters.SentCount, row.probesAtOnce ? 1 : 0) << "at the first tick after Go";
+        Stop();
         DrainMessages();
     }
 }
@@ -275,7 +311,7 @@ TEST_F(SchedulerTest, GoAfterAStopProbesAtOnceWhenTheDueTimeHasPassed)
 // The connect completion of a probe that was closed before the completion was handled: the probe
 // closed by its own due tick, the completion handled before the next tick; and the probe closed by
 // the WWW probe due while it was open, its completion queued ahead of what the WWW probe brings.
-TEST_F(SchedulerTest, ALateConnectCompletionLeavesTheNextProbeAlone)
+TEST_F(Scheduler, ALateConnectCompletionLeavesTheNextProbeAlone)
 {
     LoopbackServer www(80, NeverAnswer());
     LoopbackServer daytime(13, NeverAnswer());
@@ -287,10 +323,10 @@ TEST_F(SchedulerTest, ALateConnectCompletionLeavesTheNextProbeAlone)
     } rows[] = {{"closed by its own due tick", true}, {"closed by the WWW probe due while it was open", false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        App.core.schedule = SchedulerState{};
+        core.schedule = SchedulerState{};
         const int wwwBefore = www.Accepted();
         const int daytimeBefore = daytime.Accepted();
-        SelectService(IDC_TETHER_DAYTIME);
+        front.selected = Service::DayTime;
         Go();
         ASSERT_EQ(NextDueProbe(), Service::WWW);
         ASSERT_TRUE(PumpUntilClosed());
@@ -306,34 +342,34 @@ TEST_F(SchedulerTest, ALateConnectCompletionLeavesTheNextProbeAlone)
                 return false;
             },
             [&] { return held.message != 0; }));
-        App.core.counters.FailureCount = 0;
-        const int records = LogRecords();
+        core.counters.FailureCount = 0;
+        const int recordsBefore = LogRecords();
         if (row.closedByItsOwnDueTick) {
             const std::string results = Results();
             ASSERT_EQ(NextDueProbe(), std::nullopt) << "the due tick only closes it";
-            PostMessageA(window, held.message, held.wParam, held.lParam);
+            PostMessageA(front.EventWindow(), held.message, held.wParam, held.lParam);
             DrainMessages();
             EXPECT_EQ(Results(), results) << "the completion of a closed probe shows nothing";
-            EXPECT_EQ(LogRecords(), records);
-            EXPECT_EQ(App.core.counters.FailureCount, 0);
+            EXPECT_EQ(LogRecords(), recordsBefore);
+            EXPECT_EQ(core.counters.FailureCount, 0);
         } else {
-            PostMessageA(window, held.message, held.wParam, held.lParam);
+            PostMessageA(front.EventWindow(), held.message, held.wParam, held.lParam);
         }
-        App.core.counters.SentCount = 5;  // the next due probe is a WWW one
+        core.counters.SentCount = 5;  // the next due probe is a WWW one
         ASSERT_EQ(NextDueProbe(), Service::WWW);
         ASSERT_TRUE(PumpUntilClosed());
         EXPECT_TRUE(PumpUntil([&] { return www.Accepted() == wwwBefore + 2; })) << "the WWW probe was made";
         DrainMessages();
         EXPECT_EQ(www.Accepted(), wwwBefore + 2);
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
-        EXPECT_EQ(LogRecords(), records) << "no failure that did not happen";
-        EXPECT_EQ(App.core.counters.FailureCount, 0);
-        Command(IDC_TETHER_STOP);
+        EXPECT_EQ(LogRecords(), recordsBefore) << "no failure that did not happen";
+        EXPECT_EQ(core.counters.FailureCount, 0);
+        Stop();
         ASSERT_TRUE(PumpUntil([&] { return www.Finished() == wwwBefore + 2 && daytime.Finished() == daytimeBefore + 1; }));
     }
 }
 
-TEST_F(SchedulerTest, MinimiseAndAlarmCountsRepeatWhileSentStays)
+TEST_F(SchedulerInTheWindow, MinimiseAndAlarmCountsRepeatWhileSentStays)
 {
     LoopbackServer www(80, CloseAtOnce());
     LoopbackServer knock(23, CloseAtOnce());
@@ -363,7 +399,7 @@ TEST_F(SchedulerTest, MinimiseAndAlarmCountsRepeatWhileSentStays)
     EXPECT_EQ(Seen.beeps, 2);
 }
 
-TEST_F(SchedulerTest, StopValueStopsOnlyWithAutostop)
+TEST_F(Scheduler, StopValueStopsOnlyWithAutostop)
 {
     LoopbackServer www(80, CloseAtOnce());
     LoopbackServer knock(23, CloseAtOnce());
@@ -374,32 +410,31 @@ TEST_F(SchedulerTest, StopValueStopsOnlyWithAutostop)
         bool stops;
     } rows[] = {{false, false}, {true, true}};
     for (const Row &row : rows) {
-        App.core.schedule = SchedulerState{};
-        Seen.beeps = 0;
-        SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "2");
-        CheckDlgButton(window, IDC_TETHER_AUTOSTOP, row.autoStop ? BST_CHECKED : BST_UNCHECKED);
-        SelectService(IDC_TETHER_KNOCK);
+        core.schedule = SchedulerState{};
+        front.notes.clear();
+        front.settings.StopValue = 2;
+        front.settings.AutoStop = row.autoStop ? 1 : 0;
+        front.selected = Service::Knock;
         Go();
         NextDueProbe();
         ASSERT_TRUE(PumpUntilClosed());
-        SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
+        front.results.clear();
         NextDueProbe();
-        MSG stop;
-        bool posted = PeekMessageA(&stop, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) && LOWORD(stop.wParam) == IDC_TETHER_STOP;
+        bool posted = front.StopRequestQueued();
         EXPECT_EQ(posted, row.stops) << "autostop " << row.autoStop;
-        EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS) == "Stopped as ordered..", row.stops) << "autostop " << row.autoStop;
-        EXPECT_EQ(Seen.beeps, row.stops ? 1 : 0) << "autostop " << row.autoStop;
+        EXPECT_EQ(front.results == "Stopped as ordered..", row.stops) << "autostop " << row.autoStop;
+        EXPECT_EQ(front.Times("show and beep"), row.stops ? 1 : 0) << "autostop " << row.autoStop;
         ASSERT_TRUE(PumpUntilClosed());
         DrainMessages();
-        EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) != FALSE, row.stops) << "the posted Stop ran";
-        Command(IDC_TETHER_STOP);
+        EXPECT_EQ(!core.Probing(), row.stops) << "the posted Stop ran";
+        Stop();
     }
 }
 
 // The probe made at the stop count is closed by the queued Stop: nothing of it is shown or logged
 // after the stop message, whether its completion was queued ahead of the Stop (a dotted address)
 // or comes after it (a name looked up).
-TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
+TEST_F(Scheduler, AutostopEndsOnTheStopMessage)
 {
     LoopbackServer www(80, NeverAnswer());
     REQUIRE_LISTENING(www);
@@ -414,60 +449,58 @@ TEST_F(SchedulerTest, AutostopEndsOnTheStopMessage)
             ++leftOut;
             continue;
         }
-        App.core.schedule = SchedulerState{};
-        App.core.counters.FailureCount = 0;
-        App.TrayIconShown = false;
-        SetDlgItemTextA(window, IDC_TETHER_HOST, row.host);
-        SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "1");
-        CheckDlgButton(window, IDC_TETHER_AUTOSTOP, BST_CHECKED);
+        core.schedule = SchedulerState{};
+        core.counters.FailureCount = 0;
+        front.host = row.host;
+        front.settings.StopValue = 1;
+        front.settings.AutoStop = 1;
         Go();
-        const int records = LogRecords();
+        const int recordsBefore = LogRecords();
         const int accepted = www.Accepted();
         NextDueProbe();
-        ASSERT_EQ(App.core.counters.SentCount, 1) << "the WWW probe was started";
+        ASSERT_EQ(core.counters.SentCount, 1) << "the WWW probe was started";
         EXPECT_EQ(Results(), "Stopped as ordered..");
         bool lateEvent = false;
         auto watch = [&](MSG &message) {
             lateEvent = lateEvent || message.message == WM_PROBE_SOCKET || message.message == WM_PROBE_RESOLVED;
             return true;
         };
-        ASSERT_TRUE(PumpWatching(watch, [&] { return IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) != FALSE; }))
+        ASSERT_TRUE(PumpWatching(watch, [&] { return !core.Probing(); }))
             << "the posted Stop ran";
         // What the probe may still bring: its lookup's answer, its connect's end (bounded wait).
         PumpWatching(watch, [&] { return www.Accepted() > accepted && lateEvent; }, 1000);
         DrainMessages();
         EXPECT_EQ(Results(), "Stopped as ordered..");
-        EXPECT_EQ(LogRecords(), records) << "no record follows the stop";
-        EXPECT_EQ(App.core.counters.FailureCount, 0);
-        EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
+        EXPECT_EQ(LogRecords(), recordsBefore) << "no record follows the stop";
+        EXPECT_EQ(core.counters.FailureCount, 0);
+        EXPECT_EQ(core.state.probeSocket.get(), INVALID_SOCKET);
         PumpUntil([&] { return www.Finished() == www.Accepted(); });
     }
     SKIP_WHEN_ROWS_NEEDED_NAMES(leftOut);
 }
 
-TEST_F(SchedulerTest, FingersExtraCountPassesOverAStopValue)
+TEST_F(Scheduler, FingersExtraCountPassesOverAStopValue)
 {
     LoopbackServer www(80, CloseAtOnce());
     LoopbackServer finger(79, AnswerQuery("nobody here\r\n"));
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(finger);
-    SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "3");
-    CheckDlgButton(window, IDC_TETHER_AUTOSTOP, BST_CHECKED);
-    SelectService(IDC_TETHER_FINGER);
+    front.settings.StopValue = 3;
+    front.settings.AutoStop = 1;
+    front.selected = Service::Finger;
     Go();
     EXPECT_EQ(NextDueProbe(), Service::WWW);  // Sent 1
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_EQ(NextDueProbe(), Service::Finger);  // Sent 2, then 3 when the query is sent
     ASSERT_TRUE(PumpUntilClosed());
-    EXPECT_EQ(App.core.counters.SentCount, 3);
+    EXPECT_EQ(core.counters.SentCount, 3);
     EXPECT_EQ(NextDueProbe(), Service::Finger);  // Sent 4 at this due tick: 3 was never seen at one
-    EXPECT_EQ(App.core.counters.SentCount, 4);
-    MSG stop;
-    EXPECT_FALSE(PeekMessageA(&stop, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) && LOWORD(stop.wParam) == IDC_TETHER_STOP);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)) == FALSE) << "still probing";
+    EXPECT_EQ(core.counters.SentCount, 4);
+    EXPECT_FALSE(front.StopRequestQueued());
+    EXPECT_TRUE(core.Probing()) << "still probing";
 }
 
-TEST_F(SchedulerTest, HostBoxTextIsHandedToTheStartAsItStands)
+TEST_F(Scheduler, HostBoxTextIsHandedToTheStartAsItStands)
 {
     struct Row {
         const char *label;
@@ -478,16 +511,16 @@ TEST_F(SchedulerTest, HostBoxTextIsHandedToTheStartAsItStands)
         {"10,000 characters", std::string(10000, 'h'), 0, 1},  // read as 511, too long to look up
     };
     for (const Row &row : rows) {
-        App.core.schedule = SchedulerState{};
-        SetDlgItemTextA(window, IDC_TETHER_HOST, row.host.c_str());
-        SelectService(IDC_TETHER_KNOCK);
+        core.schedule = SchedulerState{};
+        front.host = row.host;
+        front.selected = Service::Knock;
         Go();
         NextDueProbe();
-        EXPECT_EQ(App.core.counters.SentCount, row.sent) << row.label;
-        EXPECT_EQ(App.core.counters.StartFailureCount, row.startFailures) << row.label;
-        EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS), "") << row.label;
-        EXPECT_LE(strlen(App.core.state.targetHost), 79u) << row.label;
-        Command(IDC_TETHER_STOP);
+        EXPECT_EQ(core.counters.SentCount, row.sent) << row.label;
+        EXPECT_EQ(core.counters.StartFailureCount, row.startFailures) << row.label;
+        EXPECT_NE(front.results, "") << row.label;
+        EXPECT_LE(strlen(core.state.targetHost), 79u) << row.label;
+        Stop();
         DrainMessages();
     }
 }
@@ -503,7 +536,7 @@ LRESULT CALLBACK RecordPress(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 // Listed buttons: at the run's first tick, on ticks whose reading is a multiple of 20, and whenever
 // 20 seconds have passed since the last pass.
-TEST_F(SchedulerTest, ListedButtonsArePressedOnTicksWhoseReadingIsAMultipleOfTwenty)
+TEST_F(SchedulerInTheWindow, ListedButtonsArePressedOnTicksWhoseReadingIsAMultipleOfTwenty)
 {
     WNDCLASSA target = {};
     target.lpfnWndProc = RecordPress;
@@ -541,61 +574,62 @@ TEST_F(SchedulerTest, ListedButtonsArePressedOnTicksWhoseReadingIsAMultipleOfTwe
     DestroyWindow(pressed);
 }
 
-// The power messages as the system sends them to the main window: a suspend closes the open probe
+// The suspend and the wake as the main window hands them on: a suspend closes the open probe
 // uncounted, the wake starts the failures again, puts the next probe 10 seconds off and keeps the
 // time asleep off the clock and the charge.
-TEST_F(SchedulerTest, PowerMessagesToTheWindowSuspendAndWakeTheProbing)
+TEST_F(Scheduler, ASuspendAndTheWakeAfterItPauseTheProbing)
 {
     LoopbackServer daytime(13, NeverAnswer());
     REQUIRE_LISTENING(daytime);
-    SelectService(IDC_TETHER_DAYTIME);
-    SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
-    SetDlgItemTextA(window, IDC_TETHER_RATE, "3600");  // a dollar a second
+    front.selected = Service::DayTime;
+    front.settings.Interval = 60;
+    front.settings.HourlyRate = 3600.0f;  // a dollar a second
+    front.settings.RatePerSecond = 1.0f;
     Go();
-    App.core.counters.SentCount = 1;  // not the fifth: DayTime
+    core.counters.SentCount = 1;  // not the fifth: DayTime
     ASSERT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     DrainMessages();
-    ASSERT_TRUE(App.core.state.active[Service::DayTime]);
-    App.core.counters.FailureCount = 2;
-    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:01:00");
+    ASSERT_TRUE(core.state.active[Service::DayTime]);
+    core.counters.FailureCount = 2;
+    EXPECT_EQ(front.onlineTime, "00:01:00");
 
-    PostMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    core.OnSuspend();
     DrainMessages();
-    EXPECT_FALSE(App.core.AnyProbeActive());
+    EXPECT_FALSE(core.AnyProbeActive());
     EXPECT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; })) << "the server saw the connection end";
-    EXPECT_EQ(App.core.counters.FailureCount, 2) << "the probe closed is not counted";
-    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "2");
+    EXPECT_EQ(core.counters.FailureCount, 2) << "the probe closed is not counted";
+    EXPECT_EQ(front.sent, "2");
 
     Seen.tick += 3600000;  // an hour asleep
-    PostMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    core.OnResume();
     DrainMessages();
     const uint32_t woke = Seen.tick;
-    EXPECT_EQ(App.core.counters.FailureCount, 0);
-    EXPECT_EQ(App.core.schedule.NextProbeTick, woke + 10000u);
+    EXPECT_EQ(core.counters.FailureCount, 0);
+    EXPECT_EQ(core.schedule.NextProbeTick, woke + 10000u);
     EXPECT_EQ(Results(), "Awake again after sleep: the next probe in 10 seconds.");
 
     // A person coming back tells the same wake again: nothing more happens.
-    App.core.counters.FailureCount = 1;
+    core.counters.FailureCount = 1;
     Seen.tick += 3000;
-    PostMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+    core.OnResume();
     DrainMessages();
-    EXPECT_EQ(App.core.counters.FailureCount, 1);
-    EXPECT_EQ(App.core.schedule.NextProbeTick, woke + 10000u);
+    EXPECT_EQ(core.counters.FailureCount, 1);
+    EXPECT_EQ(core.schedule.NextProbeTick, woke + 10000u);
 
     TickAt(woke + 3000);
-    EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), "00:01:03") << "the hour asleep is no time on line";
-    EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), "$63.00") << "nor charged";
+    EXPECT_EQ(front.onlineTime, "00:01:03") << "the hour asleep is no time on line";
+    EXPECT_EQ(front.charge, "$63.00") << "nor charged";
     TickAt(woke + 9000);
-    EXPECT_FALSE(App.core.AnyProbeActive());
+    EXPECT_FALSE(core.AnyProbeActive());
     TickAt(woke + 10000);
-    EXPECT_TRUE(App.core.state.active[Service::DayTime]) << "due ten seconds after the wake";
-    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "3");
+    EXPECT_TRUE(core.state.active[Service::DayTime]) << "due ten seconds after the wake";
+    EXPECT_EQ(front.sent, "3");
 }
 
 // Whichever resume messages come, one sleep is woken from once; a resume with no suspend before it
 // (the tick clock showing no gap) is no wake.
-TEST_F(SchedulerTest, OneSleepIsWokenFromOnceWhateverResumesAreTold)
+TEST_F(SchedulerInTheWindow, OneSleepIsWokenFromOnceWhateverResumesAreTold)
 {
     struct Case {
         const char *label;

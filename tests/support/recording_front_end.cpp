@@ -8,6 +8,8 @@ namespace {
 constexpr size_t kShownWidth = 500;     // the main window's results text and title
 constexpr size_t kRecordWidth = 1200;   // one record of the error log, whole
 constexpr size_t kHostTextWidth = 50;   // the host text as NextHost reads it
+// A Stop the core asked for, posted to the event window as the main window posts its own.
+constexpr UINT kStopRequested = WM_APP + 1;
 }  // namespace
 
 // ---- RecordingFrontEnd
@@ -72,6 +74,48 @@ void RecordingFrontEnd::ShowErrorBox(const char *text, const char *caption)
     Note(std::string("box ") + caption + ": " + text);
 }
 
+void RecordingFrontEnd::RequestStop()
+{
+    Note("stop");
+    PostMessageA(window, kStopRequested, 0, 0);
+}
+
+std::vector<std::string> RecordingFrontEnd::Boxes() const
+{
+    std::vector<std::string> boxes;
+    for (const std::string &note : notes)
+        if (note.rfind("box ", 0) == 0)
+            boxes.push_back(note.substr(4));
+    return boxes;
+}
+
+bool RecordingFrontEnd::AnswerRestartWarning(bool restart)
+{
+    if (!restartWarningUp || core_ == nullptr)
+        return false;
+    restartWarningUp = false;
+    if (restart)
+        core_->GoAheadWithRestart();
+    else
+        core_->CancelRestart();
+    return true;
+}
+
+bool RecordingFrontEnd::StopRequestQueued() const
+{
+    MSG message;
+    return PeekMessageA(&message, window, kStopRequested, kStopRequested, PM_NOREMOVE) != FALSE;
+}
+
+int RecordingFrontEnd::TakeStopRequests()
+{
+    int taken = 0;
+    MSG message;
+    while (PeekMessageA(&message, window, kStopRequested, kStopRequested, PM_REMOVE))
+        ++taken;
+    return taken;
+}
+
 bool RecordingFrontEnd::Heard(const std::string &note) const { return Times(note) > 0; }
 
 int RecordingFrontEnd::Times(const std::string &note) const
@@ -96,6 +140,11 @@ LRESULT CALLBACK RecordingFrontEnd::Events(HWND window, UINT message, WPARAM wPa
             self->core_->OnProbeResolved(wParam, lParam);
             return 0;
         }
+    }
+    if (self != nullptr && message == kStopRequested) {
+        if (self->stop)
+            self->stop();
+        return 0;
     }
     return CallWindowProcA(self != nullptr ? self->previous : DefWindowProcA, window, message, wParam, lParam);
 }
@@ -171,6 +220,23 @@ std::string CoreTest::AsReported(const std::string &message) { return message + 
 bool CoreTest::Logged(const std::string &message) const { return LogHoldsRecordOf(records.log, message); }
 
 int CoreTest::LogRecords() const { return LogRecordCount(records.log); }
+
+void CoreTest::Go(uint32_t at)
+{
+    if (core.Probing())
+        return;
+    core.BeginRun();
+    Seen.tick = at;
+    core.Tick();
+}
+
+void CoreTest::Stop()
+{
+    if (!core.Probing())
+        return;
+    core.EndRunForStop();
+    core.RunErrorAction();
+}
 
 void CoreTest::SendSocketEvent(WORD event, WORD error)
 {

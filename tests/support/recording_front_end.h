@@ -5,6 +5,7 @@
 #include <winsock.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,15 +48,33 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     void RefreshTray() override { Note("tray"); }
     void HideIntoTray() override { Note("hide"); }
     void ShowWithBeep() override { Note("show and beep"); }
-    void RequestStop() override { Note("stop"); }
+    // Noted, and run when its message is handled, as the main window runs a posted Stop.
+    void RequestStop() override;
     void ShowErrorBox(const char *text, const char *caption) override;
-    void WarnOfRestart(const char *why) override { Note(std::string("warn of restart: ") + why); }
-    void WithdrawRestartWarning() override { Note("restart warning withdrawn"); }
+    void WarnOfRestart(const char *why) override
+    {
+        Note(std::string("warn of restart: ") + why);
+        restartWarningUp = true;
+    }
+    void WithdrawRestartWarning() override
+    {
+        Note("restart warning withdrawn");
+        restartWarningUp = false;
+    }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
     bool Heard(const std::string &note) const;
     int Times(const std::string &note) const;  // how often the note was made
+    // The texts of the error boxes shown, "<caption>: <text>", in order.
+    std::vector<std::string> Boxes() const;
+
+    // The restart warning answered as a person answers it: "Restart now" (true) or "Cancel
+    // restart" (false); false when no warning was up.
+    bool AnswerRestartWarning(bool restart);
+    // A requested Stop still waiting in the queue; the ones waiting taken out unrun, and counted.
+    bool StopRequestQueued() const;
+    int TakeStopRequests();
 
     ProbeSettings settings;
     std::string host = "127.0.0.1";
@@ -73,6 +92,9 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     std::vector<std::string> titles;
     int buttonTurns = 0;
     int answerTurns = 0;
+    bool restartWarningUp = false;  // warned of a restart, and neither answered nor withdrawn
+    // What a requested Stop runs when its message is handled; nothing when empty.
+    std::function<void()> stop;
 
   private:
     void Note(const std::string &note) { notes.push_back(note); }
@@ -106,7 +128,11 @@ class RecordingLog final : public ProbeRecords {
 // engine and service tests of the main window check.
 class CoreTest : public ProgramTest {
   protected:
-    CoreTest() { corePointer = &core; }
+    CoreTest()
+    {
+        corePointer = &core;
+        front.stop = [this] { Stop(); };
+    }
     void SetUp() override;
     void TearDown() override;
 
@@ -124,6 +150,12 @@ class CoreTest : public ProgramTest {
     int LogRecords() const;
     // Sends a socket event to the core's event window as Winsock would post it.
     void SendSocketEvent(WORD event, WORD error = 0);
+
+    // The core's part of the main window's Go and Stop: Go, only while stopped, begins a run, whose
+    // first tick comes at the clock's reading at; Stop, only while probing, ends the run and runs the
+    // error action. A Stop the core requests runs here when its message is handled.
+    void Go(uint32_t at);
+    void Stop();
 
     ProbeCore *corePointer = nullptr;
     RecordingFrontEnd front{corePointer};
