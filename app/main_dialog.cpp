@@ -49,6 +49,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     SetDlgItemTextA(window, IDC_TETHER_WINSOCK, main.wsaData.szDescription);
     CentreWindow(window);
     LoadForm(main);
+    EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
         PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
     // After Auto start's Go, and before the window's first showing: "/tray" keeps it hidden.
@@ -74,6 +75,7 @@ void OnGo(MainWindowState &main)
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
     main.core.BeginRun();  // probing from here
     main.core.ReportStatus(kNewSessionBanner, main.settings.LogErrors != 0);
+    EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), TRUE);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     DisableServiceRadiosAtGo(window);
@@ -89,8 +91,11 @@ void OnGo(MainWindowState &main)
 }
 
 // Stop while stopped (pressed again, or posted twice for one failure, or by a second start) does
-// nothing: there is nothing to end, and the error action has had its turn.
-void OnStop(MainWindowState &main)
+// nothing: there is nothing to end, and the error action has had its turn. Only the user's own
+// press of Stop hands the focus to Go: after a Stop the program made (the failure count, the
+// count to stop at), an Enter meant for Stop would start a new session. The focus goes to the
+// host box instead, where Enter does nothing.
+void OnStop(MainWindowState &main, bool pressed)
 {
     if (!main.core.Probing())
         return;
@@ -102,7 +107,8 @@ void OnStop(MainWindowState &main)
     ReleaseAwake(main);
     main.core.EndRunForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
-    MoveFocusOff(window, IDC_TETHER_STOP, IDC_TETHER_GO);
+    MoveFocusOff(window, IDC_TETHER_STOP, pressed ? IDC_TETHER_GO : IDC_TETHER_HOST);  // before Stop is disabled
+    EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);
     EnableServiceRadiosAtStop(window);
     ShowWindow(window, SW_RESTORE);
     RefreshTrayTip(window);
@@ -127,7 +133,7 @@ void OnExit(MainWindowState &main)
 }
 
 // The notification code is kept for the handlers that need it; none of today's commands does.
-INT_PTR OnCommand(MainWindowState &main, int id, HWND /*control*/, UINT /*codeNotify*/)
+INT_PTR OnCommand(MainWindowState &main, int id, HWND control, UINT /*codeNotify*/)
 {
     HWND window = main.MainWindow;
     switch (id) {
@@ -135,7 +141,8 @@ INT_PTR OnCommand(MainWindowState &main, int id, HWND /*control*/, UINT /*codeNo
     case IDC_TETHER_DELHOST: OnDeleteHost(window); return FALSE;
     case IDC_TETHER_HELP: Platform.ShowHelp(window, kHelpFile, HELP_CONTENTS); return TRUE;
     case IDC_TETHER_GO: OnGo(main); return TRUE;
-    case IDC_TETHER_STOP: OnStop(main); return TRUE;
+    // A click, Space or Enter on the button names it; a posted Stop names no control.
+    case IDC_TETHER_STOP: OnStop(main, control == GetDlgItem(window, IDC_TETHER_STOP)); return TRUE;
     case IDC_TETHER_EXIT: OnExit(main); return TRUE;
     case IDM_TETHER_SPECIAL: Platform.MessageBoxA(window, "Special", "", MB_OK); return TRUE;
     // A service's radio shows the fields its service reads; Enter, Escape and the host box's

@@ -18,6 +18,7 @@ constexpr const char kNotRunCaption[] = "Program not run";
 
 constexpr const char kRestartTooSoon[] =
     "Restart not made: the computer was restarted for errors less than an hour ago. Probing stays stopped.";
+constexpr const char kNoActionSet[] = "No action is set.";
 constexpr const char kRestartCancelled[] = "Restart cancelled.";
 constexpr const char kRestartCancelledBySleep[] = "Restart cancelled: the computer went to sleep.";
 constexpr const char kRestartNotKept[] =
@@ -56,8 +57,8 @@ bool WithinTheHour(int64_t now, uint64_t last)
 // hour is counted on the clock as it is and on the clock without the moves the Time service made in
 // this run, so a reply that moved it cannot lift the guard. A stored time that is not a number is
 // said once and replaced by the time now: restarts then wait an hour. True, with the reason
-// reported, when no restart may be made now.
-bool ProbeCore::RestartRefusedByTheHour()
+// reported (after `stopped`, the Stop's own line, when there is one), when no restart may be made now.
+bool ProbeCore::RestartRefusedByTheHour(const char *stopped)
 {
     const int64_t now = ComputerClockSeconds();
     char text[32];
@@ -75,7 +76,7 @@ bool ProbeCore::RestartRefusedByTheHour()
                    "Restart not made: the time of the last restart in the settings file (%s) is not a number; it is "
                    "now the time now, so restarts wait an hour. Probing stays stopped.",
                    text);
-        ReportStatus(message, LogErrors());
+        ReportAfterStop(stopped, message);
         return true;
     }
     case StoredRestart::Number:
@@ -83,19 +84,20 @@ bool ProbeCore::RestartRefusedByTheHour()
     }
     if (!WithinTheHour(now, last) && !WithinTheHour(now - clock.stepped, last))
         return false;
-    ReportStatus(kRestartTooSoon, LogErrors());
+    ReportAfterStop(stopped, kRestartTooSoon);
     return true;
 }
 
 // A restart closes every program without letting it save: the user is warned first, and the
 // restart made only when the warning runs out or they confirm it. A restart the hour's guard would
 // refuse is not even warned of.
-void ProbeCore::RestartComputer()
+void ProbeCore::RestartComputer(const char *stopped)
 {
     if (restartWaiting_)
         return;  // the warning on show goes on counting down
-    if (RestartRefusedByTheHour())
+    if (RestartRefusedByTheHour(stopped))
         return;
+    ReportAfterStop(stopped, "The computer restarts after its warning.");
     const int failures = static_cast<int>(Settings().StopErrorCount);
     char why[400];
     FormatText(why, sizeof why, "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s",
@@ -110,7 +112,7 @@ void ProbeCore::GoAheadWithRestart()
     if (!restartWaiting_)
         return;
     restartWaiting_ = false;
-    if (RestartRefusedByTheHour())
+    if (RestartRefusedByTheHour(nullptr))
         return;
     const int64_t now = ComputerClockSeconds();
     const bool log = LogErrors();
@@ -175,32 +177,40 @@ void ProbeCore::CancelRestartForSleep()
 }
 
 // Runs the configured program once the counters are cleared; only this action reports failing.
-void ProbeCore::RunConfiguredProgram()
+// What is done is said after `stopped`, the Stop's own line.
+void ProbeCore::RunConfiguredProgram(const char *stopped)
 {
     counters.FailureCount = 0;
     counters.StartFailureCount = 0;
     char program[256];
     ReadSettingText(Keys::ProgramNameAtStop, program, sizeof program);
-    if (EqualsNoCase(program, kProgramNamePlaceholder))
-        return;  // the options dialog's caption for "none picked", saved by older versions
+    // The options dialog's caption for "none picked", saved by older versions, names no program.
     char commandLine[sizeof program + 8];
-    ProgramCommand command = ProgramCommandLine(program, commandLine, sizeof commandLine, ProgramFileFound);
-    if (command == ProgramCommand::Nothing)
+    ProgramCommand command = EqualsNoCase(program, kProgramNamePlaceholder)
+                                 ? ProgramCommand::Nothing
+                                 : ProgramCommandLine(program, commandLine, sizeof commandLine, ProgramFileFound);
+    if (command == ProgramCommand::Nothing) {
+        ReportAfterStop(stopped, kNoActionSet);
         return;
+    }
     if (command == ProgramCommand::Refused) {
         char message[400];
         FormatText(message, sizeof message, "%s was not run: only the program's path, at the start, may be in quotes.",
                    program);
+        ReportAfterStop(stopped, message);
         front_->ShowErrorBox(message, kNotRunCaption);
         return;
     }
     if (command == ProgramCommand::NotFound) {
         char message[400];
         FormatText(message, sizeof message, "%s was not run: no program was found in the text.", program);
-        ReportStatus(message, LogErrors());
+        ReportAfterStop(stopped, message);
         front_->ShowErrorBox(message, kNotRunCaption);
         return;
     }
+    char running[300];
+    FormatText(running, sizeof running, "Running %s.", program);
+    ReportAfterStop(stopped, running);
     UINT result = Platform.WinExec(commandLine, SW_SHOWNORMAL);
     if (result < 32) {
         char message[300];
@@ -240,15 +250,36 @@ void ProbeCore::RunErrorAction()
     // counted, and one more failure may come before the posted Stop.
     if (counters.StartFailureCount < stopCount && counters.FailureCount < stopCount)
         return;
+    // The Stop came from the count, not the user: it says so before what follows it.
+    const int reached = counters.FailureCount >= stopCount ? counters.FailureCount : counters.StartFailureCount;
+    char stopped[120];
+    FormatText(stopped, sizeof stopped, "Stopped: %d failed probe%s in a row reached Errors before action.", reached,
+               reached == 1 ? "" : "s");
     if (ReadSettingNumber(Keys::RebootOnError) != 0) {
         char codes[256];
         ReadSettingText(Keys::ErrorCodesAtStop, codes, sizeof codes);
         // A substring test: the list is the codes each followed by a blank. No code described yet
         // is no code at all, and matches no list.
         if (LastErrorCode[0] != '\0' && strstr(codes, LastErrorCode) != nullptr)
-            RestartComputer();
+            RestartComputer(stopped);
+        else if (!restartWaiting_)
+            ReportAfterStop(stopped, "The last error is not one the restart is set for: nothing more is done.");
         return;
     }
     if (ReadSettingNumber(Keys::RunProgramOnError) != 0)
-        RunConfiguredProgram();
+        RunConfiguredProgram(stopped);
+    else
+        ReportAfterStop(stopped, kNoActionSet);
+}
+
+// One line in Results and the log: the Stop's own line, when there is one, then what follows it.
+void ProbeCore::ReportAfterStop(const char *stopped, const char *what)
+{
+    if (stopped == nullptr) {
+        ReportStatus(what, LogErrors());
+        return;
+    }
+    char line[600];
+    FormatText(line, sizeof line, "%s %s", stopped, what);
+    ReportStatus(line, LogErrors());
 }

@@ -227,12 +227,13 @@ class ProbeCore {
 
     // failure policy
     bool StopCountIsSet() const { return Settings().StopErrorCount >= 1; }
-    void RestartComputer();
+    void RestartComputer(const char *stopped);
     void CancelRestartForSleep();
-    void RunConfiguredProgram();
+    void RunConfiguredProgram(const char *stopped);
+    void ReportAfterStop(const char *stopped, const char *what);
 
     // the hour between automatic restarts
-    bool RestartRefusedByTheHour();
+    bool RestartRefusedByTheHour(const char *stopped);
 
     ProbeFrontEnd *front_;
     ProbeRecords *records_;

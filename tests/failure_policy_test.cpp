@@ -309,6 +309,57 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
     }
 }
 
+// The Stop the failure count made says so, and what follows it, in Results and (errors logged) the
+// log: a window brought back with only the last error in it tells the user nothing.
+TEST_F(FailurePolicy, TheCountsStopSaysWhyAndWhatFollows)
+{
+    const char stopped3[] = "Stopped: 3 failed probes in a row reached Errors before action. ";
+    struct Case {
+        const char *label;
+        std::string special;  // the [Special] lines
+        int32_t stopCount;
+        int32_t failures;
+        int32_t startFailures;
+        std::string said;
+    } cases[] = {
+        {"restart", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 3, 0,
+         stopped3 + std::string("The computer restarts after its warning.")},
+        {"restart within the hour", "RebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" +
+                                        std::to_string(SecondsSince1970() - 600) + "\r\n",
+         3, 3, 0,
+         stopped3 + std::string("Restart not made: the computer was restarted for errors less than an hour ago. "
+                                "Probing stays stopped.")},
+        {"restart set, code not listed", "RebootOnError=1\r\nErrorCodes=10065 \r\n", 3, 3, 0,
+         stopped3 + std::string("The last error is not one the restart is set for: nothing more is done.")},
+        {"program", "RunProgramOnError=1\r\nProgramName=redial.exe /now\r\n", 3, 0, 3,
+         stopped3 + std::string("Running redial.exe /now.")},
+        {"program set, none named", "RunProgramOnError=1\r\nProgramName=\r\n", 3, 3, 0,
+         stopped3 + std::string("No action is set.")},
+        {"no action", "", 3, 4, 3, "Stopped: 4 failed probes in a row reached Errors before action. No action is set."},
+        {"one probe", "", 1, 1, 0, "Stopped: 1 failed probe in a row reached Errors before action. No action is set."},
+    };
+    Platform.WinExec = RecordLaunch;
+    WriteFileBytes("redial.exe", "MZ");
+    for (const Case &c : cases) {
+        for (int logErrors : {1, 0}) {
+            SCOPED_TRACE(std::string(c.label) + (logErrors ? ", errors logged" : ", errors not logged"));
+            front.notes.clear();
+            front.results.clear();
+            records.log.clear();
+            front.settings.LogErrors = logErrors;
+            WriteSettings("[Special]\r\n" + c.special);
+            core.DescribeWinsockError(10060);
+            front.settings.StopErrorCount = c.stopCount;
+            core.counters.FailureCount = c.failures;
+            core.counters.StartFailureCount = c.startFailures;
+            core.RunErrorAction();
+            EXPECT_NE(front.results.find(c.said), std::string::npos) << front.results;
+            EXPECT_EQ(records.log.find(c.said) != std::string::npos, logErrors != 0) << records.log;
+            front.AnswerRestartWarning(false);
+        }
+    }
+}
+
 TEST_F(FailurePolicyInTheWindow, AProgramThatCannotRunIsReportedInABox)
 {
     Platform.WinExec = RecordLaunch;

@@ -463,6 +463,42 @@ TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
     EXPECT_EQ(GetFocus(), interval);
 }
 
+// Stop has something to end only while probing, as Go only while stopped.
+TEST_F(MainWindowTest, StopIsOnOnlyWhileProbing)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
+    EXPECT_FALSE(IsWindowEnabled(stop)) << "at start, before any Go";
+    EXPECT_TRUE(IsWindowEnabled(go));
+    Command(window, IDC_TETHER_GO);
+    EXPECT_TRUE(IsWindowEnabled(stop)) << "after Go";
+    EXPECT_FALSE(IsWindowEnabled(go));
+    Command(window, IDC_TETHER_STOP);
+    EXPECT_FALSE(IsWindowEnabled(stop)) << "after Stop";
+    EXPECT_TRUE(IsWindowEnabled(go));
+}
+
+// A Stop the program posts (the failure count's, the count to stop at) comes while the user may be
+// about to press Stop: their Enter must not land on Go and start a new session.
+TEST_F(MainWindowTest, AStopTheProgramPostsLeavesTheFocusOffGo)
+{
+    HWND window = OpenMainDialog();
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    FocusControl(window, IDC_TETHER_GO);
+    PressKey(window, VK_RETURN);
+    ASSERT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_STOP));
+    PostMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);  // as the window's side posts it
+    ASSERT_TRUE(PumpUntil([&] { return !App.core.Probing(); }, 3000));
+    EXPECT_TRUE(IsWindowEnabled(go));
+    HWND focus = GetFocus();
+    EXPECT_NE(focus, go);
+    EXPECT_TRUE(focus == GetDlgItem(window, IDC_TETHER_HOST) || IsChild(GetDlgItem(window, IDC_TETHER_HOST), focus))
+        << "the host box, where Enter does nothing";
+    PressKey(window, VK_RETURN);
+    EXPECT_FALSE(App.core.Probing()) << "the Enter meant for Stop started no new session";
+}
+
 TEST_F(MainWindowTest, EnterPressesTheFocusedPictureButtonAndNothingElse)
 {
     HWND window = OpenMainDialog();
@@ -476,8 +512,7 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedPictureButtonAndNothingElse)
     EXPECT_EQ(GetFocus(), go);
     PressKey(window, VK_TAB);
     PressKey(window, VK_TAB);
-    PressKey(window, VK_TAB);
-    ASSERT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_HELP)) << "Tab runs Go, Stop, Exit, Help";
+    ASSERT_EQ(GetFocus(), GetDlgItem(window, IDC_TETHER_HELP)) << "Tab runs Go, Exit, Help: Stop is off while stopped";
     PressKey(window, VK_RETURN);
     ASSERT_EQ(Seen.help.size(), 1u) << "Enter pressed Help";
     EXPECT_EQ(Seen.help[0].command, static_cast<UINT>(HELP_CONTENTS));

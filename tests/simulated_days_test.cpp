@@ -353,13 +353,21 @@ class SimulatedDays : public ProbeTest {
         int32_t count = account.stopCount;
         if (count < 1 || (account.failures < count && account.startFailures < count))
             return;
+        // The Stop says it came from the count, and what follows it, in one line.
+        const int32_t reached = account.failures >= count ? account.failures : account.startFailures;
+        const std::string stopped = "Stopped: " + std::to_string(reached) + " failed probe" + (reached == 1 ? "" : "s") +
+                                    " in a row reached Errors before action. ";
         if (account.action == Action::Program) {
             ++account.launches;
             account.failures = account.startFailures = 0;
+            account.log.push_back(stopped + "Running \"" + program + "\" /redial.");
+        } else if (!account.codeListed && !account.warning) {
+            account.log.push_back(stopped + "The last error is not one the restart is set for: nothing more is done.");
         } else if (account.codeListed && !account.warning && WithinTheHourOfTheLastRestart()) {
-            account.log.push_back("Restart not made: the computer was restarted for errors less than an hour ago. "
-                                  "Probing stays stopped.");
+            account.log.push_back(stopped + "Restart not made: the computer was restarted for errors less than an hour "
+                                            "ago. Probing stays stopped.");
         } else if (account.codeListed && !account.warning) {
+            account.log.push_back(stopped + "The computer restarts after its warning.");
             account.warning = true;
             account.warnedAwakeMs = 0;
             account.lastTurn = Seen.tick;
