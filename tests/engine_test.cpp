@@ -913,6 +913,7 @@ TEST_F(EngineInTheWindow, AProbesMessagesLeaveTheDefaultButtonAlone)
     REQUIRE_LISTENING(knock);
     HWND go = GetDlgItem(window, IDC_TETHER_GO);
     HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
+    EnableWindow(stop, TRUE);  // as while probing: a stopped window's Stop is off and takes no focus
     SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(stop), TRUE);
     ASSERT_EQ(GetFocus(), stop);
     LRESULT defaultBefore = SendMessageA(window, DM_GETDEFID, 0, 0);

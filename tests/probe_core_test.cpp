@@ -181,14 +181,15 @@ TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
                                               "error is one to act upon:\r\n") + core.ErrorDescription);
     EXPECT_TRUE(core.RestartWaiting());
     EXPECT_EQ(restarts, 0);
+    const size_t notesAtWarning = front.notes.size();  // the Stop's line, then the warning
     core.RunErrorAction();
-    EXPECT_EQ(front.notes.size(), 1u) << "asked once while the answer waits";
+    EXPECT_EQ(front.notes.size(), notesAtWarning) << "asked once while the answer waits";
     core.GoAheadWithRestart();
     EXPECT_EQ(restarts, 1);
     core.GoAheadWithRestart();
     core.CancelRestart();
     EXPECT_EQ(restarts, 1) << "one answer for one warning";
-    EXPECT_EQ(front.notes.size(), 1u);
+    EXPECT_EQ(front.notes.size(), notesAtWarning);
 }
 
 TEST_F(ProbeCoreTest, ErrorDescriptionsNameTheHostTheFrontEndGave)
