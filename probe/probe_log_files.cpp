@@ -7,6 +7,7 @@
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "probe/probe_log.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -133,4 +134,10 @@ bool AnsiLineToUtf8(const char *line, char *out, size_t size)
 bool Utf8LineToAnsi(const char *line, size_t length, char *out, size_t size)
 {
     return line != nullptr && length < 4096 && Convert(CP_UTF8, CP_ACP, line, static_cast<int>(length), out, size);
+}
+
+uint32_t OutageAfterSetting()
+{
+    int after = ReadSettingNumber(Keys::OutageAfter);
+    return after < 1 ? 1u : static_cast<uint32_t>(after);
 }

@@ -25,3 +25,7 @@ void FormatLocalMoment(char *out, size_t size, uint64_t when);
 // A line between the code page and UTF-8; false (out empty) when it does not fit out.
 bool AnsiLineToUtf8(const char *line, char *out, size_t size);
 bool Utf8LineToAnsi(const char *line, size_t length, char *out, size_t size);
+
+// Failed probes in a row that make an outage: [Special] OutageAfter, 3 when absent, at least 1.
+// Read afresh at each use, so a changed file counts at the next outage.
+uint32_t OutageAfterSetting();
