@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/dpi.h"
 #include "common/file_time.h"
 #include "common/modeless_windows.h"
+#include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/window_class.h"
 #include "history/history_export.h"
@@ -28,6 +30,7 @@ constexpr const char kWindowClass[] = "TetherProbeHistory";
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
 
 enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice };
+static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList, "the lists' ids as told");
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 500;
 constexpr int kAxisRefreshTurns = 10;  // the time axis moves on every 5 s even with no new probe
@@ -204,12 +207,12 @@ void Layout(HWND window, const HistoryView &view)
     int figuresTop = margin + plotHeight + Scaled(view, 4);
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
     int outageListTop = figuresTop + figuresHeight + gap + lineHeight + Scaled(view, 2);
-    int outageListHeight = kOutageLines * lineHeight + Scaled(view, 4);
+    int outageListHeight = kOutageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
     int listTop = outageListTop + outageListHeight + gap + lineHeight + Scaled(view, 2);
     int listHeight = buttonsTop - gap - listTop;
     int labelWidth = TextWidthIn(window, font, "Show:") + Scaled(view, 6);
     int choiceWidth = TextWidthIn(window, font, HistorySpanText(HistorySpan::Month)) + Scaled(view, 40);
-    const int choiceHeight = buttonHeight + Scaled(view, 8 * kOutageLines) + 4 * lineHeight;  // with its drop-down
+    const int choiceHeight = buttonHeight + (kHistorySpanCount + 1) * lineHeight;  // with its drop-down
     HDWP moves = BeginDeferWindowPos(8);
     auto place = [&](int id, int left, int top, int w, int h) {
         if (moves != nullptr)
@@ -270,6 +273,7 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
 {
     HistoryView &view = *ViewOf(window);
     OpenWindow = window;
+    view.source.rows = &view.rows;
     MeasureForDpi(window, view, DpiOf(window));  // before the lists, which ask their line height at once
     HFONT font = view.source.font;
     CreatePlot(window, kPlot, &view.source);
@@ -371,6 +375,25 @@ void OnPaint(HWND window)
     }
 }
 
+// A row of a list as drawn; false beyond the list. failure: drawn red (a failed probe, an outage
+// still open).
+bool ListRowText(const HistoryView &view, int list, size_t item, char *out, size_t size, bool &failure)
+{
+    CopyText(out, size, "");
+    if (list == kList && item < view.rows.Count()) {
+        size_t index = view.rows.Count() - 1 - item;  // newest first
+        FormatSpanRow(out, size, view.rows, index, '\t', RowUse::Shown);
+        failure = IsFailedProbe(view.rows.At(index));
+        return true;
+    }
+    if (list == kOutages && item < view.outages.size()) {
+        FormatOutageRow(out, size, view.outages[item], '\t', RowUse::Shown);
+        failure = view.outages[item].end == 0;
+        return true;
+    }
+    return false;
+}
+
 // Each row formatted as it is drawn: the lists hold no text.
 void OnDrawItem(HWND window, const DRAWITEMSTRUCT *item)
 {
@@ -378,14 +401,10 @@ void OnDrawItem(HWND window, const DRAWITEMSTRUCT *item)
     if (view == nullptr || item->itemID == static_cast<UINT>(-1))
         return;
     char text[kHistoryRowMost];
-    if (item->CtlID == kList && item->itemID < view->rows.Count()) {
-        size_t index = view->rows.Count() - 1 - item->itemID;  // newest first
-        FormatSpanRow(text, sizeof text, view->rows, index, '\t', RowUse::Shown);
-        DrawHistoryListItem(*item, view->probeLayout, text, IsFailedProbe(view->rows.At(index)));
-    } else if (item->CtlID == kOutages && item->itemID < view->outages.size()) {
-        FormatOutageRow(text, sizeof text, view->outages[item->itemID], '\t', RowUse::Shown);
-        DrawHistoryListItem(*item, view->outageLayout, text, view->outages[item->itemID].end == 0);
-    }
+    bool failure = false;
+    const int list = static_cast<int>(item->CtlID);
+    if (ListRowText(*view, list, item->itemID, text, sizeof text, failure))
+        DrawHistoryListItem(*item, list == kList ? view->probeLayout : view->outageLayout, text, failure);
 }
 
 void OnMeasureItem(HWND window, MEASUREITEMSTRUCT *item)
@@ -479,6 +498,16 @@ void ShowAtItsPlace(HWND window)
 }  // namespace
 
 HWND ProbeHistoryWindow() { return OpenWindow; }
+
+size_t ProbeHistoryListText(int list, size_t index, char *out, size_t size)
+{
+    CopyText(out, size, "");
+    const HistoryView *view = OpenWindow != nullptr ? ViewOf(OpenWindow) : nullptr;
+    bool failure = false;
+    if (view == nullptr || !ListRowText(*view, list, index, out, size, failure))
+        return 0;
+    return strlen(out);
+}
 
 void CloseProbeHistory()
 {

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+
 #include "probe/probe_history.h"
 #include "probe/probe_settings.h"
 
@@ -17,3 +19,10 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
 HWND ProbeHistoryWindow();
 // Closes the window when it is open (its place is kept).
 void CloseProbeHistory();
+
+// The lists of the window, by their child ids.
+constexpr int kProbeHistoryProbeList = 3;
+constexpr int kProbeHistoryOutageList = 6;
+// A row of one of the open window's lists as it is drawn, its fields tab-separated: the span's rows
+// newest first, or its outages; empty beyond the list.
+size_t ProbeHistoryListText(int list, size_t index, char *out, size_t size);

@@ -12,7 +12,9 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "history/history_window.h"
+#include "history/plot_control.h"
 #include "history/plot_scale.h"
+#include "history/probe_span.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
@@ -25,6 +27,8 @@ constexpr int kList = 3;
 constexpr int kCopy = 4;
 constexpr int kSave = 5;
 constexpr int kFigures = 2;
+constexpr int kOutages = 6;
+constexpr int kSpanChoice = 8;
 
 // What the file picker was asked and how it answers.
 struct PickerScript {
@@ -68,20 +72,17 @@ int WindowsCaptioned(const char *caption)
     return search.found;
 }
 
-int ListCount(HWND history) { return static_cast<int>(SendDlgItemMessageA(history, kList, LB_GETCOUNT, 0, 0)); }
-
-uint64_t FileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+int ListCount(HWND history, int list = kList)
 {
-    SYSTEMTIME utc = {};
-    utc.wYear = year;
-    utc.wMonth = month;
-    utc.wDay = day;
-    utc.wHour = hour;
-    utc.wMinute = minute;
-    utc.wSecond = second;
-    FILETIME time;
-    SystemTimeToFileTime(&utc, &time);
-    return FileTimeTicks(time);
+    return static_cast<int>(SendDlgItemMessageA(history, list, LB_GETCOUNT, 0, 0));
+}
+
+// A row of a list as the window draws it (the lists hold no text of their own).
+std::string ListRow(int list, size_t index)
+{
+    char text[256];
+    ProbeHistoryListText(list, index, text, sizeof text);
+    return text;
 }
 
 // The record's time as the list shows it: local, to the second (worked out apart from the window's own conversion).
@@ -139,23 +140,27 @@ class ProbeHistoryWindowTest : public ProgramTest {
         DrainMessages();
         return ProbeHistoryWindow();
     }
-    // Three probes of a session whose times the test knows: connected, refused, connected.
+    // Three probes of a session whose times the test knows, ten minutes ago (inside the last hour
+    // the window shows): connected, refused, connected.
+    uint64_t known = 0;
+    uint64_t Known(int seconds) const { return known + static_cast<uint64_t>(seconds) * 10000000; }
     void KnownSession()
     {
-        App.core.history.Clear(FileTimeOf(2026, 3, 1, 9, 0, 0));
+        known = FileTimeTicksNow() / 10000000 * 10000000 - 600ull * 10000000;
+        App.core.history.Clear(Known(0));
         ProbeRecord record;
         CopyField(record.host, "host.tether.test");
         record.service = 1;  // DayTime
-        record.when = FileTimeOf(2026, 3, 1, 9, 0, 20);
+        record.when = Known(20);
         record.roundTrip = 12;
         App.core.history.Add(record);
-        record.when = FileTimeOf(2026, 3, 1, 9, 0, 41);
+        record.when = Known(41);
         record.outcome = ProbeOutcome::Refused;
         record.code = 10061;
         record.roundTrip = 3;
         CopyField(record.host, "a,b");
         App.core.history.Add(record);
-        record.when = FileTimeOf(2026, 3, 1, 9, 1, 2);
+        record.when = Known(62);
         record.outcome = ProbeOutcome::Connected;
         record.code = 0;
         record.roundTrip = 1234;
@@ -166,10 +171,10 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         std::string s(1, separator);
         return "time" + s + "host" + s + "service" + s + "outcome" + s + "code" + s + "round trip (ms)\r\n" +
-               Shown(FileTimeOf(2026, 3, 1, 9, 1, 2)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
-               s + "123.4\r\n" + Shown(FileTimeOf(2026, 3, 1, 9, 0, 41)) + s +
+               Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               s + "123.4\r\n" + Shown(Known(41)) + s +
                (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" + s + "0.3\r\n" +
-               Shown(FileTimeOf(2026, 3, 1, 9, 0, 20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               Shown(Known(20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
                s + "1.2\r\n";
     }
 };
@@ -211,14 +216,14 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     DrainMessages();
     for (int probe = 1; probe <= 2; ++probe) {
         dueProbe();
-        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe; })) << "probe " << probe;
+        // The session's Go as a row of its own, then its probes.
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe + 1; })) << "probe " << probe;
     }
     EXPECT_TRUE(App.core.Probing());
-    char first[200] = {}, second[200] = {};
-    SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-    SendDlgItemMessageA(history, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(second));
-    EXPECT_NE(std::string(first).find("\t127.0.0.1\tKnock\tconnected\t"), std::string::npos) << "newest first: " << first;
-    EXPECT_NE(std::string(second).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << second;
+    const std::string first = ListRow(kList, 0), second = ListRow(kList, 1), go = ListRow(kList, 2);
+    EXPECT_NE(first.find("\t127.0.0.1\tKnock\tconnected\t"), std::string::npos) << "newest first: " << first;
+    EXPECT_NE(second.find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << second;
+    EXPECT_NE(go.find("\t\t\tgo\t"), std::string::npos) << go;
     EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 2    Failures 0    Loss 0.0 %", 0), 0u)
         << ControlText(history, kFigures);
 
@@ -234,7 +239,9 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // Go is disabled while probing: nothing
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 0; })) << "Go begins a new session";
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 4; }))
+        << "Go begins a new session: its Go on top of the earlier probes, which stay in the span";
+    EXPECT_NE(ListRow(kList, 0).find("\tgo\t"), std::string::npos) << ListRow(kList, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
     EXPECT_EQ(ProbeHistoryWindow(), nullptr) << "Exit closes it";
 }
@@ -266,20 +273,27 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     PressAltLetter(App.MainWindow, 'c');  // Alt+C, the button's underlined letter
     EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
-    // The keyboard alone: Tab goes round the list and the buttons, Esc closes.
+    // The keyboard alone: Tab goes round the lists, the span's choice and the buttons, top to
+    // bottom, left to right; Esc closes.
     SetFocus(GetDlgItem(history, kList));
+    PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSpanChoice));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
     PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kOutages));
+    PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kList));
     keys[VK_SHIFT] = 0x80;
     SetKeyboardState(keys);
     PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kOutages)) << "Shift+Tab goes back";
+    PressKey(App.MainWindow, VK_TAB);
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
-    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave)) << "Shift+Tab goes back";
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
     PressKey(App.MainWindow, VK_RETURN);
     EXPECT_EQ(Picker.calls, 1) << "Enter presses the focused button";
     PressKey(App.MainWindow, VK_ESCAPE);
@@ -320,21 +334,21 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
 {
     OpenMainDialog();
-    App.core.history.Clear(FileTimeOf(2026, 3, 1, 9, 0, 0));
+    const uint64_t at = FileTimeTicksNow() / 10000000 * 10000000 - 300ull * 10000000;
+    App.core.history.Clear(at - 20ull * 10000000);
     ProbeRecord record;
     CopyField(record.host, "=cmd|' /C calc'!A0");
     record.service = 1;  // DayTime
-    record.when = FileTimeOf(2026, 3, 1, 9, 0, 20);
+    record.when = at;
     record.roundTrip = 12;
     App.core.history.Add(record);
     HWND history = Open();
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(ListCount(history), 1);
-    char shown[200] = {};
-    SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(shown));
-    EXPECT_NE(std::string(shown).find("\t=cmd|' /C calc'!A0\t"), std::string::npos) << shown;
+    const std::string shown = ListRow(kList, 0);
+    EXPECT_NE(shown.find("\t=cmd|' /C calc'!A0\t"), std::string::npos) << shown;
 
-    const std::string when = Shown(FileTimeOf(2026, 3, 1, 9, 0, 20));
+    const std::string when = Shown(at);
     PutOnClipboard("before");
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + when +
@@ -473,7 +487,8 @@ PlotPicture PictureOf(HWND plot)
     return picture;
 }
 
-// Failures are red lines at their times, round trips blue, a time without probes shaded gray.
+// Failures are red at their times (a column of one failed probe red from foot to top), the median
+// round trip blue, a time without probes shaded gray.
 TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
 {
     constexpr uint64_t kSecond = 10000000;
@@ -522,15 +537,16 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
         ASSERT_EQ(redColumns.size(), 2u) << "one red line per failure";
         EXPECT_GT(blue, 0) << "the round trips";
         if (row.gap) {
-            EXPECT_GT(grayColumns, picture.width / 5) << "four minutes of ten";
+            EXPECT_GT(grayColumns, picture.width / 20) << "four minutes of the hour";
+            EXPECT_LT(grayColumns, picture.width / 10);
             EXPECT_GT(firstGray, redColumns[1]) << "the gap comes after the failures";
         } else {
-            EXPECT_EQ(grayColumns, 0) << "no gap";
+            EXPECT_EQ(grayColumns, 0) << "no gap (the time before the first probe is shaded apart)";
         }
-        // Seven minutes ago and six: a tenth of the ten minutes apart.
+        // Seven minutes ago and six: a sixtieth of the hour apart.
         int apart = redColumns[1] - redColumns[0];
-        EXPECT_GT(apart, picture.width / 14);
-        EXPECT_LT(apart, picture.width / 8);
+        EXPECT_GT(apart, picture.width / 80);
+        EXPECT_LT(apart, picture.width / 45);
         CloseMainDialog();
     }
 }
@@ -542,25 +558,26 @@ TEST(PlotScale, SpanMarksAndGapsAsTheRulesSay)
     const int64_t now = 13400000000 * s;  // a day in 2025
     struct SpanRow {
         const char *label;
-        uint64_t session;
+        int64_t length;
         int64_t start;
     } spans[] = {
-        {"no session: the last hour", 0, now - 3600 * s},
-        {"a session of ten minutes: the session", static_cast<uint64_t>(now - 600 * s), now - 600 * s},
-        {"a session of two hours: the last hour", static_cast<uint64_t>(now - 7200 * s), now - 3600 * s},
-        {"a session of ten seconds: a minute", static_cast<uint64_t>(now - 10 * s), now - 60 * s},
-        {"a session begun after now (the clock moved back): a minute", static_cast<uint64_t>(now + 300 * s),
-         now - 60 * s},
+        {"the last hour", HistorySpanLength(HistorySpan::Hour), now - 3600 * s},
+        {"the last 24 hours", HistorySpanLength(HistorySpan::Day), now - 86400 * s},
+        {"the last 7 days", HistorySpanLength(HistorySpan::Week), now - 7 * 86400 * s},
+        {"the last 31 days", HistorySpanLength(HistorySpan::Month), now - 31 * 86400 * s},
+        {"ten seconds: a minute", 10 * s, now - 60 * s},
+        {"none: a minute", 0, now - 60 * s},
     };
     for (const SpanRow &row : spans) {
-        PlotSpan span = PlotSpanAt(now, row.session);
+        PlotSpan span = PlotSpanAt(now, row.length);
         EXPECT_EQ(span.end, now) << row.label;
         EXPECT_EQ((span.start - now) / s, (row.start - now) / s) << row.label;
     }
 
     struct StepRow {
         int64_t span, step;  // seconds
-    } steps[] = {{60, 10}, {61, 10}, {70, 15}, {180, 30}, {600, 120}, {3600, 600}, {7 * 3600, 3600}};
+    } steps[] = {{60, 10},        {61, 10},          {70, 15},           {180, 30},         {600, 120},
+                 {3600, 600},     {7 * 3600, 7200},  {86400, 21600},     {7 * 86400, 172800}, {31 * 86400, 604800}};
     for (const StepRow &row : steps)
         EXPECT_EQ(TimeStep(row.span * s), row.step * s) << "a span of " << row.span << " s";
 
@@ -579,7 +596,7 @@ TEST(PlotScale, SpanMarksAndGapsAsTheRulesSay)
         EXPECT_EQ(GapLimit(row.interval), row.limit * s) << "an interval of " << row.interval;
 
     PlotScale scale;
-    scale.span = PlotSpanAt(now, static_cast<uint64_t>(now - 600 * s));
+    scale.span = PlotSpanAt(now, 600 * s);
     scale.top = 200;
     scale.left = 50;
     scale.width = 600;
