@@ -41,7 +41,7 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kDefaultWidth = 680;
 constexpr int kDefaultHeight = 560;
-constexpr int kOutageLines = 4;
+constexpr int kOutageLines = 3;
 constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an accelerator
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -201,15 +201,18 @@ void Layout(HWND window, const HistoryView &view)
     const int buttonWidth = std::max(Scaled(view, kButtonWidth), TextWidthIn(window, font, "Save...") + Scaled(view, 24));
     int width = area.right - 2 * margin;
     int buttonsTop = area.bottom - margin - buttonHeight;
-    int plotHeight = (area.bottom - 2 * margin) * 38 / 100;
-    if (plotHeight < Scaled(view, 120))
-        plotHeight = Scaled(view, 120);
-    int figuresTop = margin + plotHeight + Scaled(view, 4);
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
-    int outageListTop = figuresTop + figuresHeight + gap + lineHeight + Scaled(view, 2);
+    int titleHeight = lineHeight + Scaled(view, 2);
     int outageListHeight = kOutageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
-    int listTop = outageListTop + outageListHeight + gap + lineHeight + Scaled(view, 2);
-    int listHeight = buttonsTop - gap - listTop;
+    // What is left after the lines of fixed height goes to the plot and the probes' list.
+    int fixed = margin + Scaled(view, 4) + figuresHeight + gap + titleHeight + outageListHeight + gap + titleHeight +
+                gap + buttonHeight + margin;
+    int spare = area.bottom - fixed;
+    int plotHeight = std::max(spare * 55 / 100, Scaled(view, 60));
+    int listHeight = std::max(spare - plotHeight, 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL));
+    int figuresTop = margin + plotHeight + Scaled(view, 4);
+    int outageListTop = figuresTop + figuresHeight + gap + titleHeight;
+    int listTop = outageListTop + outageListHeight + gap + titleHeight;
     int labelWidth = TextWidthIn(window, font, "Show:") + Scaled(view, 6);
     int choiceWidth = TextWidthIn(window, font, HistorySpanText(HistorySpan::Month)) + Scaled(view, 40);
     const int choiceHeight = buttonHeight + (kHistorySpanCount + 1) * lineHeight;  // with its drop-down
@@ -221,7 +224,7 @@ void Layout(HWND window, const HistoryView &view)
     place(kPlot, margin, margin, width, plotHeight);
     place(kFigures, margin, figuresTop, width, figuresHeight);
     place(kOutages, margin, outageListTop, width, outageListHeight);
-    place(kList, margin, listTop, width, listHeight > lineHeight ? listHeight : lineHeight);
+    place(kList, margin, listTop, width, listHeight);
     place(kSpanLabel, margin, buttonsTop + (buttonHeight - lineHeight) / 2, labelWidth, lineHeight);
     place(kSpanChoice, margin + labelWidth, buttonsTop, choiceWidth, choiceHeight);
     place(kSave, area.right - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);

@@ -3,6 +3,7 @@
 // file picker's seam, and its size and place kept for the next opening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
 #include "history/probe_span.h"
+#include "probe/winsock_texts.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_log_writer.h"
 
 namespace {
 
@@ -133,6 +136,12 @@ class ProbeHistoryWindowTest : public ProgramTest {
         ProgramTest::SetUp();
         Picker = PickerScript{};
         Platform.GetSaveFileNameA = AnswerSave;
+        ClearProbeLogFolder();
+    }
+    void TearDown() override
+    {
+        ClearProbeLogFolder();
+        ProgramTest::TearDown();
     }
     HWND Open()
     {
@@ -438,6 +447,290 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
             EXPECT_EQ(place.right - place.left, 680) << row.label << ": the first size";
         }
         CloseMainDialog();
+    }
+}
+
+constexpr uint64_t kTick = 10000000;  // a second in FILETIME steps
+
+// Three runs of the program in the log of the last 24 hours: the first stopped by Stop, the second
+// died in the middle of a line (the next run's writer starts a fresh line), the third slept once
+// and died in its last line. Rows in time order with the ones the window shows.
+struct ThreeRuns {
+    uint64_t t0, t1, t2;
+    std::vector<ProbeLogRow> shown;
+    void Write()
+    {
+        const uint64_t now = FileTimeTicksNow() / kTick * kTick;
+        t0 = now - 20 * 3600 * kTick;
+        t1 = now - 10 * 3600 * kTick;
+        t2 = now - 2 * 3600 * kTick;
+        auto at = [](uint64_t base, int seconds) { return base + static_cast<uint64_t>(seconds) * kTick; };
+        std::vector<ProbeLogRow> first = {SampleMoment(t0, ProbeLogKind::Started), SampleMoment(at(t0, 2), ProbeLogKind::Go)};
+        for (int probe = 0; probe < 10; ++probe)
+            first.push_back(SampleProbe(at(t0, 5 + 20 * probe), ProbeOutcome::Connected, 400 + 10 * probe, "a.example"));
+        first.push_back(SampleMoment(at(t0, 300), ProbeLogKind::Stop));
+        std::vector<ProbeLogRow> second = {
+            SampleMoment(t1, ProbeLogKind::Started), SampleMoment(at(t1, 1), ProbeLogKind::Go),
+            SampleProbe(at(t1, 5), ProbeOutcome::Connected, 500, "b.example"),
+            SampleProbe(at(t1, 25), ProbeOutcome::Connected, 520, "b.example"),
+            SampleProbe(at(t1, 45), ProbeOutcome::TimedOut, -1, "b.example", 10060),
+            SampleProbe(at(t1, 65), ProbeOutcome::Refused, 3, "b.example", 10061),
+            SampleProbe(at(t1, 85), ProbeOutcome::TimedOut, -1, "b.example", 10060),
+            SampleProbe(at(t1, 105), ProbeOutcome::TimedOut, -1, "b.example", 10060),
+            SampleProbe(at(t1, 125), ProbeOutcome::Connected, 2000, "b.example"),
+            SampleProbe(at(t1, 145), ProbeOutcome::Connected, 600, "b.example"),
+            SampleProbe(at(t1, 165), ProbeOutcome::Connected, 610, "b.example"),  // died in it
+        };
+        std::vector<ProbeLogRow> third = {
+            SampleMoment(t2, ProbeLogKind::Started), SampleMoment(at(t2, 1), ProbeLogKind::Go),
+            SampleProbe(at(t2, 5), ProbeOutcome::Connected, 300, "c.example"),
+            SampleProbe(at(t2, 25), ProbeOutcome::TimedOut, -1, "c.example", 10060),
+            SampleProbe(at(t2, 45), ProbeOutcome::TimedOut, -1, "c.example", 10060),
+            SampleMoment(at(t2, 50), ProbeLogKind::Sleep), SampleMoment(at(t2, 1250), ProbeLogKind::Wake),
+            SampleProbe(at(t2, 1255), ProbeOutcome::TimedOut, -1, "c.example", 10060),
+            SampleProbe(at(t2, 1275), ProbeOutcome::Connected, 310, "c.example"),
+            SampleProbe(at(t2, 1295), ProbeOutcome::Connected, 320, "c.example"),
+            SampleProbe(at(t2, 1315), ProbeOutcome::Connected, 330, "c.example"),
+            SampleProbe(at(t2, 1335), ProbeOutcome::Connected, 340, "c.example"),  // died in it
+        };
+        ASSERT_TRUE(AppendProbeLogRows(first));
+        ASSERT_TRUE(AppendProbeLogRows(second, 30));
+        ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "\r\n"));
+        ASSERT_TRUE(AppendProbeLogRows(third, 25));
+        // A foreign line and an empty one in the middle of a file are skipped too.
+        ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "not a row of the log\r\n\r\n"));
+        shown = first;
+        shown.insert(shown.end(), second.begin(), second.end() - 1);
+        shown.insert(shown.end(), third.begin(), third.end() - 1);
+    }
+};
+
+std::vector<std::string> AllRows(HWND history, int list)
+{
+    std::vector<std::string> rows;
+    for (int index = 0; index < ListCount(history, list); ++index)
+        rows.push_back(ListRow(list, static_cast<size_t>(index)));
+    return rows;
+}
+
+void ChooseSpan(HWND history, int span)
+{
+    SendDlgItemMessageA(history, kSpanChoice, CB_SETCURSEL, static_cast<WPARAM>(span), 0);
+    SendMessageA(history, WM_COMMAND, MAKEWPARAM(kSpanChoice, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(history, kSpanChoice)));
+}
+
+// The tips of the plot's columns, left to right, each once.
+std::vector<std::string> PlotTips(HWND history)
+{
+    HWND plot = GetDlgItem(history, 1);
+    RECT area;
+    GetClientRect(plot, &area);
+    std::vector<std::string> tips;
+    for (int x = 0; x < area.right; ++x) {
+        char tip[200];
+        PlotTip(plot, x, tip, sizeof tip);
+        if (tip[0] != '\0' && (tips.empty() || tips.back() != tip))
+            tips.push_back(tip);
+    }
+    return tips;
+}
+
+bool AnyTipHas(const std::vector<std::string> &tips, const std::string &text)
+{
+    for (const std::string &tip : tips)
+        if (tip.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
+{
+    ThreeRuns runs;
+    runs.Write();
+    WriteSettings("[Special]\r\nHistorySpan=1\r\n");
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 1) << "the last 24 hours, as kept";
+
+    // Every whole row of the three runs, newest first; the cut lines and the foreign one skipped.
+    std::vector<std::string> rows = AllRows(history, kList);
+    ASSERT_EQ(rows.size(), runs.shown.size());
+    std::vector<size_t> started;
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const ProbeLogRow &expected = runs.shown[runs.shown.size() - 1 - index];
+        EXPECT_EQ(rows[index].rfind(Shown(expected.record.when) + "\t", 0), 0u) << "row " << index << ": " << rows[index];
+        if (rows[index].find("\tstarted\t") != std::string::npos)
+            started.push_back(index);
+    }
+    ASSERT_EQ(started.size(), 3u) << "a start marks each run";
+    EXPECT_EQ(rows[started[0]].rfind(Shown(runs.t2), 0), 0u);
+    EXPECT_EQ(rows[started[1]].rfind(Shown(runs.t1), 0), 0u);
+    EXPECT_EQ(rows[started[2]].rfind(Shown(runs.t0), 0), 0u);
+    EXPECT_EQ(rows.back(), Shown(runs.t0) + "\t\t\tstarted\t\t");
+    EXPECT_EQ(rows[started[0] + 1], Shown(runs.t1 + 145 * kTick) + "\tb.example\tKnock\tconnected\t\t60.0")
+        << "the second run's last whole probe";
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %\r\n", 0), 0u)
+        << ControlText(history, kFigures);
+
+    // One outage: the second run's four failed probes; the third run's failures either side of its
+    // sleep make none. The sleep and the times the program did not run are shaded with their reasons.
+    std::vector<std::string> outages = AllRows(history, kOutages);
+    ASSERT_EQ(outages.size(), 1u);
+    EXPECT_EQ(outages[0], Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) +
+                              "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060));
+    std::vector<std::string> tips = PlotTips(history);
+    EXPECT_TRUE(AnyTipHas(tips, ": asleep")) << "the sleep";
+    EXPECT_TRUE(AnyTipHas(tips, ": the program was not running")) << "between the runs";
+    EXPECT_TRUE(AnyTipHas(tips, "4 probes, 1 failed") || AnyTipHas(tips, "failed;") || AnyTipHas(tips, "probe, 1 failed"))
+        << "a column with a failure tells it";
+
+    // Copy takes the list that had the focus last: the outages, then the probes.
+    SetFocus(GetDlgItem(history, kOutages));
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), "start\tend\tlength\tfailed probes\tfirst error\r\n" + outages[0] + "\r\n");
+    Picker.answer = directory + "\\outages.csv";
+    SetFocus(GetDlgItem(history, kOutages));
+    Click(history, kSave);
+    EXPECT_EQ(Picker.offered, "probe-outages.csv");
+    EXPECT_EQ(ReadFileBytes(Picker.answer).rfind("start,end,length,failed probes,first error\r\n" +
+                                                     Shown(runs.t1 + 45 * kTick) + ",",
+                                                 0),
+              0u);
+    SetFocus(GetDlgItem(history, kList));
+    Click(history, kCopy);
+    const std::string copied = ClipboardText();
+    EXPECT_EQ(copied.rfind("time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + rows[0] + "\r\n", 0), 0u)
+        << copied.substr(0, 200);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), static_cast<long>(rows.size() + 1)) << "every row";
+}
+
+TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
+{
+    ThreeRuns runs;
+    runs.Write();
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 0) << "the last hour at first";
+    EXPECT_EQ(ListCount(history), 0) << "nothing in the last hour";
+    EXPECT_TRUE(AnyTipHas(PlotTips(history), ": nothing recorded"));
+    char text[64] = {};
+    for (int span = 0; span < 4; ++span) {
+        SendDlgItemMessageA(history, kSpanChoice, CB_GETLBTEXT, static_cast<WPARAM>(span), reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, HistorySpanText(static_cast<HistorySpan>(span)));
+    }
+    ChooseSpan(history, 1);
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size())) << "the files read again for 24 hours";
+    EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "1");
+    ChooseSpan(history, 3);
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size()));
+    EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "3");
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    DrainMessages();
+    history = Open();
+    EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 3) << "kept for the next opening";
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size()));
+    CloseMainDialog();
+
+    struct Row {
+        const char *kept;
+        int shown;
+    } table[] = {{"7", 0}, {"-1", 0}, {"x", 0}, {"2", 2}};
+    for (const Row &row : table) {
+        WriteSettings(std::string("[Special]\r\nHistorySpan=") + row.kept + "\r\n");
+        OpenMainDialog();
+        history = Open();
+        EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), row.shown) << row.kept;
+        CloseMainDialog();
+    }
+}
+
+// The threshold of an outage is [Special] OutageAfter: 3 by default, below 1 counting as 1.
+TEST_F(ProbeHistoryWindowTest, AnOutageTakesOutageAfterFailedProbes)
+{
+    ThreeRuns runs;
+    runs.Write();
+    struct Row {
+        const char *settings;
+        size_t outages;
+    } table[] = {{"", 1}, {"OutageAfter=5\r\n", 0}, {"OutageAfter=4\r\n", 1}, {"OutageAfter=2\r\n", 2},
+                 {"OutageAfter=1\r\n", 3}, {"OutageAfter=0\r\n", 3}};
+    for (const Row &row : table) {
+        WriteSettings(std::string("[Special]\r\nHistorySpan=1\r\n") + row.settings);
+        OpenMainDialog();
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(static_cast<size_t>(ListCount(history, kOutages)), row.outages) << row.settings;
+        CloseMainDialog();
+    }
+}
+
+// Made larger by its corner and smaller again: every control inside the client area, Copy and
+// Save whole, the window drawn whole; at the smallest size the list scrolls sideways.
+TEST_F(ProbeHistoryWindowTest, ResizedLargerAndSmallerItLaysOutAndDrawsWhole)
+{
+    ThreeRuns runs;
+    runs.Write();
+    WriteSettings("[Special]\r\nHistorySpan=1\r\n");
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    struct Row {
+        const char *label;
+        int width, height;
+        bool sideways;
+    } table[] = {{"larger", 1000, 760, false}, {"the smallest", 100, 100, true}, {"back to larger", 980, 700, false}};
+    for (const Row &row : table) {
+        SetWindowPos(history, nullptr, 20, 20, row.width, row.height, SWP_NOZORDER);
+        RECT client;
+        GetClientRect(history, &client);
+        RECT update = {};
+        EXPECT_TRUE(GetUpdateRect(history, &update, FALSE)) << row.label;
+        EXPECT_TRUE(EqualRect(&update, &client)) << row.label << ": the whole window to draw again";
+        for (int id : {1, kFigures, kOutages, kList, kSpanChoice, kCopy, kSave}) {
+            HWND child = GetDlgItem(history, id);
+            RECT box, childClient, childUpdate = {};
+            GetWindowRect(child, &box);
+            MapWindowPoints(nullptr, history, reinterpret_cast<POINT *>(&box), 2);
+            EXPECT_GE(box.left, 0) << row.label << ", control " << id;
+            EXPECT_GE(box.top, 0) << row.label << ", control " << id;
+            EXPECT_LE(box.right, client.right) << row.label << ", control " << id;
+            EXPECT_LE(box.bottom, client.bottom) << row.label << ", control " << id;
+            EXPECT_TRUE(IsWindowVisible(child)) << row.label << ", control " << id;
+            GetClientRect(child, &childClient);
+            if (id != kSpanChoice) {
+                EXPECT_TRUE(GetUpdateRect(child, &childUpdate, FALSE)) << row.label << ", control " << id;
+                EXPECT_TRUE(EqualRect(&childUpdate, &childClient)) << row.label << ", control " << id << " drawn whole";
+            }
+        }
+        // No two of them overlap (a figures line over the list was a ghost left behind).
+        const int ids[] = {1, kFigures, kOutages, kList, kCopy, kSave};
+        for (int a : ids)
+            for (int b : ids) {
+                if (a >= b)
+                    continue;
+                RECT boxA, boxB, shared;
+                GetWindowRect(GetDlgItem(history, a), &boxA);
+                GetWindowRect(GetDlgItem(history, b), &boxB);
+                EXPECT_FALSE(IntersectRect(&shared, &boxA, &boxB)) << row.label << ": controls " << a << " and " << b;
+            }
+        DrainMessages();
+        HWND list = GetDlgItem(history, kList);
+        SCROLLINFO sideways = {};
+        sideways.cbSize = sizeof sideways;
+        sideways.fMask = SIF_RANGE | SIF_PAGE;
+        bool scrolls = (GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) != 0 && GetScrollInfo(list, SB_HORZ, &sideways) &&
+                       sideways.nMax >= static_cast<int>(sideways.nPage) && sideways.nPage > 0;
+        EXPECT_EQ(scrolls, row.sideways) << row.label << ": the list's horizontal scroll bar";
+        if (row.sideways) {
+            RECT box;
+            GetClientRect(list, &box);
+            EXPECT_GE(sideways.nMax + 1, box.right) << "the last column can be reached";
+            SendMessageA(list, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+            EXPECT_GT(GetScrollPos(list, SB_HORZ), 0) << "scrolled to the last columns";
+        }
     }
 }
 
