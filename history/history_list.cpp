@@ -9,7 +9,7 @@
 namespace {
 
 const char *const kProbeTitles[] = {"Time", "Host", "Service", "Outcome", "Code", "Round trip (ms)"};
-const char *const kProbeSamples[] = {"0000-00-00 00:00:00", "www.a-long-host-name.example", "DayTime",
+const char *const kProbeSamples[] = {"0000-00-00 00:00:00", "a-long-host-name.example", "DayTime",
                                      "closed unanswered", "10061", "Round trip (ms)"};
 const char *const kOutageTitles[] = {"Start", "End", "Length", "Failed probes", "First error"};
 const char *const kOutageSamples[] = {"0000-00-00 00:00:00", "0000-00-00 00:00:00", "00 min 00 s", "Failed probes",
@@ -63,7 +63,7 @@ HistoryListLayout MeasureHistoryList(HWND window, HFONT font, const ListColumns 
         GetTextExtentPoint32A(dc.get(), columns.titles[column], static_cast<int>(strlen(columns.titles[column])),
                               &title);
         layout.columnLeft[column + 1] =
-            layout.columnLeft[column] + (sample.cx > title.cx ? sample.cx : title.cx) + ScaledForDpi(12, dpi);
+            layout.columnLeft[column] + (sample.cx > title.cx ? sample.cx : title.cx) + ScaledForDpi(10, dpi);
     }
     return layout;
 }

@@ -39,7 +39,7 @@ constexpr int kAxisRefreshTurns = 10;  // the time axis moves on every 5 s even 
 constexpr int kMargin = 8;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
-constexpr int kDefaultWidth = 680;
+constexpr int kDefaultWidth = 720;  // the list's columns whole
 constexpr int kDefaultHeight = 560;
 constexpr int kOutageLines = 3;
 constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an accelerator
@@ -546,9 +546,16 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
         left = owned.left;
         top = owned.top;
     }
+    // Never larger than the screen's work area: at 200 % a small screen holds less than the size.
+    int width = ScaledForDpi(kDefaultWidth, dpi), height = ScaledForDpi(kDefaultHeight, dpi);
+    RECT work;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        width = std::min<int>(width, work.right - work.left);
+        height = std::min<int>(height, work.bottom - work.top);
+    }
     // The window takes the view at WM_NCCREATE; one it never took goes with the unique_ptr here.
     HWND window = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top,
-                                  ScaledForDpi(kDefaultWidth, dpi), ScaledForDpi(kDefaultHeight, dpi), nullptr, nullptr, instance, &view);
+                                  width, height, nullptr, nullptr, instance, &view);
     if (window == nullptr)
         return nullptr;
     ShowAtItsPlace(window);

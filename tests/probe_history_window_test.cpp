@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "common/dpi.h"
 #include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -444,7 +446,7 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
             EXPECT_EQ(place.left, row.left) << row.label;
             EXPECT_EQ(place.top, row.top) << row.label;
         } else {
-            EXPECT_EQ(place.right - place.left, 680) << row.label << ": the first size";
+            EXPECT_EQ(place.right - place.left, 720) << row.label << ": the first size";
         }
         CloseMainDialog();
     }
@@ -731,6 +733,142 @@ TEST_F(ProbeHistoryWindowTest, ResizedLargerAndSmallerItLaysOutAndDrawsWhole)
             SendMessageA(list, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
             EXPECT_GT(GetScrollPos(list, SB_HORZ), 0) << "scrolled to the last columns";
         }
+    }
+}
+
+// The width of text in the control's own font.
+int TextWidthOf(HWND control, const std::string &text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return extent.cx;
+}
+
+std::vector<std::string> Split(const std::string &text, const std::string &separator)
+{
+    std::vector<std::string> parts;
+    size_t begin = 0;
+    for (size_t at; (at = text.find(separator, begin)) != std::string::npos; begin = at + separator.size())
+        parts.push_back(text.substr(begin, at - begin));
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+// The window over the three runs at dpi: no control's text wider than the control, the lists'
+// columns whole at the size it opens with.
+void CheckTextsFit(int dpi)
+{
+    ThreeRuns runs;
+    runs.Write();
+    WriteSettings("[Special]\r\nHistorySpan=1\r\n");
+    OpenMainDialog();
+    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    DrainMessages();
+    HWND history = ProbeHistoryWindow();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(DpiOf(history), dpi) << "the prefix's LogPixels for this run";
+    RECT box;
+    GetWindowRect(history, &box);
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    const int width = std::min<int>(ScaledForDpi(720, dpi), work.right - work.left);
+    EXPECT_EQ(box.right - box.left, width) << "720 pixels at 96 dpi, as far as the screen holds them";
+    for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice}) {
+        HWND control = GetDlgItem(history, id);
+        RECT client;
+        GetClientRect(control, &client);
+        std::string text = ControlText(history, id);
+        if (id == kSpanChoice)
+            client.right -= GetSystemMetrics(SM_CXVSCROLL);  // the drop-down's arrow
+        if (id == kCopy || id == kSave || id == 7)  // the mnemonic's mark is not drawn
+            text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        std::vector<std::string> lines = Split(text, "\r\n");
+        for (const std::string &line : lines)
+            EXPECT_LE(TextWidthOf(control, line), client.right) << dpi << " dpi, control " << id << ": " << line;
+        TEXTMETRICA metrics;
+        HDC dc = GetDC(control);
+        HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+        GetTextMetricsA(dc, &metrics);
+        SelectObject(dc, before);
+        ReleaseDC(control, dc);
+        EXPECT_LE(static_cast<int>(lines.size()) * metrics.tmHeight, client.bottom) << "control " << id << ": every line";
+    }
+    // Every field of the rows within the list's columns, and the columns within the list.
+    for (int list : {kList, kOutages}) {
+        HWND control = GetDlgItem(history, list);
+        RECT client;
+        GetClientRect(control, &client);
+        int extent = static_cast<int>(SendMessageA(control, LB_GETHORIZONTALEXTENT, 0, 0));
+        if (dpi <= 144) {
+            EXPECT_LE(extent, client.right) << dpi << " dpi, list " << list << ": its columns whole at the first size";
+        } else if (extent > client.right) {
+            // At 200 % the screen is too small for them: the list scrolls to them.
+            SCROLLINFO sideways = {};
+            sideways.cbSize = sizeof sideways;
+            sideways.fMask = SIF_RANGE;
+            EXPECT_TRUE(GetScrollInfo(control, SB_HORZ, &sideways)) << dpi << " dpi, list " << list;
+            EXPECT_GE(sideways.nMax + 1, extent) << dpi << " dpi, list " << list << ": its last column reached";
+        }
+        for (const std::string &row : AllRows(history, list)) {
+            int fields = 0;
+            for (const std::string &field : Split(row, "\t"))
+                fields += TextWidthOf(control, field);
+            EXPECT_LE(fields, extent) << "list " << list << ": " << row;
+        }
+    }
+    CloseMainDialog();
+}
+
+// At 96, 144 and 192 dpi (the prefix's LogPixels, read by a program as it starts: so in further
+// runs of this test program) the window is laid out for the dpi: no control's text is wider than
+// the control, the lists' columns whole at the size it opens with.
+TEST_F(ProbeHistoryWindowTest, AtEachDpiNoTextIsWiderThanItsControl)
+{
+    char dpiRun[16] = {};
+    if (GetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", dpiRun, sizeof dpiRun) != 0) {
+        CheckTextsFit(atoi(dpiRun));
+        return;
+    }
+    CheckTextsFit(96);
+    for (DWORD dpi : {144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        // The first run: the registry at 144 dpi for the second run, put back after it.
+        HKEY desktop = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &desktop, nullptr),
+                  ERROR_SUCCESS);
+        DWORD before = 0, size = sizeof before, type = 0;
+        bool had = RegQueryValueExA(desktop, "LogPixels", nullptr, &type, reinterpret_cast<BYTE *>(&before), &size) ==
+                       ERROR_SUCCESS && type == REG_DWORD;
+        RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&dpi), sizeof dpi);
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        std::string command = std::string("\"") + self + "\" --gtest_filter=ProbeHistoryWindowTest.AtEachDpi*";
+        SetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", std::to_string(dpi).c_str());
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+        SetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", nullptr);
+        DWORD code = 1;
+        if (started) {
+            while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 120000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+                DrainMessages();
+            GetExitCodeProcess(process.hProcess, &code);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        if (had)
+            RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&before), sizeof before);
+        else
+            RegDeleteValueA(desktop, "LogPixels");
+        RegCloseKey(desktop);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(code, 0u) << "the run at " << dpi << " dpi found a text wider than its control (its output above)";
     }
 }
 
