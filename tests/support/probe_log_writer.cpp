@@ -35,33 +35,39 @@ bool Exists(const wchar_t *path) { return GetFileAttributesW(path) != INVALID_FI
 
 bool AppendProbeLogRows(const std::vector<ProbeLogRow> &rows, size_t cut)
 {
+    // The lines of one file go in one append: a month of rows is written in seconds.
+    std::wstring pending;
+    std::string text;
+    auto flush = [&] { return pending.empty() || text.empty() || Append(pending.c_str(), text.data(), text.size()); };
     for (size_t index = 0; index < rows.size(); ++index) {
         const ProbeLogRow &row = rows[index];
         wchar_t path[MAX_PATH];
         if (!FileOfMoment(row.record.when, path, MAX_PATH))
             return false;
         char line[600], utf8[1200];
-        if (!Exists(path)) {
-            FormatProbeLogHeader(line, sizeof line);
-            std::string header = line;
-            header += "\r\n";
-            if (!Append(path, header.data(), header.size()))
+        if (pending != path) {
+            if (!flush())
                 return false;
+            pending = path;
+            text.clear();
+            if (!Exists(path)) {
+                FormatProbeLogHeader(line, sizeof line);
+                text = line;
+                text += "\r\n";
+            }
         }
         char local[32];
         FormatLocalMoment(local, sizeof local, row.record.when);
         FormatProbeLogLine(line, sizeof line, row, local);
         if (!AnsiLineToUtf8(line, utf8, sizeof utf8))
             return false;
-        std::string text = utf8;
+        std::string whole = utf8;
         if (cut > 0 && index + 1 == rows.size())
-            text = text.substr(0, cut);
+            text += whole.substr(0, cut);
         else
-            text += "\r\n";
-        if (!Append(path, text.data(), text.size()))
-            return false;
+            text += whole + "\r\n";
     }
-    return true;
+    return flush();
 }
 
 bool AppendProbeLogBytes(uint64_t when, const std::string &bytes)
