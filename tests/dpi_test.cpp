@@ -33,6 +33,45 @@ TEST_F(AtTheDisplaysDpi, TheDisplayIsAtTheDpiOfTheRun)
     EXPECT_EQ(DpiOf(main), DpiOfTheRun());
 }
 
+// The check itself: a window of texts too wide for their controls, a control outside its window and
+// texts that fit, each found or passed as it should be.
+TEST_F(AtTheDisplaysDpi, TheCheckFindsWhatIsCut)
+{
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, App.instance, nullptr);
+    ASSERT_NE(window, nullptr);
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    struct Row {
+        const char *label;
+        const char *kind;
+        const char *text;
+        DWORD style;
+        int x, y, width, height;
+        bool cut;
+    } rows[] = {
+        {"a label on one line, too narrow", "STATIC", "Interval (Sec.)", SS_LEFTNOWORDWRAP, 0, 0, 20, 20, true},
+        {"a wrapped label, lines below its bottom", "STATIC", "one two three four", SS_LEFT, 0, 20, 40, 12, true},
+        {"a wrapped label with room", "STATIC", "one two", SS_LEFT, 0, 40, 200, 40, false},
+        {"a check box whose text runs under its box", "BUTTON", "Auto", BS_AUTOCHECKBOX, 0, 80, 30, 20, true},
+        {"a push button with room", "BUTTON", "OK", BS_PUSHBUTTON, 0, 100, 80, 24, false},
+        {"a field holding a long value", "EDIT", "123456789012345", ES_AUTOHSCROLL, 0, 130, 30, 20, true},
+        {"a control past the window's edge", "BUTTON", "", BS_PUSHBUTTON, 290, 150, 30, 20, true},
+    };
+    int id = 1;
+    for (const Row &row : rows) {
+        HWND control = CreateWindowExA(0, row.kind, row.text, WS_CHILD | WS_VISIBLE | row.style, row.x, row.y,
+                                       row.width, row.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
+                                       App.instance, nullptr);
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    std::string found = JoinedLines(TextsCut(window));
+    id = 1;
+    for (const Row &row : rows) {
+        std::string name = "control " + std::to_string(id++) + " (";
+        EXPECT_EQ(found.find(name) != std::string::npos, row.cut) << row.label << "\n" << found;
+    }
+    DestroyWindow(window);
+}
+
 TEST_F(AtTheDisplaysDpi, TheMainWindowShowsItsTextsWhole)
 {
     HWND main = OpenMainDialog();
