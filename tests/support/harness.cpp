@@ -326,3 +326,14 @@ void ProgramTest::TearDown()
     RestorePlatformSeams();
     InstallRecordingSeams();
 }
+
+BesideTheProgram::BesideTheProgram(const char *name, const std::string &bytes)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    path_ = self;
+    path_ = path_.substr(0, path_.find_last_of('\\') + 1) + name;
+    WriteFileBytes(path_, bytes);
+}
+
+BesideTheProgram::~BesideTheProgram() { DeleteFileA(path_.c_str()); }

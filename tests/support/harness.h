@@ -96,6 +96,19 @@ class ProbeCore;
 // reading, as the probe timer gives them: a longer gap between two ticks would be a sleep.
 void TicksUntil(ProbeCore &core, DWORD reading);
 
+// A file beside this test program, where the help viewer reads the program's own help file;
+// removed at the end.
+class BesideTheProgram {
+  public:
+    BesideTheProgram(const char *name, const std::string &bytes);
+    ~BesideTheProgram();
+    BesideTheProgram(const BesideTheProgram &) = delete;
+    BesideTheProgram &operator=(const BesideTheProgram &) = delete;
+
+  private:
+    std::string path_;
+};
+
 // Reads a control's text.
 std::string ControlText(HWND window, int id);
 bool IsShown(HWND window, int id);
