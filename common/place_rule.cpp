@@ -53,6 +53,21 @@ bool InWork(const Place &place, const Box &work)
            Within(place.top, place.height, work.top, work.bottom);
 }
 
+// Of four places, the one with the largest area that is at least leastWidth by leastHeight and
+// lies in the work area (the first of equals); null when none is.
+const Place *Largest(const Place (&places)[4], Wide leastWidth, Wide leastHeight, const Box &work)
+{
+    const Place *largest = nullptr;
+    for (const Place &place : places) {
+        if (place.width <= 0 || place.height <= 0 || place.width < leastWidth || place.height < leastHeight ||
+            !InWork(place, work))
+            continue;
+        if (largest == nullptr || place.width * place.height > largest->width * largest->height)
+            largest = &place;
+    }
+    return largest;
+}
+
 }  // namespace
 
 Box PlaceBeside(const Box &main, const Box &keep, Extent size, Extent least, const Box &work, LineUp lineUp)
@@ -74,6 +89,20 @@ Box PlaceBeside(const Box &main, const Box &keep, Extent size, Extent least, con
         return BoxOf(below);
     if (Within(above.top, h, work.top, work.bottom))
         return BoxOf(above);
+
+    // Beside, made smaller (no smaller than least) to the room of the side that leaves it the most.
+    const Wide leastWidth = AtLeastZero(least.width) < w ? AtLeastZero(least.width) : w;
+    const Wide leastHeight = AtLeastZero(least.height) < h ? AtLeastZero(least.height) : h;
+    const Wide besideRight = Wide{work.right} - main.right, besideLeft = Wide{main.left} - work.left;
+    const Wide besideBelow = Wide{work.bottom} - main.bottom, besideAbove = Wide{main.top} - work.top;
+    const Place narrower[] = {
+        {main.right, across, besideRight, h},
+        {work.left, across, besideLeft, h},
+        {along, main.bottom, w, besideBelow},
+        {along, work.top, w, besideAbove},
+    };
+    if (const Place *largest = Largest(narrower, leastWidth, leastHeight, work))
+        return BoxOf(*largest);
 
     // No side has room: over the main window, but never over its buttons.
     const Place over = {along, across, w, h};
@@ -98,8 +127,6 @@ Box PlaceBeside(const Box &main, const Box &keep, Extent size, Extent least, con
         return BoxOf(*best);
 
     // Made smaller, into the room beside the buttons.
-    const Wide leastWidth = AtLeastZero(least.width) < w ? AtLeastZero(least.width) : w;
-    const Wide leastHeight = AtLeastZero(least.height) < h ? AtLeastZero(least.height) : h;
     const Wide roomAbove = Wide{keep.top} - work.top, roomBelow = Wide{work.bottom} - keep.bottom;
     const Wide roomLeft = Wide{keep.left} - work.left, roomRight = Wide{work.right} - keep.right;
     const Place smaller[] = {
@@ -108,17 +135,6 @@ Box PlaceBeside(const Box &main, const Box &keep, Extent size, Extent least, con
         {work.left, across, roomLeft < w ? roomLeft : w, h},
         {keep.right, across, roomRight < w ? roomRight : w, h},
     };
-    Place chosen = over;
-    Wide largest = -1;
-    for (const Place &room : smaller) {
-        if (room.width <= 0 || room.height <= 0 || room.width < leastWidth || room.height < leastHeight ||
-            !InWork(room, work))
-            continue;
-        Wide area = room.width * room.height;
-        if (area > largest) {
-            chosen = room;
-            largest = area;
-        }
-    }
-    return BoxOf(chosen);
+    const Place *largest = Largest(smaller, leastWidth, leastHeight, work);
+    return BoxOf(largest != nullptr ? *largest : over);
 }

@@ -19,9 +19,11 @@ enum class LineUp { Edge, Centre };
 // within work (the work area of main's monitor):
 // - on the first side with room for it, right, left, below, above, lined up with main as lineUp
 //   says and moved along that side into the work area;
-// - where no side has room: over main (at its corner, or centred on it), moved into the work area
-//   and then off keep (the main window's buttons, which stay in view) by the shortest way up,
-//   down, left or right that stays in the work area;
+// - where no side has room for it at its size: beside main, made smaller, no smaller than least,
+//   to the room of the side that leaves it the largest;
+// - where no side has room even so: over main (at its corner, or centred on it), moved into the
+//   work area and then off keep (the main window's buttons, which stay in view) by the shortest
+//   way up, down, left or right that stays in the work area;
 // - where no such way has room at its size: made smaller, no smaller than least, to fill the work
 //   area above, below, left or right of keep, whichever leaves it the largest;
 // - a window that even so cannot leave keep in view stays over main, moved into the work area.

@@ -177,7 +177,7 @@ void OnNcDestroy(HWND) { FreeHelpTopics(Viewer.pages); }
 void PlaceBeside(HWND owner, HWND window)
 {
     const int dpi = DpiOf(window);
-    PlaceBesideWindow(window, owner, LineUp::Edge, SIZE{ScaledForDpi(320, dpi), ScaledForDpi(240, dpi)});
+    PlaceBesideWindow(window, owner, LineUp::Edge, SIZE{ScaledForDpi(400, dpi), ScaledForDpi(300, dpi)});
 }
 
 LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

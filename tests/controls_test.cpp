@@ -443,6 +443,21 @@ TEST(HelpFile, TheTipAndSleepHaveTheirTopics)
     }
 }
 
+// The help says every key, in a topic of its own named in the contents.
+TEST(HelpFile, TheShippedFileHasAKeyboardTopic)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 1u);
+    EXPECT_NE(topics[0].body.find("\r\n  Keyboard - "), std::string::npos) << "listed in the contents";
+    std::string body;
+    for (const TopicText &topic : topics)
+        if (topic.title == "Keyboard")
+            body = topic.body;
+    for (const char *said : {"Alt+G", "Alt+S", "Alt+X", "Alt+H", "F1", "Alt+Space", "Alt+Tab", "Shift+Tab"})
+        EXPECT_NE(body.find(said), std::string::npos) << said;
+}
+
 // Every system-menu item has its topic, named in the contents, and its [Special] keys are listed.
 TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
 {

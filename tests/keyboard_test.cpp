@@ -300,3 +300,4 @@ TEST_F(KeyboardTest, TheRestartWarningIsAWindowOfItsOwnForTheTaskSwitcher)
     EXPECT_NE(GetFocus(), GetDlgItem(warning, IDC_RESTARTWARN_NOW)) << "shown without taking the keyboard";
     WithdrawRestartWarning();
 }
+

@@ -51,7 +51,7 @@ struct Opened {
     Extent size, least;
     LineUp lineUp;
 };
-constexpr Opened kHelp = {{560, 400}, {560, 400}, LineUp::Edge};
+constexpr Opened kHelp = {{560, 400}, {400, 300}, LineUp::Edge};
 constexpr Opened kHistory = {{680, 520}, {480, 360}, LineUp::Edge};
 constexpr Opened kOptions = {{350, 275}, {350, 275}, LineUp::Centre};
 constexpr Opened kWarning = {{352, 190}, {352, 190}, LineUp::Centre};
@@ -86,6 +86,11 @@ TEST(PlaceBeside, TheFirstSideWithRoomElseOffTheButtons)
          Expect::Right, {1206, 402, 1206 + 350, 402 + 275}},
         {"1920x1080, main centred, history: right at its size", kWide, CentredOn(kWide), kHistory, Expect::Right,
          {1206, 396, 1206 + 680, 396 + 520}},
+        {"1680x1050, a wider help: beside on the right, made narrower to the room there", {0, 0, 1680, 1050},
+         CentredOn({0, 0, 1680, 1050}), {{600, 400}, {400, 300}, LineUp::Edge}, Expect::Right,
+         {1086, 381, 1680, 781}},
+        {"1024x768, main at the left edge, history: right, made narrower (more room than below)", kSmall,
+         MainWindowAt(0, 100), kHistory, Expect::Right, {492, 100, 1024, 620}},
         {"1920x1080, main at the right edge: left", kWide, MainWindowAt(1920 - 492, 300), kHelp, Expect::Left,
          {1428 - 560, 300, 1428, 700}},
         {"1024x768, main at the right edge: left", kSmall, MainWindowAt(1024 - 492, 100), kOptions, Expect::Left,
@@ -100,8 +105,10 @@ TEST(PlaceBeside, TheFirstSideWithRoomElseOffTheButtons)
          MainWindowAt(1920 - 492, 1080 - 100), kHistory, Expect::Left, {748, 560, 1428, 1080}},
         {"taskbar on the left, main against it: right", {60, 0, 1920, 1080}, MainWindowAt(60, 400), kHelp,
          Expect::Right, {552, 400, 552 + 560, 800}},
-        {"taskbar on the left, 1024x768: help off the buttons, clear of the taskbar", {60, 0, 1024, 768},
-         MainWindowAt(60, 240), kHelp, Expect::OffButtons, {60, 81, 60 + 560, 481}},
+        {"taskbar on the left, 1024x768: help right of the main window, made narrower", {60, 0, 1024, 768},
+         MainWindowAt(60, 240), kHelp, Expect::Right, {552, 240, 1024, 640}},
+        {"taskbar on the left, 1024x768, options: right, centred on the main window", {60, 0, 1024, 768},
+         MainWindowAt(60, 240), kOptions, Expect::Right, {552, 246, 552 + 350, 246 + 275}},
         {"taskbar on the top, main against it: below", {0, 40, 1024, 768}, MainWindowAt(266, 40), kHelp,
          Expect::Below, {266, 328, 266 + 560, 728}},
         {"taskbar on the top, 1024x768: history made lower, under the taskbar", {0, 40, 1024, 768},
@@ -151,11 +158,11 @@ TEST(PlaceBeside, AWindowThatCannotLeaveTheButtonsInViewStaysInTheWorkArea)
         {"as tall as the work area, of a fixed size: over the main window, moved in", kSmall, CentredOn(kSmall),
          {600, 768}, {600, 768}, {266, 0, 866, 768}},
         {"as tall, but may be smaller: the largest room, left of the buttons (not the 600x481 above)", kSmall,
-         CentredOn(kSmall), {600, 768}, {300, 200}, {0, 0, 389, 768}},
-        {"may be lower: the room above the buttons", kSmall, CentredOn(kSmall), {600, 768}, {400, 200},
+         CentredOn(kSmall), {600, 768}, {300, 300}, {0, 0, 389, 768}},
+        {"may be lower: the room above the buttons", kSmall, CentredOn(kSmall), {600, 768}, {400, 300},
          {266, 0, 866, 481}},
         {"may be narrower, not lower: the room left of the buttons", {0, 0, 1024, 600}, MainWindowAt(500, 300),
-         {700, 600}, {300, 560}, {0, 0, 623, 600}},
+         {700, 600}, {510, 560}, {0, 0, 623, 600}},
         {"larger, on a work area off the origin", {60, 40, 1024, 768}, MainWindowAt(60, 40), {2000, 2000},
          {2000, 2000}, {60, 40, 2060, 2040}},
     };
