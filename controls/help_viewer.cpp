@@ -10,6 +10,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "common/window_place.h"
 #include "common/window_class.h"
 #include "controls/help_topics.h"
 
@@ -223,39 +224,13 @@ void OnNcDestroy(HWND)
     Viewer.font = nullptr;
 }
 
-// The first opening stands beside the owner: to its right when that fits the work area, else to
-// its left, else on the side with more room, as far out as the work area lets it.
+// The first opening stands beside the owner, on its monitor, as the program's other windows do;
+// where only a smaller viewer leaves the owner's buttons in view, it opens smaller, down to a size
+// that still shows the topics and a few lines of text.
 void PlaceBeside(HWND owner, HWND window)
 {
-    RECT main;
-    if (owner == nullptr || !GetWindowRect(owner, &main))
-        return;
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
-    const RECT &work = monitor.rcWork;
-    RECT own;
-    GetWindowRect(window, &own);
-    int width = own.right - own.left;
-    int height = own.bottom - own.top;
-    int left;
-    if (main.right + width <= work.right)
-        left = main.right;
-    else if (main.left - width >= work.left)
-        left = main.left - width;
-    else if (work.right - main.right >= main.left - work.left)
-        left = work.right - width;
-    else
-        left = work.left;
-    if (left < work.left)
-        left = work.left;
-    int top = main.top;
-    if (top + height > work.bottom)
-        top = work.bottom - height;
-    if (top < work.top)
-        top = work.top;
-    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int dpi = DpiOf(window);
+    PlaceBesideWindow(window, owner, LineUp::Edge, SIZE{ScaledForDpi(400, dpi), ScaledForDpi(300, dpi)});
 }
 
 LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -406,6 +406,21 @@ TEST(HelpFile, TheTipAndSleepHaveTheirTopics)
     }
 }
 
+// The help says every key, in a topic of its own named in the contents.
+TEST(HelpFile, TheShippedFileHasAKeyboardTopic)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 1u);
+    EXPECT_NE(topics[0].body.find("\r\n  Keyboard - "), std::string::npos) << "listed in the contents";
+    std::string body;
+    for (const TopicText &topic : topics)
+        if (topic.title == "Keyboard")
+            body = topic.body;
+    for (const char *said : {"Alt+G", "Alt+S", "Alt+X", "Alt+H", "F1", "Alt+Space", "Alt+Tab", "Shift+Tab"})
+        EXPECT_NE(body.find(said), std::string::npos) << said;
+}
+
 // Every system-menu item has its topic, named in the contents, and its [Special] keys are listed.
 TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
 {
@@ -541,30 +556,37 @@ TEST_F(ControlsTest, HelpOpensBesideItsOwner)
     FileBesideTheProgram help("BESIDE.HLP", "= Contents\r\nWelcome\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "BESIDE.HLP", HELP_QUIT)) << "no place kept from before";
     const RECT work = WorkArea();
-    const int workWidth = work.right - work.left;
-    enum Side { Right, Left, Inside };
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    // The viewer is 560 x 400: beside the owner where a side has room, right, left, below, above;
+    // else over it, moved into the work area.
+    enum Side { Right, Left, Below, Above, Over };
     struct Row {
         const char *label;
-        int left, width;
+        int left, top, width, height;
         Side side;
     } rows[] = {
-        {"room on the right", 10, 200, Right},
-        {"room only on the left", workWidth - 210, 200, Left},
-        {"room on neither side", 60, workWidth - 120, Inside},
+        {"room on the right", 10, 20, 200, 150, Right},
+        {"room only on the left", workWidth - 210, 20, 200, 150, Left},
+        {"room below only", 60, 20, workWidth - 120, 150, Below},
+        {"room above only", 60, workHeight - 170, workWidth - 120, 150, Above},
+        {"room on no side", 60, 200, workWidth - 120, workHeight - 400, Over},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        HWND owner = OwnerAt(work.left + row.left, work.top + 20, row.width, 150);
+        HWND owner = OwnerAt(work.left + row.left, work.top + row.top, row.width, row.height);
         ASSERT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_CONTENTS));
         RECT viewer = RectOf(HelpViewerWindow());
         RECT main = RectOf(owner);
-        EXPECT_EQ(viewer.top, main.top);
         EXPECT_GE(viewer.left, work.left);
         EXPECT_LE(viewer.right, work.right);
-        if (row.side == Right) {
-            EXPECT_EQ(viewer.left, main.right);
-        } else if (row.side == Left) {
-            EXPECT_EQ(viewer.right, main.left);
+        EXPECT_GE(viewer.top, work.top);
+        EXPECT_LE(viewer.bottom, work.bottom);
+        switch (row.side) {
+        case Right: EXPECT_EQ(viewer.left, main.right); EXPECT_EQ(viewer.top, main.top); break;
+        case Left: EXPECT_EQ(viewer.right, main.left); EXPECT_EQ(viewer.top, main.top); break;
+        case Below: EXPECT_EQ(viewer.top, main.bottom); EXPECT_EQ(viewer.left, main.left); break;
+        case Above: EXPECT_EQ(viewer.bottom, main.top); EXPECT_EQ(viewer.left, main.left); break;
+        case Over: EXPECT_EQ(viewer.left, main.left); EXPECT_EQ(viewer.top, main.top); break;
         }
         EXPECT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_QUIT));
         DestroyWindow(owner);
@@ -606,12 +628,13 @@ TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
     ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
     EXPECT_EQ(RectOf(HelpViewerWindow()).left, work.left + 30);
 
-    // After HELP_QUIT the viewer opens beside the main window again.
+    // After HELP_QUIT the viewer opens beside the main window again, clear of its buttons.
     EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
     ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
     RECT beside = RectOf(HelpViewerWindow());
     EXPECT_EQ(beside.right - beside.left, 560) << "its size and place were forgotten";
-    EXPECT_EQ(beside.top, RectOf(dialog).top);
+    RECT go = RectOf(GetDlgItem(dialog, IDC_TETHER_GO)), shared;
+    EXPECT_FALSE(IntersectRect(&shared, &beside, &go)) << "Go stays in view";
     EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
 }
 

@@ -368,7 +368,7 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
             seen.caption = text;
             seen.owner = GetWindow(open, GW_OWNER);
             seen.mainEnabled = IsWindowEnabled(App.MainWindow) != FALSE;
-            seen.focusOnOk = GetFocus() == GetDlgItem(open, IDOK);
+            seen.focusId = GetFocus() != nullptr && IsChild(open, GetFocus()) ? GetDlgCtrlID(GetFocus()) : 0;
             StartProbeTraffic();
             return false;
         }

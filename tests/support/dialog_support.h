@@ -93,7 +93,7 @@ struct ModalOpening {
     std::string caption;
     HWND owner = nullptr;
     bool mainEnabled = true;  // the main window while the dialog was open
-    bool focusOnOk = false;
+    int focusId = 0;  // the control with the keyboard focus as it opened
 };
 ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
 

@@ -337,3 +337,5 @@ void ProgramTest::TearDown()
     RestorePlatformSeams();
     InstallRecordingSeams();
 }
+
+

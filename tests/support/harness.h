@@ -108,6 +108,7 @@ class ProbeCore;
 // reading, as the probe timer gives them: a longer gap between two ticks would be a sleep.
 void TicksUntil(ProbeCore &core, DWORD reading);
 
+
 // Reads a control's text.
 std::string ControlText(HWND window, int id);
 bool IsShown(HWND window, int id);
