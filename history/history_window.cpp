@@ -539,13 +539,7 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
     view->settings = &settings;
     ACCEL copy = {FCONTROL | FVIRTKEY, 'C', kCopy};
     view->accelerators.reset(CreateAcceleratorTableA(&copy, 1));
-    int left = CW_USEDEFAULT, top = CW_USEDEFAULT;
     const int dpi = DpiOf(owner);
-    RECT owned;
-    if (owner != nullptr && GetWindowRect(owner, &owned)) {
-        left = owned.left;
-        top = owned.top;
-    }
     // Never larger than the screen's work area: at 200 % a small screen holds less than the size.
     int width = ScaledForDpi(kDefaultWidth, dpi), height = ScaledForDpi(kDefaultHeight, dpi);
     RECT work;
@@ -554,10 +548,11 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
         height = std::min<int>(height, work.bottom - work.top);
     }
     // The window takes the view at WM_NCCREATE; one it never took goes with the unique_ptr here.
-    HWND window = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top,
-                                  width, height, nullptr, nullptr, instance, &view);
+    HWND window = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, width, height, nullptr, nullptr, instance, &view);
     if (window == nullptr)
         return nullptr;
+    PlaceHistoryBeside(window, owner);
     ShowAtItsPlace(window);
     SetForegroundWindow(window);
     return window;

@@ -24,6 +24,7 @@
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
 #include "tests/support/probe_log_writer.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     HMENU menu = GetSystemMenu(window, FALSE);
     char text[64] = {};
     GetMenuStringA(menu, IDM_TETHER_HISTORY, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "Probe History");
+    EXPECT_STREQ(text, "Probe &History...");
 
     HWND history = Open();
     ASSERT_NE(history, nullptr);
@@ -771,6 +772,8 @@ void CheckTextsFit(int dpi)
     HWND history = ProbeHistoryWindow();
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(DpiOf(history), dpi) << "the prefix's LogPixels for this run";
+    const std::vector<std::string> cut = TextsCut(history);
+    EXPECT_TRUE(cut.empty()) << dpi << " dpi:\n" << JoinedLines(cut);
     RECT box;
     GetWindowRect(history, &box);
     RECT work;
