@@ -5,7 +5,7 @@
 
 // The smallest the window can be made; a kept size below it is none.
 constexpr int kHistoryMinWidth = 480;
-constexpr int kHistoryMinHeight = 420;
+constexpr int kHistoryMinHeight = 360;
 
 // The kept place, when there is one and its caption can be reached: at least 100 pixels of the
 // caption's strip, its whole height, on one screen's work area (not under the taskbar, not off the
