@@ -87,6 +87,9 @@ void OnGo(MainWindowState &main)
     if (main.settings.GoMin < 1)
         MinimiseAtGo(window);
 
+    char added[300];
+    if (AddHostAtGo(window, added, sizeof added))
+        main.core.ReportStatus(added, false);
     SaveDefaultSettings(main);
 }
 
