@@ -1292,9 +1292,11 @@ class StartWithWindowsTest : public MainWindowTest {
 TEST_F(StartWithWindowsTest, TheItemShowsAndChangesWhatTheRunKeyHolds)
 {
     const std::string ours = "\"" + ThisProgram() + "\" /tray";
-    char command[MAX_PATH + 16];
-    ASSERT_TRUE(StartWithWindowsCommand(command, sizeof command));
-    EXPECT_EQ(command, ours);
+    wchar_t command[MAX_PATH + 16];
+    ASSERT_TRUE(StartWithWindowsCommand(command, MAX_PATH + 16));
+    char shown[MAX_PATH * 2 + 16] = {};
+    WideCharToMultiByte(CP_ACP, 0, command, -1, shown, sizeof shown, nullptr, nullptr);
+    EXPECT_EQ(shown, ours);
 
     struct Case {
         const char *label;
