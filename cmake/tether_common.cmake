@@ -14,6 +14,7 @@ set(TETHER_RULE_SOURCES
   controls/help_topics.cpp
   app/switches.cpp
   probe/probe_history.cpp
+  probe/probe_log.cpp
 )
 
 # The program's own code, and the layers it shares with the tests, are built lean: no exceptions or

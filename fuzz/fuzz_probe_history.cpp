@@ -1,12 +1,14 @@
 // The probe history's rules: the rows of the list and the saved file (fields never written past, cut
 // as a field holds them, and read back whole by a CSV or tab reader), and the session's figures over
-// any series of outcomes and round trips, past the ring's wrap.
+// any series of outcomes and round trips, past the ring's wrap; and the probe log's lines, read back
+// as written and any bytes read without a read past the line.
 #include "fuzz/fuzz_support.h"
 
 #include <memory>
 
 #include "common/text_rules.h"
 #include "probe/probe_history.h"
+#include "probe/probe_log.h"
 
 namespace {
 
@@ -138,5 +140,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(figures.minimum <= figures.average && figures.average <= figures.maximum);
     char line[300];
     FUZZ_CHECK(FormatProbeFigures(line, sizeof line, figures) == strlen(line));
+
+    // The log: a row written is read back as it was (a host that itself begins with the guard's '
+    // before a formula's first character cannot be told from a guarded one).
+    ProbeLogRow row;
+    row.kind = static_cast<ProbeLogKind>(in.ConsumeIntegralInRange<uint8_t>(0, 5));
+    row.record = record;
+    row.record.when = in.ConsumeIntegralInRange<uint64_t>(0, 2650467743999999999ULL);  // to 9999-12-31
+    row.record.service = static_cast<uint8_t>(record.service % 7);
+    row.record.outcome = static_cast<ProbeOutcome>(static_cast<uint8_t>(record.outcome) % 7);
+    if (row.record.roundTrip < -1)
+        row.record.roundTrip = -1;
+    char logLine[400];
+    size_t logLength = FormatProbeLogLine(logLine, sizeof logLine, row, "2026-12-26 06:03:10");
+    ProbeLogRow read;
+    if (!(host.size() > 1 && host[0] == '\'' && strchr("=+-@\t\r", host[1]) != nullptr)) {
+        FUZZ_CHECK(ParseProbeLogLine(logLine, logLength, &read));
+        FUZZ_CHECK(read.kind == row.kind && read.record.when / 10000 == row.record.when / 10000);
+        if (row.kind == ProbeLogKind::Probe)
+            FUZZ_CHECK(strcmp(read.record.host, row.record.host) == 0 && read.record.code == row.record.code &&
+                       read.record.roundTrip == row.record.roundTrip && read.record.outcome == row.record.outcome);
+    }
+    std::string bytes = in.ConsumeRemainingBytesAsString();
+    std::vector<char> exact(bytes.begin(), bytes.end());
+    if (ParseProbeLogLine(exact.data(), exact.size(), &read))
+        FUZZ_CHECK(read.record.host[sizeof read.record.host - 1] == '\0');
     return 0;
 }

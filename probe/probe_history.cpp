@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text_rules.h"
+#include "probe/row_writer.h"
 #include "probe/service_table.h"
 
 namespace {
@@ -14,60 +15,6 @@ uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
 {
     return static_cast<uint32_t>((numerator * 2 + denominator) / (denominator * 2));
 }
-
-// Appends one field of a row, with the separator before it unless it is the first.
-// A spreadsheet takes a cell that begins so for a formula and runs it (a host named
-// "=cmd|' /C calc'!A0"); a leading ' makes it text.
-bool StartsAsFormula(const char *text) { return text[0] != '\0' && strchr("=+-@\t\r", text[0]) != nullptr; }
-
-class RowWriter {
-  public:
-    RowWriter(char *out, size_t size, char separator, RowUse use)
-        : out_(out), size_(size), separator_(separator), use_(use)
-    {
-        if (size_ > 0)
-            out_[0] = '\0';
-    }
-    void Field(const char *text)
-    {
-        if (!first_)
-            Put(separator_);
-        first_ = false;
-        if (text == nullptr)
-            text = "";
-        bool quoted = separator_ == ',' && strpbrk(text, ",\"\r\n") != nullptr;
-        if (quoted)
-            Put('"');
-        if (use_ == RowUse::Cells && StartsAsFormula(text))
-            Put('\'');
-        for (const char *c = text; *c != '\0'; ++c) {
-            if (quoted && *c == '"')
-                Put('"');
-            if (separator_ != ',' && (*c == separator_ || *c == '\r' || *c == '\n'))
-                Put(' ');
-            else
-                Put(*c);
-        }
-        if (quoted)
-            Put('"');
-    }
-    size_t Length() const { return length_; }
-
-  private:
-    void Put(char c)
-    {
-        if (length_ + 1 >= size_)
-            return;  // cut at the field
-        out_[length_++] = c;
-        out_[length_] = '\0';
-    }
-    char *out_;
-    size_t size_;
-    char separator_;
-    RowUse use_;
-    size_t length_ = 0;
-    bool first_ = true;
-};
 
 }  // namespace
 

@@ -50,6 +50,18 @@ bool FileExists(const std::wstring &path);
 // A wide text in the code page, as the program shows it ("?" for what the code page lacks).
 std::string InCodePage(const std::wstring &text);
 
+// A file beside the test program (where the program reads its help file) for as long as it lives.
+class FileBesideTheProgram {
+  public:
+    FileBesideTheProgram(const char *name, const std::string &bytes);
+    ~FileBesideTheProgram();
+    FileBesideTheProgram(const FileBesideTheProgram &) = delete;
+    FileBesideTheProgram &operator=(const FileBesideTheProgram &) = delete;
+
+  private:
+    std::string path_;
+};
+
 // Makes and enters an empty folder of the test's own; returns its path.
 std::string EnterTestDirectory(const std::string &name);
 

@@ -1,0 +1,81 @@
+// The probe log: every probe of every run, one file a day, so that the history reaches back past
+// the program's start; and the outages read from a series of probes, live or from the log.
+// The lines here are in the program's code page; probe/probe_log_files.h keeps them in UTF-8.
+// No Windows headers: these build natively too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "probe/probe_history.h"
+
+// What a row of the log tells: a probe as it closed, or a moment that explains a gap between
+// probes (the program started, Go, Stop, the computer went to sleep or woke).
+enum class ProbeLogKind : uint8_t { Probe, Started, Go, Stop, Sleep, Wake };
+
+struct ProbeLogRow {
+    ProbeLogKind kind = ProbeLogKind::Probe;
+    // record.when is every row's moment (UTC, a FILETIME's 100 ns steps); the other fields are a
+    // probe's only (a moment's row has no host, service, code or round trip).
+    ProbeRecord record;
+};
+
+// A row's outcome as the log writes it: the probe's outcome, or "started", "go", "stop", "sleep",
+// "wake".
+const char *ProbeLogOutcomeText(const ProbeLogRow &row);
+
+// The header line, without a line end.
+size_t FormatProbeLogHeader(char *out, size_t size);
+
+// One row as a CSV line without a line end: start (UTC), start (local), host, service, outcome,
+// code, round trip (ms); quoted as Save... quotes, with the formula guard. localText is the row's
+// moment in the writer's local time, "YYYY-MM-DD hh:mm:ss".
+size_t FormatProbeLogLine(char *out, size_t size, const ProbeLogRow &row, const char *localText);
+
+// A line read back (without its line end). False for the header, an empty line, a line cut short
+// when the writer died in it, or any line the log does not write: such lines are skipped.
+bool ParseProbeLogLine(const char *line, size_t length, ProbeLogRow *row);
+
+// "YYYY-MM-DD hh:mm:ss.mmm" of a FILETIME's 100 ns steps, as the clock in it reads (no zone).
+size_t FormatFileTimeTicks(char *out, size_t size, uint64_t ticks);
+// The file of a day: "YYYY-MM-DD.csv".
+size_t FormatProbeLogFileName(char *out, size_t size, int year, int month, int day);
+// True for a file name FormatProbeLogFileName makes, with its date.
+bool ParseProbeLogFileName(const char *name, int *year, int *month, int *day);
+// Days since 1601-01-01 of a date (the FILETIME epoch), for counting days between file names.
+int64_t DayNumberOf(int year, int month, int day);
+
+// Outages as probes close: an outage begins at the first of at least `after` failed probes in a
+// row and ends at the next probe that connects. A stopped probe changes nothing. A sleep, a Stop,
+// a Go or the program's start breaks the row: the failures before it do not count with those
+// after it, and an outage open at it ends there without being told as the link coming back.
+class OutageTracker {
+  public:
+    enum class Change { None, Began, Ended };
+
+    explicit OutageTracker(uint32_t after = 3) { SetThreshold(after); }
+    // Failed probes in a row that make an outage; below 1 counts as 1.
+    void SetThreshold(uint32_t after) { after_ = after < 1 ? 1 : after; }
+    uint32_t Threshold() const { return after_; }
+
+    // Began: this probe made the row long enough; Ended: this probe connected after an outage.
+    Change Add(const ProbeRecord &probe);
+    // A moment that breaks the row at when; true when an outage was open (it ends at when).
+    bool Break(uint64_t when);
+
+    bool Down() const { return down_; }
+    // The latest row of failures (the open or just ended outage): its first failed probe's start,
+    // the failed probes in it, the first one's Winsock code, and after an outage ended, when.
+    uint64_t Since() const { return since_; }
+    uint32_t Failed() const { return failed_; }
+    int32_t FirstCode() const { return firstCode_; }
+    uint64_t EndedAt() const { return endedAt_; }
+
+  private:
+    uint32_t after_ = 3;
+    bool down_ = false;
+    bool inRow_ = false;   // the last probe failed
+    uint32_t failed_ = 0;  // failed probes in the latest row
+    uint64_t since_ = 0;
+    int32_t firstCode_ = 0;
+    uint64_t endedAt_ = 0;
+};

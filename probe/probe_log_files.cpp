@@ -1,0 +1,136 @@
+#include "probe/probe_log_files.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "common/file_time.h"
+#include "common/text_rules.h"
+#include "probe/probe_log.h"
+
+namespace {
+
+bool JoinWide(wchar_t *out, size_t size, const wchar_t *folder, const wchar_t *name)
+{
+    size_t folderLength = wcslen(folder), nameLength = wcslen(name);
+    bool slash = folderLength > 0 && folder[folderLength - 1] != L'\\';
+    size_t length = folderLength + (slash ? 1 : 0) + nameLength;
+    if (out == nullptr || length + 1 > size)
+        return false;
+    wmemcpy(out, folder, folderLength);
+    if (slash)
+        out[folderLength] = L'\\';
+    wmemcpy(out + folderLength + (slash ? 1 : 0), name, nameLength);
+    out[length] = L'\0';
+    return true;
+}
+
+bool IsFolder(const wchar_t *path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool MakeFolder(const wchar_t *path) { return CreateDirectoryW(path, nullptr) || IsFolder(path); }
+
+bool LocalTimeOf(uint64_t when, SYSTEMTIME &local)
+{
+    const FILETIME utc = FileTimeFromTicks(when);
+    SYSTEMTIME universal;
+    return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
+}
+
+}  // namespace
+
+bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
+{
+    if (out == nullptr || size == 0)
+        return false;
+    out[0] = L'\0';
+    wchar_t base[MAX_PATH];
+    int flags = CSIDL_LOCAL_APPDATA | (make ? CSIDL_FLAG_CREATE : 0);
+    if (SHGetFolderPathW(nullptr, flags, nullptr, SHGFP_TYPE_CURRENT, base) != S_OK || base[0] == L'\0')
+        return false;
+    wchar_t program[MAX_PATH];
+    wchar_t folder[MAX_PATH];
+    if (!JoinWide(program, MAX_PATH, base, L"TetherPro32") || !JoinWide(folder, MAX_PATH, program, L"history"))
+        return false;
+    if (make && !(MakeFolder(program) && MakeFolder(folder)))
+        return false;
+    if (!make && !IsFolder(folder))
+        return false;
+    if (!JoinWide(out, size, folder, L""))
+        return false;
+    size_t length = wcslen(out);
+    if (length > 0 && out[length - 1] == L'\\')
+        out[length - 1] = L'\0';  // the folder as named, without the join's slash
+    return true;
+}
+
+bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int year, int month, int day)
+{
+    char name[32];
+    FormatProbeLogFileName(name, sizeof name, year, month, day);
+    wchar_t wideName[32];
+    size_t i = 0;
+    for (; name[i] != '\0' && i + 1 < sizeof wideName / sizeof wideName[0]; ++i)
+        wideName[i] = static_cast<wchar_t>(name[i]);
+    wideName[i] = L'\0';
+    return folder != nullptr && JoinWide(out, size, folder, wideName);
+}
+
+bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
+{
+    SYSTEMTIME local;
+    if (!LocalTimeOf(when, local))
+        return false;
+    *year = local.wYear;
+    *month = local.wMonth;
+    *day = local.wDay;
+    return true;
+}
+
+void FormatLocalMoment(char *out, size_t size, uint64_t when)
+{
+    SYSTEMTIME local;
+    if (!LocalTimeOf(when, local)) {
+        CopyText(out, size, "");
+        return;
+    }
+    FormatText(out, size, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
+               local.wMinute, local.wSecond);
+}
+
+namespace {
+
+bool Convert(UINT from, UINT to, const char *line, int length, char *out, size_t size)
+{
+    if (out == nullptr || size == 0)
+        return false;
+    out[0] = '\0';
+    if (length == 0)
+        return true;
+    wchar_t wide[1024];
+    int wideLength = MultiByteToWideChar(from, 0, line, length, wide, static_cast<int>(sizeof wide / sizeof wide[0]));
+    if (wideLength <= 0)
+        return false;
+    int written = WideCharToMultiByte(to, 0, wide, wideLength, out, static_cast<int>(size - 1), nullptr, nullptr);
+    if (written <= 0) {
+        out[0] = '\0';
+        return false;
+    }
+    out[written] = '\0';
+    return true;
+}
+
+}  // namespace
+
+bool AnsiLineToUtf8(const char *line, char *out, size_t size)
+{
+    return line != nullptr && Convert(CP_ACP, CP_UTF8, line, static_cast<int>(strlen(line)), out, size);
+}
+
+bool Utf8LineToAnsi(const char *line, size_t length, char *out, size_t size)
+{
+    return line != nullptr && length < 4096 && Convert(CP_UTF8, CP_ACP, line, static_cast<int>(length), out, size);
+}

@@ -1,0 +1,27 @@
+// Where the probe log's files are and how their lines are kept: %LOCALAPPDATA%\TetherPro32\history,
+// one file a day named by the local date, "YYYY-MM-DD.csv". The lines are made and read in the
+// program's ANSI code page (as every text of it); the files hold them in UTF-8, so a host typed on
+// one code page reads the same on another. Paths are wide: a profile folder may have a name the
+// code page cannot write.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The log's folder, made (with the program's folder above it) when make is set and it is missing.
+// False when there is no such folder to use.
+bool ProbeLogFolder(wchar_t *out, size_t size, bool make);
+
+// The file of a local date inside folder.
+bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int year, int month, int day);
+
+// The local date a moment (UTC, a FILETIME's 100 ns steps) falls on, with the time zone's rule
+// for that date (summer time included). False beyond what the system can tell.
+bool LocalDateOf(uint64_t when, int *year, int *month, int *day);
+// "YYYY-MM-DD hh:mm:ss" of a moment in local time, with the same rule; empty when it cannot be told.
+void FormatLocalMoment(char *out, size_t size, uint64_t when);
+
+// A line between the code page and UTF-8; false (out empty) when it does not fit out.
+bool AnsiLineToUtf8(const char *line, char *out, size_t size);
+bool Utf8LineToAnsi(const char *line, size_t length, char *out, size_t size);
