@@ -89,7 +89,13 @@ void OnGo(MainWindowState &main)
     if (main.settings.GoMin < 1)
         MinimiseAtGo(window);
 
+    char added[300];
+    if (AddHostAtGo(window, added, sizeof added))
+        main.core.ReportStatus(added, false);
     SaveDefaultSettings(main);
+    char unsaved[MAX_PATH * 2 + 300];
+    if (SettingsWriteFault(unsaved, sizeof unsaved))
+        main.core.ReportStatus(unsaved, main.settings.LogErrors != 0);
 }
 
 // Stop while stopped (pressed again, or posted twice for one failure, or by a second start) does

@@ -375,10 +375,11 @@ class TimingSide final : public ProbeFrontEnd {
 class TimingFiles final : public ProbeRecords {
   public:
     explicit TimingFiles(ProbeRecords &real) : real_(real) {}
-    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override
+    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                         size_t refusalSize) override
     {
         Timed t(Meters[kReport], false);
-        real_.AppendLogRecord(title, message, localAddress);
+        return real_.AppendLogRecord(title, message, localAddress, refusal, refusalSize);
     }
     bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
     {

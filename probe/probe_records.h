@@ -7,8 +7,11 @@
 class ProbeRecords {
   public:
     // Appends a record of title (the title as the report before this one left it), message and
-    // localAddress to the error log.
-    virtual void AppendLogRecord(const char *title, const char *message, const char *localAddress) = 0;
+    // localAddress to the error log. The first append that finds no log to write returns true with
+    // the words to report in refusal; the appends after it say nothing of it until the log is
+    // written again or cleared.
+    virtual bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                                 size_t refusalSize) = 0;
     // Rewrites the IP file with localAddress. The first rewrite that finds the file's path refused
     // returns true with the words to report in refusal; the rewrites after it say nothing of it
     // until the file is written again or the log is cleared.

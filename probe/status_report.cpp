@@ -20,10 +20,16 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     bool refused = false;
     if (strstr(LocalAddress, "Unknown") == nullptr)
         refused = records_->RewriteIpFile(LocalAddress, refusal, sizeof refusal);
-    if (log)
-        records_->AppendLogRecord(Title, message, LocalAddress);
+    char logRefusal[kRefusalWidth] = {};
+    bool logRefused = log && records_->AppendLogRecord(Title, message, LocalAddress, logRefusal, sizeof logRefusal);
     FormatWindowTitle(Title, sizeof Title, kProgramTitle, OnlineTime, LocalAddress);
     front_->ShowTitle(Title);
-    if (refused)
+    // Results shows one message: a refusal of both files is said in one.
+    if (logRefused) {
+        char both[kRefusalWidth * 2];
+        FormatText(both, sizeof both, "%s%s%s", refused ? refusal : "", refused ? "\r\n" : "", logRefusal);
+        ReportStatus(both, false);  // the log cannot take it
+    } else if (refused) {
         ReportStatus(refusal, LogErrors());
+    }
 }

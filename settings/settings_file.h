@@ -95,7 +95,8 @@ void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"
 // shared by every copy on the computer, while this account can write it; where it cannot (a
 // standard user since Vista), the user's own %APPDATA%\TetherPro32\TETHER.INI, made on first need
 // from a copy of the shared file. Once the user's own file exists it is the one used.
-const char *SettingsFilePath();
+// Wide, as every path of the program: the user's folder may have a name the code page cannot write.
+const wchar_t *SettingsFilePath();
 // The next use tests again whether the Windows folder's file can be written (tested once a run).
 void ForgetSettingsFileChoice();
 
@@ -103,7 +104,7 @@ void ForgetSettingsFileChoice();
 // settings this program had written by then.
 struct SettingsFileStamp {
     bool known = false;
-    char path[260] = {};
+    wchar_t path[260] = {};
     uint32_t size = 0;
     uint64_t written = 0;
     unsigned writes = 0;
@@ -118,4 +119,8 @@ bool SettingsFileUnchanged(SettingsFileStamp &stamp);
 
 // The program's folder inside a per-user folder of the shell (CSIDL_APPDATA, CSIDL_LOCAL_APPDATA),
 // made when missing; false, and out empty, when there is none.
-bool ProgramUserFolder(int shellFolder, char *out, size_t size);
+bool ProgramUserFolder(int shellFolder, wchar_t *out, size_t size);
+
+// A write of a setting that failed (the file cannot be made or written), said once: true, with the
+// words for Results, at the first asking after it; false after that until a write works again.
+bool SettingsWriteFault(char *out, size_t size);

@@ -172,6 +172,7 @@ TEST_F(MainWindowTest, HostListFromTheSettingsFile)
     }
     WriteSettings("[Default]\r\nHostList=\r\n");
     HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "");  // a host typed would join the list at Go
     Command(window, IDC_TETHER_GO);
     EXPECT_EQ(ReadSetting("Default", "HostList"), "") << "an empty list is saved as an empty value";
 }
@@ -341,6 +342,80 @@ TEST_F(MainWindowTest, AHostTheListCannotKeepWholeIsRefusedWithABox)
     window = OpenMainDialog();
     EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), std::vector<std::string>{name39});
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), name39);
+}
+
+TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
+{
+    const std::string name40(40, 'n');
+    // Twelve names of 39 characters and one of 20 fill 501 of the saved list's 511 characters.
+    std::vector<std::string> full(12, std::string(39, 'f'));
+    full.push_back(std::string(20, 'g'));
+    struct Row {
+        const char *label;
+        std::vector<std::string> list;
+        std::string typed;
+        int rotate;
+        const char *added;  // the entry added last, or nullptr
+        std::string field;
+        std::string said;  // the start of Results, or "" for the session banner alone
+    } rows[] = {
+        {"a new host", {"a.example", "b.example"}, "new.example", 1, "new.example", "new.example",
+         "Added new.example to the host list."},
+        {"with rotation off too", {"a.example"}, "new.example", 0, "new.example", "new.example",
+         "Added new.example to the host list."},
+        {"into an empty list", {}, "new.example", 1, "new.example", "new.example", "Added new.example to the host list."},
+        {"the www piece goes, as for +", {"a.example"}, "www.new.example", 1, "new.example", "new.example",
+         "Added new.example to the host list."},
+        {"held in another case: shown from the list", {"a.example", "B.Example"}, "b.EXAMPLE", 1, nullptr, "B.Example", ""},
+        {"held behind www", {"a.example"}, "WWW.a.example", 1, nullptr, "a.example", ""},
+        {"a blank makes another name, as for +", {"a.example"}, "a.example ", 1, "a.example ", "a.example ",
+         "Added a.example  to the host list."},
+        {"an empty host", {"a.example"}, "", 1, nullptr, "", ""},
+        {"a name too long for the list", {"a.example"}, name40, 1, nullptr, name40,
+         "Host not added: This host name has 40 characters; the host list keeps at most 39."},
+        {"a name with the separator", {"a.example"}, "a;b", 1, nullptr, "a;b", "Host not added: A host name cannot hold"},
+        {"a full list", full, "new.example", 1, "new.example", "new.example",
+         "Added new.example to the host list for this run: the saved list has no room for it."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, row.list);
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed.c_str());
+        App.settings.RotateHosts = row.rotate;
+        Command(window, IDC_TETHER_GO);
+        EXPECT_TRUE(Seen.boxes.empty()) << "no question at Go";
+        std::vector<std::string> expected = row.list;
+        if (row.added != nullptr)
+            expected.push_back(row.added);
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.field);
+        std::string results = ControlText(window, IDC_TETHER_RESULTS);
+        if (row.said.empty()) {
+            EXPECT_NE(results.find("NEW SESSION STARTED"), std::string::npos) << results;
+        } else {
+            EXPECT_EQ(results.rfind(row.said, 0), 0u) << results;
+        }
+        // The list is saved as Go saves it, and the next Go has nothing to add.
+        Command(window, IDC_TETHER_STOP);
+        Command(window, IDC_TETHER_GO);
+        if (row.added != nullptr && row.list.size() < 13) {
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected);
+            EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find("NEW SESSION STARTED"), std::string::npos)
+                << "said once";
+        }
+        CloseMainDialog();
+        if (row.added != nullptr && row.list.size() < 13) {
+            window = OpenMainDialog();
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected) << "kept at the next start";
+            // The profile functions drop the blanks at a value's ends: Host comes back without them.
+            if (row.field.back() != ' ') {
+                EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.field);
+            }
+            CloseMainDialog();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, CancelAddsAndDeletesNothing)
@@ -1217,9 +1292,11 @@ class StartWithWindowsTest : public MainWindowTest {
 TEST_F(StartWithWindowsTest, TheItemShowsAndChangesWhatTheRunKeyHolds)
 {
     const std::string ours = "\"" + ThisProgram() + "\" /tray";
-    char command[MAX_PATH + 16];
-    ASSERT_TRUE(StartWithWindowsCommand(command, sizeof command));
-    EXPECT_EQ(command, ours);
+    wchar_t command[MAX_PATH + 16];
+    ASSERT_TRUE(StartWithWindowsCommand(command, MAX_PATH + 16));
+    char shown[MAX_PATH * 2 + 16] = {};
+    WideCharToMultiByte(CP_ACP, 0, command, -1, shown, sizeof shown, nullptr, nullptr);
+    EXPECT_EQ(shown, ours);
 
     struct Case {
         const char *label;

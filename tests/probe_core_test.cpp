@@ -577,4 +577,30 @@ TEST_F(ProbeCoreTest, GoBeginsANewSessionOfTheHistoryAndItsFigures)
     EXPECT_GE(core.history.SessionStart(), before);
 }
 
+// A log that cannot be had is said in Results once, not logged (there is nowhere to), and said
+// again after a new log; refused with the IP file, both are said in one message.
+std::string Reported(const std::string &message) { return message + "\r\nRotating to next host\r\n"; }
+
+TEST_F(ProbeCoreTest, ALogThatCannotBeHadIsSaidOnce)
+{
+    records.logRefusal = "Error log not written: C:\\x\\tether.err cannot be made or written. Probing goes on.";
+    core.ReportStatus("first error", true);
+    EXPECT_EQ(front.results, Reported(records.logRefusal));
+    core.ReportStatus("second error", true);
+    EXPECT_EQ(front.results, Reported("second error")) << "said once";
+    core.ReportStatus("progress", false);
+    records.ClearLog();
+    core.ReportStatus("after a new log", true);
+    EXPECT_EQ(front.results, Reported(records.logRefusal)) << "said again in the new session";
+
+    records.ClearLog();
+    records.refusal = "IP file not written: C:\\y\\MYIP.TXT cannot be made or written. Probing goes on.";
+    CopyField(core.LocalAddress, "192.168.0.2");
+    core.ReportStatus("both", true);
+    EXPECT_EQ(front.results, Reported(records.refusal + "\r\n" + records.logRefusal));
+    core.ReportStatus("again", true);
+    EXPECT_EQ(front.results, Reported("again"));
+    EXPECT_EQ(records.log, "") << "nothing was logged";
+}
+
 }  // namespace

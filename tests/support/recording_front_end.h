@@ -107,7 +107,8 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
 
 class RecordingLog final : public ProbeRecords {
   public:
-    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override;
+    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                         size_t refusalSize) override;
     bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override;
     void ClearLog() override;
 
@@ -118,9 +119,12 @@ class RecordingLog final : public ProbeRecords {
     int clears = 0;
     // When set, the IP file is refused with these words, told once until the log is cleared.
     std::string refusal;
+    // When set, the log takes no record and is refused with these words, told once until cleared.
+    std::string logRefusal;
 
   private:
     bool refusalTold = false;
+    bool logRefusalTold = false;
 };
 
 // The probe core against a recording front end and log, with three hosts in the list (the first
