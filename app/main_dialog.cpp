@@ -49,6 +49,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     SetDlgItemTextA(window, IDC_TETHER_WINSOCK, main.wsaData.szDescription);
     CentreWindow(window);
     LoadForm(main);
+    main.core.RecordMoment(ProbeLogKind::Started);  // with [Special] HistoryDays read: old files go first
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
         PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);

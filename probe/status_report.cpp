@@ -26,4 +26,5 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     front_->ShowTitle(Title);
     if (refused)
         ReportStatus(refusal, LogErrors());
+    TellProbeLogRefusal();
 }

@@ -7,6 +7,7 @@
 
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "report/probe_log_writer.h"
 #include "report/status_formats.h"
 #include "settings/settings_file.h"
 
@@ -170,6 +171,11 @@ class FilesOnDisk final : public ProbeRecords {
         return WriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { ClearErrorLog(); }
+    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    {
+        return AppendProbeLogRow(row, refusal, refusalSize);
+    }
+    void DeleteOldProbeLogs(int32_t daysKept) override { DeleteOldProbeLogFiles(daysKept); }
 };
 
 }  // namespace
@@ -184,4 +190,5 @@ void ClearErrorLog()
 {
     OpenErrorLog(true);  // emptied (or made) as it opens; closed at once
     RefusalSaid[0] = 0;  // a new log is told again
+    ForgetProbeLogRefusal();
 }
