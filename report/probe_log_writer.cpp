@@ -59,6 +59,16 @@ bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refus
     return true;
 }
 
+// The log's folder cannot be made: said by its name, and looked up afresh at the next row.
+bool FolderRefused(char *refusal, size_t refusalSize)
+{
+    DWORD error = GetLastError();
+    wchar_t named[MAX_PATH];
+    CopyPath(named, Folder);
+    Folder[0] = L'\0';
+    return TellRefusal(named, "its folder cannot be made", error, refusal, refusalSize);
+}
+
 // The last byte of the file is a line end, or the file is empty.
 bool EndsInLineEnd(HANDLE file, uint64_t size, char &last)
 {
@@ -111,24 +121,25 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
     int year, month, day;
     if (!LocalDateOf(row.record.when, &year, &month, &day))
         return false;  // a moment no calendar of the system holds names no file
-    if (Folder[0] == L'\0' && !ProbeLogFolder(Folder, MAX_PATH, true)) {
-        DWORD error = GetLastError();
-        wchar_t named[MAX_PATH];
-        CopyPath(named, Folder);
-        Folder[0] = L'\0';
-        return TellRefusal(named, "its folder cannot be made", error, refusal, refusalSize);
-    }
+    if (Folder[0] == L'\0' && !ProbeLogFolder(Folder, MAX_PATH, true))
+        return FolderRefused(refusal, refusalSize);
     wchar_t path[MAX_PATH];
     if (!ProbeLogFileOfDay(path, MAX_PATH, Folder, year, month, day))
         return false;
     unique_hfile file = OpenDayFile(path);
-    if (!file && (GetLastError() == ERROR_PATH_NOT_FOUND || GetLastError() == ERROR_FILE_NOT_FOUND)) {
-        // The folder was taken away while the program ran: it is made again.
-        if (ProbeLogFolder(Folder, MAX_PATH, true))
+    if (!file) {
+        DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesW(Folder);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            // The folder was taken away while the program ran: it is made again.
+            if (!ProbeLogFolder(Folder, MAX_PATH, true))
+                return FolderRefused(refusal, refusalSize);
             file = OpenDayFile(path);
+            error = GetLastError();
+        }
+        if (!file)
+            return TellRefusal(path, "the file cannot be opened", error, refusal, refusalSize);
     }
-    if (!file)
-        return TellRefusal(path, "the file cannot be opened", GetLastError(), refusal, refusalSize);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size))
         return TellRefusal(path, "the file cannot be read", GetLastError(), refusal, refusalSize);
