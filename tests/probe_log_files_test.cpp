@@ -406,8 +406,7 @@ TEST_F(ProbeLogFilesTest, TheSampleWeekIsWrittenAsTheProgramWritesIt)
     SampleProbeLog sample = WriteSampleProbeLog(7, end, 60);
     EXPECT_GE(sample.outages, 7u);
     std::vector<std::string> names = Names();
-    EXPECT_GE(names.size(), 7u);
-    EXPECT_LE(names.size(), 8u);
+    EXPECT_EQ(names.size(), 7u) << "a file for each of the days";
     size_t rows = 0, skipped = 0;
     OutageTracker outages(3);
     size_t began = 0;

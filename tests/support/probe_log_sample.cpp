@@ -57,8 +57,20 @@ SampleProbeLog WriteSampleProbeLog(int days, uint64_t end, int intervalSeconds)
     DeleteProbeLogFilesIn(folder, 0, 0);  // every day's file, whatever its date
     ForgetProbeLogRefusal();
 
+    // From the local midnight that begins the first of the days, so the nights fall in the night.
+    int endYear, endMonth, endDay;
+    if (!LocalDateOf(end, &endYear, &endMonth, &endDay))
+        return {};
+    SYSTEMTIME midnight = {};
+    midnight.wYear = static_cast<WORD>(endYear);
+    midnight.wMonth = static_cast<WORD>(endMonth);
+    midnight.wDay = static_cast<WORD>(endDay);
+    SYSTEMTIME universal;
+    FILETIME dayBegan;
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &midnight, &universal) || !SystemTimeToFileTime(&universal, &dayBegan))
+        return {};
     Writer out;
-    const uint64_t start = end - static_cast<uint64_t>(days) * kDay;
+    const uint64_t start = FileTimeTicks(dayBegan) - static_cast<uint64_t>(days - 1) * kDay;
     const uint64_t step = static_cast<uint64_t>(intervalSeconds) * kSecond;
     const char *const hosts[] = {"example.com", "example.net", "example.org"};
     uint32_t noise = 2026;
@@ -69,7 +81,7 @@ SampleProbeLog WriteSampleProbeLog(int days, uint64_t end, int intervalSeconds)
     for (uint64_t when = start + 2 * kSecond; when < end; when += step) {
         const int day = static_cast<int>((when - start) / kDay);
         const uint64_t inDay = (when - start) % kDay;
-        // Asleep from 01:30 to 06:10 of the run's clock on every day but the third.
+        // Asleep from 01:30 to 06:10 on every day but the third.
         const bool night = day != 2 && inDay >= kHour + 30 * kMinute && inDay < 6 * kHour + 10 * kMinute;
         // Not running on the fifth day from 15:00 to 17:40: Stop, Exit, and a start with Go.
         const bool away = day == 4 && inDay >= 15 * kHour && inDay < 17 * kHour + 40 * kMinute;

@@ -10,8 +10,9 @@ struct SampleProbeLog {
     size_t outages = 0;  // outages in them: runs of at least three failed probes
 };
 
-// Empties the log's folder of its day files, then writes days of probes ending at end (UTC, a
-// FILETIME's 100 ns steps), one every intervalSeconds while the program runs: a slow link whose
+// Empties the log's folder of its day files, then writes days of probes (the local dates up to the
+// one of end, from its midnight) ending at end (UTC, a FILETIME's 100 ns steps), one every
+// intervalSeconds while the program runs: a slow link whose
 // round trip grows in the evenings, an outage of a few minutes every day and a long one on the
 // second day, a lookup failing now and then, a night asleep on most days, and an afternoon with
 // the program not running (Stop, Exit and a start). Rows are dated as they would have been
