@@ -45,6 +45,18 @@ std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 bool FileExists(const std::string &path);
 
+// A file beside the test program (where the program reads its help file) for as long as it lives.
+class FileBesideTheProgram {
+  public:
+    FileBesideTheProgram(const char *name, const std::string &bytes);
+    ~FileBesideTheProgram();
+    FileBesideTheProgram(const FileBesideTheProgram &) = delete;
+    FileBesideTheProgram &operator=(const FileBesideTheProgram &) = delete;
+
+  private:
+    std::string path_;
+};
+
 // Makes and enters an empty folder of the test's own; returns its path.
 std::string EnterTestDirectory(const std::string &name);
 
