@@ -51,6 +51,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     CentreWindow(window);
     SetUpButtonRow(window);
     LoadForm(main);
+    main.core.RecordMoment(ProbeLogKind::Started);  // with [Special] HistoryDays read: old files go first
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
         PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);

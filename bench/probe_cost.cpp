@@ -236,6 +236,15 @@ void ProbePieces(HWND window, int calls)
         char refusal[500];
         StatusFiles().RewriteIpFile(address, refusal, sizeof refusal);
     });
+    ProbeLogRow row;
+    CopyField(row.record.host, "127.0.0.1");
+    row.record.outcome = ProbeOutcome::Connected;
+    row.record.roundTrip = 3;
+    PieceRow("a probe's row appended to the probe log (its day's file)", calls, [&](int) {
+        row.record.when = FileTimeTicksNow();
+        char refusal[500];
+        StatusFiles().AppendProbeLog(row, refusal, sizeof refusal);
+    });
     int32_t count = App.core.counters.SentCount;
     PieceRow("the sent and received counters (as shown)", calls, [&](int) {
         ++count;
@@ -286,6 +295,7 @@ enum Step {
     kSocket,          // socket()
     kSelect,          // WSAAsyncSelect
     kLocalName,       // getsockname
+    kProbeLog,        // the probe log's row appended (and its days looked at)
     kSteps
 };
 Meter Meters[kSteps];
@@ -387,6 +397,16 @@ class TimingFiles final : public ProbeRecords {
         return real_.RewriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { real_.ClearLog(); }
+    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    {
+        Timed t(Meters[kProbeLog]);
+        return real_.AppendProbeLog(row, refusal, refusalSize);
+    }
+    void DeleteOldProbeLogs(int32_t daysKept) override
+    {
+        Timed t(Meters[kProbeLog], false);
+        real_.DeleteOldProbeLogs(daysKept);
+    }
 
   private:
     ProbeRecords &real_;
@@ -506,6 +526,7 @@ void ProbeBreakdown(int probes)
     StepRow("  getsockname", m[kLocalName].wallMs, probes, m[kLocalName].calls);
     StepRow("  the tray icon refreshed", m[kTray].wallMs, probes, m[kTray].calls);
     StepRow("  the next host", m[kNextHost].wallMs, probes, m[kNextHost].calls);
+    StepRow("  the probe log's row appended", m[kProbeLog].wallMs, probes, m[kProbeLog].calls);
     StepRow("status reports (in the tick and the two messages)", m[kReport].wallMs, probes, m[kReport].calls);
     StepRow("painting (WM_PAINT)", m[kPaint].wallMs, probes, m[kPaint].calls);
     StepRow("other messages", m[kOtherMessages].wallMs, probes, m[kOtherMessages].calls);

@@ -55,16 +55,14 @@ bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
     wchar_t folder[MAX_PATH];
     if (!JoinWide(program, MAX_PATH, base, L"TetherPro32") || !JoinWide(folder, MAX_PATH, program, L"history"))
         return false;
-    if (make && !(MakeFolder(program) && MakeFolder(folder)))
-        return false;
-    if (!make && !IsFolder(folder))
-        return false;
     if (!JoinWide(out, size, folder, L""))
         return false;
     size_t length = wcslen(out);
     if (length > 0 && out[length - 1] == L'\\')
         out[length - 1] = L'\0';  // the folder as named, without the join's slash
-    return true;
+    if (make)
+        return MakeFolder(program) && MakeFolder(folder);
+    return IsFolder(folder);
 }
 
 bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int year, int month, int day)

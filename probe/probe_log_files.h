@@ -10,7 +10,8 @@
 #include <cstdint>
 
 // The log's folder, made (with the program's folder above it) when make is set and it is missing.
-// False when there is no such folder to use.
+// False when there is no such folder to use; out still names it when it can be named (for the
+// words that say it was refused), else it is empty.
 bool ProbeLogFolder(wchar_t *out, size_t size, bool make);
 
 // The file of a local date inside folder.

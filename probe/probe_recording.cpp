@@ -1,9 +1,10 @@
 // Each probe's record for the history: its start, its outcome with the Winsock code, and the round
-// trip of its connect, measured with the performance counter. Nothing here allocates or writes a
-// file: a record is a copy into the fixed ring.
+// trip of its connect, measured with the performance counter. A record is a copy into the fixed
+// ring and one row appended to the probe log, with the moments that explain the gaps between them.
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
+#include "probe/probe_log_files.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ void ProbeCore::CloseRecord(ProbeOutcome outcome, int32_t code)
     record_.outcome = outcome;
     record_.code = code;
     history.Add(record_);
+    ProbeLogRow row;
+    row.record = record_;
+    AppendToProbeLog(row);
 }
 
 void ProbeCore::CloseRecordWithError(int32_t code)
@@ -69,4 +73,54 @@ void ProbeCore::CloseRecordWithError(int32_t code)
         CloseRecord(ProbeOutcome::TimedOut, code);
     else
         CloseRecord(ProbeOutcome::Failed, code);
+}
+
+void ProbeCore::RecordMoment(ProbeLogKind kind)
+{
+    RecordMomentAt(kind, FileTimeTicksNow());
+    TellProbeLogRefusal();
+}
+
+void ProbeCore::RecordMomentAt(ProbeLogKind kind, uint64_t when)
+{
+    NoticeLogDay(FileTimeTicksNow());
+    ProbeLogRow row;
+    row.kind = kind;
+    row.record.when = when;
+    AppendToProbeLog(row);
+}
+
+// One append, and nothing read: the refusal's words wait for the end of the event, so that they
+// follow its own report rather than vanish under it.
+void ProbeCore::AppendToProbeLog(const ProbeLogRow &row)
+{
+    if (Settings().HistoryDays <= 0)
+        return;
+    char refusal[sizeof probeLog.refusal];
+    if (records_->AppendProbeLog(row, refusal, sizeof refusal) && !probeLog.refusalWaiting) {
+        CopyField(probeLog.refusal, refusal);
+        probeLog.refusalWaiting = true;
+    }
+}
+
+// The first look gives the day the program starts on; every change after it is a midnight passed
+// (or the clock moved to another day).
+void ProbeCore::NoticeLogDay(uint64_t now)
+{
+    int year, month, day;
+    if (!LocalDateOf(now, &year, &month, &day))
+        return;
+    int64_t today = DayNumberOf(year, month, day);
+    if (today == probeLog.day)
+        return;
+    probeLog.day = today;
+    records_->DeleteOldProbeLogs(Settings().HistoryDays);
+}
+
+void ProbeCore::TellProbeLogRefusal()
+{
+    if (!probeLog.refusalWaiting)
+        return;
+    probeLog.refusalWaiting = false;
+    ReportStatus(probeLog.refusal, LogErrors());
 }

@@ -1,8 +1,12 @@
-// What the probe core keeps on file as it reports: the error log's records and the IP file. The
+// What the probe core keeps on file as it reports: the error log's records, the IP file and the
+// probe log's rows. The
 // core decides what is recorded, when, and with which title; the files are written by the side
 // that implements this, so the core runs as well against a recorder as against the files.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+
+#include "probe/probe_log.h"
 
 class ProbeRecords {
   public:
@@ -19,6 +23,14 @@ class ProbeRecords {
     // Empties the error log (making it when missing): Go starts every session with an empty log,
     // and an IP file still refused is told again in it.
     virtual void ClearLog() = 0;
+    // Appends row to the probe log, in the file of the local date of its moment. The first append
+    // that finds its file (or the log's folder) refused returns true with the words to report in
+    // refusal; the appends after it say nothing of it until a row is written again or the error
+    // log is cleared (Go).
+    virtual bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) = 0;
+    // Deletes the probe log's files of the days before the last daysKept (today's local date the
+    // last of them); 0 deletes them all.
+    virtual void DeleteOldProbeLogs(int32_t daysKept) = 0;
 
   protected:
     ~ProbeRecords() = default;

@@ -32,4 +32,5 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     } else if (refused) {
         ReportStatus(refusal, LogErrors());
     }
+    TellProbeLogRefusal();
 }

@@ -8,6 +8,7 @@
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/wide_text.h"
+#include "report/probe_log_writer.h"
 #include "report/status_formats.h"
 #include "settings/settings_file.h"
 
@@ -200,6 +201,11 @@ class FilesOnDisk final : public ProbeRecords {
         return WriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { ClearErrorLog(); }
+    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    {
+        return AppendProbeLogRow(row, refusal, refusalSize);
+    }
+    void DeleteOldProbeLogs(int32_t daysKept) override { DeleteOldProbeLogFiles(daysKept); }
 };
 
 }  // namespace
@@ -216,4 +222,5 @@ void ClearErrorLog()
     OpenErrorLog(true, path);  // emptied (or made) as it opens; closed at once
     RefusalSaid[0] = 0;  // a new log is told again
     LogRefusalSaid = false;
+    ForgetProbeLogRefusal();
 }

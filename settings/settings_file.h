@@ -44,6 +44,9 @@ constexpr SettingKey Service{kSectionDefault, "Service", "Knock", 0, 24};
 constexpr SettingKey StopErrorCount{kSectionSpecial, "StopErrorCount", nullptr, 3, 0};
 constexpr SettingKey LogErrors{kSectionSpecial, "LogErrors", nullptr, 1, 0};
 constexpr SettingKey RotateHostsAtStart{kSectionSpecial, "Rotatehosts", nullptr, 1, 0};
+// Read as text: a value that is no number of days gets the default, where the profile's own number
+// reader would make it 0 and cost every file.
+constexpr SettingKey HistoryDays{kSectionSpecial, "HistoryDays", "31", 0, 15};
 
 // [Special]: the failure actions, read afresh at every Stop.
 constexpr SettingKey RebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0, 0};

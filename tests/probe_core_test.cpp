@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
@@ -601,6 +602,142 @@ TEST_F(ProbeCoreTest, ALogThatCannotBeHadIsSaidOnce)
     core.ReportStatus("again", true);
     EXPECT_EQ(front.results, Reported("again"));
     EXPECT_EQ(records.log, "") << "nothing was logged";
+}
+
+// ---- the probe log, as the core writes it
+
+std::vector<ProbeLogKind> KindsOf(const std::vector<ProbeLogRow> &rows)
+{
+    std::vector<ProbeLogKind> kinds;
+    for (const ProbeLogRow &row : rows)
+        kinds.push_back(row.kind);
+    return kinds;
+}
+
+// Each probe is a row as it closes, and each moment that makes a gap between probes is a row of its
+// own: the start, Go, a sleep told and its wake, a sleep found from the ticks (dated at the last
+// moment known awake) and its wake, and Stop.
+TEST_F(ProbeCoreTest, TheProbeLogHoldsEachProbeAndTheMomentsThatExplainItsGaps)
+{
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(knock);
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    front.settings.Interval = 20;
+    const uint64_t began = FileTimeNow();
+    core.RecordMoment(ProbeLogKind::Started);
+    core.BeginRun();
+    core.counters.SentCount = 1;  // Knock, not the WWW of a first probe
+    TickToTheDueProbe();
+    ASSERT_TRUE(PumpUntilClosed());
+
+    core.OnSuspend();
+    Seen.tick += 3600000;
+    core.OnResume();
+    core.OnSuspend();
+    core.OnSuspend();  // one sleep told twice: one row
+    core.OnResume();
+    core.OnResume();   // and its wake told twice: one row
+    core.Tick();
+    Seen.tick += 40000;  // ticks 40 seconds apart: a sleep no message told
+    core.Tick();
+    core.EndRunForStop();
+
+    using K = ProbeLogKind;
+    const std::vector<K> expected = {K::Started, K::Go,   K::Probe, K::Sleep, K::Wake,
+                                     K::Sleep,   K::Wake, K::Sleep, K::Wake,  K::Stop};
+    ASSERT_EQ(KindsOf(records.probeRows), expected);
+    const std::vector<ProbeLogRow> &rows = records.probeRows;
+    const ProbeRecord &probe = rows[2].record;
+    EXPECT_STREQ(probe.host, "127.0.0.1");
+    EXPECT_EQ(probe.service, static_cast<uint8_t>(Service::Knock));
+    EXPECT_EQ(probe.outcome, ProbeOutcome::Connected);
+    EXPECT_GE(probe.roundTrip, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // The sleep found late is dated back by the ticks' clock, which the test moves.
+        const uint64_t least = i == 7 ? began - 60 * kFileTimeSecond : began;
+        EXPECT_GE(rows[i].record.when, least) << "row " << i << " has its moment";
+    }
+    // The unannounced sleep began at the last tick before the gap, 40 seconds before its wake.
+    const uint64_t asleep = rows[8].record.when - rows[7].record.when;
+    EXPECT_GE(asleep, 40 * kFileTimeSecond);
+    EXPECT_LT(asleep, 45 * kFileTimeSecond);
+}
+
+// The files of days no longer kept go at the start and whenever a tick finds the local date
+// changed (midnight passed), with the days [Special] HistoryDays keeps; with 0 no row is written.
+TEST_F(ProbeCoreTest, TheProbeLogsOldDaysGoAtTheStartAndAtMidnight)
+{
+    front.settings.HistoryDays = 7;
+    core.RecordMoment(ProbeLogKind::Started);
+    EXPECT_EQ(records.deletions, std::vector<int32_t>{7}) << "at the start";
+    core.BeginRun();
+    core.Tick();
+    TicksUntil(core, Seen.tick + 5000);
+    EXPECT_EQ(records.deletions.size(), 1u) << "the same day: nothing more to delete";
+    const int64_t today = core.probeLog.day;
+    core.probeLog.day = today - 1;  // the day before, as a tick before midnight saw it
+    Seen.tick += 1000;
+    core.Tick();
+    EXPECT_EQ(records.deletions, (std::vector<int32_t>{7, 7})) << "at midnight";
+    EXPECT_EQ(core.probeLog.day, today);
+
+    ProbeCore *none = nullptr;
+    RecordingFrontEnd front0(none);
+    RecordingLog records0;
+    ProbeCore keepsNone(front0, records0);
+    none = &keepsNone;
+    front0.settings.HistoryDays = 0;
+    keepsNone.RecordMoment(ProbeLogKind::Started);
+    keepsNone.BeginRun();
+    keepsNone.EndRunForStop();
+    EXPECT_TRUE(records0.probeRows.empty()) << "none kept, none written";
+    EXPECT_EQ(records0.deletions, std::vector<int32_t>{0}) << "and the files there are go";
+}
+
+// A probe log that cannot be written is said once, after the report of the event that met it, in
+// the results and the error log; probing goes on. It is said again after a row was written, and
+// after Go.
+TEST_F(ProbeCoreTest, AProbeLogThatCannotBeWrittenIsSaidOnce)
+{
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(knock);
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    front.settings.Interval = 20;
+    const std::string refusal = "Probe log not written: C:\\history\\2026-12-26.csv: refused. Probing goes on.";
+    records.probeLogRefusal = refusal;
+    auto go = [&] {
+        core.BeginRun();
+        core.ReportStatus("\r\n-------- NEW SESSION STARTED -----------\r\n", true);  // as Go reports it
+    };
+    go();
+    EXPECT_EQ(front.results, refusal + "\r\nRotating to next host\r\n") << "after the banner, not under it";
+    EXPECT_EQ(LogRecordCount(records.log), 2);
+    EXPECT_TRUE(LogHoldsRecordOf(records.log, refusal));
+
+    for (int probe = 0; probe < 3; ++probe) {
+        core.counters.SentCount = 1;
+        core.schedule = SchedulerState{};
+        TickToTheDueProbe();
+        ASSERT_TRUE(PumpUntilClosed());
+    }
+    EXPECT_EQ(knock.Accepted(), 3) << "probing goes on";
+    EXPECT_EQ(LogRecordCount(records.log), 2) << "said once";
+    EXPECT_EQ(front.results, "Socket Connected..\r\nRotating to next host\r\n");
+
+    core.EndRunForStop();
+    go();
+    EXPECT_TRUE(LogHoldsRecordOf(records.log, refusal)) << "said again after Go";
+
+    // Written in between: said again at the next refusal.
+    records.probeLogRefusal.clear();
+    core.RecordMoment(ProbeLogKind::Stop);
+    ASSERT_FALSE(records.probeRows.empty());
+    records.probeLogRefusal = refusal;
+    front.notes.clear();
+    core.RecordMoment(ProbeLogKind::Wake);
+    EXPECT_TRUE(front.Heard("status: " + refusal)) << "said again once a row was written";
 }
 
 }  // namespace

@@ -181,11 +181,26 @@ bool RecordingLog::RewriteIpFile(const char *localAddress, char *refusalText, si
     return true;
 }
 
+bool RecordingLog::AppendProbeLog(const ProbeLogRow &row, char *refusalText, size_t refusalSize)
+{
+    if (probeLogRefusal.empty()) {
+        probeRows.push_back(row);
+        probeLogRefusalTold = false;
+        return false;
+    }
+    if (probeLogRefusalTold)
+        return false;
+    probeLogRefusalTold = true;
+    CopyText(refusalText, refusalSize, probeLogRefusal.c_str());
+    return true;
+}
+
 void RecordingLog::ClearLog()
 {
     log.clear();
     refusalTold = false;
     logRefusalTold = false;
+    probeLogRefusalTold = false;
     ++clears;
 }
 
