@@ -6,24 +6,10 @@
 
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "common/wide_text.h"
 #include "probe/probe_log.h"
 
 namespace {
-
-bool JoinWide(wchar_t *out, size_t size, const wchar_t *folder, const wchar_t *name)
-{
-    size_t folderLength = wcslen(folder), nameLength = wcslen(name);
-    bool slash = folderLength > 0 && folder[folderLength - 1] != L'\\';
-    size_t length = folderLength + (slash ? 1 : 0) + nameLength;
-    if (out == nullptr || length + 1 > size)
-        return false;
-    wmemcpy(out, folder, folderLength);
-    if (slash)
-        out[folderLength] = L'\\';
-    wmemcpy(out + folderLength + (slash ? 1 : 0), name, nameLength);
-    out[length] = L'\0';
-    return true;
-}
 
 bool IsFolder(const wchar_t *path)
 {
@@ -53,13 +39,10 @@ bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
         return false;
     wchar_t program[MAX_PATH];
     wchar_t folder[MAX_PATH];
-    if (!JoinWide(program, MAX_PATH, base, L"TetherPro32") || !JoinWide(folder, MAX_PATH, program, L"history"))
+    if (!JoinWidePath(program, MAX_PATH, base, L"TetherPro32") || !JoinWidePath(folder, MAX_PATH, program, L"history"))
         return false;
-    if (!JoinWide(out, size, folder, L""))
+    if (!CopyWide(out, size, folder))
         return false;
-    size_t length = wcslen(out);
-    if (length > 0 && out[length - 1] == L'\\')
-        out[length - 1] = L'\0';  // the folder as named, without the join's slash
     if (make)
         return MakeFolder(program) && MakeFolder(folder);
     return IsFolder(folder);
@@ -74,7 +57,7 @@ bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int yea
     for (; name[i] != '\0' && i + 1 < sizeof wideName / sizeof wideName[0]; ++i)
         wideName[i] = static_cast<wchar_t>(name[i]);
     wideName[i] = L'\0';
-    return folder != nullptr && JoinWide(out, size, folder, wideName);
+    return folder != nullptr && JoinWidePath(out, size, folder, wideName);
 }
 
 bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
