@@ -79,6 +79,7 @@ void LoadForm(MainWindowState &main)
     CheckDlgButton(window, IDC_TETHER_AUTOSTOP, static_cast<UINT>(settings.AutoStop));
     LoadTextField(window, IDC_TETHER_STOPVALUE, Keys::StopValue);
     settings.LogErrors = ReadSettingNumber(Keys::LogErrors);
+    settings.OutageAfter = ReadSettingCount(Keys::OutageAfter);
 
     char service[25];
     ReadSettingText(Keys::Service, service, sizeof service);

@@ -15,6 +15,7 @@ set(TETHER_RULE_SOURCES
   app/switches.cpp
   probe/probe_history.cpp
   probe/probe_log.cpp
+  probe/link_notices.cpp
 )
 
 # The program's own code, and the layers it shares with the tests, are built lean: no exceptions or

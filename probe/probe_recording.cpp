@@ -1,9 +1,13 @@
 // Each probe's record for the history: its start, its outcome with the Winsock code, and the round
-// trip of its connect, measured with the performance counter. Nothing here allocates or writes a
-// file: a record is a copy into the fixed ring.
+// trip of its connect, measured with the performance counter; and the outages the records make,
+// told to the user. Nothing here allocates: a record is a copy into the fixed ring.
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "probe/link_notices.h"
 #include "probe/probe_core.h"
+#include "probe/probe_log_files.h"
+
+#include <cstring>
 
 namespace {
 
@@ -59,6 +63,44 @@ void ProbeCore::CloseRecord(ProbeOutcome outcome, int32_t code)
     record_.outcome = outcome;
     record_.code = code;
     history.Add(record_);
+    FollowOutage(record_);
+}
+
+void ProbeCore::FollowOutage(const ProbeRecord &record)
+{
+    const OutageTracker::Change change = outage.Add(record);
+    bool failed = record.outcome != ProbeOutcome::Connected && record.outcome != ProbeOutcome::Stopped;
+    if (failed && outage.Failed() == 1)
+        outageFirst_ = record;  // a new row of failures begins here
+    char notice[400];
+    switch (change) {
+    case OutageTracker::Change::Began: {
+        char since[32];
+        FormatLocalMoment(since, sizeof since, outage.Since());
+        char cause[300];
+        FormatOutageCause(cause, sizeof cause, outageFirst_);
+        // The moment is "YYYY-MM-DD hh:mm:ss": the notice tells the clock alone.
+        FormatLinkDownNotice(notice, sizeof notice, strlen(since) > 11 ? since + 11 : since, outage.Failed(), cause);
+        if (LogErrors())
+            records_->AppendLogRecord(Title, notice, LocalAddress);
+        front_->ShowLinkDown(notice);
+        break;
+    }
+    case OutageTracker::Change::Ended:
+        FormatLinkBackNotice(notice, sizeof notice, outage.EndedAt() - outage.Since());
+        if (LogErrors())
+            records_->AppendLogRecord(Title, notice, LocalAddress);
+        front_->ShowLinkBack(notice);
+        break;
+    case OutageTracker::Change::None:
+        break;
+    }
+}
+
+void ProbeCore::BreakOutage(uint64_t when)
+{
+    if (outage.Break(when))
+        front_->ClearLinkDown();
 }
 
 void ProbeCore::CloseRecordWithError(int32_t code)

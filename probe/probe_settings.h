@@ -17,4 +17,6 @@ struct ProbeSettings {
     int32_t LogErrors = 1;
     int32_t StopErrorCount = 3;
     int32_t RotateHosts = 1;
+    // Failed probes in a row that make an outage, told as the link going down; at least 1.
+    int32_t OutageAfter = 3;
 };

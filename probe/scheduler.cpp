@@ -170,11 +170,21 @@ void ProbeCore::BeginRun()
     // A new session of the history; a probe still open from before (a Users probe outlives Stop)
     // belongs to none.
     CloseRecord(ProbeOutcome::Stopped, 0);
-    history.Clear(FileTimeTicksNow());
+    const uint64_t now = FileTimeTicksNow();
+    history.Clear(now);
+    BreakOutage(now);
+    outage.SetThreshold(Settings().OutageAfter < 1 ? 1u : static_cast<uint32_t>(Settings().OutageAfter));
     // A run starts awake; the gap to its first tick is the pause since the last run, not a sleep.
     sleep.asleep = false;
     sleep.tickedThisRun = false;
     sleep.probing = true;
+}
+
+void ProbeCore::EndRunForStop()
+{
+    sleep.probing = false;
+    CloseProbeForStop();
+    BreakOutage(FileTimeTicksNow());
 }
 
 void ProbeCore::OnSuspend() { FallAsleep(Platform.GetTickCount()); }
@@ -191,6 +201,8 @@ void ProbeCore::FallAsleep(uint32_t since)
     CloseRecord(ProbeOutcome::Stopped, 0);
     CloseProbe();
     CancelRestartForSleep();
+    // The sleep began at since, by the millisecond clock: as long ago by the computer's clock.
+    BreakOutage(FileTimeTicksNow() - static_cast<uint64_t>(Platform.GetTickCount() - since) * 10000u);
     if (!sleep.asleep) {
         sleep.asleep = true;
         sleep.asleepSince = since;
@@ -230,6 +242,7 @@ void ProbeCore::Wake(uint32_t now)
     counters.FailureCount = 0;
     counters.StartFailureCount = 0;
     sleep.asleep = false;
+    BreakOutage(FileTimeTicksNow());
     if (sleep.probing) {
         CopyField(StatusText, "Awake again after sleep: the next probe in 10 seconds.");
         front_->ShowResults(StatusText);

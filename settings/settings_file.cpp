@@ -206,6 +206,12 @@ int ReadSettingNumber(const SettingKey &key)
     return static_cast<int>(GetPrivateProfileIntA(key.section, key.name, key.defaultNumber, SettingsFilePath()));
 }
 
+int ReadSettingCount(const SettingKey &key)
+{
+    int number = ReadSettingNumber(key);
+    return number >= 1 ? number : key.defaultNumber;
+}
+
 void WriteSettingText(const SettingKey &key, const char *value)
 {
     ++SettingsWrites;
