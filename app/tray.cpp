@@ -30,10 +30,10 @@ void ComposeTrayTip(MainWindowState &main, TipText &tip)
     facts.failures = core.counters.FailureCount;
     facts.failureText = failure;
     facts.secondsToNextProbe = core.SecondsToNextProbe();
-    char since[32] = {};
+    char since[16] = {};
     if (core.Probing() && core.outage.Down())
-        FormatLocalMoment(since, sizeof since, core.outage.Since());
-    facts.downSince = strlen(since) > 11 ? since + 11 : "";  // "YYYY-MM-DD hh:mm:ss": the clock alone
+        FormatLocalClock(since, sizeof since, core.outage.Since());
+    facts.downSince = since;
     FormatTrayTip(tip, sizeof tip, facts);
 }
 

@@ -7,8 +7,6 @@
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
 
-#include <cstring>
-
 namespace {
 
 int64_t CounterReading()
@@ -75,12 +73,11 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
     char notice[400];
     switch (change) {
     case OutageTracker::Change::Began: {
-        char since[32];
-        FormatLocalMoment(since, sizeof since, outage.Since());
+        char since[16];
+        FormatLocalClock(since, sizeof since, outage.Since());
         char cause[300];
         FormatOutageCause(cause, sizeof cause, outageFirst_);
-        // The moment is "YYYY-MM-DD hh:mm:ss": the notice tells the clock alone.
-        FormatLinkDownNotice(notice, sizeof notice, strlen(since) > 11 ? since + 11 : since, outage.Failed(), cause);
+        FormatLinkDownNotice(notice, sizeof notice, since, outage.Failed(), cause);
         if (LogErrors())
             records_->AppendLogRecord(Title, notice, LocalAddress);
         front_->ShowLinkDown(notice);

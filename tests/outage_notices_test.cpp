@@ -75,9 +75,9 @@ std::string LastTip()
 }
 std::string ClockOf(uint64_t when)
 {
-    char moment[32];
-    FormatLocalMoment(moment, sizeof moment, when);
-    return std::string(moment).substr(11);
+    char clock[16];
+    FormatLocalClock(clock, sizeof clock, when);
+    return clock;
 }
 
 TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)

@@ -601,9 +601,9 @@ class OutageCoreTest : public ProbeCoreTest {
     // The clock ("hh:mm:ss", local) of the probe age places back.
     std::string ClockOf(size_t age) const
     {
-        char moment[32];
-        FormatLocalMoment(moment, sizeof moment, core.history.Newest(age).when);
-        return std::string(moment).substr(11);
+        char clock[16];
+        FormatLocalClock(clock, sizeof clock, core.history.Newest(age).when);
+        return clock;
     }
     int Notes(const std::string &lead) const
     {
