@@ -1,5 +1,6 @@
 #include "app/main_dialog.h"
 
+#include "app/button_row.h"
 #include "app/form_settings.h"
 #include "app/host_list.h"
 #include "app/keep_awake.h"
@@ -50,6 +51,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     SetWindowTextA(window, kProgramTitle);
     SetDlgItemTextA(window, IDC_TETHER_WINSOCK, main.wsaData.szDescription);
     CentreWindow(window);
+    SetUpButtonRow(window);
     LoadForm(main);
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
@@ -153,6 +155,10 @@ INT_PTR OnCommand(MainWindowState &main, int id, HWND control, UINT /*codeNotify
     }
 }
 
+// F1, here or in a dialog or box of this window (which hands the key's WM_HELP on to its owner),
+// opens the help as the Help button does.
+INT_PTR OnHelpKey(MainWindowState &main) { return OnCommand(main, IDC_TETHER_HELP, nullptr, 0); }
+
 INT_PTR OnClose(HWND window)
 {
     PostMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
@@ -218,6 +224,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SYSCOMMAND: return OnSysCommand(main, static_cast<UINT>(wParam));
     case WM_SIZE: return OnSize(window, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_CLOSE: return OnClose(window);
+    case WM_HELP: return OnHelpKey(main);
     case WM_TIMER: return OnTimer(main, static_cast<UINT>(wParam));
     case WM_PROBE_SOCKET: return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
     case WM_PROBE_RESOLVED: return OnProbeResolved(main, wParam, lParam);

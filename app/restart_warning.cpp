@@ -5,6 +5,7 @@
 #include "common/modeless_windows.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/window_place.h"
 #include "resources/resource.h"
 
 namespace {
@@ -143,6 +144,7 @@ bool ShowRestartWarning(MainWindowState &main, const char *why)
         ShowCountdown(kRestartWarningSeconds);
         SetTimer(window, kCountdownTimer, kCountdownTurnMs, nullptr);
         AddModelessWindow(window);  // Tab, Enter and Esc through its dialog manager
+        PlaceBesideWindow(window, main.MainWindow, LineUp::Centre);
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
         SayInTheTray(why);

@@ -52,21 +52,23 @@ void ToggleStartWithWindows(HWND window)
 
 }  // namespace
 
+// Each item has its underlined letter, none taken by the platform's own items (Restore, Move,
+// Size, Minimize, Maximize, Close); "..." follows the ones that open a window.
 void AppendSystemMenu(MainWindowState &main)
 {
     HWND window = main.MainWindow;
     HMENU menu = GetSystemMenu(window, FALSE);
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro Options");
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro &Options...");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program &Buttons to Press...");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with Windows");
-    AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe History");
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with &Windows");
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe &History...");
     AppendMenuA(menu, MF_STRING | (main.KeepAwake ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
-                "Keep computer awake while probing");
+                "&Keep computer awake while probing");
     AppendMenuA(menu, MF_STRING | (main.Notify ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_NOTIFY,
-                "Tell me when the link goes down");
+                "&Tell me when the link goes down");
     DrawMenuBar(window);
 }
 

@@ -5,6 +5,7 @@
 #include "common/error_boxes.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/window_place.h"
 #include "controls/list_items.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -50,6 +51,7 @@ BOOL OnInitDialog(HWND dialog, HWND, LPARAM)
         ReadSettingTextAt(Keys::ButtonEntry, i, entry, sizeof entry);
         SendDlgItemMessageA(dialog, IDC_ENUMWINS_BUTTONS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     }
+    PlaceBesideOwner(dialog);
     return TRUE;
 }
 

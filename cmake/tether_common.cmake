@@ -14,6 +14,7 @@ set(TETHER_RULE_SOURCES
   controls/help_topics.cpp
   app/switches.cpp
   probe/probe_history.cpp
+  common/place_rule.cpp
   probe/probe_log.cpp
   probe/link_notices.cpp
 )

@@ -1,5 +1,6 @@
 #include "controls/bwcc.h"
 
+#include "common/dpi.h"
 #include "common/unique_handle.h"
 #include "common/window_class.h"
 #include "resources/resource.h"
@@ -50,6 +51,48 @@ bool IsPictureButton(HWND control)
     return lstrcmpiA(name, "BorBtn") == 0;
 }
 
+// The face sets, smallest first: the dpi each is drawn for and the number added to its faces'.
+struct FaceSet {
+    int dpi;
+    int offset;
+};
+constexpr FaceSet kFaceSets[] = {{96, FACE_AT_100}, {144, FACE_AT_150}, {192, FACE_AT_200}};
+
+struct Face {
+    unique_hbitmap bitmap;
+    int width = 0;
+    int height = 0;
+};
+
+Face LoadFace(HINSTANCE owner, int number)
+{
+    Face face;
+    face.bitmap.reset(LoadBitmapA(owner, MAKEINTRESOURCEA(number)));
+    if (face.bitmap) {
+        BITMAP info = {};
+        GetObjectA(face.bitmap.get(), sizeof info, &info);
+        face.width = info.bmWidth;
+        face.height = info.bmHeight;
+    }
+    return face;
+}
+
+// The face for the button's dpi; but one of another set that is the button's size exactly wins,
+// since it is drawn pixel for pixel where any other is stretched.
+Face FaceFor(HWND button, int face, int width, int height)
+{
+    HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(button, GWLP_HINSTANCE));
+    Face chosen = LoadFace(owner, PictureFaceFor(face, DpiOf(button)));
+    if (chosen.width == width && chosen.height == height)
+        return chosen;
+    for (const FaceSet &set : kFaceSets) {
+        Face exact = LoadFace(owner, set.offset + face);
+        if (exact.width == width && exact.height == height)
+            return exact;
+    }
+    return chosen;
+}
+
 // Draws a picture button from its face bitmaps, or as a plain push button when it has none.
 void DrawPictureButton(const DRAWITEMSTRUCT &item)
 {
@@ -58,17 +101,20 @@ void DrawPictureButton(const DRAWITEMSTRUCT &item)
         base = FACE_PRESSED;
     else if (item.itemState & ODS_FOCUS)
         base = FACE_FOCUSED;
-    HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(item.hwndItem, GWLP_HINSTANCE));
-    unique_hbitmap face(LoadBitmapA(owner, MAKEINTRESOURCEA(base + static_cast<int>(item.CtlID))));
     RECT area = item.rcItem;
-    if (face) {
-        BITMAP info = {};
-        GetObjectA(face.get(), sizeof info, &info);
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    Face face = FaceFor(item.hwndItem, base + static_cast<int>(item.CtlID), width, height);
+    if (face.bitmap) {
         unique_hdc memory(CreateCompatibleDC(item.hDC));
-        unique_select_object selected(memory.get(), face.get());  // put back before the DC and the face go
-        SetStretchBltMode(item.hDC, COLORONCOLOR);
-        StretchBlt(item.hDC, area.left, area.top, area.right - area.left, area.bottom - area.top, memory.get(), 0, 0,
-                   info.bmWidth, info.bmHeight, SRCCOPY);
+        unique_select_object selected(memory.get(), face.bitmap.get());  // put back before the DC and the face go
+        if (face.width == width && face.height == height) {
+            BitBlt(item.hDC, area.left, area.top, width, height, memory.get(), 0, 0, SRCCOPY);
+        } else {
+            SetStretchBltMode(item.hDC, COLORONCOLOR);
+            StretchBlt(item.hDC, area.left, area.top, width, height, memory.get(), 0, 0, face.width, face.height,
+                       SRCCOPY);
+        }
     } else {
         UINT state = DFCS_BUTTONPUSH | ((item.itemState & ODS_SELECTED) ? DFCS_PUSHED : 0);
         DrawFrameControl(item.hDC, &area, DFC_BUTTON, state);
@@ -283,5 +329,13 @@ BOOL WINAPI BWCCRegister(HINSTANCE instance)
 }
 
 WORD WINAPI BWCCGetVersion() { return Attached() ? 0x0100 : 0; }
+
+int PictureFaceFor(int face, int dpi)
+{
+    for (const FaceSet &set : kFaceSets)
+        if (set.dpi >= dpi)
+            return set.offset + face;
+    return kFaceSets[sizeof kFaceSets / sizeof kFaceSets[0] - 1].offset + face;
+}
 
 COLORREF BwccFaceColor() { return kFace; }

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/dpi.h"
 #include "common/modeless_windows.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "common/window_place.h"
 #include "common/window_class.h"
 #include "controls/help_topics.h"
 
@@ -20,11 +22,20 @@ constexpr const char kViewerTitle[] = "TetherPro32 Help";
 constexpr int kTopicList = 100;
 constexpr int kTopicText = 101;
 constexpr size_t kMostHelpBytes = 1u << 20;  // a help file is text of a few pages
+// Laid out at 96 dpi and scaled to the screen's: the window, the text's size in points, the gap
+// between the panes and the room a topic name keeps on either side.
+constexpr int kViewerWidth = 560;
+constexpr int kViewerHeight = 400;
+constexpr int kTextPoints = 8;
+constexpr int kPaneGap = 2;
+constexpr int kTopicMargin = 4;
 
 // What the viewer shows: the thread has one viewer, and the file it holds is freed with the window.
 struct HelpViewer {
     HelpTopics pages;
     size_t wrapWidth = 0;  // the width the file was written to
+    HFONT font = nullptr;  // made for the window's dpi, freed with the window
+    int topicsWidth = 0;   // the topic list's width that holds the longest topic name whole
 };
 HelpViewer Viewer;
 
@@ -100,13 +111,47 @@ void ShowTopic(HWND window, int index)
     free(flowed);
 }
 
+// The viewer's text in the dialogs' face, at the window's dpi (the stock font keeps 96's size).
+HFONT MakeViewerFont(int dpi)
+{
+    LOGFONTA face = {};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    face.lfHeight = -MulDiv(kTextPoints, dpi, 72);
+    face.lfWidth = 0;
+    return CreateFontIndirectA(&face);
+}
+
+// The topic list's width that shows every topic name whole, beside its scroll bar and its edge.
+int TopicsWidth(HWND topics, HFONT font, int dpi)
+{
+    unique_hdc_window dc = GetWindowDc(topics);
+    if (!dc)
+        return 0;
+    unique_select_object selected(dc.get(), font);
+    int widest = 0;
+    for (size_t i = 0; i < Viewer.pages.count; ++i) {
+        const char *title = TitleOf(Viewer.pages.topics[i]);
+        SIZE extent = {};
+        GetTextExtentPoint32A(dc.get(), title, lstrlenA(title), &extent);
+        if (extent.cx > widest)
+            widest = extent.cx;
+    }
+    return widest + 2 * ScaledForDpi(kTopicMargin, dpi) + GetSystemMetrics(SM_CXVSCROLL) +
+           4 * GetSystemMetrics(SM_CXEDGE);
+}
+
+// The topics take a third of the window, or what their longest name needs, but never so much
+// that the page beside them goes.
 void Layout(HWND window)
 {
     RECT area;
     GetClientRect(window, &area);
-    int listWidth = (area.right - area.left) / 3;
+    int gap = ScaledForDpi(kPaneGap, DpiOf(window));
+    int listWidth = area.right / 3;
+    if (listWidth < Viewer.topicsWidth)
+        listWidth = Viewer.topicsWidth < area.right * 2 / 3 ? Viewer.topicsWidth : area.right * 2 / 3;
     MoveWindow(TopicList(window), 0, 0, listWidth, area.bottom, TRUE);
-    MoveWindow(TopicText(window), listWidth + 2, 0, area.right - listWidth - 2, area.bottom, TRUE);
+    MoveWindow(TopicText(window), listWidth + gap, 0, area.right - listWidth - gap, area.bottom, TRUE);
 }
 
 // The topic's text is a multi-line edit, which asks its dialog manager for every key: as a page
@@ -136,11 +181,14 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     HWND text = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_TABSTOP,
                                 0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicText), instance, nullptr);
-    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    int dpi = DpiOf(window);
+    Viewer.font = MakeViewerFont(dpi);
+    HGDIOBJ font = Viewer.font != nullptr ? Viewer.font : GetStockObject(DEFAULT_GUI_FONT);
     SendMessageA(topics, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (size_t i = 0; i < Viewer.pages.count; ++i)
         SendMessageA(topics, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TitleOf(Viewer.pages.topics[i])));
+    Viewer.topicsWidth = TopicsWidth(topics, static_cast<HFONT>(font), dpi);
     MakeReadingPane(text);
     Layout(window);
     ShowTopic(window, 0);
@@ -167,41 +215,22 @@ void OnDestroy(HWND window)
     Left = GetWindowPlacement(window, &LeftAt) != FALSE;
 }
 
-void OnNcDestroy(HWND) { FreeHelpTopics(Viewer.pages); }
+// After the panes, which drew with the font, are gone.
+void OnNcDestroy(HWND)
+{
+    FreeHelpTopics(Viewer.pages);
+    if (Viewer.font != nullptr)
+        DeleteObject(Viewer.font);
+    Viewer.font = nullptr;
+}
 
-// The first opening stands beside the owner: to its right when that fits the work area, else to
-// its left, else on the side with more room, as far out as the work area lets it.
+// The first opening stands beside the owner, on its monitor, as the program's other windows do;
+// where only a smaller viewer leaves the owner's buttons in view, it opens smaller, down to a size
+// that still shows the topics and a few lines of text.
 void PlaceBeside(HWND owner, HWND window)
 {
-    RECT main;
-    if (owner == nullptr || !GetWindowRect(owner, &main))
-        return;
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
-    const RECT &work = monitor.rcWork;
-    RECT own;
-    GetWindowRect(window, &own);
-    int width = own.right - own.left;
-    int height = own.bottom - own.top;
-    int left;
-    if (main.right + width <= work.right)
-        left = main.right;
-    else if (main.left - width >= work.left)
-        left = main.left - width;
-    else if (work.right - main.right >= main.left - work.left)
-        left = work.right - width;
-    else
-        left = work.left;
-    if (left < work.left)
-        left = work.left;
-    int top = main.top;
-    if (top + height > work.bottom)
-        top = work.bottom - height;
-    if (top < work.top)
-        top = work.top;
-    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int dpi = DpiOf(window);
+    PlaceBesideWindow(window, owner, LineUp::Edge, SIZE{ScaledForDpi(400, dpi), ScaledForDpi(300, dpi)});
 }
 
 LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -274,8 +303,10 @@ BOOL ShowHelpFile(HWND owner, LPCSTR helpFile, UINT command)
         FreeHelpTopics(Viewer.pages);
         return FALSE;
     }
+    int dpi = DpiOf(owner);
     HWND window = CreateWindowExA(0, kViewerClass, kViewerTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  560, 400, nullptr, nullptr, instance, nullptr);
+                                  ScaledForDpi(kViewerWidth, dpi), ScaledForDpi(kViewerHeight, dpi), nullptr, nullptr,
+                                  instance, nullptr);
     if (window == nullptr) {
         FreeHelpTopics(Viewer.pages);
         return FALSE;

@@ -1,5 +1,6 @@
 #include "history/history_place.h"
 
+#include "common/window_place.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -50,6 +51,11 @@ bool KeptHistoryPlace(RECT &place)
     search.strip.bottom = search.strip.top + GetSystemMetrics(SM_CYCAPTION);
     EnumDisplayMonitors(nullptr, nullptr, FindCaptionOnMonitor, reinterpret_cast<LPARAM>(&search));
     return search.reachable;
+}
+
+void PlaceHistoryBeside(HWND window, HWND owner)
+{
+    PlaceBesideWindow(window, owner, LineUp::Edge, SIZE{kHistoryMinWidth, kHistoryMinHeight});
 }
 
 void KeepHistoryPlace(HWND window)

@@ -12,6 +12,10 @@ constexpr int kHistoryMinHeight = 360;
 // edge). False: the window opens at its first place.
 bool KeptHistoryPlace(RECT &place);
 
+// The first place, where none is kept: beside the main window (owner), made smaller (no smaller
+// than the least size) where the screen holds it beside the main window's buttons no other way.
+void PlaceHistoryBeside(HWND window, HWND owner);
+
 // Keeps the window's place as the restored window's, so a window closed minimised or maximised
 // opens again at its normal size.
 void KeepHistoryPlace(HWND window);

@@ -298,17 +298,12 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
     view->source.settings = &settings;
     ACCEL copy = {FCONTROL | FVIRTKEY, 'C', kCopy};
     view->accelerators.reset(CreateAcceleratorTableA(&copy, 1));
-    int left = CW_USEDEFAULT, top = CW_USEDEFAULT;
-    RECT owned;
-    if (owner != nullptr && GetWindowRect(owner, &owned)) {
-        left = owned.left;
-        top = owned.top;
-    }
     // The window takes the view at WM_NCCREATE; one it never took goes with the unique_ptr here.
-    HWND window = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top,
+    HWND window = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                                   kDefaultWidth, kDefaultHeight, nullptr, nullptr, instance, &view);
     if (window == nullptr)
         return nullptr;
+    PlaceHistoryBeside(window, owner);
     ShowAtItsPlace(window);
     SetForegroundWindow(window);
     return window;

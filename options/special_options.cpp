@@ -3,6 +3,7 @@
 #include "common/file_picker.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/window_place.h"
 #include "controls/list_items.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -97,6 +98,7 @@ BOOL OnInitDialog(HWND dialog, HWND, LPARAM lParam)
     while (NextField(cursor, ' ', code, sizeof code))
         SendDlgItemMessageA(dialog, IDC_PROCFG_CODES, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(code));
     SendDlgItemMessageA(dialog, IDC_PROCFG_CODES, CB_SETCURSEL, 0, 0);
+    PlaceBesideOwner(dialog);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include "app/main_dialog.h"
 #include "controls/help_viewer.h"
 #include "common/seams.h"
+#include "common/dpi.h"
 #include "controls/bwcc.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
@@ -31,69 +32,40 @@ TEST_F(ControlsTest, ClassesAreRegisteredForEveryone)
     }
 }
 
-// Draws a picture button into a memory bitmap as its dialog would and returns a pixel row.
-COLORREF DrawnPixel(HWND dialog, int id, UINT state, int x, int y)
-{
-    HWND button = GetDlgItem(dialog, id);
-    RECT area;
-    GetClientRect(button, &area);
-    HDC screen = GetDC(button);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, area.right, area.bottom);
-    HGDIOBJ previous = SelectObject(memory, canvas);
-    DRAWITEMSTRUCT item = {};
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = static_cast<UINT>(id);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = state;
-    item.hwndItem = button;
-    item.hDC = memory;
-    item.rcItem = area;
-    SendMessageA(dialog, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
-    COLORREF pixel = GetPixel(memory, x * area.right / 66, y * area.bottom / 32);
-    SelectObject(memory, previous);
-    DeleteObject(canvas);
-    DeleteDC(memory);
-    ReleaseDC(button, screen);
-    return pixel;
-}
-
-// The face bitmap's own pixel, for comparison.
-COLORREF FacePixel(int resource, int x, int y)
-{
-    HBITMAP face = LoadBitmapA(App.instance, MAKEINTRESOURCEA(resource));
-    EXPECT_NE(face, nullptr) << resource;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(memory, face);
-    COLORREF pixel = GetPixel(memory, x, y);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(face);
-    return pixel;
-}
-
 TEST_F(ControlsTest, PictureButtonsShowTheFaceOfTheirState)
 {
-    for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
-        for (int base : {FACE_NORMAL, FACE_PRESSED, FACE_FOCUSED}) {
-            HBITMAP face = LoadBitmapA(App.instance, MAKEINTRESOURCEA(base + id));
-            ASSERT_NE(face, nullptr) << "face " << base + id;
-            DeleteObject(face);
-        }
     HWND dialog = OpenMainDialog();
-    // The dialog's real buttons are 44 x 21 units; pick a pixel in the picture area, where the faces
-    // differ between states (the pressed face is shifted).
+    const int dpi = DpiOf(dialog);
     struct Row {
+        const char *label;
         UINT state;
         int face;
-    } rows[] = {{0, FACE_NORMAL}, {ODS_SELECTED, FACE_PRESSED}, {ODS_FOCUS, FACE_FOCUSED}};
-    for (const Row &row : rows) {
-        int matches = 0;
-        for (int x = 4; x < 62; x += 6)
-            for (int y = 4; y < 30; y += 5)
-                matches += DrawnPixel(dialog, IDC_TETHER_GO, row.state, x, y) == FacePixel(row.face + IDC_TETHER_GO, x, y);
-        EXPECT_GE(matches, 40) << "state " << row.state << " draws face " << row.face + IDC_TETHER_GO;
+    } rows[] = {{"normal", 0, FACE_NORMAL}, {"pressed", ODS_SELECTED, FACE_PRESSED}, {"focused", ODS_FOCUS, FACE_FOCUSED}};
+    for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id) {
+        std::vector<Picture> drawn;
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::to_string(id) + " " + row.label);
+            Picture face = FacePicture(PictureFaceFor(row.face + id, dpi));
+            ASSERT_FALSE(face.pixels.empty());
+            drawn.push_back(DrawnButton(dialog, id, row.state));
+            EXPECT_TRUE(drawn.back().pixels == face.pixels) << "the state's face, pixel for pixel";
+        }
+        EXPECT_FALSE(drawn[0].pixels == drawn[1].pixels) << id << ": pressed is drawn sunken";
+        EXPECT_FALSE(drawn[0].pixels == drawn[2].pixels) << id << ": focused is underlined";
     }
+}
+
+// The set drawn for the dpi, else the nearest larger one, else the largest.
+TEST(PictureFaces, AreChosenByDpi)
+{
+    struct Row {
+        int dpi;
+        int set;
+    } rows[] = {{96, FACE_AT_100}, {97, FACE_AT_150}, {120, FACE_AT_150}, {144, FACE_AT_150},
+                {168, FACE_AT_200}, {192, FACE_AT_200}, {240, FACE_AT_200}, {480, FACE_AT_200}};
+    for (const Row &row : rows)
+        EXPECT_EQ(PictureFaceFor(FACE_PRESSED + IDC_TETHER_GO, row.dpi), row.set + FACE_PRESSED + IDC_TETHER_GO)
+            << row.dpi << " dpi";
 }
 
 // A face file's pixels, top row first, as blue, green, red, 0 words: its run-length encoded rows
@@ -178,42 +150,33 @@ std::vector<uint32_t> DecodedFace(const std::string &file, int &width, int &heig
 // The faces are stored run-length encoded, for size; the button must still get the same picture.
 TEST_F(ControlsTest, EveryFaceLoadsAsItsFileHoldsIt)
 {
-    HDC screen = GetDC(nullptr);
-    for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
-        for (int base : {FACE_NORMAL, FACE_PRESSED, FACE_FOCUSED}) {
-            const int number = base + id;
-            const std::string name = "face_" + std::to_string(number) + ".bmp";
-            SCOPED_TRACE(name);
-            int width = 0, height = 0;
-            std::string why;
-            std::vector<uint32_t> expected =
-                DecodedFace(ReadFileBytes(TETHER_SOURCE_DIR "/resources/faces/" + name), width, height, why);
-            ASSERT_FALSE(expected.empty()) << why;
-            EXPECT_EQ(width, 66);
-            EXPECT_EQ(height, 32);
-
-            HBITMAP face = LoadBitmapA(App.instance, MAKEINTRESOURCEA(number));
-            ASSERT_NE(face, nullptr);
-            BITMAP info = {};
-            GetObjectA(face, sizeof info, &info);
-            EXPECT_EQ(info.bmWidth, width);
-            EXPECT_EQ(info.bmHeight, height);
-            BITMAPINFO format = {};
-            format.bmiHeader.biSize = sizeof format.bmiHeader;
-            format.bmiHeader.biWidth = width;
-            format.bmiHeader.biHeight = -height;  // top row first
-            format.bmiHeader.biPlanes = 1;
-            format.bmiHeader.biBitCount = 32;
-            format.bmiHeader.biCompression = BI_RGB;
-            std::vector<uint32_t> loaded(expected.size());
-            EXPECT_EQ(GetDIBits(screen, face, 0, UINT(height), loaded.data(), &format, DIB_RGB_COLORS), height);
-            DeleteObject(face);
-            int differing = 0;
-            for (size_t i = 0; i < loaded.size(); ++i)
-                differing += (loaded[i] & 0xFFFFFFu) != (expected[i] & 0xFFFFFFu);
-            EXPECT_EQ(differing, 0) << "pixels unlike the file's";
-        }
-    ReleaseDC(nullptr, screen);
+    // Each set is the size of the 44 x 21-unit buttons at its dpi.
+    struct Set {
+        int offset;
+        int width, height;
+    } sets[] = {{FACE_AT_100, 77, 34}, {FACE_AT_150, 110, 50}, {FACE_AT_200, 143, 63}};
+    for (const Set &set : sets)
+        for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
+            for (int base : {FACE_NORMAL, FACE_PRESSED, FACE_FOCUSED}) {
+                const int number = set.offset + base + id;
+                const std::string name = "face_" + std::to_string(number) + ".bmp";
+                SCOPED_TRACE(name);
+                int width = 0, height = 0;
+                std::string why;
+                std::vector<uint32_t> expected =
+                    DecodedFace(ReadFileBytes(TETHER_SOURCE_DIR "/resources/faces/" + name), width, height, why);
+                ASSERT_FALSE(expected.empty()) << why;
+                EXPECT_EQ(width, set.width);
+                EXPECT_EQ(height, set.height);
+                Picture loaded = FacePicture(number);
+                EXPECT_EQ(loaded.width, width);
+                EXPECT_EQ(loaded.height, height);
+                ASSERT_EQ(loaded.pixels.size(), expected.size());
+                int differing = 0;
+                for (size_t i = 0; i < loaded.pixels.size(); ++i)
+                    differing += loaded.pixels[i] != (expected[i] & 0xFFFFFFu);
+                EXPECT_EQ(differing, 0) << "pixels unlike the file's";
+            }
 }
 
 TEST_F(ControlsTest, PictureButtonsAnswerTheDialogManagerAsPushButtons)
@@ -443,6 +406,21 @@ TEST(HelpFile, TheTipAndSleepHaveTheirTopics)
     }
 }
 
+// The help says every key, in a topic of its own named in the contents.
+TEST(HelpFile, TheShippedFileHasAKeyboardTopic)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 1u);
+    EXPECT_NE(topics[0].body.find("\r\n  Keyboard - "), std::string::npos) << "listed in the contents";
+    std::string body;
+    for (const TopicText &topic : topics)
+        if (topic.title == "Keyboard")
+            body = topic.body;
+    for (const char *said : {"Alt+G", "Alt+S", "Alt+X", "Alt+H", "F1", "Alt+Space", "Alt+Tab", "Shift+Tab"})
+        EXPECT_NE(body.find(said), std::string::npos) << said;
+}
+
 // Every system-menu item has its topic, named in the contents, and its [Special] keys are listed.
 TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
 {
@@ -469,30 +447,11 @@ TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
         EXPECT_NE(special.find(key), std::string::npos) << key;
 }
 
-// A help file beside this test program, where the viewer reads the program's own; removed at the end.
-class BesideTheProgram {
-  public:
-    BesideTheProgram(const char *name, const std::string &bytes)
-    {
-        char self[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, self, MAX_PATH);
-        path_ = self;
-        path_ = path_.substr(0, path_.find_last_of('\\') + 1) + name;
-        WriteFileBytes(path_, bytes);
-    }
-    ~BesideTheProgram() { DeleteFileA(path_.c_str()); }
-    BesideTheProgram(const BesideTheProgram &) = delete;
-    BesideTheProgram &operator=(const BesideTheProgram &) = delete;
-
-  private:
-    std::string path_;
-};
-
 TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)
 {
     RestorePlatformSeams();
     InstallRecordingSeams();
-    BesideTheProgram help("VIEWER.HLP", "= Contents\r\nWelcome\r\n= Go\r\nStarts probing\r\n");
+    FileBesideTheProgram help("VIEWER.HLP", "= Contents\r\nWelcome\r\n= Go\r\nStarts probing\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "VIEWER.HLP", HELP_CONTENTS));
     HWND viewer = HelpViewerWindow();
     ASSERT_NE(viewer, nullptr);
@@ -533,12 +492,12 @@ TEST_F(ControlsTest, HelpOpenedAgainShowsTheFileAsItIsNowInOneViewer)
 {
     HWND before = nullptr;
     {
-        BesideTheProgram help("AGAIN.HLP", "= Contents\r\nBefore\r\n");
+        FileBesideTheProgram help("AGAIN.HLP", "= Contents\r\nBefore\r\n");
         ASSERT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_CONTENTS));
         before = HelpViewerWindow();
         ASSERT_NE(before, nullptr);
     }
-    BesideTheProgram help("AGAIN.HLP", "= Contents\r\nAfter\r\n= More\r\nLater\r\n");
+    FileBesideTheProgram help("AGAIN.HLP", "= Contents\r\nAfter\r\n= More\r\nLater\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "AGAIN.HLP", HELP_CONTENTS));
     HWND viewer = HelpViewerWindow();
     ASSERT_NE(viewer, nullptr);
@@ -561,7 +520,7 @@ TEST_F(ControlsTest, HelpIsReadOnlyFromTheProgramsFolder)
     EXPECT_EQ(Seen.boxes[0].text, "Cannot open the help file PLANTED.HLP.");
 
     WriteFileBytes(directory + "\\OWN.HLP", "= Contents\r\nPlanted\r\n");
-    BesideTheProgram own("OWN.HLP", "= Contents\r\nOwn\r\n");
+    FileBesideTheProgram own("OWN.HLP", "= Contents\r\nOwn\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "OWN.HLP", HELP_CONTENTS));
     HWND text = FindWindowExA(HelpViewerWindow(), nullptr, "Edit", nullptr);
     ASSERT_NE(text, nullptr);
@@ -594,33 +553,40 @@ RECT RectOf(HWND window)
 
 TEST_F(ControlsTest, HelpOpensBesideItsOwner)
 {
-    BesideTheProgram help("BESIDE.HLP", "= Contents\r\nWelcome\r\n");
+    FileBesideTheProgram help("BESIDE.HLP", "= Contents\r\nWelcome\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "BESIDE.HLP", HELP_QUIT)) << "no place kept from before";
     const RECT work = WorkArea();
-    const int workWidth = work.right - work.left;
-    enum Side { Right, Left, Inside };
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    // The viewer is 560 x 400: beside the owner where a side has room, right, left, below, above;
+    // else over it, moved into the work area.
+    enum Side { Right, Left, Below, Above, Over };
     struct Row {
         const char *label;
-        int left, width;
+        int left, top, width, height;
         Side side;
     } rows[] = {
-        {"room on the right", 10, 200, Right},
-        {"room only on the left", workWidth - 210, 200, Left},
-        {"room on neither side", 60, workWidth - 120, Inside},
+        {"room on the right", 10, 20, 200, 150, Right},
+        {"room only on the left", workWidth - 210, 20, 200, 150, Left},
+        {"room below only", 60, 20, workWidth - 120, 150, Below},
+        {"room above only", 60, workHeight - 170, workWidth - 120, 150, Above},
+        {"room on no side", 60, 200, workWidth - 120, workHeight - 400, Over},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        HWND owner = OwnerAt(work.left + row.left, work.top + 20, row.width, 150);
+        HWND owner = OwnerAt(work.left + row.left, work.top + row.top, row.width, row.height);
         ASSERT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_CONTENTS));
         RECT viewer = RectOf(HelpViewerWindow());
         RECT main = RectOf(owner);
-        EXPECT_EQ(viewer.top, main.top);
         EXPECT_GE(viewer.left, work.left);
         EXPECT_LE(viewer.right, work.right);
-        if (row.side == Right) {
-            EXPECT_EQ(viewer.left, main.right);
-        } else if (row.side == Left) {
-            EXPECT_EQ(viewer.right, main.left);
+        EXPECT_GE(viewer.top, work.top);
+        EXPECT_LE(viewer.bottom, work.bottom);
+        switch (row.side) {
+        case Right: EXPECT_EQ(viewer.left, main.right); EXPECT_EQ(viewer.top, main.top); break;
+        case Left: EXPECT_EQ(viewer.right, main.left); EXPECT_EQ(viewer.top, main.top); break;
+        case Below: EXPECT_EQ(viewer.top, main.bottom); EXPECT_EQ(viewer.left, main.left); break;
+        case Above: EXPECT_EQ(viewer.bottom, main.top); EXPECT_EQ(viewer.left, main.left); break;
+        case Over: EXPECT_EQ(viewer.left, main.left); EXPECT_EQ(viewer.top, main.top); break;
         }
         EXPECT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_QUIT));
         DestroyWindow(owner);
@@ -629,7 +595,7 @@ TEST_F(ControlsTest, HelpOpensBesideItsOwner)
 
 TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
 {
-    BesideTheProgram help("KEYS.HLP", "= Contents\r\nWelcome\r\n");
+    FileBesideTheProgram help("KEYS.HLP", "= Contents\r\nWelcome\r\n");
     ASSERT_TRUE(ShowHelpFile(nullptr, "KEYS.HLP", HELP_QUIT));
     HWND dialog = OpenMainDialog();
     ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
@@ -662,12 +628,13 @@ TEST_F(ControlsTest, HelpKeepsItsPlaceTabsBetweenPanesAndClosesWithEscape)
     ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
     EXPECT_EQ(RectOf(HelpViewerWindow()).left, work.left + 30);
 
-    // After HELP_QUIT the viewer opens beside the main window again.
+    // After HELP_QUIT the viewer opens beside the main window again, clear of its buttons.
     EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
     ASSERT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_CONTENTS));
     RECT beside = RectOf(HelpViewerWindow());
     EXPECT_EQ(beside.right - beside.left, 560) << "its size and place were forgotten";
-    EXPECT_EQ(beside.top, RectOf(dialog).top);
+    RECT go = RectOf(GetDlgItem(dialog, IDC_TETHER_GO)), shared;
+    EXPECT_FALSE(IntersectRect(&shared, &beside, &go)) << "Go stays in view";
     EXPECT_TRUE(ShowHelpFile(dialog, "KEYS.HLP", HELP_QUIT));
 }
 

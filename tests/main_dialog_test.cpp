@@ -73,9 +73,9 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
         {IDC_TETHER_USERLABEL, "Static", "User", false},    {IDC_TETHER_AUTOSTART, "BorCheck", "Auto start ", true},
         {IDC_TETHER_AUTOSTOP, "BorCheck", "Autostop", true}, {IDC_TETHER_RATELABEL, "Static", "Rate", true},
         {IDC_TETHER_GOMINLABEL, "Static", "Minimize", true}, {IDC_TETHER_ALARMLABEL, "Static", "Alarm", true},
-        {IDC_TETHER_STOPLABEL, "Static", "Stop", true},     {IDC_TETHER_GO, "BorBtn", "Go", true},
-        {IDC_TETHER_STOP, "BorBtn", "Stop", true},          {IDC_TETHER_EXIT, "BorBtn", "Exit", true},
-        {IDC_TETHER_HELP, "BorBtn", "Help", true},          {IDC_TETHER_SENT, "Static", "0", true},
+        {IDC_TETHER_STOPLABEL, "Static", "Stop", true},     {IDC_TETHER_GO, "BorBtn", "&Go", true},
+        {IDC_TETHER_STOP, "BorBtn", "&Stop", true},         {IDC_TETHER_EXIT, "BorBtn", "E&xit", true},
+        {IDC_TETHER_HELP, "BorBtn", "&Help", true},          {IDC_TETHER_SENT, "Static", "0", true},
         {IDC_TETHER_RECEIVED, "Static", "0", true},         {IDC_TETHER_ONLINETIME, "Static", "0", true},
         {IDC_TETHER_CHARGELABEL, "Static", "Online Charge", true}, {IDC_TETHER_RESULTS, "Static", "", true},
     };
@@ -109,15 +109,15 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
     char text[64] = {};
     EXPECT_EQ(GetMenuItemID(menu, buttons - 3), 0u) << "separator";
     GetMenuStringA(menu, buttons - 2, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "Tether Pro Options");
+    EXPECT_STREQ(text, "Tether Pro &Options...");
     EXPECT_EQ(GetMenuItemID(menu, buttons - 2), static_cast<UINT>(IDM_TETHER_SPECIAL));
     EXPECT_EQ(GetMenuItemID(menu, buttons - 1), 0u) << "separator";
     GetMenuStringA(menu, buttons, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "Program Buttons to Press");
+    EXPECT_STREQ(text, "Program &Buttons to Press...");
     ASSERT_GE(count, buttons + 3);
     EXPECT_EQ(GetMenuItemID(menu, buttons + 1), 0u) << "separator";
     GetMenuStringA(menu, buttons + 2, text, sizeof text, MF_BYPOSITION);
-    EXPECT_STREQ(text, "Start with Windows");
+    EXPECT_STREQ(text, "Start with &Windows");
     EXPECT_EQ(GetMenuItemID(menu, buttons + 2), static_cast<UINT>(IDM_TETHER_STARTWITHWINDOWS));
 }
 

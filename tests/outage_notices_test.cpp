@@ -200,7 +200,7 @@ TEST_F(OutageNoticesTest, TheMenuItemTurnsTheBalloonsOffAndOnAndIsSaved)
     HWND window = OpenMainDialog();
     char text[80] = {};
     GetMenuStringA(GetSystemMenu(window, FALSE), IDM_TETHER_NOTIFY, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "Tell me when the link goes down");
+    EXPECT_STREQ(text, "&Tell me when the link goes down");
     EXPECT_TRUE(MenuChecked(window, IDM_TETHER_NOTIFY)) << "on when the settings file has no key";
     MenuCommand(window, IDM_TETHER_NOTIFY);
     EXPECT_FALSE(MenuChecked(window, IDM_TETHER_NOTIFY));

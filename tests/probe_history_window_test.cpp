@@ -185,7 +185,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     HMENU menu = GetSystemMenu(window, FALSE);
     char text[64] = {};
     GetMenuStringA(menu, IDM_TETHER_HISTORY, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "Probe History");
+    EXPECT_STREQ(text, "Probe &History...");
 
     HWND history = Open();
     ASSERT_NE(history, nullptr);

@@ -3,10 +3,13 @@
 # screenshot. Given a system-menu command and the caption of the dialog it opens, opens that dialog
 # and saves the dialog alone; the command "help" presses Help and saves the main window with the
 # help viewer beside it; the command "history" saves the probe history window over a sample session;
-# the command "balloon" saves the whole screen once the link has gone down (the tray's balloon). SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24.
+# the command "balloon" saves the whole screen once the link has gone down (the tray's balloon).
+# SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24;
+# DPI=144 (or 120, 192...) shows the program at that many dots per inch, in a prefix of its own.
 # Usage: tools/screenshot.sh [output.png] [build folder] [command caption]
 #   e.g. tools/screenshot.sh docs/procfg.png build 400 "TetherPro Special Configuration"
 #        SCREEN=1680x1050x24 tools/screenshot.sh docs/help-viewer.png build help "TetherPro32 Help"
+#        DPI=144 SCREEN=1536x1152x24 tools/screenshot.sh build/main-144.png build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs/main-window.png}
@@ -21,8 +24,20 @@ if [ -z "${TETHER_IN_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 ${SCREEN:-1024x768x24}" "$0" "$out" "$build" "$command" "$caption"
 fi
 
-source "$root/tools/wine-env.sh" "$build" screenshot-wineprefix
+dpi=${DPI:-96}
+if [ "$dpi" = 96 ]; then
+  source "$root/tools/wine-env.sh" "$build" screenshot-wineprefix
+else
+  source "$root/tools/wine-env.sh" "$build" "screenshot-$dpi-wineprefix"
+fi
 tether_make_prefix
+if [ "$dpi" != 96 ]; then
+  # Where Wine reads the dots per inch: the user's setting, then the machine's.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w
+fi
 # The virtual desktop fills the screen, whatever size the last screenshot asked for.
 screen=${SCREEN:-1024x768x24}
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen%x*}" /f >/dev/null 2>&1

@@ -6,8 +6,9 @@
 //   g++ -std=c++17 -O2 -Wall -Wextra make_faces.cpp -o make_faces
 //   ./make_faces <resources-dir>
 //
-// Writes <dir>/faces/face_NNNN.bmp (8-bit run-length encoded BMP with its palette) and the icons
-// <dir>/tetherpro.ico, tetherstopped.ico and tetherdown.ico.
+// Writes <dir>/faces/face_NNNN.bmp (8-bit run-length encoded BMP with its palette): a set of the
+// twelve faces for each of 100, 150 and 200 %, and the icons <dir>/tetherpro.ico,
+// tetherstopped.ico and tetherdown.ico.
 
 #include <algorithm>
 #include <cmath>
@@ -67,9 +68,16 @@ void fillRect(Canvas& c, int x0, int y0, int x1, int y1, Color col) {
 void hline(Canvas& c, int x0, int x1, int y, Color col) { fillRect(c, x0, y, x1, y, col); }
 void vline(Canvas& c, int x, int y0, int y1, Color col) { fillRect(c, x, y0, x, y1, col); }
 
-// Smooth shapes: a shape is an "is this point inside" test in pixel units
-// (pixel x covers [x, x+1)). Each pixel is sampled 4x4 for soft edges.
+// Smooth shapes: a shape is an "is this point inside" test in design units, the pixels of the
+// 100 % face (pixel x covers [x, x+1)). Each pixel is sampled 4x4 for soft edges.
 using Shape = std::function<bool(double, double)>;
+
+// Where fill() puts the shapes: scaled by s, then moved by (x, y) pixels. The 100 % faces and the
+// icon are drawn where they stand.
+struct Placement {
+    double s = 1, x = 0, y = 0;
+};
+Placement gPlace;
 
 void fill(Canvas& c, const Shape& in, Color col) {
     const int n = 4;
@@ -78,7 +86,7 @@ void fill(Canvas& c, const Shape& in, Color col) {
             int hits = 0;
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i)
-                    if (in(x + (i + 0.5) / n, y + (j + 0.5) / n)) ++hits;
+                    if (in((x + (i + 0.5) / n - gPlace.x) / gPlace.s, (y + (j + 0.5) / n - gPlace.y) / gPlace.s)) ++hits;
             c.blend(x, y, col, double(hits) / (n * n));
         }
 }
@@ -170,15 +178,22 @@ int textWidth(const std::string& s) {
     return w > 0 ? w - kLetterGap : 0;
 }
 
-// (x, top) is the top-left of the cap height.
-void drawText(Canvas& c, int x, int top, const std::string& s, Color col) {
+// The pixel where design cell i begins at scale s: whole pixels, so that every cell of a letter is
+// solid, never blended (at 150 % the cells are one and two pixels in turn).
+int cellStart(int i, double s) { return int(std::lround(i * s)); }
+
+// (x, top) is the top-left of the cap height, in pixels; the letters' cells are scaled by s.
+void drawText(Canvas& c, int x, int top, const std::string& s, Color col, double scale) {
+    int column = 0;
     for (char ch : s) {
         const Glyph* g = findGlyph(ch);
         if (!g) continue;
         for (int row = 0; row < 9; ++row)
             for (int i = 0; g->rows[row][i]; ++i)
-                if (g->rows[row][i] == '#') c.set(x + i, top + row, col);
-        x += glyphWidth(*g) + kLetterGap;
+                if (g->rows[row][i] == '#')
+                    fillRect(c, x + cellStart(column + i, scale), top + cellStart(row, scale),
+                             x + cellStart(column + i + 1, scale) - 1, top + cellStart(row + 1, scale) - 1, col);
+        column += glyphWidth(*g) + kLetterGap;
     }
 }
 
@@ -214,7 +229,7 @@ void drawDoor(Canvas& c, double ox, double oy) {
     // Frame and the dark doorway behind the opened leaf.
     fill(c, polygon({{ox + 11, oy + 4}, {ox + 25, oy + 4}, {ox + 25, oy + 28}, {ox + 11, oy + 28}}), frame);
     fill(c, polygon({{ox + 13, oy + 6}, {ox + 23, oy + 6}, {ox + 23, oy + 27}, {ox + 13, oy + 27}}), rgb(20, 16, 24));
-    hline(c, int(ox) + 11, int(ox) + 24, int(oy) + 27, dark);  // threshold
+    fill(c, polygon({{ox + 11, oy + 27}, {ox + 25, oy + 27}, {ox + 25, oy + 28}, {ox + 11, oy + 28}}), dark);  // threshold
 
     // The leaf swings toward the viewer on its left hinge, so its free edge
     // is nearer and drawn taller. Dark leaf first, then the wood 1 px inside
@@ -258,26 +273,43 @@ void drawQuestionMark(Canvas& c, double ox, double oy) {
 
 enum class State { Normal, Pressed, Focused };
 
-const int kFaceW = 66, kFaceH = 32;
+// The sets of faces: the scale their pictures and words are drawn at, their size, and the number
+// added to a face's resource number. Each size is that of the dialogs' 44 x 21-unit picture
+// buttons (MS Sans Serif 8) at 96, 144 and 192 dpi, so that a face covers its button pixel for
+// pixel; the picture and the word are centred in it.
+struct FaceSet {
+    double scale;
+    int w, h;
+    int offset;
+};
+const FaceSet kFaceSets[] = {{1.0, 77, 34, 0}, {1.5, 110, 50, 10000}, {2.0, 143, 63, 20000}};
 
-void raisedBevel(Canvas& c) {
+// The picture's box in design units: 32 high.
+const int kDesignH = 32;
+
+// Lines t pixels thick, edge k pixels in from the face's border.
+void raisedBevel(Canvas& c, int t) {
     int r = c.w - 1, b = c.h - 1;
-    hline(c, 0, r - 1, 0, kHilite);
-    vline(c, 0, 0, b - 1, kHilite);
-    hline(c, 1, r - 1, b - 1, kShadow);
-    vline(c, r - 1, 1, b - 1, kShadow);
-    hline(c, 0, r, b, kBlack);
-    vline(c, r, 0, b, kBlack);
+    for (int k = 0; k < t; ++k) {
+        hline(c, k, r - 1 - k, k, kHilite);
+        vline(c, k, k, b - 1 - k, kHilite);
+        hline(c, t + k, r - t - k, b - t - k, kShadow);
+        vline(c, r - t - k, t + k, b - t - k, kShadow);
+        hline(c, k, r - k, b - k, kBlack);
+        vline(c, r - k, k, b - k, kBlack);
+    }
 }
 
-void sunkenBevel(Canvas& c) {
+void sunkenBevel(Canvas& c, int t) {
     int r = c.w - 1, b = c.h - 1;
-    hline(c, 0, r - 1, 0, kBlack);
-    vline(c, 0, 0, b - 1, kBlack);
-    hline(c, 1, r - 2, 1, kShadow);
-    vline(c, 1, 1, b - 2, kShadow);
-    hline(c, 0, r, b, kHilite);
-    vline(c, r, 0, b, kHilite);
+    for (int k = 0; k < t; ++k) {
+        hline(c, k, r - 1 - k, k, kBlack);
+        vline(c, k, k, b - 1 - k, kBlack);
+        hline(c, t + k, r - 1 - t - k, t + k, kShadow);
+        vline(c, t + k, t + k, b - 1 - t - k, kShadow);
+        hline(c, k, r - k, b - k, kHilite);
+        vline(c, r - k, k, b - k, kHilite);
+    }
 }
 
 struct Button {
@@ -287,30 +319,38 @@ struct Button {
 
 const Button kButtons[] = {{0, "Help"}, {1, "Go"}, {2, "Stop"}, {3, "Exit"}};
 
-Canvas drawFace(const Button& btn, State state) {
-    Canvas c(kFaceW, kFaceH, kFace);
-    int shift = state == State::Pressed ? 1 : 0;
-    double ox = 2 + shift, oy = shift;
+Canvas drawFace(const Button& btn, State state, const FaceSet& set) {
+    const double s = set.scale;
+    Canvas c(set.w, set.h, kFace);
+    // Pressed moves everything a whole pixel (two at 200 %) down and right; the bevels are as thick.
+    const int shift = state == State::Pressed ? int(s) : 0;
+    const int thick = int(s);
+    const int top = int(std::lround((set.h - kDesignH * s) / 2));
+    gPlace = {s, double(shift), double(top + shift)};
+    const double ox = 2, oy = 0;
     switch (btn.index) {
         case 0: drawQuestionMark(c, ox, oy); break;
         case 1: drawTrafficLight(c, ox, oy, true); break;
         case 2: drawTrafficLight(c, ox, oy, false); break;
         case 3: drawDoor(c, ox, oy); break;
     }
+    gPlace = {};
 
     // Centre the word in the space right of the picture.
-    const int textLeft = 28, textRight = kFaceW - 4;
-    int w = textWidth(btn.word);
+    const int textLeft = cellStart(28, s), textRight = set.w - cellStart(4, s);
+    int w = cellStart(textWidth(btn.word), s);
     int x = textLeft + (textRight - textLeft - w) / 2 + shift;
-    int top = 11 + shift;
-    drawText(c, x, top, btn.word, kBlack);
-    if (state == State::Focused) hline(c, x - 1, x + w, top + 10, rgb(224, 0, 0));
+    int textTop = top + cellStart(11, s) + shift;
+    drawText(c, x, textTop, btn.word, kBlack, s);
+    if (state == State::Focused)
+        fillRect(c, x - cellStart(1, s), textTop + cellStart(10, s), x + w + cellStart(1, s) - 1,
+                 textTop + cellStart(11, s) - 1, rgb(224, 0, 0));
 
     // Bevel last, so nothing drawn above can spill over the edge.
     if (state == State::Pressed)
-        sunkenBevel(c);
+        sunkenBevel(c, thick);
     else
-        raisedBevel(c);
+        raisedBevel(c, thick);
     return c;
 }
 
@@ -559,18 +599,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Resource ids: 1200+n normal, 3200+n pressed, 5200+n focused.
+    // Resource ids: 1200+n normal, 3200+n pressed, 5200+n focused, plus the size's offset.
     const struct {
         int base;
         State state;
     } sets[] = {{1200, State::Normal}, {3200, State::Pressed}, {5200, State::Focused}};
 
     bool ok = true;
-    for (const auto& set : sets)
-        for (const Button& btn : kButtons) {
-            std::string name = "face_" + std::to_string(set.base + btn.index) + ".bmp";
-            ok &= writeBmp(out / "faces" / name, drawFace(btn, set.state));
-        }
+    for (const FaceSet& size : kFaceSets)
+        for (const auto& set : sets)
+            for (const Button& btn : kButtons) {
+                std::string name = "face_" + std::to_string(size.offset + set.base + btn.index) + ".bmp";
+                ok &= writeBmp(out / "faces" / name, drawFace(btn, set.state, size));
+            }
     ok &= writeIco(out / "tetherpro.ico", {drawIcon(32), drawIcon(16)});
     ok &= writeIco(out / "tetherstopped.ico", {drawIcon(32, IconFace::Stopped), drawIcon(16, IconFace::Stopped)});
     ok &= writeIco(out / "tetherdown.ico", {drawIcon(32, IconFace::LinkDown), drawIcon(16, IconFace::LinkDown)});

@@ -1,6 +1,7 @@
 #include "tests/support/dialog_support.h"
 
 #include "app/main_dialog.h"
+#include "common/unique_handle.h"
 #include "probe/probe_state.h"
 #include "tests/support/harness.h"
 
@@ -367,7 +368,7 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
             seen.caption = text;
             seen.owner = GetWindow(open, GW_OWNER);
             seen.mainEnabled = IsWindowEnabled(App.MainWindow) != FALSE;
-            seen.focusOnOk = GetFocus() == GetDlgItem(open, IDOK);
+            seen.focusId = GetFocus() != nullptr && IsChild(open, GetFocus()) ? GetDlgCtrlID(GetFocus()) : 0;
             StartProbeTraffic();
             return false;
         }
@@ -394,4 +395,60 @@ void CloseModeless(HWND &dialog)
         DestroyWindow(dialog);
     dialog = nullptr;
     DrainMessages();
+}
+
+Picture PixelsOf(HBITMAP bitmap)
+{
+    Picture picture;
+    BITMAP info = {};
+    if (bitmap == nullptr || GetObjectA(bitmap, sizeof info, &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return picture;
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(size_t(info.bmWidth) * size_t(info.bmHeight));
+    HDC screen = GetDC(nullptr);
+    int rows = GetDIBits(screen, bitmap, 0, UINT(info.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != info.bmHeight)
+        return picture;
+    for (uint32_t &pixel : pixels)
+        pixel &= 0xFFFFFFu;
+    picture.width = info.bmWidth;
+    picture.height = info.bmHeight;
+    picture.pixels = std::move(pixels);
+    return picture;
+}
+
+Picture FacePicture(int number)
+{
+    unique_hbitmap face(LoadBitmapA(App.instance, MAKEINTRESOURCEA(number)));
+    return PixelsOf(face.get());
+}
+
+Picture DrawnButton(HWND dialog, int id, UINT state)
+{
+    HWND button = GetDlgItem(dialog, id);
+    RECT area = {};
+    GetClientRect(button, &area);
+    unique_hdc_window screen = GetWindowDc(button);
+    unique_hdc memory(CreateCompatibleDC(screen.get()));
+    unique_hbitmap canvas(CreateCompatibleBitmap(screen.get(), area.right, area.bottom));
+    {
+        unique_select_object selected(memory.get(), canvas.get());
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = static_cast<UINT>(id);
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = state;
+        item.hwndItem = button;
+        item.hDC = memory.get();
+        item.rcItem = area;
+        SendMessageA(dialog, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+    }
+    return PixelsOf(canvas.get());
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -92,7 +93,7 @@ struct ModalOpening {
     std::string caption;
     HWND owner = nullptr;
     bool mainEnabled = true;  // the main window while the dialog was open
-    bool focusOnOk = false;
+    int focusId = 0;  // the control with the keyboard focus as it opened
 };
 ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
 
@@ -100,3 +101,16 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
 // but modeless, so a test can work it step by step; and its closing. context is the dialog's lParam.
 HWND OpenModeless(const char *templateName, DLGPROC procedure, LPARAM context = 0);
 void CloseModeless(HWND &dialog);
+
+// A picture's pixels, top row first, as blue, green, red words (the top byte 0).
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+// A bitmap's pixels; empty when it cannot be read.
+Picture PixelsOf(HBITMAP bitmap);
+// A face bitmap of the program's resources, as the system loads it.
+Picture FacePicture(int number);
+// A picture button as its dialog draws it (WM_DRAWITEM) in the given state, at its own size.
+Picture DrawnButton(HWND dialog, int id, UINT state);

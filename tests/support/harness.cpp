@@ -280,6 +280,17 @@ void CloseMainDialog()
     DrainMessages();
 }
 
+FileBesideTheProgram::FileBesideTheProgram(const char *name, const std::string &bytes)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    path_ = self;
+    path_ = path_.substr(0, path_.find_last_of('\\') + 1) + name;
+    WriteFileBytes(path_, bytes);
+}
+
+FileBesideTheProgram::~FileBesideTheProgram() { DeleteFileA(path_.c_str()); }
+
 bool ConfirmRestartWarning()
 {
     HWND warning = RestartWarningWindow();
@@ -326,3 +337,5 @@ void ProgramTest::TearDown()
     RestorePlatformSeams();
     InstallRecordingSeams();
 }
+
+

@@ -45,6 +45,18 @@ std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 bool FileExists(const std::string &path);
 
+// A file beside the test program (where the program reads its help file) for as long as it lives.
+class FileBesideTheProgram {
+  public:
+    FileBesideTheProgram(const char *name, const std::string &bytes);
+    ~FileBesideTheProgram();
+    FileBesideTheProgram(const FileBesideTheProgram &) = delete;
+    FileBesideTheProgram &operator=(const FileBesideTheProgram &) = delete;
+
+  private:
+    std::string path_;
+};
+
 // Makes and enters an empty folder of the test's own; returns its path.
 std::string EnterTestDirectory(const std::string &name);
 
@@ -95,6 +107,7 @@ class ProbeCore;
 // Walks the clock seam on to reading with a tick of core every second on the way, then one at
 // reading, as the probe timer gives them: a longer gap between two ticks would be a sleep.
 void TicksUntil(ProbeCore &core, DWORD reading);
+
 
 // Reads a control's text.
 std::string ControlText(HWND window, int id);

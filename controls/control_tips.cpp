@@ -1,0 +1,76 @@
+#include "controls/control_tips.h"
+
+#include <commctrl.h>
+
+namespace {
+
+TOOLINFOA ToolOf(HWND window, HWND control)
+{
+    TOOLINFOA tool = {};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;  // the record every version of the tip control takes
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    return tool;
+}
+
+struct TipsSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindTips(HWND candidate, LPARAM param)
+{
+    auto &search = *reinterpret_cast<TipsSearch *>(param);
+    char name[sizeof TOOLTIPS_CLASSA + 1] = {};
+    GetClassNameA(candidate, name, sizeof name);
+    if (GetWindow(candidate, GW_OWNER) != search.owner || lstrcmpiA(name, TOOLTIPS_CLASSA) != 0)
+        return TRUE;
+    search.found = candidate;
+    return FALSE;
+}
+
+// The tip window window owns, found among the windows of its thread.
+HWND TipsOf(HWND window)
+{
+    TipsSearch search = {window, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(window, nullptr), FindTips, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+bool AddControlTips(HWND window, const ControlTip *tips, int count)
+{
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
+    if (!InitCommonControlsEx(&classes))
+        return false;
+    HWND shown = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)), nullptr);
+    if (shown == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        HWND control = GetDlgItem(window, tips[i].id);
+        if (control == nullptr)
+            continue;
+        TOOLINFOA tool = ToolOf(window, control);
+        tool.lpszText = const_cast<char *>(tips[i].text);
+        SendMessageA(shown, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    return true;
+}
+
+void ReadControlTip(HWND window, int id, char *out, size_t size)
+{
+    if (size == 0)
+        return;
+    out[0] = '\0';
+    HWND shown = TipsOf(window);
+    HWND control = GetDlgItem(window, id);
+    if (shown == nullptr || control == nullptr || size < 80)
+        return;  // the tip control writes up to 80 characters, with no size to keep to
+    TOOLINFOA tool = ToolOf(window, control);
+    tool.lpszText = out;
+    SendMessageA(shown, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+}

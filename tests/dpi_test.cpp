@@ -1,0 +1,175 @@
+// The program's windows at the display's dots per inch: every text whole in its control, and the
+// picture buttons drawn from faces made for their size. tests/dpi_test.sh runs this program at
+// 96, 144 and 192 dpi, each in a prefix of its own, and says which in TETHER_TEST_DPI.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/restart_warning.h"
+#include "common/dpi.h"
+#include "controls/bwcc.h"
+#include "controls/help_viewer.h"
+#include "resources/resource.h"
+#include "tests/support/dialog_support.h"
+#include "tests/support/harness.h"
+#include "tests/support/text_fit.h"
+
+namespace {
+
+using AtTheDisplaysDpi = ProgramTest;
+
+// The dpi this run is for: the prefix's, as the script set it.
+int DpiOfTheRun()
+{
+    const char *asked = getenv("TETHER_TEST_DPI");
+    return asked != nullptr ? atoi(asked) : DpiOf(nullptr);
+}
+
+TEST_F(AtTheDisplaysDpi, TheDisplayIsAtTheDpiOfTheRun)
+{
+    HWND main = OpenMainDialog();
+    EXPECT_EQ(DpiOf(nullptr), DpiOfTheRun());
+    EXPECT_EQ(DpiOf(main), DpiOfTheRun());
+}
+
+// The check itself: a window of texts too wide for their controls, a control outside its window and
+// texts that fit, each found or passed as it should be.
+TEST_F(AtTheDisplaysDpi, TheCheckFindsWhatIsCut)
+{
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, App.instance, nullptr);
+    ASSERT_NE(window, nullptr);
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    struct Row {
+        const char *label;
+        const char *kind;
+        const char *text;
+        DWORD style;
+        int x, y, width, height;
+        bool cut;
+    } rows[] = {
+        {"a label on one line, too narrow", "STATIC", "Interval (Sec.)", SS_LEFTNOWORDWRAP, 0, 0, 20, 20, true},
+        {"a wrapped label, lines below its bottom", "STATIC", "one two three four", SS_LEFT, 0, 20, 40, 12, true},
+        {"a wrapped label with room", "STATIC", "one two", SS_LEFT, 0, 40, 200, 40, false},
+        {"a check box whose text runs under its box", "BUTTON", "Auto", BS_AUTOCHECKBOX, 0, 80, 30, 20, true},
+        {"a push button with room", "BUTTON", "OK", BS_PUSHBUTTON, 0, 100, 80, 24, false},
+        {"a field holding a long value", "EDIT", "123456789012345", ES_AUTOHSCROLL, 0, 130, 30, 20, true},
+        {"a control past the window's edge", "BUTTON", "", BS_PUSHBUTTON, 290, 150, 30, 20, true},
+    };
+    int id = 1;
+    for (const Row &row : rows) {
+        HWND control = CreateWindowExA(0, row.kind, row.text, WS_CHILD | WS_VISIBLE | row.style, row.x, row.y,
+                                       row.width, row.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
+                                       App.instance, nullptr);
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    std::string found = JoinedLines(TextsCut(window));
+    id = 1;
+    for (const Row &row : rows) {
+        std::string name = "control " + std::to_string(id++) + " (";
+        EXPECT_EQ(found.find(name) != std::string::npos, row.cut) << row.label << "\n" << found;
+    }
+    DestroyWindow(window);
+}
+
+TEST_F(AtTheDisplaysDpi, TheMainWindowShowsItsTextsWhole)
+{
+    HWND main = OpenMainDialog();
+    std::vector<std::string> cut = TextsCut(main);
+    EXPECT_TRUE(cut.empty()) << JoinedLines(cut);
+    // Probing shows the counters and the time on line in their widest usual form.
+    SetDlgItemTextA(main, IDC_TETHER_SENT, "99999");
+    SetDlgItemTextA(main, IDC_TETHER_RECEIVED, "99999");
+    SetDlgItemTextA(main, IDC_TETHER_ONLINETIME, "99:59:59");
+    SetDlgItemTextA(main, IDC_TETHER_CHARGE, "$999.99");
+    cut = TextsCut(main);
+    EXPECT_TRUE(cut.empty()) << "probing for a long time\n" << JoinedLines(cut);
+}
+
+// Each opened from the system menu as a user opens it, and looked at inside its modal loop.
+TEST_F(AtTheDisplaysDpi, TheOptionDialogsShowTheirTextsWhole)
+{
+    struct Row {
+        const char *label;
+        UINT command;
+    } rows[] = {{"Tether Pro Options", IDM_TETHER_SPECIAL}, {"Program Buttons to Press", IDM_TETHER_BUTTONS}};
+    OpenMainDialog();
+    for (const Row &row : rows) {
+        std::vector<std::string> cut;
+        HWND seen = nullptr;
+        EXPECT_TRUE(RunModalFromMainWindow(
+            row.command,
+            [&](HWND dialog) {
+                seen = dialog;
+                cut = TextsCut(dialog);
+                return true;
+            },
+            IDCANCEL))
+            << row.label;
+        EXPECT_NE(seen, nullptr) << row.label;
+        EXPECT_TRUE(cut.empty()) << row.label << "\n" << JoinedLines(cut);
+    }
+}
+
+// The shipped help file, every topic in turn.
+TEST_F(AtTheDisplaysDpi, TheHelpViewerShowsItsTopicNamesAndPagesWhole)
+{
+    HWND main = OpenMainDialog();
+    FileBesideTheProgram help("TETHER.HLP", ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP"));
+    ASSERT_TRUE(ShowHelpFile(main, "TETHER.HLP", HELP_CONTENTS));
+    HWND viewer = HelpViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    RECT outer;
+    GetWindowRect(viewer, &outer);
+    EXPECT_EQ(outer.right - outer.left, ScaledForDpi(560, DpiOfTheRun())) << "the width laid out at 96 dpi, scaled";
+    EXPECT_EQ(outer.bottom - outer.top, ScaledForDpi(400, DpiOfTheRun()));
+    HWND topics = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
+    ASSERT_NE(topics, nullptr);
+    int count = static_cast<int>(SendMessageA(topics, LB_GETCOUNT, 0, 0));
+    EXPECT_GE(count, 30);
+    for (int i = 0; i < count; ++i) {
+        SendMessageA(topics, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(topics), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(topics));
+        std::vector<std::string> cut = TextsCut(viewer);
+        EXPECT_TRUE(cut.empty()) << "topic " << i << "\n" << JoinedLines(cut);
+    }
+    ShowHelpFile(main, "TETHER.HLP", HELP_QUIT);
+}
+
+TEST_F(AtTheDisplaysDpi, TheRestartWarningShowsItsTextsWhole)
+{
+    OpenMainDialog();
+    std::string why = std::string("Probing stopped after 3 failures in a row, and the last error is one to act upon:\r\n") +
+                      App.core.DescribeWinsockError(10061) + ":\r\nCouldn't connect.";
+    ASSERT_TRUE(ShowRestartWarning(App, why.c_str()));
+    HWND warning = RestartWarningWindow();
+    ASSERT_NE(warning, nullptr);
+    std::vector<std::string> cut = TextsCut(warning);
+    EXPECT_TRUE(cut.empty()) << JoinedLines(cut);
+    WithdrawRestartWarning();
+}
+
+// A face of the button's own size, drawn pixel for pixel: none is stretched at 100, 150 or 200 %.
+TEST_F(AtTheDisplaysDpi, PictureButtonsDrawAFaceOfTheirSize)
+{
+    HWND main = OpenMainDialog();
+    struct State {
+        const char *label;
+        UINT drawn;
+        int face;
+    } states[] = {{"normal", 0, FACE_NORMAL}, {"pressed", ODS_SELECTED, FACE_PRESSED}, {"focused", ODS_FOCUS, FACE_FOCUSED}};
+    for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
+        for (const State &state : states) {
+            SCOPED_TRACE(std::to_string(id) + " " + state.label);
+            int number = PictureFaceFor(state.face + id, DpiOf(main));
+            Picture face = FacePicture(number);
+            Picture drawn = DrawnButton(main, id, state.drawn);
+            ASSERT_FALSE(face.pixels.empty()) << "face " << number;
+            EXPECT_EQ(face.width, drawn.width) << "face " << number;
+            EXPECT_EQ(face.height, drawn.height) << "face " << number;
+            EXPECT_TRUE(face.pixels == drawn.pixels) << "the button is its face " << number << " pixel for pixel";
+        }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Where the program's windows open beside the main window, on screens and work areas of every kind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/place_rule.h"
+
+namespace {
+
+// The main window at 96 dpi, with its row of buttons (Go, Stop, Exit, Help) along its bottom.
+constexpr int kMainWidth = 492;
+constexpr int kMainHeight = 288;
+
+struct MainAt {
+    Box window;
+    Box buttons;
+};
+
+MainAt MainWindowAt(int left, int top)
+{
+    return {{left, top, left + kMainWidth, top + kMainHeight}, {left + 123, top + 241, left + 387, top + 275}};
+}
+
+// The main window as the program centres it on a screen: at 1024x768, (266, 240) with its
+// buttons at (389, 481)-(653, 515).
+MainAt CentredOn(const Box &screen)
+{
+    return MainWindowAt((screen.left + screen.right - kMainWidth) / 2, (screen.top + screen.bottom - kMainHeight) / 2);
+}
+
+bool Intersect(const Box &a, const Box &b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const Box &inner, const Box &outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Text(const Box &box)
+{
+    return "(" + std::to_string(box.left) + "," + std::to_string(box.top) + ")-(" + std::to_string(box.right) + "," +
+           std::to_string(box.bottom) + ")";
+}
+
+// The windows that open beside the main window, at their sizes at 96 dpi, and the least each may
+// be made (the ones of a fixed size: their size).
+struct Opened {
+    Extent size, least;
+    LineUp lineUp;
+};
+constexpr Opened kHelp = {{560, 400}, {400, 300}, LineUp::Edge};
+constexpr Opened kHistory = {{680, 520}, {480, 360}, LineUp::Edge};
+constexpr Opened kOptions = {{350, 275}, {350, 275}, LineUp::Centre};
+constexpr Opened kWarning = {{352, 190}, {352, 190}, LineUp::Centre};
+
+constexpr Box kSmall = {0, 0, 1024, 768};
+constexpr Box kWide = {0, 0, 1920, 1080};
+
+}  // namespace
+
+TEST(PlaceBeside, TheFirstSideWithRoomElseOffTheButtons)
+{
+    enum class Expect { Right, Left, Below, Above, OffButtons };
+    struct Row {
+        const char *label;
+        Box work;
+        MainAt main;
+        Opened opened;
+        Expect side;
+        Box placed;  // {0, 0, 0, 0}: any place that keeps the rules
+    } rows[] = {
+        {"1024x768, main centred, help: no side has room, moved up off the buttons", kSmall, CentredOn(kSmall), kHelp,
+         Expect::OffButtons, {266, 481 - 400, 266 + 560, 481}},
+        {"1024x768, main centred, options: centred on the main window, moved up off the buttons", kSmall,
+         CentredOn(kSmall), kOptions, Expect::OffButtons, {337, 481 - 275, 337 + 350, 481}},
+        {"1024x768, main centred, history: made lower to stand above the buttons", kSmall, CentredOn(kSmall), kHistory,
+         Expect::OffButtons, {266, 0, 266 + 680, 481}},
+        {"1024x768, main centred, warning: below, centred", kSmall, CentredOn(kSmall), kWarning, Expect::Below,
+         {336, 528, 336 + 352, 528 + 190}},
+        {"1920x1080, main centred, help: right, tops in line", kWide, CentredOn(kWide), kHelp, Expect::Right,
+         {1206, 396, 1206 + 560, 396 + 400}},
+        {"1920x1080, main centred, options: right, centred on the main window", kWide, CentredOn(kWide), kOptions,
+         Expect::Right, {1206, 402, 1206 + 350, 402 + 275}},
+        {"1920x1080, main centred, history: right at its size", kWide, CentredOn(kWide), kHistory, Expect::Right,
+         {1206, 396, 1206 + 680, 396 + 520}},
+        {"1680x1050, a wider help: beside on the right, made narrower to the room there", {0, 0, 1680, 1050},
+         CentredOn({0, 0, 1680, 1050}), {{600, 400}, {400, 300}, LineUp::Edge}, Expect::Right,
+         {1086, 381, 1680, 781}},
+        {"1024x768, main at the left edge, history: right, made narrower (more room than below)", kSmall,
+         MainWindowAt(0, 100), kHistory, Expect::Right, {492, 100, 1024, 620}},
+        {"1920x1080, main at the right edge: left", kWide, MainWindowAt(1920 - 492, 300), kHelp, Expect::Left,
+         {1428 - 560, 300, 1428, 700}},
+        {"1024x768, main at the right edge: left", kSmall, MainWindowAt(1024 - 492, 100), kOptions, Expect::Left,
+         {532 - 350, 106, 532, 106 + 275}},
+        {"1024x768, main at the left edge: right", kSmall, MainWindowAt(0, 200), kOptions, Expect::Right,
+         {492, 206, 492 + 350, 206 + 275}},
+        {"1024x768, main at the top edge: below", kSmall, MainWindowAt(266, 0), kHelp, Expect::Below,
+         {266, 288, 266 + 560, 288 + 400}},
+        {"1024x768, main at the bottom edge: above", kSmall, MainWindowAt(266, 768 - 288), kHelp, Expect::Above,
+         {266, 80, 266 + 560, 480}},
+        {"1920x1080, main past the bottom right corner: left, moved up into the work area", kWide,
+         MainWindowAt(1920 - 492, 1080 - 100), kHistory, Expect::Left, {748, 560, 1428, 1080}},
+        {"taskbar on the left, main against it: right", {60, 0, 1920, 1080}, MainWindowAt(60, 400), kHelp,
+         Expect::Right, {552, 400, 552 + 560, 800}},
+        {"taskbar on the left, 1024x768: help right of the main window, made narrower", {60, 0, 1024, 768},
+         MainWindowAt(60, 240), kHelp, Expect::Right, {552, 240, 1024, 640}},
+        {"taskbar on the left, 1024x768, options: right, centred on the main window", {60, 0, 1024, 768},
+         MainWindowAt(60, 240), kOptions, Expect::Right, {552, 246, 552 + 350, 246 + 275}},
+        {"taskbar on the top, main against it: below", {0, 40, 1024, 768}, MainWindowAt(266, 40), kHelp,
+         Expect::Below, {266, 328, 266 + 560, 728}},
+        {"taskbar on the top, 1024x768: history made lower, under the taskbar", {0, 40, 1024, 768},
+         MainWindowAt(266, 240), kHistory, Expect::OffButtons, {266, 40, 266 + 680, 481}},
+        {"second monitor on the right, main at its left edge: right, on that monitor", {1920, 0, 3200, 1024},
+         MainWindowAt(1920, 300), kHelp, Expect::Right, {2412, 300, 2412 + 560, 700}},
+        {"second monitor on the left, main at its right edge: left, not onto the first", {-1280, 0, 0, 1024},
+         MainWindowAt(-492, 300), kHelp, Expect::Left, {-492 - 560, 300, -492, 700}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const Box placed = PlaceBeside(row.main.window, row.main.buttons, row.opened.size, row.opened.least, row.work,
+                                       row.opened.lineUp);
+        EXPECT_TRUE(Inside(placed, row.work)) << Text(placed) << " in " << Text(row.work);
+        EXPECT_FALSE(Intersect(placed, row.main.buttons)) << Text(placed) << " over the buttons " << Text(row.main.buttons);
+        const Box &main = row.main.window;
+        switch (row.side) {
+        case Expect::Right: EXPECT_EQ(placed.left, main.right); break;
+        case Expect::Left: EXPECT_EQ(placed.right, main.left); break;
+        case Expect::Below: EXPECT_EQ(placed.top, main.bottom); break;
+        case Expect::Above: EXPECT_EQ(placed.bottom, main.top); break;
+        case Expect::OffButtons: EXPECT_TRUE(Intersect(placed, main)) << "no side had room"; break;
+        }
+        if (row.side != Expect::OffButtons) {
+            EXPECT_FALSE(Intersect(placed, main)) << Text(placed) << " over the main window " << Text(main);
+        }
+        EXPECT_GE(placed.right - placed.left, row.opened.least.width);
+        EXPECT_GE(placed.bottom - placed.top, row.opened.least.height);
+        EXPECT_EQ(placed.left, row.placed.left);
+        EXPECT_EQ(placed.top, row.placed.top);
+        EXPECT_EQ(placed.right, row.placed.right);
+        EXPECT_EQ(placed.bottom, row.placed.bottom);
+    }
+}
+
+TEST(PlaceBeside, AWindowThatCannotLeaveTheButtonsInViewStaysInTheWorkArea)
+{
+    struct Row {
+        const char *label;
+        Box work;
+        MainAt main;
+        Extent size, least;
+        Box placed;
+    } rows[] = {
+        {"larger than the work area: its corner in it", kSmall, CentredOn(kSmall), {1200, 900}, {1200, 900},
+         {0, 0, 1200, 900}},
+        {"as tall as the work area, of a fixed size: over the main window, moved in", kSmall, CentredOn(kSmall),
+         {600, 768}, {600, 768}, {266, 0, 866, 768}},
+        {"as tall, but may be smaller: the largest room, left of the buttons (not the 600x481 above)", kSmall,
+         CentredOn(kSmall), {600, 768}, {300, 300}, {0, 0, 389, 768}},
+        {"may be lower: the room above the buttons", kSmall, CentredOn(kSmall), {600, 768}, {400, 300},
+         {266, 0, 866, 481}},
+        {"may be narrower, not lower: the room left of the buttons", {0, 0, 1024, 600}, MainWindowAt(500, 300),
+         {700, 600}, {510, 560}, {0, 0, 623, 600}},
+        {"larger, on a work area off the origin", {60, 40, 1024, 768}, MainWindowAt(60, 40), {2000, 2000},
+         {2000, 2000}, {60, 40, 2060, 2040}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const Box placed = PlaceBeside(row.main.window, row.main.buttons, row.size, row.least, row.work, LineUp::Edge);
+        EXPECT_EQ(placed.left, row.placed.left);
+        EXPECT_EQ(placed.top, row.placed.top);
+        EXPECT_EQ(placed.right, row.placed.right);
+        EXPECT_EQ(placed.bottom, row.placed.bottom);
+    }
+}
+
+TEST(PlaceBeside, RectanglesFarOutStayInTheirRange)
+{
+    const Box far = {-2000000000, -2000000000, 2000000000, 2000000000};
+    const MainAt main = MainWindowAt(1999999000, 1999999000);
+    const Box placed = PlaceBeside(main.window, main.buttons, {2000000000, 2000000000}, {1, 1}, far, LineUp::Centre);
+    EXPECT_GE(placed.left, far.left);
+    EXPECT_GE(placed.top, far.top);
+    EXPECT_GE(placed.right, placed.left);
+    EXPECT_GE(placed.bottom, placed.top);
+}
