@@ -83,6 +83,7 @@ void LoadForm(MainWindowState &main)
     char historyDays[Keys::HistoryDays.most + 1];
     ReadSettingText(Keys::HistoryDays, historyDays, sizeof historyDays);
     settings.HistoryDays = KeptHistoryDays(historyDays);
+    settings.OutageAfter = ReadSettingCount(Keys::OutageAfter);
 
     char service[25];
     ReadSettingText(Keys::Service, service, sizeof service);

@@ -4,6 +4,7 @@
 #include "app/form_settings.h"
 #include "app/host_list.h"
 #include "app/keep_awake.h"
+#include "app/outage_notices.h"
 #include "app/power.h"
 #include "app/restart_warning.h"
 #include "app/service_radios.h"
@@ -45,6 +46,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     CopyField(main.core.LocalAddress, "Unknown");
     main.core.TakeStartClock();  // the mark the Time service's replies are judged by, for the run
     ReadKeepAwake(main);
+    ReadNotify(main);
     AppendSystemMenu(main);
     SetWindowTextA(window, kProgramTitle);
     SetDlgItemTextA(window, IDC_TETHER_WINSOCK, main.wsaData.szDescription);

@@ -366,6 +366,9 @@ class TimingSide final : public ProbeFrontEnd {
     void ShowErrorBox(const char *text, const char *caption) override { real_.ShowErrorBox(text, caption); }
     void WarnOfRestart(const char *why) override { real_.WarnOfRestart(why); }
     void WithdrawRestartWarning() override { real_.WithdrawRestartWarning(); }
+    void ShowLinkDown(const char *notice) override { real_.ShowLinkDown(notice); }
+    void ShowLinkBack(const char *notice) override { real_.ShowLinkBack(notice); }
+    void ClearLinkDown() override { real_.ClearLinkDown(); }
     void PressDueButtons() override
     {
         Timed t(Meters[kListedButtons]);

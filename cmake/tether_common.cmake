@@ -16,6 +16,7 @@ set(TETHER_RULE_SOURCES
   probe/probe_history.cpp
   common/place_rule.cpp
   probe/probe_log.cpp
+  probe/link_notices.cpp
 )
 
 # The program's own code, and the layers it shares with the tests, are built lean: no exceptions or

@@ -10,6 +10,7 @@
 #include "common/text_rules.h"
 #include "probe/probe_front_end.h"
 #include "probe/probe_history.h"
+#include "probe/probe_log.h"
 #include "probe/probe_records.h"
 #include "probe/probe_settings.h"
 #include "probe/probe_state.h"
@@ -190,6 +191,9 @@ class ProbeCore {
     // The session's probes: the latest records and the figures, for the history window. Go begins
     // a new session.
     ProbeHistory history;
+    // Outages as the probes close: the link is told down at the first of Settings().OutageAfter
+    // failed probes in a row (taken at Go), and back at the next probe that connects.
+    OutageTracker outage;
     ServiceClock clock;
     ProbeLogState probeLog;
 
@@ -241,6 +245,12 @@ class ProbeCore {
     void AppendToProbeLog(const ProbeLogRow &row);
     void NoticeLogDay(uint64_t now);
     void TellProbeLogRefusal();
+    // The closed record told to the outages; the user told when the link went down or came back.
+    void FollowOutage(const ProbeRecord &record);
+    // A Go, a Stop, a sleep or a wake at when (a FILETIME's 100 ns steps) ends a row of failures: an
+    // outage open then ends without being told as the link coming back.
+    void BreakOutage(uint64_t when);
+    void LogNotice(const char *notice);
 
     // failure policy
     bool StopCountIsSet() const { return Settings().StopErrorCount >= 1; }
@@ -257,5 +267,6 @@ class ProbeCore {
     bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered
     ProbeRecord record_;
     bool recordOpen_ = false;
+    ProbeRecord outageFirst_;  // the first failed probe of the latest row: the outage's cause
     int64_t connectStartedAt_ = 0;  // the performance counter's reading at the connect; 0: not yet
 };

@@ -82,6 +82,16 @@ void FormatLocalMoment(char *out, size_t size, uint64_t when)
                local.wMinute, local.wSecond);
 }
 
+void FormatLocalClock(char *out, size_t size, uint64_t when)
+{
+    SYSTEMTIME local;
+    if (!LocalTimeOf(when, local)) {
+        CopyText(out, size, "");
+        return;
+    }
+    FormatText(out, size, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
+}
+
 namespace {
 
 bool Convert(UINT from, UINT to, const char *line, int length, char *out, size_t size)

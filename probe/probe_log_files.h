@@ -22,6 +22,8 @@ bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int yea
 bool LocalDateOf(uint64_t when, int *year, int *month, int *day);
 // "YYYY-MM-DD hh:mm:ss" of a moment in local time, with the same rule; empty when it cannot be told.
 void FormatLocalMoment(char *out, size_t size, uint64_t when);
+// "hh:mm:ss" of a moment in local time, the same way; empty when it cannot be told.
+void FormatLocalClock(char *out, size_t size, uint64_t when);
 
 // A line between the code page and UTF-8; false (out empty) when it does not fit out.
 bool AnsiLineToUtf8(const char *line, char *out, size_t size);

@@ -1,8 +1,10 @@
 // Each probe's record for the history: its start, its outcome with the Winsock code, and the round
 // trip of its connect, measured with the performance counter. A record is a copy into the fixed
-// ring and one row appended to the probe log, with the moments that explain the gaps between them.
+// ring and one row appended to the probe log, with the moments that explain the gaps between them;
+// and the outages the records make, told to the user.
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "probe/link_notices.h"
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
 
@@ -63,6 +65,52 @@ void ProbeCore::CloseRecord(ProbeOutcome outcome, int32_t code)
     ProbeLogRow row;
     row.record = record_;
     AppendToProbeLog(row);
+    FollowOutage(record_);
+}
+
+void ProbeCore::FollowOutage(const ProbeRecord &record)
+{
+    const OutageTracker::Change change = outage.Add(record);
+    bool failed = record.outcome != ProbeOutcome::Connected && record.outcome != ProbeOutcome::Stopped;
+    if (failed && outage.Failed() == 1)
+        outageFirst_ = record;  // a new row of failures begins here
+    char notice[400];
+    switch (change) {
+    case OutageTracker::Change::Began: {
+        char since[16];
+        FormatLocalClock(since, sizeof since, outage.Since());
+        char cause[300];
+        FormatOutageCause(cause, sizeof cause, outageFirst_);
+        FormatLinkDownNotice(notice, sizeof notice, since, outage.Failed(), cause);
+        LogNotice(notice);
+        front_->ShowLinkDown(notice);
+        break;
+    }
+    case OutageTracker::Change::Ended:
+        FormatLinkBackNotice(notice, sizeof notice, outage.EndedAt() - outage.Since());
+        LogNotice(notice);
+        front_->ShowLinkBack(notice);
+        break;
+    case OutageTracker::Change::None:
+        break;
+    }
+}
+
+// A notice is a record of the error log, not a report: Results keeps the probe's own words. A log
+// that cannot be had is said there all the same, once.
+void ProbeCore::LogNotice(const char *notice)
+{
+    if (!LogErrors())
+        return;
+    char refusal[kRefusalWidth] = {};
+    if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal))
+        ReportStatus(refusal, false);
+}
+
+void ProbeCore::BreakOutage(uint64_t when)
+{
+    if (outage.Break(when))
+        front_->ClearLinkDown();
 }
 
 void ProbeCore::CloseRecordWithError(int32_t code)
@@ -81,8 +129,10 @@ void ProbeCore::RecordMoment(ProbeLogKind kind)
     TellProbeLogRefusal();
 }
 
+// Every moment that makes a gap between probes also ends a row of failures.
 void ProbeCore::RecordMomentAt(ProbeLogKind kind, uint64_t when)
 {
+    BreakOutage(when);
     NoticeLogDay(FileTimeTicksNow());
     ProbeLogRow row;
     row.kind = kind;

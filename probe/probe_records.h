@@ -8,6 +8,9 @@
 
 #include "probe/probe_log.h"
 
+// The longest words of a refusal: they name the whole path.
+constexpr size_t kRefusalWidth = 500;
+
 class ProbeRecords {
   public:
     // Appends a record of title (the title as the report before this one left it), message and

@@ -178,9 +178,11 @@ void ProbeCore::BeginRun()
     // A new session of the history; a probe still open from before (a Users probe outlives Stop)
     // belongs to none.
     CloseRecord(ProbeOutcome::Stopped, 0);
-    history.Clear(FileTimeTicksNow());
+    const uint64_t now = FileTimeTicksNow();
+    history.Clear(now);
+    outage.SetThreshold(Settings().OutageAfter < 1 ? 1u : static_cast<uint32_t>(Settings().OutageAfter));
     // Told by the Go banner's report that follows (or the first tick's end).
-    RecordMomentAt(ProbeLogKind::Go, FileTimeTicksNow());
+    RecordMomentAt(ProbeLogKind::Go, now);
     // A run starts awake; the gap to its first tick is the pause since the last run, not a sleep.
     sleep.asleep = false;
     sleep.tickedThisRun = false;

@@ -5,10 +5,6 @@
 #include "probe/probe_core.h"
 #include "report/status_formats.h"
 
-namespace {
-constexpr size_t kRefusalWidth = 500;  // a refusal names the whole path
-}  // namespace
-
 // The record carries the title as the report before this one left it, so the title is made afresh
 // only after the files are written.
 void ProbeCore::ReportStatus(const char *message, bool log)

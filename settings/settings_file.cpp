@@ -268,6 +268,12 @@ int ReadSettingNumber(const SettingKey &key)
         GetPrivateProfileIntW(WideName(key.section).text, WideName(key.name).text, key.defaultNumber, SettingsFilePath()));
 }
 
+int ReadSettingCount(const SettingKey &key)
+{
+    int number = ReadSettingNumber(key);
+    return number >= 1 ? number : key.defaultNumber;
+}
+
 void WriteSettingText(const SettingKey &key, const char *value) { WriteNamed(key.section, key.name, value); }
 
 void WriteSettingTextAt(const SettingKey &key, int index, const char *value)

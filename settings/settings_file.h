@@ -72,6 +72,11 @@ constexpr SettingKey OptionsStopErrorCount{kSectionSpecial, "StopErrorCount", "3
 
 // [Special]: "Keep computer awake while probing" on the system menu, 1 or 0.
 constexpr SettingKey KeepAwake{kSectionSpecial, "KeepAwake", nullptr, 0, 0};
+// [Special]: failed probes in a row that make an outage (the link told down); read as a count.
+constexpr SettingKey OutageAfter{kSectionSpecial, "OutageAfter", nullptr, 3, 0};
+// [Special]: "Tell me when the link goes down" on the system menu, 1 or 0: the balloons of the
+// link going down and coming back (the icon shows it either way).
+constexpr SettingKey Notify{kSectionSpecial, "Notify", nullptr, 1, 0};
 // [Special]: where the probe history window was left, in the work area's pixels; no width: none yet.
 constexpr SettingKey HistoryLeft{kSectionSpecial, "HistoryLeft", nullptr, 0, 0};
 constexpr SettingKey HistoryTop{kSectionSpecial, "HistoryTop", nullptr, 0, 0};
@@ -89,6 +94,9 @@ void ReadSettingText(const SettingKey &key, char *out, size_t size);
 void ReadSettingTextAt(const SettingKey &key, int index, char *out, size_t size);
 // Reads an integer key: its number, or the key's default when it is absent.
 int ReadSettingNumber(const SettingKey &key);
+// Reads an integer key that counts something: its number when that is at least 1, else (absent,
+// not a number, 0 or below) the key's default.
+int ReadSettingCount(const SettingKey &key);
 
 void WriteSettingText(const SettingKey &key, const char *value);
 void WriteSettingTextAt(const SettingKey &key, int index, const char *value);

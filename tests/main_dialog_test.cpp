@@ -738,12 +738,13 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     ASSERT_EQ(Seen.tray.size(), 1u);
     const NOTIFYICONDATAA &icon = Seen.tray[0].data;
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
-    EXPECT_EQ(icon.cbSize, 88u);
+    EXPECT_EQ(icon.cbSize, 488u) << "the record of the shell of Windows 2000 and after";
     EXPECT_EQ(icon.hWnd, window);
     EXPECT_EQ(icon.uID, 1u) << "a fixed identifier, not the icon handle";
     EXPECT_EQ(icon.uFlags, 7u);
     EXPECT_EQ(icon.uCallbackMessage, 0x469u);
-    EXPECT_EQ(icon.hIcon, App.programIcon);
+    EXPECT_EQ(icon.hIcon, LoadIconA(App.instance, IDI_TETHERSTOPPED)) << "stopped: the grey face";
+    EXPECT_NE(icon.hIcon, App.programIcon);
     EXPECT_EQ(std::string(icon.szTip), "Stopped " + ControlText(window, IDC_TETHER_HOST) + "\n00:00:00 sent 0 rcvd 0");
 
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
@@ -781,29 +782,32 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     auto tick = [&] {
         SendMessageA(window, WM_TIMER, kTickTimer, 0);
     };
+    const HICON probing = App.programIcon, stopped = LoadIconA(App.instance, IDI_TETHERSTOPPED);
     struct Step {
         const char *label;
         std::function<void()> act;
         const char *tip;  // nullptr: no call to the shell
+        HICON face;       // a new face goes with the tip; nullptr: the tip alone
     } steps[] = {
         {"Go's first tick", [&] { Command(window, IDC_TETHER_GO); DrainMessages(); },
-         "Probing tip.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s"},
-        {"a tick that changes nothing", tick, nullptr},
-        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nnext in 59 s"},
-        {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr},
+         "Probing tip.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s", probing},
+        {"a tick that changes nothing", tick, nullptr, nullptr},
+        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nnext in 59 s",
+         nullptr},
+        {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr, nullptr},
         {"failures counting", [&] {
              App.core.counters.FailureCount = 2;
              CopyField(App.core.LastErrorCode, "11001");
              tick();
-         }, "Probing tip.exa..\n00:00:01 sent 0 rcvd 0\nfailed: host not found"},
+         }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nfailed: host not found", nullptr},
         {"the counts", [&] {
              App.core.counters.FailureCount = 0;
              App.core.counters.SentCount = 12;
              App.core.counters.ReceivedCount = 11;
              Seen.tick += 500;
              tick();
-         }, "Probing tip.example\n00:00:02 sent 12 rcvd 11\nnext in 58 s"},
-        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped tip.example\n00:00:02 sent 12 rcvd 11"},
+         }, "Probing tip.example\n00:00:02 sent 12 rcvd 11\nnext in 58 s", nullptr},
+        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped tip.example\n00:00:02 sent 12 rcvd 11", stopped},
     };
     for (const Step &step : steps) {
         size_t before = Seen.tray.size();
@@ -815,19 +819,28 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
         ASSERT_EQ(Seen.tray.size(), before + 1) << step.label;
         const SeamLog::TrayCall &call = Seen.tray.back();
         EXPECT_EQ(call.action, static_cast<DWORD>(NIM_MODIFY)) << step.label;
-        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(NIF_TIP)) << step.label;
-        EXPECT_EQ(call.data.cbSize, 88u) << step.label;
+        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(step.face != nullptr ? NIF_TIP | NIF_ICON : NIF_TIP)) << step.label;
+        if (step.face != nullptr) {
+            EXPECT_EQ(call.data.hIcon, step.face) << step.label;
+        }
+        EXPECT_EQ(call.data.cbSize, 488u) << step.label;
         EXPECT_EQ(call.data.hWnd, window) << step.label;
         EXPECT_EQ(call.data.uID, 1u) << step.label;
         EXPECT_EQ(std::string(call.data.szTip), step.tip) << step.label;
     }
 
-    // A long host is cut within the record; and with the icon gone no tip goes to the shell.
+    // The record's 127 characters are used whole; a longer host is cut within them; and with the
+    // icon gone no tip goes to the shell.
+    const std::string fits(94, 'h');
+    SetDlgItemTextA(window, IDC_TETHER_HOST, fits.c_str());
+    RefreshTrayTip(window);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + fits + "\n00:00:02 sent 12 rcvd 11");
+    EXPECT_EQ(strlen(Seen.tray.back().data.szTip), 127u);
     std::string longHost(100, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
     RefreshTrayTip(window);
-    ASSERT_FALSE(Seen.tray.empty());
-    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(28, 'h') + "..\n00:00:02 sent 12 rcvd 11");
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(92, 'h') + "..\n00:00:02 sent 12 rcvd 11");
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     size_t shown = Seen.tray.size();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "other.example");
@@ -953,6 +966,16 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
     EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), probing); }, 3000))
         << "the tray holds " << ::testing::PrintToString(tips);
     EXPECT_FALSE(Holds(tips, stopped)) << "one icon, its tip replaced";
+
+    // The record's whole 127 characters reach the tray.
+    Command(window, IDC_TETHER_STOP);
+    const std::string longHost(96, 'h');
+    SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
+    RefreshTrayTip(window);
+    const std::string whole = "Stopped " + longHost + "\n00:00:00 sent 0 rcvd 0";
+    ASSERT_EQ(whole.size(), 127u);
+    EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), whole); }, 3000))
+        << "the tray holds " << ::testing::PrintToString(tips);
 
     Command(window, IDC_TETHER_EXIT);
     EXPECT_TRUE(RealTrayResults.back()) << "the shell removed the icon";

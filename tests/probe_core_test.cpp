@@ -1,6 +1,7 @@
 // The probe core on its own: no dialog, a recording front end, real sockets on loopback. What the
 // core reads comes from the recorder's fields; what it shows, reports and asks for is recorded in
 // the order it happened.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +9,9 @@
 #include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "probe/link_notices.h"
 #include "probe/probe_core.h"
+#include "probe/probe_log_files.h"
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -738,6 +741,152 @@ TEST_F(ProbeCoreTest, AProbeLogThatCannotBeWrittenIsSaidOnce)
     front.notes.clear();
     core.RecordMoment(ProbeLogKind::Wake);
     EXPECT_TRUE(front.Heard("status: " + refusal)) << "said again once a row was written";
+}
+
+// The link down and back, as the probes tell it: the front end hears each once, with the words
+// the user reads, and the error log keeps them when errors are logged.
+class OutageCoreTest : public ProbeCoreTest {
+  protected:
+    // One due Knock probe of 127.0.0.1 and its end: refused while nothing listens on port 23.
+    void ProbeOnce()
+    {
+        const uint32_t before = core.history.Added();
+        core.schedule = SchedulerState{};
+        core.counters.SentCount = 1;  // not the WWW probe of Go and every fifth
+        TickToTheDueProbe();
+        ASSERT_TRUE(PumpUntil([&] { return core.history.Added() > before && !core.AnyProbeActive(); }));
+    }
+    void ProbesRefused(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ProbeOnce();
+    }
+    // The clock ("hh:mm:ss", local) of the probe age places back.
+    std::string ClockOf(size_t age) const
+    {
+        char clock[16];
+        FormatLocalClock(clock, sizeof clock, core.history.Newest(age).when);
+        return clock;
+    }
+    int Notes(const std::string &lead) const
+    {
+        int count = 0;
+        for (const std::string &note : front.notes)
+            count += note.rfind(lead, 0) == 0 ? 1 : 0;
+        return count;
+    }
+    // The link's notes alone, in order.
+    std::vector<std::string> LinkNotes() const
+    {
+        std::vector<std::string> told;
+        for (const std::string &note : front.notes)
+            if (note.rfind("link", 0) == 0)
+                told.push_back(note);
+        return told;
+    }
+    bool LogHolds(const std::string &text) const { return records.log.find(text) != std::string::npos; }
+};
+
+TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnswer)
+{
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    struct Row {
+        const char *label;
+        int32_t outageAfter;
+        int32_t logErrors;
+    } rows[] = {
+        {"three failed probes, logged", 3, 1},
+        {"three failed probes, errors not logged", 3, 0},
+        {"one failed probe makes an outage", 1, 1},
+        {"below 1 counts as 1", 0, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        front.settings.OutageAfter = row.outageAfter;
+        front.settings.LogErrors = row.logErrors;
+        core.BeginRun();  // the threshold is taken at Go
+        const int after = row.outageAfter < 1 ? 1 : row.outageAfter;
+        front.notes.clear();
+        records.log.clear();
+        ProbesRefused(after - 1);
+        EXPECT_EQ(Notes("link down"), 0) << "not yet an outage";
+        ProbeOnce();
+        const std::string down = "Link down since " + ClockOf(static_cast<size_t>(after - 1)) + ": " +
+                                 std::to_string(after) + (after == 1 ? " probe" : " probes") +
+                                 " failed (Winsock code #10061 conn refused by host 127.0.0.1)";
+        EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down: " + down});
+        EXPECT_EQ(LogHolds(down), row.logErrors != 0);
+        EXPECT_TRUE(core.outage.Down());
+        ProbesRefused(2);
+        EXPECT_EQ(Notes("link down"), 1) << "told once, however long it lasts";
+
+        const uint64_t since = core.history.Newest(static_cast<size_t>(after + 1)).when;
+        {
+            LoopbackServer knock(23, CloseAtOnce());
+            REQUIRE_LISTENING(knock);
+            ProbeOnce();
+        }
+        ASSERT_EQ(core.history.Newest(0).outcome, ProbeOutcome::Connected);
+        char length[40];
+        FormatOutageLength(length, sizeof length, core.history.Newest(0).when - since);
+        const std::string back = std::string("Link back after ") + length;
+        EXPECT_EQ(LinkNotes(), (std::vector<std::string>{"link down: " + down, "link back: " + back}));
+        EXPECT_EQ(LogHolds(back), row.logErrors != 0);
+        EXPECT_FALSE(core.outage.Down());
+    }
+}
+
+// A sleep or a Stop is no news of the link: an outage open then ends without a word (the front end
+// only shows the state again), and the failures before it do not count with those after it.
+TEST_F(OutageCoreTest, NothingIsToldForASleepAStopOrAGoDuringAnOutage)
+{
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    struct Row {
+        const char *label;
+        std::function<void()> breakIt;
+    } rows[] = {
+        {"an announced sleep", [&] {
+             core.OnSuspend();
+             Seen.tick += 60000;
+             core.OnResume();
+         }},
+        {"a sleep found from the ticks", [&] {
+             const DWORD lastAwake = Seen.tick;
+             Seen.tick += 60000;
+             core.SleptUnannounced(lastAwake);
+         }},
+        {"a sleep found at the next tick", [&] {
+             Seen.tick += 60000;
+             core.Tick();
+         }},
+        {"Stop", [&] { core.EndRunForStop(); }},
+        {"Go", [&] { core.BeginRun(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        core.BeginRun();
+        ProbesRefused(3);
+        ASSERT_TRUE(core.outage.Down());
+        front.notes.clear();
+        records.log.clear();
+        row.breakIt();
+        EXPECT_FALSE(core.outage.Down());
+        EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down cleared"}) << "the state shown again, no word";
+        EXPECT_EQ(records.log.find("Link "), std::string::npos) << "nothing logged";
+        if (!core.Probing())
+            core.BeginRun();
+        front.notes.clear();
+        ProbesRefused(2);
+        EXPECT_EQ(Notes("link down"), 0) << "the row began again";
+        {
+            LoopbackServer knock(23, CloseAtOnce());
+            REQUIRE_LISTENING(knock);
+            ProbeOnce();
+        }
+        EXPECT_EQ(Notes("link"), 0) << "the answer after it is no link back";
+    }
 }
 
 }  // namespace

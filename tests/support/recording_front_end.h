@@ -61,6 +61,9 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
         Note("restart warning withdrawn");
         restartWarningUp = false;
     }
+    void ShowLinkDown(const char *notice) override { Note(std::string("link down: ") + notice); }
+    void ShowLinkBack(const char *notice) override { Note(std::string("link back: ") + notice); }
+    void ClearLinkDown() override { Note("link down cleared"); }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
