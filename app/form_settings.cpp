@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/service_radios.h"
 #include "common/text_rules.h"
+#include "probe/probe_log.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
@@ -79,6 +80,10 @@ void LoadForm(MainWindowState &main)
     CheckDlgButton(window, IDC_TETHER_AUTOSTOP, static_cast<UINT>(settings.AutoStop));
     LoadTextField(window, IDC_TETHER_STOPVALUE, Keys::StopValue);
     settings.LogErrors = ReadSettingNumber(Keys::LogErrors);
+    char historyDays[Keys::HistoryDays.most + 1];
+    ReadSettingText(Keys::HistoryDays, historyDays, sizeof historyDays);
+    settings.HistoryDays = KeptHistoryDays(historyDays);
+    settings.OutageAfter = ReadSettingCount(Keys::OutageAfter);
 
     char service[25];
     ReadSettingText(Keys::Service, service, sizeof service);

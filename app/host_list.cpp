@@ -17,23 +17,59 @@ void ReadHostBox(HWND window, char (&text)[kHostBoxMost + 1])
     GetDlgItemTextA(window, IDC_TETHER_HOST, text, static_cast<int>(sizeof text));
 }
 
-// A name the list could not save whole is refused, with a box that says why.
-bool RefusedHostEntry(HWND window, const char *entry)
+// Why the list cannot keep entry whole, or false when it can.
+bool HostEntryRefusal(const char *entry, char *why, size_t size)
 {
-    char why[200];
     switch (CheckHostEntry(entry)) {
     case HostEntryFault::TooLong:
-        FormatText(why, sizeof why, "This host name has %u characters; the host list keeps at most %u.",
+        FormatText(why, size, "This host name has %u characters; the host list keeps at most %u.",
                    static_cast<unsigned>(strlen(entry)), static_cast<unsigned>(kHostNameMost));
-        break;
+        return true;
     case HostEntryFault::HoldsSeparator:
-        CopyField(why, "A host name cannot hold \";\": the host list is saved with \";\" between names.");
-        break;
+        CopyText(why, size, "A host name cannot hold \";\": the host list is saved with \";\" between names.");
+        return true;
     default:
         return false;
     }
-    ShowRefusalBox(window, kHostRefusedCaption, why);
-    return true;
+}
+
+// What the host box's text is to the list, by "+"'s rule: the entry it names (the text, or what
+// follows "www."), and whether the list cannot keep it, holds it already (in any case), or not.
+enum class HostText { NoName, Refused, Held, New };
+struct HostTextEntry {
+    HostText kind = HostText::NoName;
+    char typed[kHostBoxMost + 1] = {};
+    char entry[kHostBoxMost + 1] = {};
+    char why[200] = {};
+    LRESULT held = CB_ERR;
+};
+
+void LookAtHostText(HWND window, HostTextEntry &text)
+{
+    ReadHostBox(window, text.typed);
+    if (!HostEntryToAdd(text.typed, text.entry, sizeof text.entry)) {
+        text.kind = HostText::NoName;
+    } else if (HostEntryRefusal(text.entry, text.why, sizeof text.why)) {
+        text.kind = HostText::Refused;
+    } else {
+        text.held = SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(text.entry));
+        text.kind = text.held != CB_ERR ? HostText::Held : HostText::New;
+    }
+}
+
+// A name the list holds already is shown from the list rather than kept twice.
+void ShowHeldEntry(HWND window, const HostTextEntry &text)
+{
+    SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, static_cast<WPARAM>(text.held), 0);
+}
+
+// The new entry goes last, and the box shows it as the list keeps it, so that rotation finds it.
+void AddNewEntry(HWND window, const HostTextEntry &text)
+{
+    SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.entry));
+    if (strcmp(text.entry, text.typed) != 0)
+        SetDlgItemTextA(window, IDC_TETHER_HOST, text.entry);
 }
 
 }  // namespace
@@ -66,28 +102,43 @@ void JoinHostList(HWND window, char *out, size_t size)
 
 void OnAddHost(HWND window)
 {
-    char text[kHostBoxMost + 1] = {};
-    ReadHostBox(window, text);
-    char entry[kHostBoxMost + 1];
-    bool named = HostEntryToAdd(text, entry, sizeof entry);
-    if (named && RefusedHostEntry(window, entry))
+    HostTextEntry text;
+    LookAtHostText(window, text);
+    if (text.kind == HostText::Refused) {
+        ShowRefusalBox(window, kHostRefusedCaption, text.why);
         return;
-    // A name the list holds already (in any case) is shown from the list rather than kept twice.
-    HWND box = GetDlgItem(window, IDC_TETHER_HOST);
-    LRESULT known = named ? SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(entry))
-                          : CB_ERR;
-    if (known != CB_ERR) {
-        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(known), 0);
+    }
+    if (text.kind == HostText::Held) {
+        ShowHeldEntry(window, text);
         return;
     }
     if (Platform.MessageBoxA(window, "Add this entry to the host list.?", kConfirmCaption,
                              MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
-    if (!named)
-        return;  // nothing between the dots names a host
-    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-    if (strcmp(entry, text) != 0)
-        SetDlgItemTextA(window, IDC_TETHER_HOST, entry);
+    if (text.kind == HostText::New)
+        AddNewEntry(window, text);  // with no name (nothing between the dots) nothing is added
+}
+
+bool AddHostAtGo(HWND window, char *said, size_t size)
+{
+    CopyText(said, size, "");
+    HostTextEntry text;
+    LookAtHostText(window, text);
+    switch (text.kind) {
+    case HostText::Held: ShowHeldEntry(window, text); return false;
+    case HostText::Refused: FormatText(said, size, "%s: %s", kHostRefusedCaption, text.why); return true;
+    case HostText::New: break;
+    default: return false;
+    }
+    char list[kHostListMost + 1];
+    JoinHostList(window, list, sizeof list);
+    bool kept = AppendHostListEntry(list, sizeof list, text.entry);
+    AddNewEntry(window, text);
+    if (kept)
+        FormatText(said, size, "Added %s to the host list.", text.entry);
+    else
+        FormatText(said, size, "Added %s to the host list for this run: the saved list has no room for it.", text.entry);
+    return true;
 }
 
 void OnDeleteHost(HWND window)

@@ -4,6 +4,7 @@
 #include "app/form_settings.h"
 #include "app/host_list.h"
 #include "app/keep_awake.h"
+#include "app/outage_notices.h"
 #include "app/power.h"
 #include "app/restart_warning.h"
 #include "app/service_radios.h"
@@ -45,12 +46,14 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     CopyField(main.core.LocalAddress, "Unknown");
     main.core.TakeStartClock();  // the mark the Time service's replies are judged by, for the run
     ReadKeepAwake(main);
+    ReadNotify(main);
     AppendSystemMenu(main);
     SetWindowTextA(window, kProgramTitle);
     SetDlgItemTextA(window, IDC_TETHER_WINSOCK, main.wsaData.szDescription);
     CentreWindow(window);
     SetUpButtonRow(window);
     LoadForm(main);
+    main.core.RecordMoment(ProbeLogKind::Started);  // with [Special] HistoryDays read: old files go first
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
         PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
@@ -89,7 +92,13 @@ void OnGo(MainWindowState &main)
     if (main.settings.GoMin < 1)
         MinimiseAtGo(window);
 
+    char added[300];
+    if (AddHostAtGo(window, added, sizeof added))
+        main.core.ReportStatus(added, false);
     SaveDefaultSettings(main);
+    char unsaved[MAX_PATH * 2 + 300];
+    if (SettingsWriteFault(unsaved, sizeof unsaved))
+        main.core.ReportStatus(unsaved, main.settings.LogErrors != 0);
 }
 
 // Stop while stopped (pressed again, or posted twice for one failure, or by a second start) does

@@ -40,7 +40,11 @@ struct MainWindowState {
 
     // The notification-area icon and the window's first showing.
     bool TrayIconShown = false;
-    char TrayTip[64] = {};  // the tip the icon holds, as last given to the shell
+    char TrayTip[128] = {};  // the tip the icon holds, as last given to the shell
+    // The icon's faces (probing, stopped, the link down), loaded at first need; the system owns
+    // them as it owns the program icon. The face the icon shows, as last given to the shell.
+    HICON trayFaces[3] = {};
+    int TrayFace = -1;
     // The main window has been shown once. A modal dialog is first shown when its queue first
     // runs empty, after the Go that AutoStart posts; until then Go cannot minimise it.
     bool MainWindowShown = false;
@@ -51,6 +55,8 @@ struct MainWindowState {
     // awake now.
     bool KeepAwake = false;
     bool AwakeHeld = false;
+    // "Tell me when the link goes down": the balloons of the link going down and coming back.
+    bool Notify = true;
 
     // When the listed buttons were last pressed.
     ListedPressTimes ListedPresses;

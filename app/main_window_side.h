@@ -39,6 +39,9 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowErrorBox(const char *text, const char *caption) override;
     void WarnOfRestart(const char *why) override;
     void WithdrawRestartWarning() override;
+    void ShowLinkDown(const char *notice) override;
+    void ShowLinkBack(const char *notice) override;
+    void ClearLinkDown() override;
 
     void PressDueButtons() override;
     void AnswerAmericaOnline() override;

@@ -2,8 +2,10 @@
 
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "common/wide_text.h"
 
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -19,36 +21,46 @@ constexpr size_t kCommandMost = MAX_PATH + 8;
 
 }  // namespace
 
-bool StartWithWindowsCommand(char *out, size_t size)
+// Wide: the program's folder may have a name the code page cannot write, and a value written in the
+// code page would start nothing ("C:\Dir??\TetherPro32.exe").
+bool StartWithWindowsCommand(wchar_t *out, size_t size)
 {
-    CopyText(out, size, "");
-    char path[MAX_PATH + 1] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH + 1);
+    if (out == nullptr || size == 0)
+        return false;
+    out[0] = 0;
+    wchar_t path[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH)
         return false;  // a path cut short would start nothing
-    return FormatText(out, size, "\"%s\" /tray", path) == length + 8;
+    static const wchar_t kTail[] = L"\" /tray";
+    if (length + 1 + wcslen(kTail) + 1 > size)
+        return false;
+    out[0] = L'"';
+    return CopyWide(out + 1, size - 1, path) && CopyWide(out + 1 + length, size - 1 - length, kTail);
 }
 
 bool StartsWithWindows()
 {
-    char wanted[kCommandMost + 1];
-    if (!StartWithWindowsCommand(wanted, sizeof wanted))
+    wchar_t wanted[kCommandMost + 1];
+    if (!StartWithWindowsCommand(wanted, kCommandMost + 1))
         return false;
     HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return false;
     unique_hkey key(opened);
     // One more than the command: a longer value is not this program's.
-    char held[kCommandMost + 2] = {};
+    wchar_t held[kCommandMost + 2] = {};
     DWORD type = 0;
-    DWORD bytes = sizeof held - 1;
-    if (RegQueryValueExA(key.get(), kRunValueName, nullptr, &type, reinterpret_cast<BYTE *>(held), &bytes) !=
-            ERROR_SUCCESS ||
+    DWORD bytes = sizeof held - sizeof held[0];
+    wchar_t name[32];
+    AnsiToWide(kRunValueName, name, 32);
+    if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE *>(held), &bytes) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
-    held[bytes < sizeof held ? bytes : sizeof held - 1] = '\0';  // a stored value need not end in a NUL
+    size_t count = bytes / sizeof held[0];
+    held[count < kCommandMost + 2 ? count : kCommandMost + 1] = L'\0';  // a stored value need not end in a NUL
     // Paths are the same in any case.
-    return EqualsNoCase(held, wanted);
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, held, -1, wanted, -1) == CSTR_EQUAL;
 }
 
 LONG SetStartWithWindows(bool start)
@@ -64,14 +76,16 @@ LONG SetStartWithWindows(bool start)
         error = RegDeleteValueA(key.get(), kRunValueName);
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;
     }
-    char command[kCommandMost + 1];
-    if (!StartWithWindowsCommand(command, sizeof command))
+    wchar_t command[kCommandMost + 1];
+    if (!StartWithWindowsCommand(command, kCommandMost + 1))
         return ERROR_FILENAME_EXCED_RANGE;
     HKEY opened = nullptr;
     LONG error = RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
     if (error != ERROR_SUCCESS)
         return error;
     unique_hkey key(opened);
-    return RegSetValueExA(key.get(), kRunValueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(command),
-                          static_cast<DWORD>(strlen(command) + 1));
+    wchar_t name[32];
+    AnsiToWide(kRunValueName, name, 32);
+    return RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE *>(command),
+                          static_cast<DWORD>((wcslen(command) + 1) * sizeof command[0]));
 }

@@ -10,8 +10,8 @@ constexpr const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\
 constexpr const char kRunValueName[] = "TetherPro32";
 
 // The value that starts this program: its quoted path followed by " /tray". False (out empty)
-// when the path cannot be had whole.
-bool StartWithWindowsCommand(char *out, size_t size);
+// when the path cannot be had whole. Wide, as the path may hold what the code page cannot write.
+bool StartWithWindowsCommand(wchar_t *out, size_t size);
 
 // The value holds this program's command; one that starts another copy does not count.
 bool StartsWithWindows();

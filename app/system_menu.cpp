@@ -2,6 +2,7 @@
 
 #include "app/keep_awake.h"
 #include "app/main_window.h"
+#include "app/outage_notices.h"
 #include "app/start_with_windows.h"
 #include "buttons/button_list.h"
 #include "common/error_boxes.h"
@@ -66,6 +67,8 @@ void AppendSystemMenu(MainWindowState &main)
     AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe &History...");
     AppendMenuA(menu, MF_STRING | (main.KeepAwake ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
                 "&Keep computer awake while probing");
+    AppendMenuA(menu, MF_STRING | (main.Notify ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_NOTIFY,
+                "&Tell me when the link goes down");
     DrawMenuBar(window);
 }
 
@@ -99,6 +102,9 @@ INT_PTR OnSysCommand(MainWindowState &main, UINT command)
         return TRUE;
     case IDM_TETHER_KEEPAWAKE:
         ToggleKeepAwake(main);
+        return TRUE;
+    case IDM_TETHER_NOTIFY:
+        ToggleNotify(main);
         return TRUE;
     default:
         return FALSE;  // the platform minimises, moves and closes

@@ -1,5 +1,5 @@
 // The system menu, the main window's only menu: the program's items added to it, their dialogs,
-// Start with Windows and Keep computer awake.
+// Start with Windows, Keep computer awake and Tell me when the link goes down.
 #pragma once
 #include <windows.h>
 

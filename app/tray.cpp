@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "probe/probe_log_files.h"
 #include "report/tray_tip.h"
 #include "resources/resource.h"
 
@@ -29,19 +30,46 @@ void ComposeTrayTip(MainWindowState &main, TipText &tip)
     facts.failures = core.counters.FailureCount;
     facts.failureText = failure;
     facts.secondsToNextProbe = core.SecondsToNextProbe();
+    char since[16] = {};
+    if (core.Probing() && core.outage.Down())
+        FormatLocalClock(since, sizeof since, core.outage.Since());
+    facts.downSince = since;
     FormatTrayTip(tip, sizeof tip, facts);
 }
 
-// The first form of the record: the shell of every version accepts it.
-NOTIFYICONDATAA IconRecord(MainWindowState &main, HWND window, UINT flags)
+// The icon's faces, in the order of MainWindowState::trayFaces.
+enum TrayFace { kFaceProbing, kFaceStopped, kFaceLinkDown };
+
+// The face for the state now: stopped, probing with the link down, or probing.
+int FaceOfState(const MainWindowState &main)
+{
+    if (!main.core.Probing())
+        return kFaceStopped;
+    return main.core.outage.Down() ? kFaceLinkDown : kFaceProbing;
+}
+
+// The probing face is the program's icon; the others are loaded once. A face that cannot be loaded
+// shows as the program's icon.
+HICON FaceIcon(MainWindowState &main, int face)
+{
+    static const char *const kNames[] = {IDI_TETHERPRO, IDI_TETHERSTOPPED, IDI_TETHERDOWN};
+    if (face != kFaceProbing && main.trayFaces[face] == nullptr)
+        main.trayFaces[face] = LoadIconA(main.instance, kNames[face]);
+    HICON icon = face == kFaceProbing ? main.programIcon : main.trayFaces[face];
+    return icon != nullptr ? icon : main.programIcon;
+}
+
+// The record of the shell of Windows 2000 and after: its tip holds 127 characters, and it carries
+// the balloons.
+NOTIFYICONDATAA IconRecord(HWND window, UINT flags)
 {
     NOTIFYICONDATAA icon = {};
-    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.cbSize = NOTIFYICONDATAA_V2_SIZE;
     icon.hWnd = window;
     icon.uID = kTrayIconId;
     icon.uFlags = flags;
-    icon.uCallbackMessage = WM_TRAY_NOTIFY;
-    icon.hIcon = main.programIcon;
+    if ((flags & NIF_MESSAGE) != 0)
+        icon.uCallbackMessage = WM_TRAY_NOTIFY;
     return icon;
 }
 
@@ -66,8 +94,10 @@ BOOL NotifyTray(HWND window, DWORD action)
     else if (action == NIM_MODIFY && !main->TrayIconShown)
         return TRUE;
 
-    NOTIFYICONDATAA icon = IconRecord(*main, window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    NOTIFYICONDATAA icon = IconRecord(window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     if (action != NIM_DELETE) {
+        main->TrayFace = FaceOfState(*main);
+        icon.hIcon = FaceIcon(*main, main->TrayFace);
         ComposeTrayTip(*main, main->TrayTip);
         CopyField(icon.szTip, main->TrayTip);
     }
@@ -75,7 +105,8 @@ BOOL NotifyTray(HWND window, DWORD action)
     return TRUE;
 }
 
-// Runs every second while probing: the tip goes to the shell only when its text changes.
+// Runs every second while probing, and at every change of the state: the face and the tip go to the
+// shell only when they have changed.
 void RefreshTrayTip(HWND window)
 {
     MainWindowState *main = MainWindowOf(window);
@@ -83,28 +114,28 @@ void RefreshTrayTip(HWND window)
         return;
     TipText tip;
     ComposeTrayTip(*main, tip);
-    if (strcmp(tip, main->TrayTip) == 0)
+    const int face = FaceOfState(*main);
+    UINT changed = (strcmp(tip, main->TrayTip) != 0 ? NIF_TIP : 0) | (face != main->TrayFace ? NIF_ICON : 0);
+    if (changed == 0)
         return;
     CopyField(main->TrayTip, tip);
-    NOTIFYICONDATAA icon = IconRecord(*main, window, NIF_TIP);
+    main->TrayFace = face;
+    NOTIFYICONDATAA icon = IconRecord(window, changed);
+    icon.hIcon = FaceIcon(*main, face);
     CopyField(icon.szTip, tip);
     Platform.Shell_NotifyIconA(NIM_MODIFY, &icon);
 }
 
-// The balloon needs the record's second form; an empty text takes a balloon on show away.
-void ShowTrayBalloon(HWND window, const char *title, const char *text)
+// An empty text takes a balloon on show away.
+void ShowTrayBalloon(HWND window, const char *title, const char *text, DWORD kind)
 {
     if (!TrayIconShown(window))
         return;
-    NOTIFYICONDATAA icon = {};
-    icon.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    icon.hWnd = window;
-    icon.uID = kTrayIconId;
-    icon.uFlags = NIF_INFO;
+    NOTIFYICONDATAA icon = IconRecord(window, NIF_INFO);
     CopyField(icon.szInfoTitle, title);
     CopyField(icon.szInfo, text);
     icon.uTimeout = 30000;
-    icon.dwInfoFlags = NIIF_WARNING;
+    icon.dwInfoFlags = kind;
     Platform.Shell_NotifyIconA(NIM_MODIFY, &icon);
 }
 

@@ -3,6 +3,7 @@
 // Each call reaches the window's record from its handle; a window without one is left alone.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 // Mouse events of the notification-area icon.
 constexpr UINT WM_TRAY_NOTIFY = 0x469;
@@ -13,12 +14,14 @@ constexpr UINT kTrayIconId = 1;
 
 // Adds (NIM_ADD), refreshes (NIM_MODIFY) or removes (NIM_DELETE) the notification-area icon.
 BOOL NotifyTray(HWND window, DWORD action);
-// Gives the shown icon the tip that tells the state now, when its text has changed.
+// Gives the shown icon the face and the tip that tell the state now (stopped, probing, the link
+// down), when they have changed.
 void RefreshTrayTip(HWND window);
 
 // A balloon from the notification-area icon, when the icon is shown (title at most 63 characters,
-// text at most 255); an empty text takes the balloon away.
-void ShowTrayBalloon(HWND window, const char *title, const char *text);
+// text at most 255), with the shell's icon of kind (NIIF_WARNING, NIIF_INFO); an empty text takes
+// the balloon away.
+void ShowTrayBalloon(HWND window, const char *title, const char *text, DWORD kind = NIIF_WARNING);
 // Whether the notification-area icon is shown now.
 bool TrayIconShown(HWND window);
 

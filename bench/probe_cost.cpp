@@ -236,6 +236,15 @@ void ProbePieces(HWND window, int calls)
         char refusal[500];
         StatusFiles().RewriteIpFile(address, refusal, sizeof refusal);
     });
+    ProbeLogRow row;
+    CopyField(row.record.host, "127.0.0.1");
+    row.record.outcome = ProbeOutcome::Connected;
+    row.record.roundTrip = 3;
+    PieceRow("a probe's row appended to the probe log (its day's file)", calls, [&](int) {
+        row.record.when = FileTimeTicksNow();
+        char refusal[500];
+        StatusFiles().AppendProbeLog(row, refusal, sizeof refusal);
+    });
     int32_t count = App.core.counters.SentCount;
     PieceRow("the sent and received counters (as shown)", calls, [&](int) {
         ++count;
@@ -286,6 +295,7 @@ enum Step {
     kSocket,          // socket()
     kSelect,          // WSAAsyncSelect
     kLocalName,       // getsockname
+    kProbeLog,        // the probe log's row appended (and its days looked at)
     kSteps
 };
 Meter Meters[kSteps];
@@ -356,6 +366,9 @@ class TimingSide final : public ProbeFrontEnd {
     void ShowErrorBox(const char *text, const char *caption) override { real_.ShowErrorBox(text, caption); }
     void WarnOfRestart(const char *why) override { real_.WarnOfRestart(why); }
     void WithdrawRestartWarning() override { real_.WithdrawRestartWarning(); }
+    void ShowLinkDown(const char *notice) override { real_.ShowLinkDown(notice); }
+    void ShowLinkBack(const char *notice) override { real_.ShowLinkBack(notice); }
+    void ClearLinkDown() override { real_.ClearLinkDown(); }
     void PressDueButtons() override
     {
         Timed t(Meters[kListedButtons]);
@@ -375,10 +388,11 @@ class TimingSide final : public ProbeFrontEnd {
 class TimingFiles final : public ProbeRecords {
   public:
     explicit TimingFiles(ProbeRecords &real) : real_(real) {}
-    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override
+    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                         size_t refusalSize) override
     {
         Timed t(Meters[kReport], false);
-        real_.AppendLogRecord(title, message, localAddress);
+        return real_.AppendLogRecord(title, message, localAddress, refusal, refusalSize);
     }
     bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
     {
@@ -386,6 +400,16 @@ class TimingFiles final : public ProbeRecords {
         return real_.RewriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { real_.ClearLog(); }
+    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    {
+        Timed t(Meters[kProbeLog]);
+        return real_.AppendProbeLog(row, refusal, refusalSize);
+    }
+    void DeleteOldProbeLogs(int32_t daysKept) override
+    {
+        Timed t(Meters[kProbeLog], false);
+        real_.DeleteOldProbeLogs(daysKept);
+    }
 
   private:
     ProbeRecords &real_;
@@ -505,6 +529,7 @@ void ProbeBreakdown(int probes)
     StepRow("  getsockname", m[kLocalName].wallMs, probes, m[kLocalName].calls);
     StepRow("  the tray icon refreshed", m[kTray].wallMs, probes, m[kTray].calls);
     StepRow("  the next host", m[kNextHost].wallMs, probes, m[kNextHost].calls);
+    StepRow("  the probe log's row appended", m[kProbeLog].wallMs, probes, m[kProbeLog].calls);
     StepRow("status reports (in the tick and the two messages)", m[kReport].wallMs, probes, m[kReport].calls);
     StepRow("painting (WM_PAINT)", m[kPaint].wallMs, probes, m[kPaint].calls);
     StepRow("other messages", m[kOtherMessages].wallMs, probes, m[kOtherMessages].calls);

@@ -16,6 +16,7 @@ set(TETHER_RULE_SOURCES
   probe/probe_history.cpp
   common/place_rule.cpp
   probe/probe_log.cpp
+  probe/link_notices.cpp
   history/probe_span.cpp
 )
 

@@ -4,14 +4,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "common/dpi.h"
 #include "common/modeless_windows.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
-#include "common/window_place.h"
+#include "common/wide_text.h"
 #include "common/window_class.h"
+#include "common/window_place.h"
 #include "controls/help_topics.h"
 
 namespace {
@@ -47,10 +49,10 @@ HWND TopicList(HWND window) { return GetDlgItem(window, kTopicList); }
 HWND TopicText(HWND window) { return GetDlgItem(window, kTopicText); }
 
 // The whole file in a heap block the caller frees, with a NUL after it.
-bool ReadWholeFile(const char *path, char *&content, DWORD &size)
+bool ReadWholeFile(const wchar_t *path, char *&content, DWORD &size)
 {
     unique_hfile file(
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     size = GetFileSize(file.get(), nullptr);
@@ -73,16 +75,19 @@ bool ReadWholeFile(const char *path, char *&content, DWORD &size)
 // there would be shown as the program's own.
 bool LoadHelp(const char *helpFile, HelpViewer &viewer)
 {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    // Wide: the program's folder may have a name the code page cannot write.
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
         return false;
-    char *slash = strrchr(path, '\\');
+    wchar_t *slash = wcsrchr(path, L'\\');
     if (slash == nullptr)
         return false;
-    slash[1] = '\0';
-    char full[MAX_PATH * 2];
-    FormatText(full, sizeof full, "%s%s", path, helpFile);
+    slash[0] = L'\0';
+    wchar_t name[MAX_PATH];
+    wchar_t full[MAX_PATH * 2];
+    if (!AnsiToWide(helpFile, name, MAX_PATH) || !JoinWidePath(full, MAX_PATH * 2, path, name))
+        return false;
     char *content = nullptr;
     DWORD size = 0;
     if (!ReadWholeFile(full, content, size))

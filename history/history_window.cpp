@@ -21,7 +21,6 @@
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
 #include "history/probe_log_reader.h"
-#include "probe/probe_log_files.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -122,7 +121,9 @@ void ShowRows(HWND window, HistoryView &view)
 {
     MoveSpanToNow(view);
     const uint64_t start = static_cast<uint64_t>(view.source.start), end = static_cast<uint64_t>(view.source.end);
-    view.outages = OutagesOf(view.rows, start, end + 1, OutageAfterSetting());
+    // The threshold the live notices take too: [Special] OutageAfter, read at start-up and at Go.
+    const int after = view.settings != nullptr ? view.settings->OutageAfter : 3;
+    view.outages = OutagesOf(view.rows, start, end + 1, after < 1 ? 1u : static_cast<uint32_t>(after));
     SetHistoryListRows(Item(window, kList), view.rows.Count(), view.probeLayout);
     SetHistoryListRows(Item(window, kOutages), view.outages.size(), view.outageLayout);
     char figures[300];

@@ -194,7 +194,9 @@ const char *SpanRows::Host(uint16_t host) const
 
 bool SpanRows::HasProbeAt(uint64_t when) const
 {
-    for (size_t index = FirstAt(*this, when); index < rows_.size() && rows_[index].when == when; ++index)
+    constexpr uint64_t kMillisecond = 10000;
+    const uint64_t from = when - when % kMillisecond;
+    for (size_t index = FirstAt(*this, from); index < rows_.size() && rows_[index].when < from + kMillisecond; ++index)
         if (rows_[index].kind == ProbeLogKind::Probe)
             return true;
     return false;

@@ -45,7 +45,8 @@ class SpanRows {
     // The row as the log reads it back.
     ProbeLogRow Row(size_t index) const;
     const char *Host(uint16_t host) const;
-    // True when a probe of that moment is held (the session's probes already read from the files).
+    // True when a probe of that moment's millisecond is held: the session's probes already read
+    // from the files, which keep their times to the millisecond.
     bool HasProbeAt(uint64_t when) const;
     // Drops the rows before start (the span moved on).
     void DropBefore(uint64_t start);

@@ -296,6 +296,7 @@ void ProbeCore::OnProbeSocket(WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
+    TellProbeLogRefusal();
 }
 
 void ProbeCore::OnProbeResolved(WPARAM wParam, LPARAM lParam)
@@ -312,4 +313,5 @@ void ProbeCore::OnProbeResolved(WPARAM wParam, LPARAM lParam)
     if (lParam != 0)
         if (LookupBuffer *buffer = BufferOf(reinterpret_cast<HANDLE>(wParam)))
             buffer->lookup = nullptr;
+    TellProbeLogRefusal();
 }

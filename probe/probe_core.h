@@ -10,6 +10,7 @@
 #include "common/text_rules.h"
 #include "probe/probe_front_end.h"
 #include "probe/probe_history.h"
+#include "probe/probe_log.h"
 #include "probe/probe_records.h"
 #include "probe/probe_settings.h"
 #include "probe/probe_state.h"
@@ -30,6 +31,15 @@ constexpr uint32_t kWakeGraceMs = 10000;
 // power message told. Also how long a suspend may go on being ticked through before the program
 // takes it that the computer is awake after all.
 constexpr uint32_t kUnannouncedSleepMs = 30000;
+
+// The probe log as the core writes it: the local day it last saw (its files are pruned when that
+// changes: at the start and at midnight), and a refusal to write its file waiting to be told once
+// the event that met it has made its own report.
+struct ProbeLogState {
+    int64_t day = -1;  // DayNumberOf the local date; -1: none seen yet
+    bool refusalWaiting = false;
+    char refusal[500] = {};
+};
 
 // The computer's clock as the Time service judges its replies by: as it stood when the program
 // started, carried forward by the millisecond clock since, so that a reply that moved the clock
@@ -68,11 +78,7 @@ class ProbeCore {
     // closes at Exit. Probing goes on until the Stop itself (EndRunForStop).
     void CloseProbeForStop();
     // Stop: probing ends, and the probe that a Stop ends is closed.
-    void EndRunForStop()
-    {
-        sleep.probing = false;
-        CloseProbeForStop();
-    }
+    void EndRunForStop();
     // Exit: ends the open probe, whichever service it belongs to.
     void CloseProbeForExit();
     // The last step of Stop: restarts the computer or runs the configured program when a failure
@@ -102,6 +108,10 @@ class ProbeCore {
     // Whether probing runs: from Go (BeginRun) until Stop or Exit (EndRunForStop,
     // CloseProbeForExit). The one record of it; the window, its tray tip and its switches ask here.
     bool Probing() const { return sleep.probing; }
+    // A moment of the program as a row of the probe log, so that a gap between probes has its
+    // reason: the program's start (Started, which the window tells), and Go, Stop, a sleep and a
+    // wake (which the core tells as it meets them).
+    void RecordMoment(ProbeLogKind kind);
     // Whole seconds until the next probe is due, 0 when it is; the interval before the first tick.
     uint32_t SecondsToNextProbe() const;
     // Handlers of WM_PROBE_SOCKET and WM_PROBE_RESOLVED.
@@ -181,7 +191,11 @@ class ProbeCore {
     // The session's probes: the latest records and the figures, for the history window. Go begins
     // a new session.
     ProbeHistory history;
+    // Outages as the probes close: the link is told down at the first of Settings().OutageAfter
+    // failed probes in a row (taken at Go), and back at the next probe that connects.
+    OutageTracker outage;
     ServiceClock clock;
+    ProbeLogState probeLog;
 
   private:
     const ProbeSettings &Settings() const { return front_->Settings(); }
@@ -204,6 +218,7 @@ class ProbeCore {
     bool ChooseService(Service &service);
     void ProbeService(Service service, const char *host);
     void ActOnCounts();
+    void TickAwake();
     bool TickWhileAsleep(uint32_t now);
     void FallAsleep(uint32_t since);
     void Wake(uint32_t now);
@@ -224,6 +239,18 @@ class ProbeCore {
     void TakeRoundTrip();
     void CloseRecord(ProbeOutcome outcome, int32_t code);
     void CloseRecordWithError(int32_t code);
+    // the probe log: a row a probe or a moment, the files of days no longer kept deleted when the
+    // local date has changed, and a refusal to write told after the report of the event that met it
+    void RecordMomentAt(ProbeLogKind kind, uint64_t when);
+    void AppendToProbeLog(const ProbeLogRow &row);
+    void NoticeLogDay(uint64_t now);
+    void TellProbeLogRefusal();
+    // The closed record told to the outages; the user told when the link went down or came back.
+    void FollowOutage(const ProbeRecord &record);
+    // A Go, a Stop, a sleep or a wake at when (a FILETIME's 100 ns steps) ends a row of failures: an
+    // outage open then ends without being told as the link coming back.
+    void BreakOutage(uint64_t when);
+    void LogNotice(const char *notice);
 
     // failure policy
     bool StopCountIsSet() const { return Settings().StopErrorCount >= 1; }
@@ -240,5 +267,6 @@ class ProbeCore {
     bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered
     ProbeRecord record_;
     bool recordOpen_ = false;
+    ProbeRecord outageFirst_;  // the first failed probe of the latest row: the outage's cause
     int64_t connectStartedAt_ = 0;  // the performance counter's reading at the connect; 0: not yet
 };

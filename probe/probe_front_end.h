@@ -59,6 +59,13 @@ class ProbeFrontEnd {
     // The warning taken away without an answer: the core has dropped the restart itself.
     virtual void WithdrawRestartWarning() = 0;
 
+    // The link went down (notice: when, how many probes failed, and why) or came back (notice: after
+    // how long): the user is told. A link no longer down for a sleep, a Stop or a Go is not news:
+    // ClearLinkDown shows the state again without a word.
+    virtual void ShowLinkDown(const char *notice) = 0;
+    virtual void ShowLinkBack(const char *notice) = 0;
+    virtual void ClearLinkDown() = 0;
+
     // The presses of other programs' buttons that ride on the tick: the listed buttons when their
     // time has come, and the America Online windows.
     virtual void PressDueButtons() = 0;

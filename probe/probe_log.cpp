@@ -316,6 +316,31 @@ bool ParseProbeLogFileName(const char *name, int *year, int *month, int *day)
 
 int64_t DayNumberOf(int year, int month, int day) { return DaysFromCivil(year, month, day); }
 
+int32_t KeptHistoryDays(const char *text)
+{
+    if (text == nullptr)
+        return kHistoryDaysDefault;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    size_t length = strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t'))
+        --length;
+    if (length == 0 || length > 5 || *text == '-')
+        return kHistoryDaysDefault;
+    char digits[8];
+    memcpy(digits, text, length);
+    digits[length] = '\0';
+    int64_t days = 0;
+    if (!WholeNumber(digits, 0, kHistoryDaysMost, &days))
+        return kHistoryDaysDefault;
+    return static_cast<int32_t>(days);
+}
+
+bool ProbeLogDayKept(int64_t fileDay, int64_t today, int32_t daysKept)
+{
+    return daysKept > 0 && (fileDay > today || today - fileDay < daysKept);
+}
+
 OutageTracker::Change OutageTracker::Add(const ProbeRecord &probe)
 {
     if (probe.outcome == ProbeOutcome::Stopped)

@@ -6,25 +6,10 @@
 
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "common/wide_text.h"
 #include "probe/probe_log.h"
-#include "settings/settings_file.h"
 
 namespace {
-
-bool JoinWide(wchar_t *out, size_t size, const wchar_t *folder, const wchar_t *name)
-{
-    size_t folderLength = wcslen(folder), nameLength = wcslen(name);
-    bool slash = folderLength > 0 && folder[folderLength - 1] != L'\\';
-    size_t length = folderLength + (slash ? 1 : 0) + nameLength;
-    if (out == nullptr || length + 1 > size)
-        return false;
-    wmemcpy(out, folder, folderLength);
-    if (slash)
-        out[folderLength] = L'\\';
-    wmemcpy(out + folderLength + (slash ? 1 : 0), name, nameLength);
-    out[length] = L'\0';
-    return true;
-}
 
 bool IsFolder(const wchar_t *path)
 {
@@ -54,18 +39,13 @@ bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
         return false;
     wchar_t program[MAX_PATH];
     wchar_t folder[MAX_PATH];
-    if (!JoinWide(program, MAX_PATH, base, L"TetherPro32") || !JoinWide(folder, MAX_PATH, program, L"history"))
+    if (!JoinWidePath(program, MAX_PATH, base, L"TetherPro32") || !JoinWidePath(folder, MAX_PATH, program, L"history"))
         return false;
-    if (make && !(MakeFolder(program) && MakeFolder(folder)))
+    if (!CopyWide(out, size, folder))
         return false;
-    if (!make && !IsFolder(folder))
-        return false;
-    if (!JoinWide(out, size, folder, L""))
-        return false;
-    size_t length = wcslen(out);
-    if (length > 0 && out[length - 1] == L'\\')
-        out[length - 1] = L'\0';  // the folder as named, without the join's slash
-    return true;
+    if (make)
+        return MakeFolder(program) && MakeFolder(folder);
+    return IsFolder(folder);
 }
 
 bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int year, int month, int day)
@@ -77,7 +57,7 @@ bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int yea
     for (; name[i] != '\0' && i + 1 < sizeof wideName / sizeof wideName[0]; ++i)
         wideName[i] = static_cast<wchar_t>(name[i]);
     wideName[i] = L'\0';
-    return folder != nullptr && JoinWide(out, size, folder, wideName);
+    return folder != nullptr && JoinWidePath(out, size, folder, wideName);
 }
 
 bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
@@ -100,6 +80,16 @@ void FormatLocalMoment(char *out, size_t size, uint64_t when)
     }
     FormatText(out, size, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
                local.wMinute, local.wSecond);
+}
+
+void FormatLocalClock(char *out, size_t size, uint64_t when)
+{
+    SYSTEMTIME local;
+    if (!LocalTimeOf(when, local)) {
+        CopyText(out, size, "");
+        return;
+    }
+    FormatText(out, size, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
 }
 
 namespace {
@@ -134,10 +124,4 @@ bool AnsiLineToUtf8(const char *line, char *out, size_t size)
 bool Utf8LineToAnsi(const char *line, size_t length, char *out, size_t size)
 {
     return line != nullptr && length < 4096 && Convert(CP_UTF8, CP_ACP, line, static_cast<int>(length), out, size);
-}
-
-uint32_t OutageAfterSetting()
-{
-    int after = ReadSettingNumber(Keys::OutageAfter);
-    return after < 1 ? 1u : static_cast<uint32_t>(after);
 }

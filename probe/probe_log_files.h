@@ -10,7 +10,8 @@
 #include <cstdint>
 
 // The log's folder, made (with the program's folder above it) when make is set and it is missing.
-// False when there is no such folder to use.
+// False when there is no such folder to use; out still names it when it can be named (for the
+// words that say it was refused), else it is empty.
 bool ProbeLogFolder(wchar_t *out, size_t size, bool make);
 
 // The file of a local date inside folder.
@@ -21,11 +22,9 @@ bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int yea
 bool LocalDateOf(uint64_t when, int *year, int *month, int *day);
 // "YYYY-MM-DD hh:mm:ss" of a moment in local time, with the same rule; empty when it cannot be told.
 void FormatLocalMoment(char *out, size_t size, uint64_t when);
+// "hh:mm:ss" of a moment in local time, the same way; empty when it cannot be told.
+void FormatLocalClock(char *out, size_t size, uint64_t when);
 
 // A line between the code page and UTF-8; false (out empty) when it does not fit out.
 bool AnsiLineToUtf8(const char *line, char *out, size_t size);
 bool Utf8LineToAnsi(const char *line, size_t length, char *out, size_t size);
-
-// Failed probes in a row that make an outage: [Special] OutageAfter, 3 when absent, at least 1.
-// Read afresh at each use, so a changed file counts at the next outage.
-uint32_t OutageAfterSetting();

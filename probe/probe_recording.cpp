@@ -1,9 +1,12 @@
 // Each probe's record for the history: its start, its outcome with the Winsock code, and the round
-// trip of its connect, measured with the performance counter. Nothing here allocates or writes a
-// file: a record is a copy into the fixed ring.
+// trip of its connect, measured with the performance counter. A record is a copy into the fixed
+// ring and one row appended to the probe log, with the moments that explain the gaps between them;
+// and the outages the records make, told to the user.
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "probe/link_notices.h"
 #include "probe/probe_core.h"
+#include "probe/probe_log_files.h"
 
 namespace {
 
@@ -59,6 +62,55 @@ void ProbeCore::CloseRecord(ProbeOutcome outcome, int32_t code)
     record_.outcome = outcome;
     record_.code = code;
     history.Add(record_);
+    ProbeLogRow row;
+    row.record = record_;
+    AppendToProbeLog(row);
+    FollowOutage(record_);
+}
+
+void ProbeCore::FollowOutage(const ProbeRecord &record)
+{
+    const OutageTracker::Change change = outage.Add(record);
+    bool failed = record.outcome != ProbeOutcome::Connected && record.outcome != ProbeOutcome::Stopped;
+    if (failed && outage.Failed() == 1)
+        outageFirst_ = record;  // a new row of failures begins here
+    char notice[400];
+    switch (change) {
+    case OutageTracker::Change::Began: {
+        char since[16];
+        FormatLocalClock(since, sizeof since, outage.Since());
+        char cause[300];
+        FormatOutageCause(cause, sizeof cause, outageFirst_);
+        FormatLinkDownNotice(notice, sizeof notice, since, outage.Failed(), cause);
+        LogNotice(notice);
+        front_->ShowLinkDown(notice);
+        break;
+    }
+    case OutageTracker::Change::Ended:
+        FormatLinkBackNotice(notice, sizeof notice, outage.EndedAt() - outage.Since());
+        LogNotice(notice);
+        front_->ShowLinkBack(notice);
+        break;
+    case OutageTracker::Change::None:
+        break;
+    }
+}
+
+// A notice is a record of the error log, not a report: Results keeps the probe's own words. A log
+// that cannot be had is said there all the same, once.
+void ProbeCore::LogNotice(const char *notice)
+{
+    if (!LogErrors())
+        return;
+    char refusal[kRefusalWidth] = {};
+    if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal))
+        ReportStatus(refusal, false);
+}
+
+void ProbeCore::BreakOutage(uint64_t when)
+{
+    if (outage.Break(when))
+        front_->ClearLinkDown();
 }
 
 void ProbeCore::CloseRecordWithError(int32_t code)
@@ -69,4 +121,56 @@ void ProbeCore::CloseRecordWithError(int32_t code)
         CloseRecord(ProbeOutcome::TimedOut, code);
     else
         CloseRecord(ProbeOutcome::Failed, code);
+}
+
+void ProbeCore::RecordMoment(ProbeLogKind kind)
+{
+    RecordMomentAt(kind, FileTimeTicksNow());
+    TellProbeLogRefusal();
+}
+
+// Every moment that makes a gap between probes also ends a row of failures.
+void ProbeCore::RecordMomentAt(ProbeLogKind kind, uint64_t when)
+{
+    BreakOutage(when);
+    NoticeLogDay(FileTimeTicksNow());
+    ProbeLogRow row;
+    row.kind = kind;
+    row.record.when = when;
+    AppendToProbeLog(row);
+}
+
+// One append, and nothing read: the refusal's words wait for the end of the event, so that they
+// follow its own report rather than vanish under it.
+void ProbeCore::AppendToProbeLog(const ProbeLogRow &row)
+{
+    if (Settings().HistoryDays <= 0)
+        return;
+    char refusal[sizeof probeLog.refusal];
+    if (records_->AppendProbeLog(row, refusal, sizeof refusal) && !probeLog.refusalWaiting) {
+        CopyField(probeLog.refusal, refusal);
+        probeLog.refusalWaiting = true;
+    }
+}
+
+// The first look gives the day the program starts on; every change after it is a midnight passed
+// (or the clock moved to another day).
+void ProbeCore::NoticeLogDay(uint64_t now)
+{
+    int year, month, day;
+    if (!LocalDateOf(now, &year, &month, &day))
+        return;
+    int64_t today = DayNumberOf(year, month, day);
+    if (today == probeLog.day)
+        return;
+    probeLog.day = today;
+    records_->DeleteOldProbeLogs(Settings().HistoryDays);
+}
+
+void ProbeCore::TellProbeLogRefusal()
+{
+    if (!probeLog.refusalWaiting)
+        return;
+    probeLog.refusalWaiting = false;
+    ReportStatus(probeLog.refusal, LogErrors());
 }

@@ -123,10 +123,18 @@ void ProbeCore::ActOnCounts()
     }
 }
 
+// A refusal to write the probe log met on the way is told at the tick's end.
 void ProbeCore::Tick()
 {
     if (sleep.asleep && TickWhileAsleep(Platform.GetTickCount()))
         return;
+    TickAwake();
+    TellProbeLogRefusal();
+}
+
+void ProbeCore::TickAwake()
+{
+    NoticeLogDay(FileTimeTicksNow());  // past midnight: the files of a day no longer kept go
     front_->PressDueButtons();
 
     if (schedule.OnlineStartTick == 0) {
@@ -170,19 +178,35 @@ void ProbeCore::BeginRun()
     // A new session of the history; a probe still open from before (a Users probe outlives Stop)
     // belongs to none.
     CloseRecord(ProbeOutcome::Stopped, 0);
-    history.Clear(FileTimeTicksNow());
+    const uint64_t now = FileTimeTicksNow();
+    history.Clear(now);
+    outage.SetThreshold(Settings().OutageAfter < 1 ? 1u : static_cast<uint32_t>(Settings().OutageAfter));
+    // Told by the Go banner's report that follows (or the first tick's end).
+    RecordMomentAt(ProbeLogKind::Go, now);
     // A run starts awake; the gap to its first tick is the pause since the last run, not a sleep.
     sleep.asleep = false;
     sleep.tickedThisRun = false;
     sleep.probing = true;
 }
 
-void ProbeCore::OnSuspend() { FallAsleep(Platform.GetTickCount()); }
+void ProbeCore::EndRunForStop()
+{
+    sleep.probing = false;
+    CloseProbeForStop();
+    RecordMoment(ProbeLogKind::Stop);
+}
+
+void ProbeCore::OnSuspend()
+{
+    FallAsleep(Platform.GetTickCount());
+    TellProbeLogRefusal();
+}
 
 void ProbeCore::SleptUnannounced(uint32_t lastAwake)
 {
     FallAsleep(lastAwake);
     Wake(Platform.GetTickCount());
+    TellProbeLogRefusal();
 }
 
 void ProbeCore::FallAsleep(uint32_t since)
@@ -194,6 +218,10 @@ void ProbeCore::FallAsleep(uint32_t since)
     if (!sleep.asleep) {
         sleep.asleep = true;
         sleep.asleepSince = since;
+        // The row's moment is the last one known awake, which an unannounced sleep finds late.
+        uint64_t sinceAgo = static_cast<uint64_t>(Platform.GetTickCount() - since) * (kFileTimeSecond / 1000);
+        uint64_t now = FileTimeTicksNow();
+        RecordMomentAt(ProbeLogKind::Sleep, now > sinceAgo ? now - sinceAgo : now);
     }
     schedule.LastTickReading = since;  // the last moment known awake
 }
@@ -202,6 +230,7 @@ void ProbeCore::OnResume()
 {
     if (sleep.asleep)
         Wake(Platform.GetTickCount());
+    TellProbeLogRefusal();
 }
 
 // Ticks can still come while the computer goes to sleep: they do nothing. One that comes long after
@@ -230,6 +259,7 @@ void ProbeCore::Wake(uint32_t now)
     counters.FailureCount = 0;
     counters.StartFailureCount = 0;
     sleep.asleep = false;
+    RecordMomentAt(ProbeLogKind::Wake, FileTimeTicksNow());
     if (sleep.probing) {
         CopyField(StatusText, "Awake again after sleep: the next probe in 10 seconds.");
         front_->ShowResults(StatusText);

@@ -5,10 +5,6 @@
 #include "probe/probe_core.h"
 #include "report/status_formats.h"
 
-namespace {
-constexpr size_t kRefusalWidth = 500;  // a refusal names the whole path
-}  // namespace
-
 // The record carries the title as the report before this one left it, so the title is made afresh
 // only after the files are written.
 void ProbeCore::ReportStatus(const char *message, bool log)
@@ -20,10 +16,17 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     bool refused = false;
     if (strstr(LocalAddress, "Unknown") == nullptr)
         refused = records_->RewriteIpFile(LocalAddress, refusal, sizeof refusal);
-    if (log)
-        records_->AppendLogRecord(Title, message, LocalAddress);
+    char logRefusal[kRefusalWidth] = {};
+    bool logRefused = log && records_->AppendLogRecord(Title, message, LocalAddress, logRefusal, sizeof logRefusal);
     FormatWindowTitle(Title, sizeof Title, kProgramTitle, OnlineTime, LocalAddress);
     front_->ShowTitle(Title);
-    if (refused)
+    // Results shows one message: a refusal of both files is said in one.
+    if (logRefused) {
+        char both[kRefusalWidth * 2];
+        FormatText(both, sizeof both, "%s%s%s", refused ? refusal : "", refused ? "\r\n" : "", logRefusal);
+        ReportStatus(both, false);  // the log cannot take it
+    } else if (refused) {
         ReportStatus(refusal, LogErrors());
+    }
+    TellProbeLogRefusal();
 }

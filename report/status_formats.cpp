@@ -158,6 +158,13 @@ size_t FormatIpFileRefusal(char *out, size_t size, const char *path, IpFileRefus
 {
     const char *reason = why == IpFileRefusal::Device          ? "names a device"
                          : why == IpFileRefusal::OtherComputer ? "is on another computer"
+                         : why == IpFileRefusal::CannotBeMade  ? "cannot be made or written"
                                                                : "holds something other than an IP address";
     return FormatText(out, size, "IP file not written: %s %s. Probing goes on.", path != nullptr ? path : "", reason);
+}
+
+size_t FormatLogRefusal(char *out, size_t size, const char *path)
+{
+    return FormatText(out, size, "Error log not written: %s cannot be made or written. Probing goes on.",
+                      path != nullptr ? path : "");
 }

@@ -37,7 +37,8 @@ bool JoinFolderAndName(char *out, size_t size, const char *folder, const char *n
 
 // The IP file replaces only an IP file: what MyIpPath names is written only when it is a file of
 // this computer that is missing, empty, or holds one line that is an address.
-enum class IpFileRefusal { None, Device, OtherComputer, NotAnAddress };
+// CannotBeMade: the file could be opened in none of its places.
+enum class IpFileRefusal { None, Device, OtherComputer, NotAnAddress, CannotBeMade };
 
 // True when the last part of path names a device rather than a file: CON, PRN, AUX, NUL, CONIN$,
 // CONOUT$, COM1 to COM9 and LPT1 to LPT9, in any case, with or without an extension or blanks after
@@ -61,3 +62,6 @@ IpFileRefusal RefusedIpFilePath(const char *path);
 
 // The report of a refusal: "IP file not written: <path> ... Probing goes on."
 size_t FormatIpFileRefusal(char *out, size_t size, const char *path, IpFileRefusal why);
+
+// The report of a log that could be had in none of its folders: "Error log not written: <path> ..."
+size_t FormatLogRefusal(char *out, size_t size, const char *path);

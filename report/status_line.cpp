@@ -7,6 +7,8 @@
 
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "common/wide_text.h"
+#include "report/probe_log_writer.h"
 #include "report/status_formats.h"
 #include "settings/settings_file.h"
 
@@ -18,30 +20,33 @@ constexpr size_t kRecordWidth = 1200;
 
 // The log and an IP file named without a folder go in the current folder when it takes them, else
 // in the user's own %LOCALAPPDATA%\TetherPro32 (a shortcut that starts the program in Program
-// Files leaves a standard user a current folder that refuses every write).
-bool UserFilesFolder(char (&folder)[kFieldWidth]) { return ProgramUserFolder(CSIDL_LOCAL_APPDATA, folder, sizeof folder); }
+// Files leaves a standard user a current folder that refuses every write). Wide, as the user's
+// folder may have a name the code page cannot write.
+bool UserFilesFolder(wchar_t (&folder)[kFieldWidth]) { return ProgramUserFolder(CSIDL_LOCAL_APPDATA, folder, kFieldWidth); }
 
 // Opens the log in folder, emptied or for appending (made when missing).
-unique_hfile OpenErrorLogIn(const char *folder, bool empty)
+unique_hfile OpenErrorLogIn(const wchar_t *folder, bool empty, wchar_t (&path)[kFieldWidth])
 {
-    char path[kFieldWidth];
-    if (!JoinFolderAndName(path, sizeof path, folder, kErrorLogName))
+    wchar_t name[16];
+    AnsiToWide(kErrorLogName, name, 16);
+    if (!JoinWidePath(path, kFieldWidth, folder, name))
         return unique_hfile();
-    return unique_hfile(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    return unique_hfile(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     empty ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // A current folder too long for the field counts as one that refuses the log, so the log is never
-// written anywhere but in one of its two folders.
-unique_hfile OpenErrorLog(bool empty)
+// written anywhere but in one of its two folders. path is the last one tried.
+unique_hfile OpenErrorLog(bool empty, wchar_t (&path)[kFieldWidth])
 {
-    char folder[kFieldWidth] = {};
+    wchar_t folder[kFieldWidth] = {};
     unique_hfile log;
-    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(kFieldWidth - 1), folder);
+    path[0] = 0;
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(kFieldWidth - 1), folder);
     if (length != 0 && length < kFieldWidth - 1)
-        log = OpenErrorLogIn(folder, empty);
+        log = OpenErrorLogIn(folder, empty, path);
     if (!log && UserFilesFolder(folder))
-        log = OpenErrorLogIn(folder, empty);
+        log = OpenErrorLogIn(folder, empty, path);
     return log;
 }
 
@@ -58,9 +63,9 @@ enum class IpFileWrite { Written, Failed, Refused, Device };
 // Created when missing; otherwise replaced only when it is an IP file (empty, or an address alone),
 // so that a path pointed at another file never costs that file. Emptied and rewritten at every
 // report, so its time of last write tells a reader that the program is alive.
-IpFileWrite WriteIpFileAt(const char *name, const char *localAddress)
+IpFileWrite WriteIpFileAt(const wchar_t *name, const char *localAddress)
 {
-    unique_hfile file(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    unique_hfile file(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return IpFileWrite::Failed;
@@ -116,6 +121,8 @@ bool TellRefusal(const char *path, IpFileRefusal why, char *refusal, size_t refu
     return true;
 }
 
+// The path as typed is the code page's text; a bare name is tried in the current folder, then in
+// the user's own.
 bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
 {
     char path[Keys::MyIpPath.most + 1];
@@ -125,32 +132,53 @@ bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
     IpFileRefusal why = RefusedIpFilePath(path);
     if (why != IpFileRefusal::None)
         return TellRefusal(path, why, refusal, refusalSize);
-    const char *written = path;
-    IpFileWrite result = WriteIpFileAt(path, localAddress);
-    char folder[kFieldWidth];
-    char ownPath[kFieldWidth];
+    wchar_t widePath[kFieldWidth];
+    IpFileWrite result = AnsiToWide(path, widePath, kFieldWidth) ? WriteIpFileAt(widePath, localAddress) : IpFileWrite::Failed;
+    wchar_t folder[kFieldWidth];
+    wchar_t ownPath[kFieldWidth];
+    char written[kFieldWidth];
+    CopyField(written, path);
     if (result == IpFileWrite::Failed && !PathHasFolder(path) && UserFilesFolder(folder) &&
-        JoinFolderAndName(ownPath, sizeof ownPath, folder, path)) {
-        written = ownPath;
+        JoinWidePath(ownPath, kFieldWidth, folder, widePath)) {
+        WideToAnsi(ownPath, written, sizeof written);
         result = WriteIpFileAt(ownPath, localAddress);
     }
-    if (result == IpFileWrite::Refused || result == IpFileWrite::Device)
-        return TellRefusal(written, result == IpFileWrite::Device ? IpFileRefusal::Device : IpFileRefusal::NotAnAddress,
-                           refusal, refusalSize);
-    if (result == IpFileWrite::Written)
+    if (result == IpFileWrite::Written) {
         RefusalSaid[0] = 0;
-    return false;
+        return false;
+    }
+    IpFileRefusal told = result == IpFileWrite::Device  ? IpFileRefusal::Device
+                         : result == IpFileWrite::Failed ? IpFileRefusal::CannotBeMade
+                                                         : IpFileRefusal::NotAnAddress;
+    return TellRefusal(written, told, refusal, refusalSize);
 }
 
-void AppendErrorRecord(const char *title, const char *message, const char *localAddress)
+// The log that cannot be had is said once, until it is written again or Go starts a new one.
+bool LogRefusalSaid = false;
+
+bool AppendErrorRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                       size_t refusalSize)
 {
-    unique_hfile log = OpenErrorLog(false);
-    if (!log)
-        return;
-    SetFilePointer(log.get(), 0, nullptr, FILE_END);
-    char record[kRecordWidth];
-    size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
-    WriteAll(log.get(), record, length);
+    wchar_t path[kFieldWidth];
+    unique_hfile log = OpenErrorLog(false, path);
+    bool written = false;
+    if (log) {
+        SetFilePointer(log.get(), 0, nullptr, FILE_END);
+        char record[kRecordWidth];
+        size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
+        written = WriteAll(log.get(), record, length);
+    }
+    if (written) {
+        LogRefusalSaid = false;
+        return false;
+    }
+    if (LogRefusalSaid || refusal == nullptr || refusalSize == 0)
+        return false;
+    LogRefusalSaid = true;
+    char shown[kFieldWidth];
+    WideToAnsi(path, shown, sizeof shown);
+    FormatLogRefusal(refusal, refusalSize, shown[0] != 0 ? shown : kErrorLogName);
+    return true;
 }
 
 }  // namespace
@@ -159,9 +187,12 @@ namespace {
 
 class FilesOnDisk final : public ProbeRecords {
   public:
-    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override
+    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                         size_t refusalSize) override
     {
-        AppendErrorRecord(title, message != nullptr ? message : "", localAddress);
+        if (refusal != nullptr && refusalSize != 0)
+            refusal[0] = 0;
+        return AppendErrorRecord(title, message != nullptr ? message : "", localAddress, refusal, refusalSize);
     }
     bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
     {
@@ -170,6 +201,11 @@ class FilesOnDisk final : public ProbeRecords {
         return WriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { ClearErrorLog(); }
+    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    {
+        return AppendProbeLogRow(row, refusal, refusalSize);
+    }
+    void DeleteOldProbeLogs(int32_t daysKept) override { DeleteOldProbeLogFiles(daysKept); }
 };
 
 }  // namespace
@@ -182,6 +218,9 @@ ProbeRecords &StatusFiles()
 
 void ClearErrorLog()
 {
-    OpenErrorLog(true);  // emptied (or made) as it opens; closed at once
+    wchar_t path[kFieldWidth];
+    OpenErrorLog(true, path);  // emptied (or made) as it opens; closed at once
     RefusalSaid[0] = 0;  // a new log is told again
+    LogRefusalSaid = false;
+    ForgetProbeLogRefusal();
 }

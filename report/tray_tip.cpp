@@ -42,6 +42,13 @@ size_t FormatTrayTip(char *out, size_t size, const TrayTipFacts &facts)
     char rest[3 * (kTrayTipMost + 1)];
     size_t restLength = FormatText(rest, sizeof rest, "\n%s sent %d rcvd %d", time, static_cast<int>(facts.sent),
                                    static_cast<int>(facts.received));
+    if (facts.probing && facts.downSince != nullptr && facts.downSince[0] != '\0') {
+        char since[kTrayTipMost + 1];
+        CopyFitted(since, facts.downSince, 8);  // a clock's "hh:mm:ss"
+        char down[kTrayTipMost + 1];
+        FormatText(down, sizeof down, "\ndown since %s", since);
+        restLength = AppendText(rest, sizeof rest, down);
+    }
 
     if (facts.probing) {
         char tail[2 * (kTrayTipMost + 1)];

@@ -4,6 +4,9 @@
 
 // ---- Program icon and the picture-button faces (face = size + state base + button id)
 #define IDI_TETHERPRO "TETHERPRO"
+// The notification-area icon's other faces: probing stopped (grey), and the link down.
+#define IDI_TETHERSTOPPED "TETHERSTOPPED"
+#define IDI_TETHERDOWN "TETHERDOWN"
 #define FACE_NORMAL 1000
 #define FACE_PRESSED 3000
 #define FACE_FOCUSED 5000
@@ -53,6 +56,7 @@
 #define IDM_TETHER_STARTWITHWINDOWS 402  // system menu "Start with Windows", checked
 #define IDM_TETHER_HISTORY 403  // system menu "Probe History"
 #define IDM_TETHER_KEEPAWAKE 404  // system menu "Keep computer awake while probing", checked while on
+#define IDM_TETHER_NOTIFY 405  // system menu "Tell me when the link goes down", checked while on
 
 // ---- Special options, template PROCFG
 #define IDC_PROCFG_IPPATH 101

@@ -44,6 +44,9 @@ constexpr SettingKey Service{kSectionDefault, "Service", "Knock", 0, 24};
 constexpr SettingKey StopErrorCount{kSectionSpecial, "StopErrorCount", nullptr, 3, 0};
 constexpr SettingKey LogErrors{kSectionSpecial, "LogErrors", nullptr, 1, 0};
 constexpr SettingKey RotateHostsAtStart{kSectionSpecial, "Rotatehosts", nullptr, 1, 0};
+// Read as text: a value that is no number of days gets the default, where the profile's own number
+// reader would make it 0 and cost every file.
+constexpr SettingKey HistoryDays{kSectionSpecial, "HistoryDays", "31", 0, 15};
 
 // [Special]: the failure actions, read afresh at every Stop.
 constexpr SettingKey RebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0, 0};
@@ -69,6 +72,11 @@ constexpr SettingKey OptionsStopErrorCount{kSectionSpecial, "StopErrorCount", "3
 
 // [Special]: "Keep computer awake while probing" on the system menu, 1 or 0.
 constexpr SettingKey KeepAwake{kSectionSpecial, "KeepAwake", nullptr, 0, 0};
+// [Special]: failed probes in a row that make an outage (the link told down); read as a count.
+constexpr SettingKey OutageAfter{kSectionSpecial, "OutageAfter", nullptr, 3, 0};
+// [Special]: "Tell me when the link goes down" on the system menu, 1 or 0: the balloons of the
+// link going down and coming back (the icon shows it either way).
+constexpr SettingKey Notify{kSectionSpecial, "Notify", nullptr, 1, 0};
 // [Special]: where the probe history window was left, in the work area's pixels; no width: none yet.
 constexpr SettingKey HistoryLeft{kSectionSpecial, "HistoryLeft", nullptr, 0, 0};
 constexpr SettingKey HistoryTop{kSectionSpecial, "HistoryTop", nullptr, 0, 0};
@@ -77,8 +85,6 @@ constexpr SettingKey HistoryHeight{kSectionSpecial, "HistoryHeight", nullptr, 0,
 // [Special]: the stretch the probe history window shows: 0 the last hour, 1 the last 24 hours, 2 the
 // last 7 days, 3 the last 31 days; written when it is chosen.
 constexpr SettingKey HistorySpan{kSectionSpecial, "HistorySpan", nullptr, 0, 0};
-// [Special]: failed probes in a row that make an outage (3 by default; below 1 counts as 1).
-constexpr SettingKey OutageAfter{kSectionSpecial, "OutageAfter", nullptr, 3, 0};
 
 // [Special]: the buttons to press. Entries are "Button%d", numbered from 0.
 constexpr SettingKey ButtonCount{kSectionSpecial, "ButtonCount", nullptr, 0, 0};
@@ -91,6 +97,9 @@ void ReadSettingText(const SettingKey &key, char *out, size_t size);
 void ReadSettingTextAt(const SettingKey &key, int index, char *out, size_t size);
 // Reads an integer key: its number, or the key's default when it is absent.
 int ReadSettingNumber(const SettingKey &key);
+// Reads an integer key that counts something: its number when that is at least 1, else (absent,
+// not a number, 0 or below) the key's default.
+int ReadSettingCount(const SettingKey &key);
 
 void WriteSettingText(const SettingKey &key, const char *value);
 void WriteSettingTextAt(const SettingKey &key, int index, const char *value);
@@ -100,7 +109,8 @@ void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"
 // shared by every copy on the computer, while this account can write it; where it cannot (a
 // standard user since Vista), the user's own %APPDATA%\TetherPro32\TETHER.INI, made on first need
 // from a copy of the shared file. Once the user's own file exists it is the one used.
-const char *SettingsFilePath();
+// Wide, as every path of the program: the user's folder may have a name the code page cannot write.
+const wchar_t *SettingsFilePath();
 // The next use tests again whether the Windows folder's file can be written (tested once a run).
 void ForgetSettingsFileChoice();
 
@@ -108,7 +118,7 @@ void ForgetSettingsFileChoice();
 // settings this program had written by then.
 struct SettingsFileStamp {
     bool known = false;
-    char path[260] = {};
+    wchar_t path[260] = {};
     uint32_t size = 0;
     uint64_t written = 0;
     unsigned writes = 0;
@@ -123,4 +133,8 @@ bool SettingsFileUnchanged(SettingsFileStamp &stamp);
 
 // The program's folder inside a per-user folder of the shell (CSIDL_APPDATA, CSIDL_LOCAL_APPDATA),
 // made when missing; false, and out empty, when there is none.
-bool ProgramUserFolder(int shellFolder, char *out, size_t size);
+bool ProgramUserFolder(int shellFolder, wchar_t *out, size_t size);
+
+// A write of a setting that failed (the file cannot be made or written), said once: true, with the
+// words for Results, at the first asking after it; false after that until a write works again.
+bool SettingsWriteFault(char *out, size_t size);

@@ -171,6 +171,7 @@ class Engine : public CoreTest {
         CopyField(core.LocalAddress, "Unknown");
         front.results.clear();
         Plan = SeamPlan{};
+        core.outage = OutageTracker{};  // each case is a probe of its own, in no row of failures
     }
 
     void RunFailureRow(const FailureRow &row)
@@ -486,7 +487,9 @@ TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
         // Nothing listens on port 17: the connect is refused at once.
         ASSERT_TRUE(StartAsScheduler(Service::Quote, "127.0.0.1"));
         ++made;
-        ASSERT_TRUE(PumpUntil([&] { return LogRecords() == made; })) << ErrorLog();
+        // The third refusal in a row is also the link going down: one more record, of that.
+        const int expected = made + (made >= 3 ? 1 : 0);
+        ASSERT_TRUE(PumpUntil([&] { return LogRecords() == expected; })) << ErrorLog();
     }
     core.CloseServiceProbe(Service::Quote);
     const std::string log = ErrorLog();

@@ -221,6 +221,7 @@ TEST_F(KeyboardTest, SystemMenuItemsHaveTheirLettersAndDotsWhereTheyOpenAWindow)
         {IDM_TETHER_STARTWITHWINDOWS, "Start with &Windows"},
         {IDM_TETHER_HISTORY, "Probe &History..."},
         {IDM_TETHER_KEEPAWAKE, "&Keep computer awake while probing"},
+        {IDM_TETHER_NOTIFY, "&Tell me when the link goes down"},
     };
     for (const Row &row : rows) {
         char text[80] = {};

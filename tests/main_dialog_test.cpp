@@ -172,6 +172,7 @@ TEST_F(MainWindowTest, HostListFromTheSettingsFile)
     }
     WriteSettings("[Default]\r\nHostList=\r\n");
     HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "");  // a host typed would join the list at Go
     Command(window, IDC_TETHER_GO);
     EXPECT_EQ(ReadSetting("Default", "HostList"), "") << "an empty list is saved as an empty value";
 }
@@ -341,6 +342,80 @@ TEST_F(MainWindowTest, AHostTheListCannotKeepWholeIsRefusedWithABox)
     window = OpenMainDialog();
     EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), std::vector<std::string>{name39});
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), name39);
+}
+
+TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
+{
+    const std::string name40(40, 'n');
+    // Twelve names of 39 characters and one of 20 fill 501 of the saved list's 511 characters.
+    std::vector<std::string> full(12, std::string(39, 'f'));
+    full.push_back(std::string(20, 'g'));
+    struct Row {
+        const char *label;
+        std::vector<std::string> list;
+        std::string typed;
+        int rotate;
+        const char *added;  // the entry added last, or nullptr
+        std::string field;
+        std::string said;  // the start of Results, or "" for the session banner alone
+    } rows[] = {
+        {"a new host", {"a.example", "b.example"}, "new.example", 1, "new.example", "new.example",
+         "Added new.example to the host list."},
+        {"with rotation off too", {"a.example"}, "new.example", 0, "new.example", "new.example",
+         "Added new.example to the host list."},
+        {"into an empty list", {}, "new.example", 1, "new.example", "new.example", "Added new.example to the host list."},
+        {"the www piece goes, as for +", {"a.example"}, "www.new.example", 1, "new.example", "new.example",
+         "Added new.example to the host list."},
+        {"held in another case: shown from the list", {"a.example", "B.Example"}, "b.EXAMPLE", 1, nullptr, "B.Example", ""},
+        {"held behind www", {"a.example"}, "WWW.a.example", 1, nullptr, "a.example", ""},
+        {"a blank makes another name, as for +", {"a.example"}, "a.example ", 1, "a.example ", "a.example ",
+         "Added a.example  to the host list."},
+        {"an empty host", {"a.example"}, "", 1, nullptr, "", ""},
+        {"a name too long for the list", {"a.example"}, name40, 1, nullptr, name40,
+         "Host not added: This host name has 40 characters; the host list keeps at most 39."},
+        {"a name with the separator", {"a.example"}, "a;b", 1, nullptr, "a;b", "Host not added: A host name cannot hold"},
+        {"a full list", full, "new.example", 1, "new.example", "new.example",
+         "Added new.example to the host list for this run: the saved list has no room for it."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        SetHostList(window, row.list);
+        SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed.c_str());
+        App.settings.RotateHosts = row.rotate;
+        Command(window, IDC_TETHER_GO);
+        EXPECT_TRUE(Seen.boxes.empty()) << "no question at Go";
+        std::vector<std::string> expected = row.list;
+        if (row.added != nullptr)
+            expected.push_back(row.added);
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected);
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.field);
+        std::string results = ControlText(window, IDC_TETHER_RESULTS);
+        if (row.said.empty()) {
+            EXPECT_NE(results.find("NEW SESSION STARTED"), std::string::npos) << results;
+        } else {
+            EXPECT_EQ(results.rfind(row.said, 0), 0u) << results;
+        }
+        // The list is saved as Go saves it, and the next Go has nothing to add.
+        Command(window, IDC_TETHER_STOP);
+        Command(window, IDC_TETHER_GO);
+        if (row.added != nullptr && row.list.size() < 13) {
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected);
+            EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find("NEW SESSION STARTED"), std::string::npos)
+                << "said once";
+        }
+        CloseMainDialog();
+        if (row.added != nullptr && row.list.size() < 13) {
+            window = OpenMainDialog();
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected) << "kept at the next start";
+            // The profile functions drop the blanks at a value's ends: Host comes back without them.
+            if (row.field.back() != ' ') {
+                EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.field);
+            }
+            CloseMainDialog();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, CancelAddsAndDeletesNothing)
@@ -663,12 +738,13 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     ASSERT_EQ(Seen.tray.size(), 1u);
     const NOTIFYICONDATAA &icon = Seen.tray[0].data;
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
-    EXPECT_EQ(icon.cbSize, 88u);
+    EXPECT_EQ(icon.cbSize, 488u) << "the record of the shell of Windows 2000 and after";
     EXPECT_EQ(icon.hWnd, window);
     EXPECT_EQ(icon.uID, 1u) << "a fixed identifier, not the icon handle";
     EXPECT_EQ(icon.uFlags, 7u);
     EXPECT_EQ(icon.uCallbackMessage, 0x469u);
-    EXPECT_EQ(icon.hIcon, App.programIcon);
+    EXPECT_EQ(icon.hIcon, LoadIconA(App.instance, IDI_TETHERSTOPPED)) << "stopped: the grey face";
+    EXPECT_NE(icon.hIcon, App.programIcon);
     EXPECT_EQ(std::string(icon.szTip), "Stopped " + ControlText(window, IDC_TETHER_HOST) + "\n00:00:00 sent 0 rcvd 0");
 
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
@@ -706,29 +782,32 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     auto tick = [&] {
         SendMessageA(window, WM_TIMER, kTickTimer, 0);
     };
+    const HICON probing = App.programIcon, stopped = LoadIconA(App.instance, IDI_TETHERSTOPPED);
     struct Step {
         const char *label;
         std::function<void()> act;
         const char *tip;  // nullptr: no call to the shell
+        HICON face;       // a new face goes with the tip; nullptr: the tip alone
     } steps[] = {
         {"Go's first tick", [&] { Command(window, IDC_TETHER_GO); DrainMessages(); },
-         "Probing tip.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s"},
-        {"a tick that changes nothing", tick, nullptr},
-        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nnext in 59 s"},
-        {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr},
+         "Probing tip.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s", probing},
+        {"a tick that changes nothing", tick, nullptr, nullptr},
+        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nnext in 59 s",
+         nullptr},
+        {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr, nullptr},
         {"failures counting", [&] {
              App.core.counters.FailureCount = 2;
              CopyField(App.core.LastErrorCode, "11001");
              tick();
-         }, "Probing tip.exa..\n00:00:01 sent 0 rcvd 0\nfailed: host not found"},
+         }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nfailed: host not found", nullptr},
         {"the counts", [&] {
              App.core.counters.FailureCount = 0;
              App.core.counters.SentCount = 12;
              App.core.counters.ReceivedCount = 11;
              Seen.tick += 500;
              tick();
-         }, "Probing tip.example\n00:00:02 sent 12 rcvd 11\nnext in 58 s"},
-        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped tip.example\n00:00:02 sent 12 rcvd 11"},
+         }, "Probing tip.example\n00:00:02 sent 12 rcvd 11\nnext in 58 s", nullptr},
+        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped tip.example\n00:00:02 sent 12 rcvd 11", stopped},
     };
     for (const Step &step : steps) {
         size_t before = Seen.tray.size();
@@ -740,19 +819,28 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
         ASSERT_EQ(Seen.tray.size(), before + 1) << step.label;
         const SeamLog::TrayCall &call = Seen.tray.back();
         EXPECT_EQ(call.action, static_cast<DWORD>(NIM_MODIFY)) << step.label;
-        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(NIF_TIP)) << step.label;
-        EXPECT_EQ(call.data.cbSize, 88u) << step.label;
+        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(step.face != nullptr ? NIF_TIP | NIF_ICON : NIF_TIP)) << step.label;
+        if (step.face != nullptr) {
+            EXPECT_EQ(call.data.hIcon, step.face) << step.label;
+        }
+        EXPECT_EQ(call.data.cbSize, 488u) << step.label;
         EXPECT_EQ(call.data.hWnd, window) << step.label;
         EXPECT_EQ(call.data.uID, 1u) << step.label;
         EXPECT_EQ(std::string(call.data.szTip), step.tip) << step.label;
     }
 
-    // A long host is cut within the record; and with the icon gone no tip goes to the shell.
+    // The record's 127 characters are used whole; a longer host is cut within them; and with the
+    // icon gone no tip goes to the shell.
+    const std::string fits(94, 'h');
+    SetDlgItemTextA(window, IDC_TETHER_HOST, fits.c_str());
+    RefreshTrayTip(window);
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + fits + "\n00:00:02 sent 12 rcvd 11");
+    EXPECT_EQ(strlen(Seen.tray.back().data.szTip), 127u);
     std::string longHost(100, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
     RefreshTrayTip(window);
-    ASSERT_FALSE(Seen.tray.empty());
-    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(28, 'h') + "..\n00:00:02 sent 12 rcvd 11");
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(92, 'h') + "..\n00:00:02 sent 12 rcvd 11");
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     size_t shown = Seen.tray.size();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "other.example");
@@ -878,6 +966,16 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
     EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), probing); }, 3000))
         << "the tray holds " << ::testing::PrintToString(tips);
     EXPECT_FALSE(Holds(tips, stopped)) << "one icon, its tip replaced";
+
+    // The record's whole 127 characters reach the tray.
+    Command(window, IDC_TETHER_STOP);
+    const std::string longHost(96, 'h');
+    SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
+    RefreshTrayTip(window);
+    const std::string whole = "Stopped " + longHost + "\n00:00:00 sent 0 rcvd 0";
+    ASSERT_EQ(whole.size(), 127u);
+    EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), whole); }, 3000))
+        << "the tray holds " << ::testing::PrintToString(tips);
 
     Command(window, IDC_TETHER_EXIT);
     EXPECT_TRUE(RealTrayResults.back()) << "the shell removed the icon";
@@ -1217,9 +1315,11 @@ class StartWithWindowsTest : public MainWindowTest {
 TEST_F(StartWithWindowsTest, TheItemShowsAndChangesWhatTheRunKeyHolds)
 {
     const std::string ours = "\"" + ThisProgram() + "\" /tray";
-    char command[MAX_PATH + 16];
-    ASSERT_TRUE(StartWithWindowsCommand(command, sizeof command));
-    EXPECT_EQ(command, ours);
+    wchar_t command[MAX_PATH + 16];
+    ASSERT_TRUE(StartWithWindowsCommand(command, MAX_PATH + 16));
+    char shown[MAX_PATH * 2 + 16] = {};
+    WideCharToMultiByte(CP_ACP, 0, command, -1, shown, sizeof shown, nullptr, nullptr);
+    EXPECT_EQ(shown, ours);
 
     struct Case {
         const char *label;

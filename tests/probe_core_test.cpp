@@ -1,13 +1,17 @@
 // The probe core on its own: no dialog, a recording front end, real sockets on loopback. What the
 // core reads comes from the recorder's fields; what it shows, reports and asks for is recorded in
 // the order it happened.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "probe/link_notices.h"
 #include "probe/probe_core.h"
+#include "probe/probe_log_files.h"
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -575,6 +579,314 @@ TEST_F(ProbeCoreTest, GoBeginsANewSessionOfTheHistoryAndItsFigures)
     EXPECT_EQ(core.history.Count(), 0u);
     EXPECT_EQ(SummariseProbes(core.history).probes, 0u);
     EXPECT_GE(core.history.SessionStart(), before);
+}
+
+// A log that cannot be had is said in Results once, not logged (there is nowhere to), and said
+// again after a new log; refused with the IP file, both are said in one message.
+std::string Reported(const std::string &message) { return message + "\r\nRotating to next host\r\n"; }
+
+TEST_F(ProbeCoreTest, ALogThatCannotBeHadIsSaidOnce)
+{
+    records.logRefusal = "Error log not written: C:\\x\\tether.err cannot be made or written. Probing goes on.";
+    core.ReportStatus("first error", true);
+    EXPECT_EQ(front.results, Reported(records.logRefusal));
+    core.ReportStatus("second error", true);
+    EXPECT_EQ(front.results, Reported("second error")) << "said once";
+    core.ReportStatus("progress", false);
+    records.ClearLog();
+    core.ReportStatus("after a new log", true);
+    EXPECT_EQ(front.results, Reported(records.logRefusal)) << "said again in the new session";
+
+    records.ClearLog();
+    records.refusal = "IP file not written: C:\\y\\MYIP.TXT cannot be made or written. Probing goes on.";
+    CopyField(core.LocalAddress, "192.168.0.2");
+    core.ReportStatus("both", true);
+    EXPECT_EQ(front.results, Reported(records.refusal + "\r\n" + records.logRefusal));
+    core.ReportStatus("again", true);
+    EXPECT_EQ(front.results, Reported("again"));
+    EXPECT_EQ(records.log, "") << "nothing was logged";
+}
+
+// ---- the probe log, as the core writes it
+
+std::vector<ProbeLogKind> KindsOf(const std::vector<ProbeLogRow> &rows)
+{
+    std::vector<ProbeLogKind> kinds;
+    for (const ProbeLogRow &row : rows)
+        kinds.push_back(row.kind);
+    return kinds;
+}
+
+// Each probe is a row as it closes, and each moment that makes a gap between probes is a row of its
+// own: the start, Go, a sleep told and its wake, a sleep found from the ticks (dated at the last
+// moment known awake) and its wake, and Stop.
+TEST_F(ProbeCoreTest, TheProbeLogHoldsEachProbeAndTheMomentsThatExplainItsGaps)
+{
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(knock);
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    front.settings.Interval = 20;
+    const uint64_t began = FileTimeNow();
+    core.RecordMoment(ProbeLogKind::Started);
+    core.BeginRun();
+    core.counters.SentCount = 1;  // Knock, not the WWW of a first probe
+    TickToTheDueProbe();
+    ASSERT_TRUE(PumpUntilClosed());
+
+    core.OnSuspend();
+    Seen.tick += 3600000;
+    core.OnResume();
+    core.OnSuspend();
+    core.OnSuspend();  // one sleep told twice: one row
+    core.OnResume();
+    core.OnResume();   // and its wake told twice: one row
+    core.Tick();
+    Seen.tick += 40000;  // ticks 40 seconds apart: a sleep no message told
+    core.Tick();
+    core.EndRunForStop();
+
+    using K = ProbeLogKind;
+    const std::vector<K> expected = {K::Started, K::Go,   K::Probe, K::Sleep, K::Wake,
+                                     K::Sleep,   K::Wake, K::Sleep, K::Wake,  K::Stop};
+    ASSERT_EQ(KindsOf(records.probeRows), expected);
+    const std::vector<ProbeLogRow> &rows = records.probeRows;
+    const ProbeRecord &probe = rows[2].record;
+    EXPECT_STREQ(probe.host, "127.0.0.1");
+    EXPECT_EQ(probe.service, static_cast<uint8_t>(Service::Knock));
+    EXPECT_EQ(probe.outcome, ProbeOutcome::Connected);
+    EXPECT_GE(probe.roundTrip, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // The sleep found late is dated back by the ticks' clock, which the test moves.
+        const uint64_t least = i == 7 ? began - 60 * kFileTimeSecond : began;
+        EXPECT_GE(rows[i].record.when, least) << "row " << i << " has its moment";
+    }
+    // The unannounced sleep began at the last tick before the gap, 40 seconds before its wake.
+    const uint64_t asleep = rows[8].record.when - rows[7].record.when;
+    EXPECT_GE(asleep, 40 * kFileTimeSecond);
+    EXPECT_LT(asleep, 45 * kFileTimeSecond);
+}
+
+// The files of days no longer kept go at the start and whenever a tick finds the local date
+// changed (midnight passed), with the days [Special] HistoryDays keeps; with 0 no row is written.
+TEST_F(ProbeCoreTest, TheProbeLogsOldDaysGoAtTheStartAndAtMidnight)
+{
+    front.settings.HistoryDays = 7;
+    core.RecordMoment(ProbeLogKind::Started);
+    EXPECT_EQ(records.deletions, std::vector<int32_t>{7}) << "at the start";
+    core.BeginRun();
+    core.Tick();
+    TicksUntil(core, Seen.tick + 5000);
+    EXPECT_EQ(records.deletions.size(), 1u) << "the same day: nothing more to delete";
+    const int64_t today = core.probeLog.day;
+    core.probeLog.day = today - 1;  // the day before, as a tick before midnight saw it
+    Seen.tick += 1000;
+    core.Tick();
+    EXPECT_EQ(records.deletions, (std::vector<int32_t>{7, 7})) << "at midnight";
+    EXPECT_EQ(core.probeLog.day, today);
+
+    ProbeCore *none = nullptr;
+    RecordingFrontEnd front0(none);
+    RecordingLog records0;
+    ProbeCore keepsNone(front0, records0);
+    none = &keepsNone;
+    front0.settings.HistoryDays = 0;
+    keepsNone.RecordMoment(ProbeLogKind::Started);
+    keepsNone.BeginRun();
+    keepsNone.EndRunForStop();
+    EXPECT_TRUE(records0.probeRows.empty()) << "none kept, none written";
+    EXPECT_EQ(records0.deletions, std::vector<int32_t>{0}) << "and the files there are go";
+}
+
+// A probe log that cannot be written is said once, after the report of the event that met it, in
+// the results and the error log; probing goes on. It is said again after a row was written, and
+// after Go.
+TEST_F(ProbeCoreTest, AProbeLogThatCannotBeWrittenIsSaidOnce)
+{
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(knock);
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    front.settings.Interval = 20;
+    const std::string refusal = "Probe log not written: C:\\history\\2026-12-26.csv: refused. Probing goes on.";
+    records.probeLogRefusal = refusal;
+    auto go = [&] {
+        core.BeginRun();
+        core.ReportStatus("\r\n-------- NEW SESSION STARTED -----------\r\n", true);  // as Go reports it
+    };
+    go();
+    EXPECT_EQ(front.results, refusal + "\r\nRotating to next host\r\n") << "after the banner, not under it";
+    EXPECT_EQ(LogRecordCount(records.log), 2);
+    EXPECT_TRUE(LogHoldsRecordOf(records.log, refusal));
+
+    for (int probe = 0; probe < 3; ++probe) {
+        core.counters.SentCount = 1;
+        core.schedule = SchedulerState{};
+        TickToTheDueProbe();
+        ASSERT_TRUE(PumpUntilClosed());
+    }
+    EXPECT_EQ(knock.Accepted(), 3) << "probing goes on";
+    EXPECT_EQ(LogRecordCount(records.log), 2) << "said once";
+    EXPECT_EQ(front.results, "Socket Connected..\r\nRotating to next host\r\n");
+
+    core.EndRunForStop();
+    go();
+    EXPECT_TRUE(LogHoldsRecordOf(records.log, refusal)) << "said again after Go";
+
+    // Written in between: said again at the next refusal.
+    records.probeLogRefusal.clear();
+    core.RecordMoment(ProbeLogKind::Stop);
+    ASSERT_FALSE(records.probeRows.empty());
+    records.probeLogRefusal = refusal;
+    front.notes.clear();
+    core.RecordMoment(ProbeLogKind::Wake);
+    EXPECT_TRUE(front.Heard("status: " + refusal)) << "said again once a row was written";
+}
+
+// The link down and back, as the probes tell it: the front end hears each once, with the words
+// the user reads, and the error log keeps them when errors are logged.
+class OutageCoreTest : public ProbeCoreTest {
+  protected:
+    // One due Knock probe of 127.0.0.1 and its end: refused while nothing listens on port 23.
+    void ProbeOnce()
+    {
+        const uint32_t before = core.history.Added();
+        core.schedule = SchedulerState{};
+        core.counters.SentCount = 1;  // not the WWW probe of Go and every fifth
+        TickToTheDueProbe();
+        ASSERT_TRUE(PumpUntil([&] { return core.history.Added() > before && !core.AnyProbeActive(); }));
+    }
+    void ProbesRefused(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ProbeOnce();
+    }
+    // The clock ("hh:mm:ss", local) of the probe age places back.
+    std::string ClockOf(size_t age) const
+    {
+        char clock[16];
+        FormatLocalClock(clock, sizeof clock, core.history.Newest(age).when);
+        return clock;
+    }
+    int Notes(const std::string &lead) const
+    {
+        int count = 0;
+        for (const std::string &note : front.notes)
+            count += note.rfind(lead, 0) == 0 ? 1 : 0;
+        return count;
+    }
+    // The link's notes alone, in order.
+    std::vector<std::string> LinkNotes() const
+    {
+        std::vector<std::string> told;
+        for (const std::string &note : front.notes)
+            if (note.rfind("link", 0) == 0)
+                told.push_back(note);
+        return told;
+    }
+    bool LogHolds(const std::string &text) const { return records.log.find(text) != std::string::npos; }
+};
+
+TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnswer)
+{
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    struct Row {
+        const char *label;
+        int32_t outageAfter;
+        int32_t logErrors;
+    } rows[] = {
+        {"three failed probes, logged", 3, 1},
+        {"three failed probes, errors not logged", 3, 0},
+        {"one failed probe makes an outage", 1, 1},
+        {"below 1 counts as 1", 0, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        front.settings.OutageAfter = row.outageAfter;
+        front.settings.LogErrors = row.logErrors;
+        core.BeginRun();  // the threshold is taken at Go
+        const int after = row.outageAfter < 1 ? 1 : row.outageAfter;
+        front.notes.clear();
+        records.log.clear();
+        ProbesRefused(after - 1);
+        EXPECT_EQ(Notes("link down"), 0) << "not yet an outage";
+        ProbeOnce();
+        const std::string down = "Link down since " + ClockOf(static_cast<size_t>(after - 1)) + ": " +
+                                 std::to_string(after) + (after == 1 ? " probe" : " probes") +
+                                 " failed (Winsock code #10061 conn refused by host 127.0.0.1)";
+        EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down: " + down});
+        EXPECT_EQ(LogHolds(down), row.logErrors != 0);
+        EXPECT_TRUE(core.outage.Down());
+        ProbesRefused(2);
+        EXPECT_EQ(Notes("link down"), 1) << "told once, however long it lasts";
+
+        const uint64_t since = core.history.Newest(static_cast<size_t>(after + 1)).when;
+        {
+            LoopbackServer knock(23, CloseAtOnce());
+            REQUIRE_LISTENING(knock);
+            ProbeOnce();
+        }
+        ASSERT_EQ(core.history.Newest(0).outcome, ProbeOutcome::Connected);
+        char length[40];
+        FormatOutageLength(length, sizeof length, core.history.Newest(0).when - since);
+        const std::string back = std::string("Link back after ") + length;
+        EXPECT_EQ(LinkNotes(), (std::vector<std::string>{"link down: " + down, "link back: " + back}));
+        EXPECT_EQ(LogHolds(back), row.logErrors != 0);
+        EXPECT_FALSE(core.outage.Down());
+    }
+}
+
+// A sleep or a Stop is no news of the link: an outage open then ends without a word (the front end
+// only shows the state again), and the failures before it do not count with those after it.
+TEST_F(OutageCoreTest, NothingIsToldForASleepAStopOrAGoDuringAnOutage)
+{
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    struct Row {
+        const char *label;
+        std::function<void()> breakIt;
+    } rows[] = {
+        {"an announced sleep", [&] {
+             core.OnSuspend();
+             Seen.tick += 60000;
+             core.OnResume();
+         }},
+        {"a sleep found from the ticks", [&] {
+             const DWORD lastAwake = Seen.tick;
+             Seen.tick += 60000;
+             core.SleptUnannounced(lastAwake);
+         }},
+        {"a sleep found at the next tick", [&] {
+             Seen.tick += 60000;
+             core.Tick();
+         }},
+        {"Stop", [&] { core.EndRunForStop(); }},
+        {"Go", [&] { core.BeginRun(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        core.BeginRun();
+        ProbesRefused(3);
+        ASSERT_TRUE(core.outage.Down());
+        front.notes.clear();
+        records.log.clear();
+        row.breakIt();
+        EXPECT_FALSE(core.outage.Down());
+        EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down cleared"}) << "the state shown again, no word";
+        EXPECT_EQ(records.log.find("Link "), std::string::npos) << "nothing logged";
+        if (!core.Probing())
+            core.BeginRun();
+        front.notes.clear();
+        ProbesRefused(2);
+        EXPECT_EQ(Notes("link down"), 0) << "the row began again";
+        {
+            LoopbackServer knock(23, CloseAtOnce());
+            REQUIRE_LISTENING(knock);
+            ProbeOnce();
+        }
+        EXPECT_EQ(Notes("link"), 0) << "the answer after it is no link back";
+    }
 }
 
 }  // namespace

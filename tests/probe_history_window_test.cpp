@@ -199,6 +199,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     REQUIRE_LISTENING(knock);
     WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n");
     HWND window = OpenMainDialog();
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     HMENU menu = GetSystemMenu(window, FALSE);
     char text[64] = {};
     GetMenuStringA(menu, IDM_TETHER_HISTORY, text, sizeof text, MF_BYCOMMAND);
@@ -247,11 +248,12 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     dueProbe();
     ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
     history = Open();
-    EXPECT_EQ(ListCount(history), 3) << "opened again, it shows the session so far";
+    EXPECT_EQ(ListCount(history), 4) << "opened again, it shows the session so far, from the log";
+    EXPECT_NE(ListRow(kList, 3).find("\tgo\t"), std::string::npos) << ListRow(kList, 3);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // Go is disabled while probing: nothing
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 4; }))
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; }))
         << "Go begins a new session: its Go on top of the earlier probes, which stay in the span";
     EXPECT_NE(ListRow(kList, 0).find("\tgo\t"), std::string::npos) << ListRow(kList, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
@@ -261,6 +263,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
 TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
 {
     OpenMainDialog();
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
@@ -316,6 +319,7 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
 TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 {
     OpenMainDialog();
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
@@ -346,6 +350,7 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
 {
     OpenMainDialog();
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     const uint64_t at = FileTimeTicksNow() / 10000000 * 10000000 - 300ull * 10000000;
     App.core.history.Clear(at - 20ull * 10000000);
     ProbeRecord record;
@@ -557,9 +562,12 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 1) << "the last 24 hours, as kept";
 
-    // Every whole row of the three runs, newest first; the cut lines and the foreign one skipped.
+    // Every whole row of the three runs, newest first, under this run's own start; the cut lines and
+    // the foreign one skipped.
     std::vector<std::string> rows = AllRows(history, kList);
-    ASSERT_EQ(rows.size(), runs.shown.size());
+    ASSERT_EQ(rows.size(), runs.shown.size() + 1);
+    EXPECT_NE(rows[0].find("\t\t\tstarted\t"), std::string::npos) << "this start: " << rows[0];
+    rows.erase(rows.begin());
     std::vector<size_t> started;
     for (size_t index = 0; index < rows.size(); ++index) {
         const ProbeLogRow &expected = runs.shown[runs.shown.size() - 1 - index];
@@ -604,9 +612,9 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     SetFocus(GetDlgItem(history, kList));
     Click(history, kCopy);
     const std::string copied = ClipboardText();
-    EXPECT_EQ(copied.rfind("time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + rows[0] + "\r\n", 0), 0u)
-        << copied.substr(0, 200);
-    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), static_cast<long>(rows.size() + 1)) << "every row";
+    EXPECT_NE(copied.find("\r\n" + rows[0] + "\r\n"), std::string::npos) << copied.substr(0, 300);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), static_cast<long>(rows.size() + 2))
+        << "every row, with this start's";
 }
 
 TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
@@ -617,7 +625,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
     HWND history = Open();
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 0) << "the last hour at first";
-    EXPECT_EQ(ListCount(history), 0) << "nothing in the last hour";
+    EXPECT_EQ(ListCount(history), 1) << "nothing in the last hour but this start";
     EXPECT_TRUE(AnyTipHas(PlotTips(history), ": nothing recorded"));
     char text[64] = {};
     for (int span = 0; span < 4; ++span) {
@@ -625,16 +633,16 @@ TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
         EXPECT_STREQ(text, HistorySpanText(static_cast<HistorySpan>(span)));
     }
     ChooseSpan(history, 1);
-    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size())) << "the files read again for 24 hours";
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size() + 1)) << "the files read again for 24 hours";
     EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "1");
     ChooseSpan(history, 3);
-    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size()));
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size() + 1));
     EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "3");
     SendMessageA(history, WM_CLOSE, 0, 0);
     DrainMessages();
     history = Open();
     EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 3) << "kept for the next opening";
-    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size()));
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size() + 1));
     CloseMainDialog();
 
     struct Row {
@@ -650,7 +658,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
     }
 }
 
-// The threshold of an outage is [Special] OutageAfter: 3 by default, below 1 counting as 1.
+// The threshold of an outage is [Special] OutageAfter: 3 by default (and for a number below 1).
 TEST_F(ProbeHistoryWindowTest, AnOutageTakesOutageAfterFailedProbes)
 {
     ThreeRuns runs;
@@ -659,7 +667,7 @@ TEST_F(ProbeHistoryWindowTest, AnOutageTakesOutageAfterFailedProbes)
         const char *settings;
         size_t outages;
     } table[] = {{"", 1}, {"OutageAfter=5\r\n", 0}, {"OutageAfter=4\r\n", 1}, {"OutageAfter=2\r\n", 2},
-                 {"OutageAfter=1\r\n", 3}, {"OutageAfter=0\r\n", 3}};
+                 {"OutageAfter=1\r\n", 3}, {"OutageAfter=0\r\n", 1} /* the default, as the live notices read it */};
     for (const Row &row : table) {
         WriteSettings(std::string("[Special]\r\nHistorySpan=1\r\n") + row.settings);
         OpenMainDialog();

@@ -145,6 +145,46 @@ TEST(ProbeLog, DaysAndFileNames)
         EXPECT_FALSE(ParseProbeLogFileName(name, &year, &month, &day)) << name;
 }
 
+// [Special] HistoryDays as the program takes it, and which days' files it keeps.
+TEST(ProbeLog, DaysKept)
+{
+    struct Row {
+        const char *text;
+        int32_t days;
+    };
+    const Row rows[] = {
+        {"31", 31}, {"0", 0}, {"1", 1}, {" 7 ", 7}, {"\t90", 90}, {"36500", 36500}, {"0007", 7},
+        {"", kHistoryDaysDefault},        {"   ", kHistoryDaysDefault}, {"-1", kHistoryDaysDefault},
+        {"+5", kHistoryDaysDefault},      {"7 days", kHistoryDaysDefault}, {"7.5", kHistoryDaysDefault},
+        {"36501", kHistoryDaysDefault},   {"99999999999999999999", kHistoryDaysDefault},
+        {"abc", kHistoryDaysDefault},     {"0x10", kHistoryDaysDefault},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(KeptHistoryDays(row.text), row.days) << "\"" << row.text << "\"";
+    EXPECT_EQ(KeptHistoryDays(nullptr), kHistoryDaysDefault);
+
+    const int64_t today = DayNumberOf(2027, 1, 31);
+    struct Kept {
+        const char *label;
+        int64_t day;
+        int32_t daysKept;
+        bool kept;
+    };
+    const Kept kept[] = {
+        {"today, 31 kept", today, 31, true},
+        {"the 31st day back to today", DayNumberOf(2027, 1, 1), 31, true},
+        {"the 32nd day", DayNumberOf(2026, 12, 31), 31, false},
+        {"a year ago", DayNumberOf(2026, 1, 31), 31, false},
+        {"tomorrow (a clock set back)", today + 1, 31, true},
+        {"today, 1 kept", today, 1, true},
+        {"yesterday, 1 kept", today - 1, 1, false},
+        {"today, none kept", today, 0, false},
+        {"tomorrow, none kept", today + 1, 0, false},
+    };
+    for (const Kept &row : kept)
+        EXPECT_EQ(ProbeLogDayKept(row.day, today, row.daysKept), row.kept) << row.label;
+}
+
 TEST(ProbeLog, OutagesFromASeriesOfProbes)
 {
     using Change = OutageTracker::Change;

@@ -66,6 +66,8 @@ TEST(SpanRows, KeepsRowsSmallInTimeOrderWithEachHostOnce)
     EXPECT_TRUE(rows.HasProbeAt(kBase + 40 * kS));
     EXPECT_FALSE(rows.HasProbeAt(kBase + 0 * kS)) << "a moment is no probe";
     EXPECT_FALSE(rows.HasProbeAt(kBase + 41 * kS));
+    EXPECT_TRUE(rows.HasProbeAt(kBase + 40 * kS + 9999)) << "the same millisecond, as the files keep it";
+    EXPECT_FALSE(rows.HasProbeAt(kBase + 40 * kS + 10000)) << "the next millisecond";
     rows.DropBefore(kBase + 40 * kS);
     ASSERT_EQ(rows.Count(), 3u);
     EXPECT_EQ(rows.At(0).when, kBase + 40 * kS);

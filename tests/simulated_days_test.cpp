@@ -733,6 +733,7 @@ class SimulatedDays : public ProbeTest {
         std::vector<std::string> logged = LoggedMessages(ErrorLog(), problem, &titles);
         if (!problem.empty())
             return ::testing::AssertionFailure() << "error log: " << problem;
+        DropLinkNotices(logged, &titles);  // the account is of the error records
         for (size_t i = 0; i < logged.size() || i < account.log.size(); ++i) {
             std::string got = i < logged.size() ? logged[i] : "<none>";
             std::string want = i < account.log.size() ? account.log[i] : "<none>";

@@ -459,6 +459,7 @@ class Soak : public ProbeTest {
         std::vector<std::string> logged = LoggedMessages(ErrorLog(), problem);
         if (!problem.empty())
             return ::testing::AssertionFailure() << "error log: " << problem;
+        DropLinkNotices(logged);  // the model is of the error records
         for (size_t i = 0; i < logged.size() || i < expected.log.size(); ++i) {
             std::string got = i < logged.size() ? logged[i] : "<none>";
             std::string want = i < expected.log.size() ? expected.log[i] : "<none>";

@@ -165,6 +165,8 @@ TEST_F(StatusLineTest, IpFileRefusalsAreToldOnceWithThePath)
         {"another computer's share with slashes", "//server/share/myip.txt", "is on another computer"},
         {"the device namespace", "\\\\.\\NUL", "names a device"},
         {"a file that is not an IP file", directory + "\\sub\\hosts", "holds something other than an IP address"},
+        {"a folder that is not there", directory + "\\missing\\myip.txt", "cannot be made or written"},
+        {"a folder the code page names, missing", directory + "\\d\xe9j\xe0\\myip.txt", "cannot be made or written"},
     };
     CopyField(App.core.LocalAddress, "192.168.0.2");
     App.settings.LogErrors = 1;
@@ -284,9 +286,13 @@ TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)
     EXPECT_EQ(ReadFileBytes(directory + "\\sub\\saved.txt"), "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=no\\such\\folder\\ip.txt\r\n");
     App.core.ReportStatus("three", true);
-    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "three\r\nRotating to next host\r\n")
-        << "an IP file that cannot be opened is skipped silently";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS),
+              "IP file not written: no\\such\\folder\\ip.txt cannot be made or written. Probing goes on.\r\n"
+              "Rotating to next host\r\n")
+        << "an IP file that cannot be made is said";
     EXPECT_NE(Log().find("three"), std::string::npos) << "and the other steps still run";
+    App.core.ReportStatus("four", false);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "four\r\nRotating to next host\r\n") << "said once";
 }
 
 TEST_F(StatusLineTest, IpFilePathAsLongAsTheOptionsDialogSavesIsUsedWhole)

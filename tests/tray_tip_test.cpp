@@ -1,4 +1,4 @@
-// The notification-area icon's tip: each state in its words, and every text within the 63
+// The notification-area icon's tip: each state in its words, and every text within the 127
 // characters the icon record holds, however long the host, the counts or the failure text.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TrayTipFacts Stopped(const char *host)
     return facts;
 }
 
-std::string Tip(const TrayTipFacts &facts, size_t size = 64)
+std::string Tip(const TrayTipFacts &facts, size_t size = 128)
 {
     std::vector<char> field(size + 1, 'Z');
     size_t length = FormatTrayTip(field.data(), size, facts);
@@ -45,7 +45,16 @@ std::string Tip(const TrayTipFacts &facts, size_t size = 64)
 TEST(TrayTip, EachStateInItsWords)
 {
     const std::string hundred(100, 'h');
-    const std::string longFailure = "a failure text far longer than any tip could ever hold whole";
+    const std::string longFailure =
+        "a failure text far longer than any tip could ever hold whole, even one of 127 characters on three lines";
+    const std::string fits(81, 'w');  // with the other lines: 127 characters
+    const std::string oneLonger = fits + "x";
+    TrayTipFacts down = Probing("isp.net", 3, "conn refused by host");
+    down.downSince = "12:03:10";
+    TrayTipFacts stoppedDown = down;
+    stoppedDown.probing = false;
+    TrayTipFacts downUnfailing = Probing("isp.net");
+    downUnfailing.downSince = "12:03:10";
     TrayTipFacts huge = Probing("host.example");
     huge.onlineTime = "596523:14:07";
     huge.sent = INT32_MIN;
@@ -70,18 +79,23 @@ TEST(TrayTip, EachStateInItsWords)
              return f;
          }(), "Stopped isp.net\n00:12:34 sent 12 rcvd 11"},
         {"no host", Probing(""), "Probing\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
-        {"a host that just fits", Probing("www.example.co.uk"),
-         "Probing www.example.co.uk\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
-        {"a host one longer is cut with ..", Probing("www.example.co.ukx"),
-         "Probing www.example.co...\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
+        {"a host that just fits: 127 characters whole", Probing(fits.c_str()),
+         "Probing " + fits + "\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
+        {"a host one longer is cut with ..", Probing(oneLonger.c_str()),
+         "Probing " + std::string(79, 'w') + "..\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
         {"a 100-character host", Probing(hundred.c_str()),
-         "Probing " + std::string(15, 'h') + "..\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
+         "Probing " + std::string(79, 'h') + "..\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
         {"a stopped tip leaves the host more room", Stopped(hundred.c_str()),
-         "Stopped " + std::string(28, 'h') + "..\n00:12:34 sent 12 rcvd 11"},
+         "Stopped " + std::string(92, 'h') + "..\n00:12:34 sent 12 rcvd 11"},
         {"a long host and a long failure: the host keeps its least", Probing(hundred.c_str(), 4, longFailure.c_str()),
-         "Probing hhhhhh..\n00:12:34 sent 12 rcvd 11\nfailed: a failure t.."},
+         "Probing hhhhhh..\n00:12:34 sent 12 rcvd 11\nfailed: " + longFailure.substr(0, 75) + ".."},
         {"a short host leaves the failure text what it does not need", Probing("isp", 4, longFailure.c_str()),
-         "Probing isp\n00:12:34 sent 12 rcvd 11\nfailed: a failure text f.."},
+         "Probing isp\n00:12:34 sent 12 rcvd 11\nfailed: " + longFailure.substr(0, 80) + ".."},
+        {"the link down: since when, before the failure", down,
+         "Probing isp.net\n00:12:34 sent 12 rcvd 11\ndown since 12:03:10\nfailed: conn refused by host"},
+        {"the link down without a failure counting", downUnfailing,
+         "Probing isp.net\n00:12:34 sent 12 rcvd 11\ndown since 12:03:10\nnext in 42 s"},
+        {"stopped: the link is not told down", stoppedDown, "Stopped isp.net\n00:12:34 sent 12 rcvd 11"},
         {"control characters show as blanks", Probing("a\tb\nc\rd"),
          "Probing a b c d\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
         {"missing texts", nulls, "Probing\n sent 12 rcvd 11\nfailed"},
@@ -91,6 +105,8 @@ TEST(TrayTip, EachStateInItsWords)
         EXPECT_EQ(tip, row.tip) << row.label;
         EXPECT_LE(tip.size(), kTrayTipMost) << row.label;
     }
+
+    EXPECT_EQ(Tip(Probing(fits.c_str())).size(), 127u) << "the record's whole room is used";
 
     // Whatever the counts and the clock hold, the tip stays in its record and says what it is.
     std::string tip = Tip(huge);

@@ -84,7 +84,7 @@ TEST_F(UserFilesTest, TheSharedFileIsUsedWhileItTakesWrites)
         RemoveOwnFiles();
         if (row.sharedFile)
             WriteSettings(kShared);
-        EXPECT_EQ(SettingsFilePath(), SettingsPath()) << row.label;
+        EXPECT_EQ(InCodePage(SettingsFilePath()), SettingsPath()) << row.label;
         HWND window = StartAndGo("33");
         if (row.sharedFile) {
             EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "shared.example") << row.label;
@@ -109,7 +109,7 @@ TEST_F(UserFilesTest, OnceTheUsersOwnFileExistsEveryReaderAndWriterUsesIt)
     const std::string shared = ReadFileBytes(SettingsPath());
     CreateDirectoryA(OwnFolder(CSIDL_APPDATA).c_str(), nullptr);
     WriteFileBytes(OwnSettingsPath(), "[Default]\r\nHost=own.example\r\n[Special]\r\nMyIpPath=own-ip.txt\r\n");
-    EXPECT_EQ(SettingsFilePath(), OwnSettingsPath()) << "the shared file takes writes, but the user's own file wins";
+    EXPECT_EQ(InCodePage(SettingsFilePath()), OwnSettingsPath()) << "the shared file takes writes, but the user's own file wins";
 
     HWND window = StartAndGo("27");
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "own.example") << "the main window reads the user's own file";

@@ -18,9 +18,10 @@ skip() {
 # The part run as the ordinary account: its own wineserver on its own prefix.
 if [ "${1:-}" = --as-account ]; then
   base=$2
-  program="$base/program"
+  # A second run names the account and the program's folder outside the code page (1252).
+  program="$base/${3:-program}"
   # shellcheck source=tools/wine-env.sh
-  source "$root/tools/wine-env.sh" "$base"
+  source "$root/tools/wine-env.sh" "$base" "${4:-wineprefix}"
   tether_make_prefix
   windows="$WINEPREFIX/drive_c/windows"
   profile="$WINEPREFIX/drive_c/users/$USER/AppData"
@@ -40,7 +41,7 @@ if [ "${1:-}" = --as-account ]; then
   echo "user files test: no shared settings file, the Windows folder read-only"
   status=0
   wine "$program/user_files_driver.exe" --gtest_color=no \
-    --gtest_filter='*RefuseWrites:*WithNoSharedFile*' </dev/null 2>&1 || status=1
+    --gtest_filter='*RefuseWrites:*WithNoSharedFile*:*StartWithWindows*' </dev/null 2>&1 || status=1
   rm -f "$profile/Roaming/TetherPro32/TETHER.INI"
 
   echo "user files test: a shared settings file, the Windows folder and the file read-only"
@@ -87,14 +88,20 @@ if ! as_account test -w "$base" 2>/dev/null; then
   chown "$uid:$gid" "$base"
   echo "user files test: $account cannot reach $build: using $base"
 fi
-[ -d "$base/program" ] && chmod u+w "$base/program"
-rm -rf "$base/home" "$base/program" "$base/scripts"
-mkdir -p "$base/home" "$base/program"
-cp "$build/TetherPro32.exe" "$build/tests/user_files_driver.exe" "$build/tests/desktop_keeper.exe" "$base/program/"
+wide_name=дима
+wide_program=программа
+for folder in program "$wide_program"; do
+  [ -d "$base/$folder" ] && chmod u+w "$base/$folder"
+  rm -rf "${base:?}/$folder"
+  mkdir -p "$base/$folder"
+  cp "$build/TetherPro32.exe" "$build/tests/user_files_driver.exe" "$build/tests/desktop_keeper.exe" "$base/$folder/"
+done
+rm -rf "$base/home" "$base/scripts"
+mkdir -p "$base/home"
 if [ -n "${XAUTHORITY:-}" ] && [ -r "$XAUTHORITY" ]; then
   cp "$XAUTHORITY" "$base/home/.Xauthority"
 fi
-chown -R "$uid:$gid" "$base/home" "$base/program"
+chown -R "$uid:$gid" "$base/home" "$base/program" "$base/$wide_program"
 
 # The peer the program's first probe (WWW, port 80) connects to: accepts and closes, as root since
 # the port is below 1024. Inside tools/run-tests.sh it is the namespace's own loopback.
@@ -128,4 +135,13 @@ done
 mkdir -p "$base/scripts/tests" "$base/scripts/tools"
 cp "$0" "$base/scripts/tests/user_files_test.sh"
 cp "$root/tools/wine-env.sh" "$base/scripts/tools/wine-env.sh"
-as_account bash "$base/scripts/tests/user_files_test.sh" --as-account "$base"
+result=0
+as_account bash "$base/scripts/tests/user_files_test.sh" --as-account "$base" || result=1
+# Wine names the profile folder after USER when it makes a prefix: a fresh prefix each time, so
+# that the account's folders are named outside the code page as such an account's are on Windows.
+echo "user files test: an account named $wide_name, the program in $wide_program"
+rm -rf "${base:?}/wide-prefix"
+setpriv --reuid="$uid" --regid="$gid" --init-groups \
+  env HOME="$base/home" USER="$wide_name" LOGNAME="$wide_name" XAUTHORITY="$base/home/.Xauthority" LANG=C.UTF-8 \
+  bash "$base/scripts/tests/user_files_test.sh" --as-account "$base" "$wide_program" wide-prefix || result=1
+exit "$result"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the picture button faces and the application icon in resources/.
+# Regenerates the picture button faces and the icons (the program's, and the tray's other faces) in resources/.
 # The generator is a host program, so it is built with the host compiler, not
 # the mingw cross compiler (set HOST_CXX to override).
 set -euo pipefail
@@ -13,4 +13,4 @@ trap 'rm -rf "$tmp"' EXIT
 
 echo "make-faces: writing into $repo/resources:"
 "$tmp/make_faces" "$repo/resources"
-echo "make-faces: done ($(ls "$repo"/resources/faces/face_*.bmp | wc -l) faces, 1 icon)"
+echo "make-faces: done ($(ls "$repo"/resources/faces/face_*.bmp | wc -l) faces, 3 icons)"

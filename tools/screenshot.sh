@@ -2,7 +2,9 @@
 # Starts the built program in its own Xvfb and Wine prefix, waits for its window, and saves a
 # screenshot. Given a system-menu command and the caption of the dialog it opens, opens that dialog
 # and saves the dialog alone; the command "help" presses Help and saves the main window with the
-# help viewer beside it; the command "history" saves the probe history window over a sample session. SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24;
+# help viewer beside it; the command "history" saves the probe history window over a sample session;
+# the command "balloon" saves the whole screen once the link has gone down (the tray's balloon).
+# SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24;
 # DPI=144 (or 120, 192...) shows the program at that many dots per inch, in a prefix of its own.
 # Usage: tools/screenshot.sh [output.png] [build folder] [command caption]
 #   e.g. tools/screenshot.sh docs/procfg.png build 400 "TetherPro Special Configuration"
@@ -40,9 +42,18 @@ fi
 screen=${SCREEN:-1024x768x24}
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen%x*}" /f >/dev/null 2>&1
 cd "$build"
+if [ "$command" = balloon ]; then
+  # The link down: probing 127.0.0.1, where nothing listens, from the start, hidden in the tray;
+  # the first refused probe (about 20 s after Go) makes the outage.
+  ini="$WINEPREFIX/drive_c/windows/TETHER.INI"
+  printf '[Special]\r\nOutageAfter=1\r\nStopErrorCount=100\r\n[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nAutostart=1\r\nService=Knock\r\n' > "$ini"
+fi
 wine "$build/TetherPro32.exe" </dev/null >/dev/null 2>&1 &
 tether_wait_for_window || echo "the window did not appear within 20 s"
-if [ "$command" = history ]; then
+if [ "$command" = balloon ]; then
+  sleep 32  # the first probe is due one interval (20 s, and its jitter) after Go
+  import -window root "$out"
+elif [ "$command" = history ]; then
   # The probe history window over a sample session (its own program: an hour of probes cannot be
   # waited for), cropped alone.
   rm -f "$build/history-area.txt"

@@ -7,7 +7,8 @@
 //   ./make_faces <resources-dir>
 //
 // Writes <dir>/faces/face_NNNN.bmp (8-bit run-length encoded BMP with its palette): a set of the
-// twelve faces for each of 100, 150 and 200 %, and <dir>/tetherpro.ico.
+// twelve faces for each of 100, 150 and 200 %, and the icons <dir>/tetherpro.ico,
+// tetherstopped.ico and tetherdown.ico.
 
 #include <algorithm>
 #include <cmath>
@@ -355,22 +356,41 @@ Canvas drawFace(const Button& btn, State state, const FaceSet& set) {
 
 // ------------------------------------------------------------------ icon ---
 
-Canvas drawIcon(int size) {
+// The icon's faces: the program probing (also the window's icon), probing stopped, and the link
+// down. Each keeps the disc and the pulse's shape, so the tray shows the same icon in another mood.
+enum class IconFace { Probing, Stopped, LinkDown };
+
+Canvas drawIcon(int size, IconFace face = IconFace::Probing) {
     Canvas c(size, size, kClear);
     const double s = size, m = s / 2, r = s / 2 - 0.5;
 
-    // Blue disc: dark rim, body, and a lighter spot for a bit of roundness.
-    fill(c, circle(m, m, r), rgb(8, 40, 112));
-    fill(c, circle(m, m, r - s / 24), rgb(24, 96, 200));
-    fill(c, circle(m - s * 0.08, m - s * 0.1, r * 0.62), rgb(56, 132, 232));
+    // The disc: dark rim, body, and a lighter spot for a bit of roundness. Blue while probing, grey
+    // when stopped, red with the link down.
+    const struct {
+        Color rim, body, spot, outline, line;
+    } colours[] = {
+        {rgb(8, 40, 112), rgb(24, 96, 200), rgb(56, 132, 232), rgb(0, 40, 24), rgb(64, 255, 96)},
+        {rgb(72, 72, 72), rgb(136, 136, 136), rgb(168, 168, 168), rgb(64, 64, 64), rgb(224, 224, 224)},
+        {rgb(112, 8, 8), rgb(200, 32, 24), rgb(232, 72, 56), rgb(64, 0, 0), rgb(255, 224, 64)},
+    };
+    const auto& colour = colours[int(face)];
+    fill(c, circle(m, m, r), colour.rim);
+    fill(c, circle(m, m, r - s / 24), colour.body);
+    fill(c, circle(m - s * 0.08, m - s * 0.1, r * 0.62), colour.spot);
 
-    // The "still alive" pulse, outlined so it reads on the blue at 16 px.
-    std::vector<Pt> pulse;
-    for (Pt p : std::vector<Pt>{{0.10, 0.56}, {0.33, 0.56}, {0.43, 0.22}, {0.57, 0.82}, {0.67, 0.56}, {0.90, 0.56}})
-        pulse.push_back({p.x * s, p.y * s});
+    // The "still alive" pulse, outlined so it reads on the disc at 16 px. With the link down it is
+    // a flat line broken in the middle: no pulse comes through.
+    std::vector<std::vector<Pt>> lines;
+    if (face == IconFace::LinkDown)
+        lines = {{{0.10, 0.56}, {0.40, 0.56}}, {{0.60, 0.56}, {0.90, 0.56}}};
+    else
+        lines = {{{0.10, 0.56}, {0.33, 0.56}, {0.43, 0.22}, {0.57, 0.82}, {0.67, 0.56}, {0.90, 0.56}}};
     double hw = size >= 32 ? 1.7 : 0.95;
-    fill(c, stroke(pulse, hw + (size >= 32 ? 1.2 : 0.7)), rgb(0, 40, 24));
-    fill(c, stroke(pulse, hw), rgb(64, 255, 96));
+    for (auto& line : lines) {
+        for (Pt& p : line) p = {p.x * s, p.y * s};
+        fill(c, stroke(line, hw + (size >= 32 ? 1.2 : 0.7)), colour.outline);
+    }
+    for (const auto& line : lines) fill(c, stroke(line, hw), colour.line);
     return c;
 }
 
@@ -593,5 +613,7 @@ int main(int argc, char** argv) {
                 ok &= writeBmp(out / "faces" / name, drawFace(btn, set.state, size));
             }
     ok &= writeIco(out / "tetherpro.ico", {drawIcon(32), drawIcon(16)});
+    ok &= writeIco(out / "tetherstopped.ico", {drawIcon(32, IconFace::Stopped), drawIcon(16, IconFace::Stopped)});
+    ok &= writeIco(out / "tetherdown.ico", {drawIcon(32, IconFace::LinkDown), drawIcon(16, IconFace::LinkDown)});
     return ok ? 0 : 1;
 }

@@ -71,9 +71,9 @@ void RemoveSettings()
     FlushProfileCache();
     DeleteFileA(SettingsPath().c_str());
     // A user's own file, once there, would win over the shared one for every later test.
-    char folder[MAX_PATH];
-    if (ProgramUserFolder(CSIDL_APPDATA, folder, sizeof folder))
-        DeleteFileA((std::string(folder) + "\\TETHER.INI").c_str());
+    wchar_t folder[MAX_PATH];
+    if (ProgramUserFolder(CSIDL_APPDATA, folder, MAX_PATH))
+        DeleteFileW((std::wstring(folder) + L"\\TETHER.INI").c_str());
     FlushProfileCache();
 }
 
@@ -149,6 +149,34 @@ void WriteFileBytes(const std::string &path, const std::string &bytes)
 }
 
 bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadFileBytes(const std::wstring &path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool FileExists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string InCodePage(const std::wstring &text)
+{
+    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], length, nullptr, nullptr);
+    out.resize(static_cast<size_t>(length - 1));
+    return out;
+}
 
 static void RemoveTree(const std::string &folder)
 {

@@ -44,6 +44,11 @@ std::vector<std::string> SettingKeysInOrder(const char *section);
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 bool FileExists(const std::string &path);
+// The same for a wide path (a folder the code page cannot name).
+std::string ReadFileBytes(const std::wstring &path);
+bool FileExists(const std::wstring &path);
+// A wide text in the code page, as the program shows it ("?" for what the code page lacks).
+std::string InCodePage(const std::wstring &text);
 
 // A file beside the test program (where the program reads its help file) for as long as it lives.
 class FileBesideTheProgram {

@@ -442,3 +442,18 @@ std::vector<std::string> LoggedMessages(const std::string &log, std::string &pro
     }
     return messages;
 }
+
+void DropLinkNotices(std::vector<std::string> &logged, std::vector<std::string> *titles)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < logged.size(); ++i) {
+        if (logged[i].rfind("Link down since ", 0) == 0 || logged[i].rfind("Link back after ", 0) == 0)
+            continue;
+        if (titles != nullptr && i < titles->size())
+            (*titles)[kept] = (*titles)[i];
+        logged[kept++] = logged[i];
+    }
+    logged.resize(kept);
+    if (titles != nullptr && titles->size() > kept)
+        titles->resize(kept);
+}

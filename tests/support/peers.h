@@ -120,6 +120,10 @@ DWORD GuiObjectCount(DWORD kind);
 std::vector<std::string> LoggedMessages(const std::string &log, std::string &problem,
                                         std::vector<std::string> *titles = nullptr);
 
+// Takes the records of the link going down and coming back out of logged (and their titles), for
+// the models of the error records alone; those notices are checked by their own tests.
+void DropLinkNotices(std::vector<std::string> &logged, std::vector<std::string> *titles = nullptr);
+
 // True when the error log's bytes hold a record of exactly this message; the records they hold.
 bool LogHoldsRecordOf(const std::string &log, const std::string &message);
 int LogRecordCount(const std::string &log);

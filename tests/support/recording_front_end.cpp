@@ -151,11 +151,20 @@ LRESULT CALLBACK RecordingFrontEnd::Events(HWND window, UINT message, WPARAM wPa
 
 // ---- RecordingLog
 
-void RecordingLog::AppendLogRecord(const char *title, const char *message, const char *localAddress)
+bool RecordingLog::AppendLogRecord(const char *title, const char *message, const char *localAddress,
+                                   char *refusalText, size_t refusalSize)
 {
+    if (!logRefusal.empty()) {
+        if (logRefusalTold)
+            return false;
+        logRefusalTold = true;
+        CopyText(refusalText, refusalSize, logRefusal.c_str());
+        return true;
+    }
     char record[kRecordWidth];
     size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
     log.append(record, length);
+    return false;
 }
 
 bool RecordingLog::RewriteIpFile(const char *localAddress, char *refusalText, size_t refusalSize)
@@ -172,10 +181,26 @@ bool RecordingLog::RewriteIpFile(const char *localAddress, char *refusalText, si
     return true;
 }
 
+bool RecordingLog::AppendProbeLog(const ProbeLogRow &row, char *refusalText, size_t refusalSize)
+{
+    if (probeLogRefusal.empty()) {
+        probeRows.push_back(row);
+        probeLogRefusalTold = false;
+        return false;
+    }
+    if (probeLogRefusalTold)
+        return false;
+    probeLogRefusalTold = true;
+    CopyText(refusalText, refusalSize, probeLogRefusal.c_str());
+    return true;
+}
+
 void RecordingLog::ClearLog()
 {
     log.clear();
     refusalTold = false;
+    logRefusalTold = false;
+    probeLogRefusalTold = false;
     ++clears;
 }
 

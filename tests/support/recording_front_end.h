@@ -61,6 +61,9 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
         Note("restart warning withdrawn");
         restartWarningUp = false;
     }
+    void ShowLinkDown(const char *notice) override { Note(std::string("link down: ") + notice); }
+    void ShowLinkBack(const char *notice) override { Note(std::string("link back: ") + notice); }
+    void ClearLinkDown() override { Note("link down cleared"); }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
@@ -107,9 +110,12 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
 
 class RecordingLog final : public ProbeRecords {
   public:
-    void AppendLogRecord(const char *title, const char *message, const char *localAddress) override;
+    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                         size_t refusalSize) override;
     bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override;
     void ClearLog() override;
+    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override;
+    void DeleteOldProbeLogs(int32_t daysKept) override { deletions.push_back(daysKept); }
 
     // The error log's bytes as the file would hold them, and the IP file's (empty until written).
     std::string log;
@@ -118,9 +124,19 @@ class RecordingLog final : public ProbeRecords {
     int clears = 0;
     // When set, the IP file is refused with these words, told once until the log is cleared.
     std::string refusal;
+    // When set, the log takes no record and is refused with these words, told once until cleared.
+    std::string logRefusal;
+    // The probe log's rows as written, in order, and the days kept at each deletion of old files.
+    std::vector<ProbeLogRow> probeRows;
+    std::vector<int32_t> deletions;
+    // When set, the probe log refuses every row with these words, told once until a row is written
+    // or the error log is cleared.
+    std::string probeLogRefusal;
 
   private:
     bool refusalTold = false;
+    bool logRefusalTold = false;
+    bool probeLogRefusalTold = false;
 };
 
 // The probe core against a recording front end and log, with three hosts in the list (the first

@@ -1,0 +1,56 @@
+#include "probe/link_notices.h"
+
+#include <cstring>
+
+#include "common/text_rules.h"
+#include "probe/winsock_texts.h"
+
+namespace {
+constexpr uint64_t kTicksPerSecond = 10000000;
+}  // namespace
+
+size_t FormatOutageLength(char *out, size_t size, uint64_t ticks)
+{
+    const uint64_t seconds = ticks / kTicksPerSecond;
+    // A FILETIME's whole range is under 2^32 days, so every unit fits the formatter's %u.
+    const unsigned days = static_cast<unsigned>(seconds / 86400), hours = static_cast<unsigned>(seconds / 3600 % 24),
+                   minutes = static_cast<unsigned>(seconds / 60 % 60), rest = static_cast<unsigned>(seconds % 60);
+    // The largest unit that is not 0 leads; the next smaller follows unless it is 0.
+    struct Units {
+        unsigned lead;
+        const char *leadUnit;
+        unsigned next;
+        const char *nextUnit;
+    } units = days > 0      ? Units{days, "d", hours, "h"}
+              : hours > 0   ? Units{hours, "h", minutes, "min"}
+              : minutes > 0 ? Units{minutes, "min", rest, "s"}
+                            : Units{rest, "s", 0, ""};
+    if (units.next == 0)
+        return FormatText(out, size, "%u %s", units.lead, units.leadUnit);
+    return FormatText(out, size, "%u %s %u %s", units.lead, units.leadUnit, units.next, units.nextUnit);
+}
+
+size_t FormatOutageCause(char *out, size_t size, const ProbeRecord &firstFailure)
+{
+    if (out == nullptr || size == 0)
+        return 0;
+    if (firstFailure.code == 0)
+        return CopyText(out, size, ProbeOutcomeText(firstFailure.outcome));
+    size_t length = FormatWinsockDescription(out, size, firstFailure.code, firstFailure.host);
+    while (length > 0 && out[length - 1] == ' ')  // no host to name
+        out[--length] = '\0';
+    return length;
+}
+
+size_t FormatLinkDownNotice(char *out, size_t size, const char *sinceClock, uint32_t failed, const char *cause)
+{
+    return FormatText(out, size, "Link down since %s: %u %s failed (%s)", sinceClock != nullptr ? sinceClock : "",
+                      static_cast<unsigned>(failed), failed == 1 ? "probe" : "probes", cause != nullptr ? cause : "");
+}
+
+size_t FormatLinkBackNotice(char *out, size_t size, uint64_t lengthTicks)
+{
+    char length[40];
+    FormatOutageLength(length, sizeof length, lengthTicks);
+    return FormatText(out, size, "Link back after %s", length);
+}

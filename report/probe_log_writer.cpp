@@ -1,0 +1,212 @@
+#include "report/probe_log_writer.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "common/file_time.h"
+#include "common/system_error.h"
+#include "common/text_rules.h"
+#include "common/unique_handle.h"
+#include "probe/probe_log_files.h"
+
+namespace {
+
+// A row's line as the code page makes it (a host of 79 characters, quoted and guarded, is far
+// shorter), and in UTF-8 with the header and the line ends around it.
+constexpr size_t kLineWidth = 512;
+constexpr size_t kWriteWidth = 3 * kLineWidth + 256;
+
+// The log's folder as last found: looked up (and made) at the first row and again only when a
+// file cannot be opened because the folder is gone.
+wchar_t Folder[MAX_PATH] = {};
+
+// The file last written and its size after the write. A file as this program left it ends in a
+// line end, so only a file met for the first time, or changed since, has its last byte read.
+struct LastWrite {
+    wchar_t path[MAX_PATH] = {};
+    uint64_t size = 0;
+};
+LastWrite Last;
+
+// A wide path into a field of MAX_PATH, whole or empty (a cut path would name another file).
+void CopyPath(wchar_t (&out)[MAX_PATH], const wchar_t *path)
+{
+    size_t length = path != nullptr ? wcslen(path) : 0;
+    if (length >= MAX_PATH)
+        length = 0;
+    wmemcpy(out, path, length);
+    out[length] = L'\0';
+}
+
+// The path whose refusal was told last: told once, not at every row, until a row is written again
+// or ForgetProbeLogRefusal.
+wchar_t RefusalTold[MAX_PATH] = {};
+
+bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refusal, size_t refusalSize)
+{
+    if (refusal == nullptr || refusalSize == 0 || wcscmp(RefusalTold, path) == 0)
+        return false;
+    CopyPath(RefusalTold, path);
+    char named[MAX_PATH * 2] = {};
+    if (WideCharToMultiByte(CP_ACP, 0, path, -1, named, static_cast<int>(sizeof named), nullptr, nullptr) <= 0)
+        named[0] = '\0';
+    char words[256];
+    DescribeSystemError(error, words, sizeof words);
+    size_t wordsLength = strlen(words);
+    if (wordsLength > 0 && words[wordsLength - 1] == '.')
+        words[wordsLength - 1] = '\0';  // inside the brackets the sentence goes on
+    FormatText(refusal, refusalSize, "Probe log not written: %s: %s (%s). Probing goes on.", named, what, words);
+    return true;
+}
+
+// The log's folder cannot be made: said by its name, and looked up afresh at the next row.
+bool FolderRefused(char *refusal, size_t refusalSize)
+{
+    DWORD error = GetLastError();
+    wchar_t named[MAX_PATH];
+    CopyPath(named, Folder);
+    Folder[0] = L'\0';
+    return TellRefusal(named, "its folder cannot be made", error, refusal, refusalSize);
+}
+
+// The last byte of the file is a line end, or the file is empty.
+bool EndsInLineEnd(HANDLE file, uint64_t size, char &last)
+{
+    last = '\n';
+    if (size == 0)
+        return true;
+    LARGE_INTEGER back;
+    back.QuadPart = -1;
+    DWORD read = 0;
+    if (!SetFilePointerEx(file, back, nullptr, FILE_END) || !ReadFile(file, &last, 1, &read, nullptr) || read != 1)
+        return true;  // unread: the row goes on as it is, and a reader skips a line it cannot take
+    return last == '\n';
+}
+
+// The bytes one append writes: the line end a cut last line lacks, the header of a new file, the
+// row's line in UTF-8 and its line end.
+size_t BytesToAppend(char (&out)[kWriteWidth], const ProbeLogRow &row, uint64_t size, bool cut, char last)
+{
+    size_t length = 0;
+    if (cut)
+        length = CopyText(out, sizeof out, last == '\r' ? "\n" : "\r\n");
+    if (size == 0) {
+        char header[kLineWidth];
+        FormatProbeLogHeader(header, sizeof header);
+        length += FormatText(out + length, sizeof out - length, "%s\r\n", header);
+    }
+    char local[32];
+    FormatLocalMoment(local, sizeof local, row.record.when);
+    char line[kLineWidth];
+    FormatProbeLogLine(line, sizeof line, row, local);
+    char utf8[kWriteWidth - 256];
+    if (!AnsiLineToUtf8(line, utf8, sizeof utf8))
+        return 0;
+    length += FormatText(out + length, sizeof out - length, "%s\r\n", utf8);
+    return length;
+}
+
+unique_hfile OpenDayFile(const wchar_t *path)
+{
+    return unique_hfile(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize)
+{
+    if (refusal != nullptr && refusalSize != 0)
+        refusal[0] = '\0';
+    int year, month, day;
+    if (!LocalDateOf(row.record.when, &year, &month, &day))
+        return false;  // a moment no calendar of the system holds names no file
+    if (Folder[0] == L'\0' && !ProbeLogFolder(Folder, MAX_PATH, true))
+        return FolderRefused(refusal, refusalSize);
+    wchar_t path[MAX_PATH];
+    if (!ProbeLogFileOfDay(path, MAX_PATH, Folder, year, month, day))
+        return false;
+    unique_hfile file = OpenDayFile(path);
+    if (!file) {
+        DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesW(Folder);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            // The folder was taken away while the program ran: it is made again.
+            if (!ProbeLogFolder(Folder, MAX_PATH, true))
+                return FolderRefused(refusal, refusalSize);
+            file = OpenDayFile(path);
+            error = GetLastError();
+        }
+        if (!file)
+            return TellRefusal(path, "the file cannot be opened", error, refusal, refusalSize);
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size))
+        return TellRefusal(path, "the file cannot be read", GetLastError(), refusal, refusalSize);
+    const uint64_t before = static_cast<uint64_t>(size.QuadPart);
+    char last = '\n';
+    bool cut = !(before == Last.size && wcscmp(path, Last.path) == 0) && !EndsInLineEnd(file.get(), before, last);
+    char bytes[kWriteWidth];
+    size_t length = BytesToAppend(bytes, row, before, cut, last);
+    if (length == 0)
+        return false;
+    LARGE_INTEGER end;
+    end.QuadPart = 0;
+    DWORD written = 0;
+    if (!SetFilePointerEx(file.get(), end, nullptr, FILE_END) ||
+        !WriteFile(file.get(), bytes, static_cast<DWORD>(length), &written, nullptr) || written != length) {
+        DWORD error = GetLastError();
+        Last.path[0] = L'\0';  // what it holds now is read again at the next row
+        return TellRefusal(path, "the row cannot be written", error, refusal, refusalSize);
+    }
+    CopyPath(Last.path, path);
+    Last.size = before + length;
+    RefusalTold[0] = L'\0';
+    return false;
+}
+
+void ForgetProbeLogRefusal() { RefusalTold[0] = L'\0'; }
+
+void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t today, int32_t daysKept)
+{
+    wchar_t pattern[MAX_PATH];
+    if (folder == nullptr || _snwprintf(pattern, MAX_PATH, L"%ls\\*.csv", folder) < 0)
+        return;
+    pattern[MAX_PATH - 1] = L'\0';
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        // Only a name the log gives is its own: all of it plain ASCII, as the log's names are.
+        char name[32];
+        size_t i = 0;
+        bool plain = true;
+        for (; found.cFileName[i] != L'\0' && i + 1 < sizeof name; ++i) {
+            plain = plain && found.cFileName[i] < 0x80;
+            name[i] = static_cast<char>(found.cFileName[i]);
+        }
+        name[i] = '\0';
+        int year, month, day;
+        if (!plain || found.cFileName[i] != L'\0' || !ParseProbeLogFileName(name, &year, &month, &day) ||
+            ProbeLogDayKept(DayNumberOf(year, month, day), today, daysKept))
+            continue;
+        wchar_t path[MAX_PATH];
+        if (_snwprintf(path, MAX_PATH, L"%ls\\%ls", folder, found.cFileName) < 0)
+            continue;
+        path[MAX_PATH - 1] = L'\0';
+        DeleteFileW(path);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void DeleteOldProbeLogFiles(int32_t daysKept)
+{
+    int year, month, day;
+    wchar_t folder[MAX_PATH];
+    if (!LocalDateOf(FileTimeTicksNow(), &year, &month, &day) || !ProbeLogFolder(folder, MAX_PATH, false))
+        return;
+    DeleteProbeLogFilesIn(folder, DayNumberOf(year, month, day), daysKept);
+}

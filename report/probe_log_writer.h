@@ -1,0 +1,30 @@
+// The probe log's files as the program writes them: one row appended per probe and per moment to
+// the file of its local date in %LOCALAPPDATA%\TetherPro32\history (probe/probe_log_files.h), and
+// the files of days no longer kept deleted. Each append opens the file, writes the row whole and
+// closes it, so another program may read, copy or delete the file at any time, and a file deleted
+// or a folder taken away is made again at the next row.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "probe/probe_log.h"
+
+// Appends row to the file of its day in the log's folder (made when missing). A new file begins
+// with the header row; a file whose last line has no line end (the program or the computer died
+// while writing it) gets one first, so the row starts a line of its own. The lines are written in
+// UTF-8. True, with the words to report in refusal ("Probe log not written: ..."), the first time
+// a file or the folder refuses the row; false when the row is written or the refusal was told
+// already (it is told again once a row has been written, or after ForgetProbeLogRefusal).
+bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize);
+
+// A refusal is told again at its next meeting (Go starts a new error log, which tells it afresh).
+void ForgetProbeLogRefusal();
+
+// Deletes, in the log's folder, the files named as the log names its days whose day is not kept
+// on today (a day number, DayNumberOf) with daysKept (ProbeLogDayKept). Nothing else in the folder
+// is touched.
+void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t today, int32_t daysKept);
+// The same in the log's own folder, on today's local date.
+void DeleteOldProbeLogFiles(int32_t daysKept);

@@ -1,0 +1,115 @@
+// The words of the link going down and coming back, and an outage's length in words.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/text_rules.h"
+#include "probe/link_notices.h"
+
+namespace {
+
+constexpr uint64_t kSecond = 10000000;
+
+TEST(LinkNotices, AnOutagesLengthInAtMostTwoUnits)
+{
+    struct Row {
+        const char *label;
+        uint64_t ticks;
+        const char *text;
+    } rows[] = {
+        {"nothing", 0, "0 s"},
+        {"below a second", kSecond - 1, "0 s"},
+        {"a second", kSecond, "1 s"},
+        {"12 seconds, the tenths dropped", 12 * kSecond + kSecond / 2, "12 s"},
+        {"59 seconds", 59 * kSecond, "59 s"},
+        {"a minute", 60 * kSecond, "1 min"},
+        {"4 min 12 s", (4 * 60 + 12) * kSecond, "4 min 12 s"},
+        {"59 min 59 s", 3599 * kSecond, "59 min 59 s"},
+        {"an hour", 3600 * kSecond, "1 h"},
+        {"2 h 5 min, the seconds dropped", (2 * 3600 + 5 * 60 + 59) * kSecond, "2 h 5 min"},
+        {"2 h and seconds", (2 * 3600 + 30) * kSecond, "2 h"},
+        {"23 h 59 min", (86400 - 1) * kSecond, "23 h 59 min"},
+        {"a day", 86400 * kSecond, "1 d"},
+        {"3 d 4 h", (3 * 86400 + 4 * 3600 + 17 * 60) * kSecond, "3 d 4 h"},
+        {"the longest span a FILETIME holds", UINT64_MAX, "21350398 d 5 h"},
+    };
+    for (const Row &row : rows) {
+        char text[40] = "stale";
+        size_t length = FormatOutageLength(text, sizeof text, row.ticks);
+        EXPECT_STREQ(text, row.text) << row.label;
+        EXPECT_EQ(length, strlen(text)) << row.label;
+    }
+    char small[5];
+    FormatOutageLength(small, sizeof small, (4 * 60 + 12) * kSecond);
+    EXPECT_STREQ(small, "4 mi") << "cut at the field";
+    char none[1] = {'Z'};
+    EXPECT_EQ(FormatOutageLength(none, 0, kSecond), 0u);
+    EXPECT_EQ(none[0], 'Z');
+}
+
+ProbeRecord Failure(ProbeOutcome outcome, int32_t code, const char *host)
+{
+    ProbeRecord record;
+    record.outcome = outcome;
+    record.code = code;
+    CopyField(record.host, host);
+    return record;
+}
+
+TEST(LinkNotices, TheLinkDownTellsWhenHowManyAndWhy)
+{
+    struct Row {
+        const char *label;
+        ProbeRecord first;
+        uint32_t failed;
+        const char *notice;
+    } rows[] = {
+        {"timed out", Failure(ProbeOutcome::TimedOut, 10060, "isp.example"), 3,
+         "Link down since 12:03:10: 3 probes failed (Winsock code #10060 conn timed out isp.example)"},
+        {"refused, one probe", Failure(ProbeOutcome::Refused, 10061, "127.0.0.1"), 1,
+         "Link down since 12:03:10: 1 probe failed (Winsock code #10061 conn refused by host 127.0.0.1)"},
+        {"a lookup that failed", Failure(ProbeOutcome::LookupFailed, 11001, "nowhere.example"), 5,
+         "Link down since 12:03:10: 5 probes failed (Winsock code #11001 host not found nowhere.example)"},
+        {"a code the table does not know: no host", Failure(ProbeOutcome::Failed, 12345, "isp.example"), 3,
+         "Link down since 12:03:10: 3 probes failed (UnDoc'd Winsock code #12345)"},
+        {"no host: no blank left over", Failure(ProbeOutcome::TimedOut, 10060, ""), 3,
+         "Link down since 12:03:10: 3 probes failed (Winsock code #10060 conn timed out)"},
+        {"unanswered: no code, the outcome's words", Failure(ProbeOutcome::ClosedUnanswered, 0, "isp.example"), 3,
+         "Link down since 12:03:10: 3 probes failed (closed unanswered)"},
+    };
+    for (const Row &row : rows) {
+        char cause[300];
+        FormatOutageCause(cause, sizeof cause, row.first);
+        char notice[400] = "stale";
+        size_t length = FormatLinkDownNotice(notice, sizeof notice, "12:03:10", row.failed, cause);
+        EXPECT_STREQ(notice, row.notice) << row.label;
+        EXPECT_EQ(length, strlen(notice)) << row.label;
+    }
+
+    char notice[400];
+    FormatLinkDownNotice(notice, sizeof notice, nullptr, 3, nullptr);
+    EXPECT_STREQ(notice, "Link down since : 3 probes failed ()") << "missing texts";
+    std::vector<char> field(21, 'Z');
+    EXPECT_EQ(FormatLinkDownNotice(field.data(), 20, "12:03:10", 3, "why"), 19u);
+    EXPECT_EQ(std::string(field.data()), "Link down since 12:");
+    EXPECT_EQ(field[20], 'Z') << "nothing past the field";
+    char cause[8] = "stale";
+    EXPECT_EQ(FormatOutageCause(cause, 0, Failure(ProbeOutcome::TimedOut, 10060, "h")), 0u);
+    EXPECT_STREQ(cause, "stale") << "a field of no size is not touched";
+}
+
+TEST(LinkNotices, TheLinkBackTellsAfterHowLong)
+{
+    char notice[100];
+    FormatLinkBackNotice(notice, sizeof notice, (4 * 60 + 12) * kSecond);
+    EXPECT_STREQ(notice, "Link back after 4 min 12 s");
+    FormatLinkBackNotice(notice, sizeof notice, 12 * kSecond);
+    EXPECT_STREQ(notice, "Link back after 12 s");
+    FormatLinkBackNotice(notice, sizeof notice, (2 * 3600 + 5 * 60) * kSecond);
+    EXPECT_STREQ(notice, "Link back after 2 h 5 min");
+}
+
+}  // namespace

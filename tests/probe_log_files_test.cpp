@@ -1,0 +1,429 @@
+// The probe log's files in this prefix's %LOCALAPPDATA%\TetherPro32\history, written by the
+// program's own writer and read back as a reader reads them. The suite runs in the zone of
+// Auckland (TZ, see tests/CMakeLists.txt), twelve or thirteen hours ahead of UTC, so a day's file
+// is seen to follow the local date and not the UTC one.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/file_time.h"
+#include "common/text_rules.h"
+#include "probe/probe_core.h"
+#include "probe/probe_log_files.h"
+#include "report/probe_log_writer.h"
+#include "report/status_line.h"
+#include "tests/support/harness.h"
+#include "tests/support/peers.h"
+#include "tests/support/probe_log_sample.h"
+#include "tests/support/recording_front_end.h"
+
+namespace {
+
+constexpr uint64_t kSecond = kFileTimeSecond;
+constexpr uint64_t kUnixEpoch = 116444736000000000ULL;
+
+// A UTC moment as a FILETIME's steps.
+uint64_t Utc(int year, int month, int day, int hour, int minute, int second, int milli = 0)
+{
+    SYSTEMTIME time = {};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    time.wMilliseconds = static_cast<WORD>(milli);
+    FILETIME file;
+    SystemTimeToFileTime(&time, &file);
+    return FileTimeTicks(file);
+}
+
+std::wstring Folder()
+{
+    wchar_t folder[MAX_PATH];
+    EXPECT_TRUE(ProbeLogFolder(folder, MAX_PATH, true));
+    return folder;
+}
+
+std::wstring FileOf(const std::wstring &name) { return Folder() + L"\\" + name; }
+
+std::string ReadWide(const std::wstring &path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        bytes.append(chunk, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+void WriteWide(const std::wstring &path, const std::string &bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+bool Exists(const std::wstring &path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring Wide(const std::string &text) { return std::wstring(text.begin(), text.end()); }
+
+// The names in the log's folder, sorted as the system lists them.
+std::vector<std::string> Names()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((Folder() + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.emplace_back(name.begin(), name.end());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Every line of a file's bytes, as the reader splits them (at LF, a CR before it dropped).
+std::vector<std::string> LinesOf(const std::string &bytes)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The rows a reader takes from a file: every line from UTF-8, parsed; the others skipped.
+std::vector<ProbeLogRow> RowsOf(const std::wstring &path, size_t *skipped = nullptr)
+{
+    std::vector<ProbeLogRow> rows;
+    size_t left = 0;
+    for (const std::string &line : LinesOf(ReadWide(path))) {
+        char ansi[1024];
+        ProbeLogRow row;
+        if (Utf8LineToAnsi(line.data(), line.size(), ansi, sizeof ansi) && ParseProbeLogLine(ansi, strlen(ansi), &row))
+            rows.push_back(row);
+        else
+            ++left;
+    }
+    if (skipped != nullptr)
+        *skipped = left;
+    return rows;
+}
+
+ProbeLogRow Probe(uint64_t when, const char *host = "example.com", ProbeOutcome outcome = ProbeOutcome::Connected)
+{
+    ProbeLogRow row;
+    row.record.when = when;
+    CopyField(row.record.host, host);
+    row.record.service = static_cast<uint8_t>(Service::Knock);
+    row.record.outcome = outcome;
+    row.record.roundTrip = outcome == ProbeOutcome::Connected ? 123 : -1;
+    row.record.code = outcome == ProbeOutcome::Connected ? 0 : 10060;
+    return row;
+}
+
+bool Append(const ProbeLogRow &row, std::string *refusal = nullptr)
+{
+    char words[500] = {};
+    bool told = AppendProbeLogRow(row, words, sizeof words);
+    if (refusal != nullptr)
+        *refusal = words;
+    return told;
+}
+
+const char kHeader[] = "start (UTC),start (local),host,service,outcome,code,round trip (ms)";
+
+class ProbeLogFilesTest : public ProgramTest {
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Empty();
+        ForgetProbeLogRefusal();
+    }
+    void TearDown() override
+    {
+        Empty();
+        ProgramTest::TearDown();
+    }
+    // Everything in the log's folder goes, files and folders alike.
+    static void Empty()
+    {
+        for (const std::string &name : Names()) {
+            std::wstring path = FileOf(Wide(name));
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileW(path.c_str()))
+                RemoveDirectoryW(path.c_str());
+        }
+    }
+};
+
+// The suite's zone is Auckland's; without it the dates below prove nothing.
+TEST_F(ProbeLogFilesTest, TheSuiteRunsInTheZoneOfAuckland)
+{
+    int year, month, day;
+    ASSERT_TRUE(LocalDateOf(Utc(2027, 1, 14, 11, 0, 0), &year, &month, &day));
+    EXPECT_EQ(year * 10000 + month * 100 + day, 20270115) << "TZ=Pacific/Auckland did not reach Wine";
+}
+
+// A day's file is the local date's: local midnight parts two files, UTC midnight does not; in
+// summer (UTC+13) and in winter (UTC+12) alike.
+TEST_F(ProbeLogFilesTest, EachRowGoesToTheFileOfItsLocalDate)
+{
+    struct Row {
+        const char *label;
+        uint64_t when;
+        const char *file;
+        const char *local;
+    };
+    const Row rows[] = {
+        {"summer: a millisecond before local midnight", Utc(2027, 1, 14, 10, 59, 59, 999), "2027-01-14.csv",
+         "2027-01-14 23:59:59"},
+        {"summer: local midnight", Utc(2027, 1, 14, 11, 0, 0), "2027-01-15.csv", "2027-01-15 00:00:00"},
+        {"summer: a second before UTC midnight", Utc(2027, 1, 14, 23, 59, 59), "2027-01-15.csv", "2027-01-15 12:59:59"},
+        {"summer: UTC midnight, the same local day", Utc(2027, 1, 15, 0, 0, 0), "2027-01-15.csv",
+         "2027-01-15 13:00:00"},
+        {"winter: a second before local midnight", Utc(2027, 7, 14, 11, 59, 59), "2027-07-14.csv",
+         "2027-07-14 23:59:59"},
+        {"winter: local midnight", Utc(2027, 7, 14, 12, 0, 0), "2027-07-15.csv", "2027-07-15 00:00:00"},
+    };
+    for (const Row &row : rows)
+        EXPECT_FALSE(Append(Probe(row.when))) << row.label;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"2027-01-14.csv", "2027-01-15.csv", "2027-07-14.csv", "2027-07-15.csv"}));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<std::string> lines = LinesOf(ReadWide(FileOf(Wide(row.file))));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], kHeader) << "each file begins with the header, once";
+        bool found = false;
+        for (size_t i = 1; i < lines.size(); ++i)
+            found = found || lines[i].find(std::string(",") + row.local + ",") != std::string::npos;
+        EXPECT_TRUE(found) << "the local time column";
+    }
+    size_t skipped = 0;
+    std::vector<ProbeLogRow> read = RowsOf(FileOf(L"2027-01-15.csv"), &skipped);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(skipped, 1u) << "the header alone";
+    EXPECT_EQ(read[0].record.when, rows[1].when);
+    EXPECT_EQ(read[2].record.when, rows[3].when);
+    EXPECT_EQ(ReadWide(FileOf(L"2027-07-14.csv")),
+              std::string(kHeader) + "\r\n2027-07-14 11:59:59.000,2027-07-14 23:59:59,example.com,Knock,connected,,12.3\r\n");
+}
+
+// A run that died in the middle of a line leaves it without its line end: the next row begins a
+// line of its own, and the cut line is skipped when read, whatever the run left (a CR alone too).
+TEST_F(ProbeLogFilesTest, AFileCutMidLineGetsItsLineEndBeforeTheNextRow)
+{
+    const uint64_t when = Utc(2027, 2, 1, 1, 0, 0);
+    const std::string whole = "2027-02-01 00:59:40.000,2027-02-01 13:59:40,example.com,Knock,connected,,40.0";
+    struct Case {
+        const char *label;
+        std::string left;
+        std::string joint;  // what comes between what was left and the next row
+    };
+    const Case cases[] = {
+        {"cut in a field", std::string(kHeader) + "\r\n" + whole + "\r\n2027-02-01 00:59:59.000,2027-02-0", "\r\n"},
+        {"cut before its last field", std::string(kHeader) + "\r\n" + whole + "\r\n" + whole.substr(0, whole.size() - 5),
+         "\r\n"},
+        {"cut between CR and LF", std::string(kHeader) + "\r\n" + whole + "\r", "\n"},
+        {"cut in the header", std::string(kHeader).substr(0, 20), "\r\n"},
+        {"whole", std::string(kHeader) + "\r\n" + whole + "\r\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::wstring path = FileOf(L"2027-02-01.csv");
+        WriteWide(path, c.left);
+        ASSERT_FALSE(Append(Probe(when)));
+        const std::string row = "2027-02-01 01:00:00.000,2027-02-01 14:00:00,example.com,Knock,connected,,12.3\r\n";
+        EXPECT_EQ(ReadWide(path), c.left + c.joint + row);
+        size_t skipped = 0;
+        std::vector<ProbeLogRow> read = RowsOf(path, &skipped);
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(read.back().record.when, when) << "the new row is read";
+        // A second row in the same file needs no look at its end: it is as the writer left it.
+        ASSERT_FALSE(Append(Probe(when + kSecond)));
+        EXPECT_EQ(RowsOf(path).size(), read.size() + 1);
+        EXPECT_EQ(ReadWide(path).substr(ReadWide(path).size() - 2), "\r\n");
+    }
+}
+
+// Text outside ASCII (a host typed in the code page) is kept in UTF-8 and reads back the same.
+TEST_F(ProbeLogFilesTest, AHostOutsideAsciiIsWrittenAsUtf8AndReadBack)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the host below is written in code page 1252";
+    const char host[] = "m\xFC" "nchen-\xE9t\xE9.example";  // München-été in 1252
+    const uint64_t when = Utc(2027, 3, 3, 3, 3, 3);
+    ASSERT_FALSE(Append(Probe(when, host)));
+    const std::string bytes = ReadWide(FileOf(L"2027-03-03.csv"));
+    EXPECT_NE(bytes.find("m\xC3\xBCnchen-\xC3\xA9t\xC3\xA9.example"), std::string::npos) << "UTF-8 on file";
+    EXPECT_EQ(bytes.find('\xFC'), std::string::npos) << "no code page byte on file";
+    std::vector<ProbeLogRow> read = RowsOf(FileOf(L"2027-03-03.csv"));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_STREQ(read[0].record.host, host);
+}
+
+// With 31 days kept, today and the 30 days before it stay and the 32nd day goes; 0 keeps none.
+// Nothing the log did not name is touched: other files, a folder named like a day, a day's name
+// with more after it.
+TEST_F(ProbeLogFilesTest, TheDaysKeptStayAndOlderOnesGo)
+{
+    const int64_t today = DayNumberOf(2027, 1, 31);
+    auto dayName = [](int64_t dayNumber) {
+        // Day numbers back to dates through the log's own rule: the UTC date of that day's noon.
+        char text[32];
+        FormatFileTimeTicks(text, sizeof text, static_cast<uint64_t>(dayNumber) * 86400 * kSecond + 43200 * kSecond);
+        return std::string(text, 10) + ".csv";
+    };
+    for (int64_t back = -1; back <= 40; ++back)
+        WriteWide(FileOf(Wide(dayName(today - back))), std::string(kHeader) + "\r\n");
+    const std::vector<std::string> others = {"notes.csv", "2026-13-01.csv", "2026-12-01.csv.bak", "2026-12-01.txt",
+                                             "2026-12-1.csv"};
+    for (const std::string &name : others)
+        WriteWide(FileOf(Wide(name)), "kept\r\n");
+    ASSERT_TRUE(CreateDirectoryW(FileOf(L"2026-11-30.csv").c_str(), nullptr));
+
+    DeleteProbeLogFilesIn(Folder().c_str(), today, 31);
+    for (int64_t back = -1; back <= 40; ++back)
+        EXPECT_EQ(Exists(FileOf(Wide(dayName(today - back)))), back <= 30) << dayName(today - back);
+    EXPECT_TRUE(Exists(FileOf(L"2027-01-01.csv"))) << "the 31st day";
+    EXPECT_FALSE(Exists(FileOf(L"2026-12-31.csv"))) << "the 32nd day";
+    for (const std::string &name : others)
+        EXPECT_TRUE(Exists(FileOf(Wide(name)))) << name;
+    EXPECT_TRUE(Exists(FileOf(L"2026-11-30.csv"))) << "a folder is no day's file";
+
+    // HistoryDays=0 through the program's start: no file of any day is left, and none is written.
+    ProbeCore *pointer = nullptr;
+    RecordingFrontEnd front(pointer);
+    ProbeCore core(front, StatusFiles());
+    pointer = &core;
+    front.settings.HistoryDays = 0;
+    core.RecordMoment(ProbeLogKind::Started);
+    core.BeginRun();
+    core.EndRunForStop();
+    std::vector<std::string> left = Names();
+    std::vector<std::string> expected = others;
+    expected.push_back("2026-11-30.csv");
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
+
+// The moments of a run through the program's own files: the start, Go, a sleep and its wake, Stop.
+TEST_F(ProbeLogFilesTest, TheMomentsOfARunAreRowsInOrder)
+{
+    ProbeCore *pointer = nullptr;
+    RecordingFrontEnd front(pointer);
+    ProbeCore core(front, StatusFiles());
+    pointer = &core;
+    const uint64_t began = FileTimeTicksNow();
+    core.RecordMoment(ProbeLogKind::Started);
+    core.BeginRun();
+    core.OnSuspend();
+    Seen.tick += 60000;
+    core.OnResume();
+    core.EndRunForStop();
+    std::vector<ProbeLogRow> rows;
+    for (const std::string &name : Names())
+        for (const ProbeLogRow &row : RowsOf(FileOf(Wide(name))))
+            rows.push_back(row);
+    using K = ProbeLogKind;
+    std::vector<K> kinds;
+    for (const ProbeLogRow &row : rows)
+        kinds.push_back(row.kind);
+    // Midnight may fall between two rows: read in the files' order, the kinds are still in turn.
+    EXPECT_EQ(kinds, (std::vector<K>{K::Started, K::Go, K::Sleep, K::Wake, K::Stop}));
+    for (const ProbeLogRow &row : rows)
+        EXPECT_GE(row.record.when, began - kSecond);
+}
+
+// A file that cannot be written is said once; probing (the next rows) goes on; said again once a
+// row was written, and after Go. The file refused: a folder in its place; the log's folder a file.
+// (A read-only file is refused the same way on Windows; Wine run as root writes it all the same.)
+TEST_F(ProbeLogFilesTest, AFileThatCannotBeWrittenIsSaidOnce)
+{
+    const uint64_t when = Utc(2027, 4, 4, 4, 4, 4);
+    const std::wstring path = FileOf(L"2027-04-04.csv");
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));  // the day's file cannot be opened
+    std::string refusal;
+    ASSERT_TRUE(Append(Probe(when), &refusal));
+    EXPECT_EQ(refusal.rfind("Probe log not written: ", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("\\TetherPro32\\history\\2027-04-04.csv: the file cannot be opened ("), std::string::npos)
+        << refusal;
+    EXPECT_EQ(refusal.substr(refusal.size() - 19), "). Probing goes on.") << refusal;
+    EXPECT_FALSE(Append(Probe(when + kSecond), &refusal)) << "said once";
+    EXPECT_EQ(refusal, "");
+    EXPECT_FALSE(Append(Probe(when + 2 * kSecond)));
+    ForgetProbeLogRefusal();  // as Go's new error log does
+    EXPECT_TRUE(Append(Probe(when + 3 * kSecond))) << "said again after Go";
+
+    ASSERT_TRUE(RemoveDirectoryW(path.c_str()));
+    EXPECT_FALSE(Append(Probe(when + 4 * kSecond))) << "written";
+    EXPECT_EQ(RowsOf(path).size(), 1u) << "only the row written";
+    // Refused again after that row: said again.
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    EXPECT_TRUE(Append(Probe(when + 5 * kSecond))) << "said again once a row was written";
+    EXPECT_FALSE(Append(Probe(when + 6 * kSecond)));
+
+    // The log's folder taken away and a file put in its place: its folder is said, once.
+    Empty();
+    std::wstring folder = Folder();
+    ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    WriteWide(folder, "not a folder");
+    EXPECT_TRUE(Append(Probe(when + 7 * kSecond), &refusal));
+    EXPECT_NE(refusal.find("history: its folder cannot be made ("), std::string::npos) << refusal;
+    EXPECT_FALSE(Append(Probe(when + 8 * kSecond)));
+    ASSERT_TRUE(DeleteFileW(folder.c_str()));
+    EXPECT_FALSE(Append(Probe(when + 9 * kSecond))) << "the folder made again";
+    EXPECT_EQ(RowsOf(path).size(), 1u);
+}
+
+// The sample the screenshots show: a week of files, each read back whole, with its outages.
+TEST_F(ProbeLogFilesTest, TheSampleWeekIsWrittenAsTheProgramWritesIt)
+{
+    const uint64_t end = Utc(2027, 5, 20, 9, 30, 0);
+    SampleProbeLog sample = WriteSampleProbeLog(7, end, 60);
+    EXPECT_GE(sample.outages, 7u);
+    std::vector<std::string> names = Names();
+    EXPECT_EQ(names.size(), 7u) << "a file for each of the days";
+    size_t rows = 0, skipped = 0;
+    OutageTracker outages(3);
+    size_t began = 0;
+    for (const std::string &name : names) {
+        size_t left = 0;
+        for (const ProbeLogRow &row : RowsOf(FileOf(Wide(name)), &left)) {
+            ++rows;
+            if (row.kind != ProbeLogKind::Probe)
+                outages.Break(row.record.when);
+            else if (outages.Add(row.record) == OutageTracker::Change::Began)
+                ++began;
+        }
+        skipped += left;
+    }
+    EXPECT_EQ(rows, sample.rows);
+    EXPECT_EQ(skipped, names.size()) << "the headers alone";
+    EXPECT_EQ(began, sample.outages);
+}
+
+}  // namespace
