@@ -11,6 +11,8 @@ trap 'rm -f "$rows" "$rows.strip"' EXIT
 
 # Wine writes the programs' line ends as CR LF.
 wine "$build/bench/probe_cost.exe" 1000 | tr -d '\r' >>"$rows"
+# The history window over 31 days of the log: printed as it comes, beside the table.
+wine "$build/bench/history_bench.exe" | tr -d '\r'
 wine "$build/bench/probe_bench.exe" "$seconds" "Z:$build/TetherPro32.exe" "Z:$build/bench/bare_dialog.exe" \
   "Z:$build/bench/tether_startup_marks.exe" "Z:$build/bench/bare_dialog_marks.exe" |
   tr -d '\r' >>"$rows"

@@ -17,6 +17,7 @@ set(TETHER_RULE_SOURCES
   common/place_rule.cpp
   probe/probe_log.cpp
   probe/link_notices.cpp
+  history/probe_span.cpp
 )
 
 # The program's own code, and the layers it shares with the tests, are built lean: no exceptions or

@@ -12,9 +12,11 @@
 namespace {
 
 constexpr const char kSaveTitle[] = "Save the probe history";
+constexpr const char kSaveOutagesTitle[] = "Save the outages";
 
-// The name last saved: offered again at the next Save..., also after the window was closed.
+// The names last saved: offered again at the next Save..., also after the window was closed.
 char SavedFile[MAX_PATH];
+char SavedOutages[MAX_PATH];
 
 bool WriteWhole(const char *path, const char *text, DWORD &error)
 {
@@ -34,25 +36,42 @@ bool WriteWhole(const char *path, const char *text, DWORD &error)
 
 }  // namespace
 
-HistoryText ProbeHistoryText(const ProbeHistory &history, char separator)
+HistoryText HistoryExportText(const HistoryExport &what, char separator)
 {
-    size_t size = (history.Count() + 1) * (kHistoryRowMost + 2) + 1;
+    size_t first = 0, last = 0;  // the rows of the span: [first, last)
+    if (what.outages == nullptr && what.rows != nullptr) {
+        while (first < what.rows->Count() && what.rows->At(first).when < what.start)
+            ++first;
+        last = first;
+        while (last < what.rows->Count() && what.rows->At(last).when < what.end)
+            ++last;
+    }
+    const size_t lines = what.outages != nullptr ? what.outages->size() : last - first;
+    size_t size = (lines + 1) * (kHistoryRowMost + 2) + 1;
     HistoryText text(static_cast<char *>(malloc(size)));
     if (!text)
         return text;
     char *out = text.get();
-    size_t length = FormatProbeHeader(out, size, separator);
+    size_t length = what.outages != nullptr ? FormatOutageHeader(out, size, separator)
+                                            : FormatProbeHeader(out, size, separator);
     length += CopyText(out + length, size - length, "\r\n");
-    for (size_t age = 0; age < history.Count(); ++age) {
-        length += FormatHistoryRow(out + length, kHistoryRowMost, history.Newest(age), separator, RowUse::Cells);
+    if (what.outages != nullptr) {
+        for (const SpanOutage &outage : *what.outages) {
+            length += FormatOutageRow(out + length, kHistoryRowMost, outage, separator, RowUse::Cells);
+            length += CopyText(out + length, size - length, "\r\n");
+        }
+        return text;
+    }
+    for (size_t index = last; index > first; --index) {
+        length += FormatSpanRow(out + length, kHistoryRowMost, *what.rows, index - 1, separator, RowUse::Cells);
         length += CopyText(out + length, size - length, "\r\n");
     }
     return text;
 }
 
-void CopyProbeHistory(HWND owner, const ProbeHistory &history)
+void CopyHistory(HWND owner, const HistoryExport &what)
 {
-    HistoryText text = ProbeHistoryText(history, '\t');
+    HistoryText text = HistoryExportText(what, '\t');
     if (!text)
         return;
     size_t size = strlen(text.get()) + 1;
@@ -69,22 +88,25 @@ void CopyProbeHistory(HWND owner, const ProbeHistory &history)
     }
 }
 
-void SaveProbeHistory(HWND owner, const ProbeHistory &history, const char *caption)
+void SaveHistory(HWND owner, const HistoryExport &what, const char *caption)
 {
     static const char filter[] = "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
-    if (SavedFile[0] == '\0')
-        CopyField(SavedFile, "probe-history.csv");
+    const bool outages = what.outages != nullptr;
+    char *saved = outages ? SavedOutages : SavedFile;
+    if (saved[0] == '\0')
+        CopyText(saved, MAX_PATH, outages ? "probe-outages.csv" : "probe-history.csv");
     // The current folder stays: the error log and the IP file are written there.
-    OPENFILENAMEA record = FilePickerRecord(owner, filter, SavedFile, sizeof SavedFile, kSaveTitle,
+    OPENFILENAMEA record = FilePickerRecord(owner, filter, saved, MAX_PATH, outages ? kSaveOutagesTitle : kSaveTitle,
                                             OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
                                             "csv");
     if (Platform.GetSaveFileNameA(&record) != TRUE)
         return;
-    HistoryText text = ProbeHistoryText(history, ',');
+    HistoryText text = HistoryExportText(what, ',');
     DWORD error = ERROR_NOT_ENOUGH_MEMORY;
-    if (!text || !WriteWhole(SavedFile, text.get(), error)) {
-        char what[MAX_PATH + 64];
-        FormatText(what, sizeof what, "The probe history could not be saved to %s.", SavedFile);
-        ShowSystemErrorBox(owner, caption, what, error, MB_ICONEXCLAMATION);
+    if (!text || !WriteWhole(saved, text.get(), error)) {
+        char message[MAX_PATH + 64];
+        FormatText(message, sizeof message, "The %s could not be saved to %s.", outages ? "outages" : "probe history",
+                   saved);
+        ShowSystemErrorBox(owner, caption, message, error, MB_ICONEXCLAMATION);
     }
 }

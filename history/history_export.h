@@ -1,25 +1,36 @@
-// The probe history as others read it: Copy puts tab-separated text on the clipboard, Save...
-// writes a CSV file. A host a spreadsheet would run as a formula goes out as text (RowUse::Cells).
+// The span as others read it: Copy puts tab-separated text on the clipboard, Save... writes a CSV
+// file; of the span's probes (and moments), newest first as the list shows them, or of its
+// outages. A host a spreadsheet would run as a formula goes out as text (RowUse::Cells).
 #pragma once
 #include <windows.h>
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
-#include "probe/probe_history.h"
+#include "history/probe_span.h"
 
 struct FreeHistoryText {
     void operator()(char *text) const { free(text); }
 };
 using HistoryText = std::unique_ptr<char, FreeHistoryText>;
 
-// A header row, then the probes newest first, each line ending in CR LF; separator '\t' or ','.
-// Empty when there is no memory for it.
-HistoryText ProbeHistoryText(const ProbeHistory &history, char separator);
+// What is exported: the rows of [start, end) or the outages.
+struct HistoryExport {
+    const SpanRows *rows = nullptr;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    const std::vector<SpanOutage> *outages = nullptr;  // not null: the outages are exported
+};
+
+// A header row, then the rows, each line ending in CR LF; separator '\t' or ','. Empty when there
+// is no memory for it.
+HistoryText HistoryExportText(const HistoryExport &what, char separator);
 
 // Ctrl+C and the Copy button: the text on the clipboard, as CF_TEXT.
-void CopyProbeHistory(HWND owner, const ProbeHistory &history);
+void CopyHistory(HWND owner, const HistoryExport &what);
 
-// "Save...": asks for a file (offering the name last saved, "probe-history.csv" at first) and
-// writes the CSV there; a file that cannot be written is named in a box captioned caption.
-void SaveProbeHistory(HWND owner, const ProbeHistory &history, const char *caption);
+// "Save...": asks for a file (offering the name last saved, "probe-history.csv" or
+// "probe-outages.csv" at first) and writes the CSV there; a file that cannot be written is named
+// in a box captioned caption.
+void SaveHistory(HWND owner, const HistoryExport &what, const char *caption);

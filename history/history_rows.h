@@ -1,10 +1,12 @@
-// What the list and the export share: a record as a row, its time local to the second, and how a
-// failure looks (red, in the list as on the plot).
+// What the lists and the export share: a row of the span (a probe or a moment) and an outage as a
+// row, times local to the second, how a failure looks (red, in the list as on the plot), and the
+// window's font at its dots per inch.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 
+#include "history/probe_span.h"
 #include "probe/probe_history.h"
 
 // The longest row: the list's and the export's rows are cut there.
@@ -15,6 +17,13 @@ void FormatLocalWhen(char *out, size_t size, uint64_t when);
 
 // The record as a row of the list (RowUse::Shown) or of the exported cells, at its local time.
 size_t FormatHistoryRow(char *out, size_t size, const ProbeRecord &record, char separator, RowUse use);
+// A row of the span: a probe as above; a moment with its time and its outcome ("started", "go",
+// "stop", "sleep", "wake") only.
+size_t FormatSpanRow(char *out, size_t size, const SpanRows &rows, size_t index, char separator, RowUse use);
+
+// The outages' columns: start, end, length, failed probes, first error.
+size_t FormatOutageHeader(char *out, size_t size, char separator);
+size_t FormatOutageRow(char *out, size_t size, const SpanOutage &outage, char separator, RowUse use);
 
 // Stopped probes neither connected nor failed.
 inline bool IsFailure(ProbeOutcome outcome)
@@ -24,5 +33,6 @@ inline bool IsFailure(ProbeOutcome outcome)
 
 const COLORREF kFailureColour = RGB(210, 0, 0);
 
-// The window's font, which the list, the titles and the plot all write in.
-inline HFONT HistoryFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+// The window's font at dpi: the system's dialog font, sized for dpi rather than for the screen.
+// The caller owns it.
+HFONT MakeHistoryFont(int dpi);

@@ -2,10 +2,16 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "common/dpi.h"
+#include "common/file_time.h"
 #include "common/modeless_windows.h"
+#include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/window_class.h"
 #include "history/history_export.h"
@@ -13,32 +19,51 @@
 #include "history/history_place.h"
 #include "history/history_rows.h"
 #include "history/plot_control.h"
+#include "history/plot_scale.h"
+#include "history/probe_log_reader.h"
+#include "settings/settings_file.h"
 
 namespace {
 
 constexpr const char kWindowClass[] = "TetherProbeHistory";
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
 
-enum Child { kPlot = 1, kFigures, kList, kCopy, kSave };
+enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice };
+static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList, "the lists' ids as told");
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 500;
 constexpr int kAxisRefreshTurns = 10;  // the time axis moves on every 5 s even with no new probe
 
+// Sizes at 96 dpi; the window scales them to its own.
 constexpr int kMargin = 8;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
-constexpr int kDefaultWidth = 680;
-constexpr int kDefaultHeight = 520;
+constexpr int kDefaultWidth = 720;  // the list's columns whole
+constexpr int kDefaultHeight = 560;
+constexpr int kOutageLines = 3;
 constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an accelerator
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 // The window's own state, made with it and gone with it (GWLP_USERDATA).
 struct HistoryView {
-    PlotSource source;  // what it shows; the plot reads it too
-    HistoryListLayout layout;
-    HistoryListShown listShown;
+    const ProbeHistory *history = nullptr;  // the session's probes, as they come
+    const ProbeSettings *settings = nullptr;  // its interval tells a gap in the probing
+    HistorySpan span = HistorySpan::Hour;
+    SpanRows rows;                     // the span's rows, from the files and then the session
+    std::vector<SpanOutage> outages;
+    PlotSource source;                 // what the plot shows; the plot reads it too
+    HistoryListLayout probeLayout;
+    HistoryListLayout outageLayout;
+    unique_hfont font;
+    int dpi = kBaseDpi;
     unique_haccel accelerators;  // Ctrl+C as the Copy button
+    uint64_t sessionSeen = 0;    // the session and how many of its probes the rows have
+    uint32_t addedSeen = 0;
     uint32_t shownRevision = 0;
     int turns = 0;  // refreshes without a new probe since the plot was last drawn
+    bool exportOutages = false;  // the outage list had the focus last: Copy and Save take it
 };
 
 // The program's one history window, while it is open.
@@ -48,66 +73,189 @@ HistoryView *ViewOf(HWND window) { return reinterpret_cast<HistoryView *>(GetWin
 
 HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
 
+int Scaled(const HistoryView &view, int pixelsAt96) { return ScaledForDpi(pixelsAt96, view.dpi); }
+
 // ---- What it shows
+
+// The span ends now; the plot and the figures move on with it.
+void MoveSpanToNow(HistoryView &view)
+{
+    PlotSpan span = PlotSpanAt(static_cast<int64_t>(FileTimeTicksNow()), HistorySpanLength(view.span));
+    view.source.start = span.start;
+    view.source.end = span.end;
+    view.source.gapLimit = GapLimit(view.settings != nullptr ? view.settings->Interval : 0);
+}
+
+// The session's probes the rows do not have yet: those since the last look, all of a new session
+// (after its Go), none twice (a probe the files already hold is not added again).
+void TakeSessionProbes(HistoryView &view)
+{
+    const ProbeHistory &history = *view.history;
+    if (history.SessionStart() != view.sessionSeen) {
+        if (history.SessionStart() != 0) {
+            ProbeLogRow go;
+            go.kind = ProbeLogKind::Go;
+            go.record.when = history.SessionStart();
+            view.rows.Add(go);
+        }
+        view.sessionSeen = history.SessionStart();
+        view.addedSeen = 0;
+    }
+    size_t fresh = history.Added() >= view.addedSeen ? history.Added() - view.addedSeen : history.Count();
+    if (fresh > history.Count())
+        fresh = history.Count();
+    for (size_t age = fresh; age > 0; --age) {
+        const ProbeRecord &record = history.Newest(age - 1);
+        if (view.rows.HasProbeAt(record.when))
+            continue;
+        ProbeLogRow row;
+        row.record = record;
+        view.rows.Add(row);
+    }
+    view.rows.Sort();
+    view.addedSeen = history.Added();
+}
+
+// The lists, the figures and the plot from the rows as they are.
+void ShowRows(HWND window, HistoryView &view)
+{
+    MoveSpanToNow(view);
+    const uint64_t start = static_cast<uint64_t>(view.source.start), end = static_cast<uint64_t>(view.source.end);
+    // The threshold the live notices take too: [Special] OutageAfter, read at start-up and at Go.
+    const int after = view.settings != nullptr ? view.settings->OutageAfter : 3;
+    view.outages = OutagesOf(view.rows, start, end + 1, after < 1 ? 1u : static_cast<uint32_t>(after));
+    SetHistoryListRows(Item(window, kList), view.rows.Count(), view.probeLayout);
+    SetHistoryListRows(Item(window, kOutages), view.outages.size(), view.outageLayout);
+    char figures[300];
+    FormatSpanFigures(figures, sizeof figures, SpanFiguresOf(view.rows, start, end + 1));
+    SetWindowTextA(Item(window, kFigures), figures);
+    InvalidateRect(Item(window, kPlot), nullptr, FALSE);
+    view.shownRevision = view.history != nullptr ? view.history->Revision() : 0;
+}
+
+// The span's files read afresh, then the session's probes: at opening and at a new choice.
+void ReadSpan(HWND window, HistoryView &view)
+{
+    MoveSpanToNow(view);
+    ReadProbeLog(static_cast<uint64_t>(view.source.start), static_cast<uint64_t>(view.source.end) + 1, view.rows);
+    view.sessionSeen = view.history->SessionStart();
+    // Every probe of the session the ring still holds, once.
+    size_t count = view.history->Count();
+    view.addedSeen = view.history->Added() >= count ? view.history->Added() - static_cast<uint32_t>(count) : 0;
+    TakeSessionProbes(view);
+    ShowRows(window, view);
+}
 
 void Refresh(HWND window, HistoryView &view)
 {
-    if (view.source.history == nullptr)
-        return;
-    const ProbeHistory &history = *view.source.history;
-    FillHistoryList(Item(window, kList), history, view.listShown);
-    char figures[200];
-    FormatProbeFigures(figures, sizeof figures, SummariseProbes(history));
-    SetWindowTextA(Item(window, kFigures), figures);
-    InvalidateRect(Item(window, kPlot), nullptr, FALSE);
-    view.shownRevision = history.Revision();
+    TakeSessionProbes(view);
+    MoveSpanToNow(view);
+    view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
+    ShowRows(window, view);
+}
+
+HistoryExport ExportOf(const HistoryView &view)
+{
+    HistoryExport what;
+    what.rows = &view.rows;
+    what.start = static_cast<uint64_t>(view.source.start);
+    what.end = static_cast<uint64_t>(view.source.end) + 1;
+    if (view.exportOutages)
+        what.outages = &view.outages;
+    return what;
 }
 
 void Copy(HWND window)
 {
     if (HistoryView *view = ViewOf(window))
-        CopyProbeHistory(window, *view->source.history);
+        CopyHistory(window, ExportOf(*view));
 }
 
 void Save(HWND window)
 {
     if (HistoryView *view = ViewOf(window))
-        SaveProbeHistory(window, *view->source.history, kCaption);
+        SaveHistory(window, ExportOf(*view), kCaption);
 }
 
 // ---- The window
 
+int TextWidthIn(HWND window, HFONT font, const char *text)
+{
+    unique_hdc_window dc = GetWindowDc(window);
+    auto selected = SelectInto(dc.get(), font);
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc.get(), text, lstrlenA(text), &extent);
+    return extent.cx;
+}
+
+// Every child placed for the client area as it is now, then all of it drawn again: a part left
+// from the size before would show a ghost.
 void Layout(HWND window, const HistoryView &view)
 {
     RECT area;
     GetClientRect(window, &area);
-    const int lineHeight = view.layout.lineHeight;
-    int width = area.right - 2 * kMargin;
-    int buttonsTop = area.bottom - kMargin - kButtonHeight;
-    int plotHeight = (area.bottom - 2 * kMargin) * 45 / 100;
-    if (plotHeight < 120)
-        plotHeight = 120;
-    int figuresTop = kMargin + plotHeight + 4;
-    int headingTop = figuresTop + lineHeight + 6;
-    int listTop = headingTop + lineHeight + 2;
-    int listHeight = buttonsTop - 6 - listTop;
-    MoveWindow(Item(window, kPlot), kMargin, kMargin, width, plotHeight, TRUE);
-    MoveWindow(Item(window, kFigures), kMargin, figuresTop, width, lineHeight + 2, TRUE);
-    MoveWindow(Item(window, kList), kMargin, listTop, width, listHeight > 20 ? listHeight : 20, TRUE);
-    MoveWindow(Item(window, kSave), area.right - kMargin - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight,
-               TRUE);
-    MoveWindow(Item(window, kCopy), area.right - 2 * (kMargin + kButtonWidth) + kMargin, buttonsTop, kButtonWidth,
-               kButtonHeight, TRUE);
-    InvalidateRect(window, nullptr, TRUE);
+    const int lineHeight = view.probeLayout.lineHeight;
+    const int margin = Scaled(view, kMargin);
+    const int gap = Scaled(view, 6);
+    const HFONT font = view.font.get();
+    const int buttonHeight = std::max(Scaled(view, kButtonHeight), lineHeight + Scaled(view, 8));
+    const int buttonWidth = std::max(Scaled(view, kButtonWidth), TextWidthIn(window, font, "Save...") + Scaled(view, 24));
+    int width = area.right - 2 * margin;
+    int buttonsTop = area.bottom - margin - buttonHeight;
+    int figuresHeight = 2 * lineHeight + Scaled(view, 2);
+    int titleHeight = lineHeight + Scaled(view, 2);
+    int outageListHeight = kOutageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
+    // What is left after the lines of fixed height goes to the plot and the probes' list.
+    int fixed = margin + Scaled(view, 4) + figuresHeight + gap + titleHeight + outageListHeight + gap + titleHeight +
+                gap + buttonHeight + margin;
+    int spare = area.bottom - fixed;
+    int plotHeight = std::max(spare * 55 / 100, Scaled(view, 60));
+    int listHeight = std::max(spare - plotHeight, 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL));
+    int figuresTop = margin + plotHeight + Scaled(view, 4);
+    int outageListTop = figuresTop + figuresHeight + gap + titleHeight;
+    int listTop = outageListTop + outageListHeight + gap + titleHeight;
+    int labelWidth = TextWidthIn(window, font, "Show:") + Scaled(view, 6);
+    int choiceWidth = TextWidthIn(window, font, HistorySpanText(HistorySpan::Month)) + Scaled(view, 40);
+    const int choiceHeight = buttonHeight + (kHistorySpanCount + 1) * lineHeight;  // with its drop-down
+    HDWP moves = BeginDeferWindowPos(8);
+    auto place = [&](int id, int left, int top, int w, int h) {
+        if (moves != nullptr)
+            moves = DeferWindowPos(moves, Item(window, id), nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(kPlot, margin, margin, width, plotHeight);
+    place(kFigures, margin, figuresTop, width, figuresHeight);
+    place(kOutages, margin, outageListTop, width, outageListHeight);
+    place(kList, margin, listTop, width, listHeight);
+    place(kSpanLabel, margin, buttonsTop + (buttonHeight - lineHeight) / 2, labelWidth, lineHeight);
+    place(kSpanChoice, margin + labelWidth, buttonsTop, choiceWidth, choiceHeight);
+    place(kSave, area.right - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
+    place(kCopy, area.right - 2 * (margin + buttonWidth) + margin, buttonsTop, buttonWidth, buttonHeight);
+    if (moves != nullptr)
+        EndDeferWindowPos(moves);
+    SetHistoryListRows(Item(window, kList), view.rows.Count(), view.probeLayout);
+    SetHistoryListRows(Item(window, kOutages), view.outages.size(), view.outageLayout);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
-HWND MakeChild(HWND window, const char *className, const char *text, DWORD style, int id)
+HWND MakeChild(HWND window, const char *className, const char *text, DWORD style, int id, HFONT font)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     HWND child = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(HistoryFont()), FALSE);
+    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
+}
+
+// The font and the lists' columns for the window's dpi.
+void MeasureForDpi(HWND window, HistoryView &view, int dpi)
+{
+    view.dpi = dpi;
+    view.font.reset(MakeHistoryFont(dpi));
+    HFONT font = view.font ? view.font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    view.source.font = font;
+    view.source.dpi = dpi;
+    view.probeLayout = MeasureHistoryList(window, font, kProbeColumns, dpi);
+    view.outageLayout = MeasureHistoryList(window, font, kOutageColumns, dpi);
 }
 
 // The view made by ShowProbeHistory goes with the window from here on; WM_NCDESTROY deletes it.
@@ -129,15 +277,25 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
 {
     HistoryView &view = *ViewOf(window);
     OpenWindow = window;
-    view.layout = MeasureHistoryList(window);  // before the list, which asks its line height at once
+    view.source.rows = &view.rows;
+    MeasureForDpi(window, view, DpiOf(window));  // before the lists, which ask their line height at once
+    HFONT font = view.source.font;
     CreatePlot(window, kPlot, &view.source);
-    MakeChild(window, "STATIC", "", SS_LEFT | SS_NOPREFIX, kFigures);
+    MakeChild(window, "STATIC", "", SS_LEFT | SS_NOPREFIX, kFigures, font);
     // Made in the order Tab takes them.
-    CreateHistoryList(window, kList);
-    MakeChild(window, "BUTTON", "&Copy", BS_PUSHBUTTON | WS_TABSTOP, kCopy);
-    MakeChild(window, "BUTTON", "&Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave);
+    CreateHistoryList(window, kOutages, font);
+    CreateHistoryList(window, kList, font);
+    MakeChild(window, "STATIC", "Sho&w:", SS_LEFT, kSpanLabel, font);
+    HWND choice = MakeChild(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kSpanChoice, font);
+    for (int span = 0; span < kHistorySpanCount; ++span)
+        SendMessageA(choice, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(HistorySpanText(static_cast<HistorySpan>(span))));
+    view.span = HistorySpanOf(ReadSettingNumber(Keys::HistorySpan));
+    SendMessageA(choice, CB_SETCURSEL, static_cast<WPARAM>(view.span), 0);
+    MakeChild(window, "BUTTON", "&Copy", BS_PUSHBUTTON | WS_TABSTOP, kCopy, font);
+    MakeChild(window, "BUTTON", "&Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave, font);
+    ReadSpan(window, view);
     Layout(window, view);
-    Refresh(window, view);
     SetTimer(window, kRefreshTimer, kRefreshMs, nullptr);
     AddModelessWindow(window, view.accelerators.get());
     return TRUE;
@@ -146,21 +304,45 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
 void OnTimer(HWND window, UINT)
 {
     HistoryView *view = ViewOf(window);
-    if (view == nullptr || view->source.history == nullptr)
+    if (view == nullptr || view->history == nullptr)
         return;
-    if (view->source.history->Revision() != view->shownRevision) {
+    if (view->history->Revision() != view->shownRevision) {
         Refresh(window, *view);
         view->turns = 0;
     } else if (++view->turns >= kAxisRefreshTurns) {
+        MoveSpanToNow(*view);
         InvalidateRect(Item(window, kPlot), nullptr, FALSE);
         view->turns = 0;
     }
 }
 
-// A button's click, its key (Ctrl+C), or the dialog manager's Esc (IDCANCEL, which no control
-// of the window has for its own: the figures line sends no commands).
+void ChooseSpan(HWND window, HistoryView &view)
+{
+    LRESULT chosen = SendDlgItemMessageA(window, kSpanChoice, CB_GETCURSEL, 0, 0);
+    if (chosen < 0 || chosen >= kHistorySpanCount || static_cast<HistorySpan>(chosen) == view.span)
+        return;
+    view.span = static_cast<HistorySpan>(chosen);
+    WriteSettingNumber(Keys::HistorySpan, static_cast<int>(chosen));
+    ReadSpan(window, view);
+}
+
+// A button's click, its key (Ctrl+C), the span chosen, a list taking the focus (Copy and Save take
+// that list), or the dialog manager's Esc (IDCANCEL, which no control of the window has for its own).
 void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 {
+    HistoryView *view = ViewOf(window);
+    if (view == nullptr)
+        return;
+    if (id == kSpanChoice) {
+        if (codeNotify == CBN_SELCHANGE)
+            ChooseSpan(window, *view);
+        return;
+    }
+    if (id == kList || id == kOutages) {
+        if (codeNotify == LBN_SETFOCUS)
+            view->exportOutages = id == kOutages;
+        return;
+    }
     if (codeNotify != BN_CLICKED && codeNotify != kFromAccelerator)
         return;
     if (id == kCopy)
@@ -191,27 +373,73 @@ void OnSetFocus(HWND window, HWND) { SetFocus(Item(window, kList)); }
 void OnPaint(HWND window)
 {
     unique_hdc_paint paint = BeginPaintDc(window);
-    if (const HistoryView *view = ViewOf(window))
-        DrawHistoryListTitles(paint.get(), Item(window, kList), view->layout);
+    if (const HistoryView *view = ViewOf(window)) {
+        DrawHistoryListTitles(paint.get(), Item(window, kOutages), view->outageLayout, view->source.font);
+        DrawHistoryListTitles(paint.get(), Item(window, kList), view->probeLayout, view->source.font);
+    }
 }
 
+// A row of a list as drawn; false beyond the list. failure: drawn red (a failed probe, an outage
+// still open).
+bool ListRowText(const HistoryView &view, int list, size_t item, char *out, size_t size, bool &failure)
+{
+    CopyText(out, size, "");
+    if (list == kList && item < view.rows.Count()) {
+        size_t index = view.rows.Count() - 1 - item;  // newest first
+        FormatSpanRow(out, size, view.rows, index, '\t', RowUse::Shown);
+        failure = IsFailedProbe(view.rows.At(index));
+        return true;
+    }
+    if (list == kOutages && item < view.outages.size()) {
+        FormatOutageRow(out, size, view.outages[item], '\t', RowUse::Shown);
+        failure = view.outages[item].end == 0;
+        return true;
+    }
+    return false;
+}
+
+// Each row formatted as it is drawn: the lists hold no text.
 void OnDrawItem(HWND window, const DRAWITEMSTRUCT *item)
 {
     const HistoryView *view = ViewOf(window);
-    if (view != nullptr && item->CtlID == kList)
-        DrawHistoryListItem(*item, view->layout);
+    if (view == nullptr || item->itemID == static_cast<UINT>(-1))
+        return;
+    char text[kHistoryRowMost];
+    bool failure = false;
+    const int list = static_cast<int>(item->CtlID);
+    if (ListRowText(*view, list, item->itemID, text, sizeof text, failure))
+        DrawHistoryListItem(*item, list == kList ? view->probeLayout : view->outageLayout, text, failure);
 }
 
 void OnMeasureItem(HWND window, MEASUREITEMSTRUCT *item)
 {
     if (const HistoryView *view = ViewOf(window))
-        MeasureHistoryListItem(*item, view->layout);
+        MeasureHistoryListItem(*item, view->probeLayout);
 }
 
-void OnGetMinMaxInfo(HWND, MINMAXINFO *limits)
+void OnGetMinMaxInfo(HWND window, MINMAXINFO *limits)
 {
-    limits->ptMinTrackSize.x = kHistoryMinWidth;
-    limits->ptMinTrackSize.y = kHistoryMinHeight;
+    const HistoryView *view = ViewOf(window);
+    const int dpi = view != nullptr ? view->dpi : kBaseDpi;
+    limits->ptMinTrackSize.x = ScaledForDpi(kHistoryMinWidth, dpi);
+    limits->ptMinTrackSize.y = ScaledForDpi(kHistoryMinHeight, dpi);
+}
+
+// Moved to a monitor of another dpi: the font, the columns and the size for it.
+void OnDpiChanged(HWND window, WPARAM wParam, const RECT *suggested)
+{
+    HistoryView *view = ViewOf(window);
+    if (view == nullptr)
+        return;
+    MeasureForDpi(window, *view, HIWORD(wParam) > 0 ? HIWORD(wParam) : kBaseDpi);
+    for (int id = kPlot; id <= kSpanChoice; ++id)
+        SendMessageA(Item(window, id), WM_SETFONT, reinterpret_cast<WPARAM>(view->source.font), FALSE);
+    for (int id : {kList, kOutages})
+        SendMessageA(Item(window, id), LB_SETITEMHEIGHT, 0, view->probeLayout.lineHeight);
+    if (suggested != nullptr)
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout(window, *view);
 }
 
 void OnDestroy(HWND window)
@@ -239,6 +467,9 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
     case DM_GETDEFID:
         return OnGetDefaultId(window);
+    case WM_DPICHANGED:
+        OnDpiChanged(window, wParam, reinterpret_cast<const RECT *>(lParam));
+        return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -247,6 +478,7 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 bool RegisterClasses(HINSTANCE instance)
 {
     WNDCLASSEXA history = WindowClassOf(instance, kWindowClass, HistoryProc);
+    history.style |= CS_HREDRAW | CS_VREDRAW;  // drawn whole at every size
     history.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     history.hIcon = LoadIconA(instance, "TETHERPRO");
     return RegisterPlotClass(instance) && RegisterClassOnce(history);
@@ -271,6 +503,16 @@ void ShowAtItsPlace(HWND window)
 
 HWND ProbeHistoryWindow() { return OpenWindow; }
 
+size_t ProbeHistoryListText(int list, size_t index, char *out, size_t size)
+{
+    CopyText(out, size, "");
+    const HistoryView *view = OpenWindow != nullptr ? ViewOf(OpenWindow) : nullptr;
+    bool failure = false;
+    if (view == nullptr || !ListRowText(*view, list, index, out, size, failure))
+        return 0;
+    return strlen(out);
+}
+
 void CloseProbeHistory()
 {
     if (OpenWindow != nullptr)
@@ -281,8 +523,8 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
 {
     if (OpenWindow != nullptr) {
         HistoryView &view = *ViewOf(OpenWindow);
-        view.source.history = &history;
-        view.source.settings = &settings;
+        view.history = &history;
+        view.settings = &settings;
         if (IsIconic(OpenWindow))
             ShowWindow(OpenWindow, SW_RESTORE);
         SetForegroundWindow(OpenWindow);
@@ -294,13 +536,21 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
     std::unique_ptr<HistoryView> view(new (std::nothrow) HistoryView);
     if (!view)
         return nullptr;
-    view->source.history = &history;
-    view->source.settings = &settings;
+    view->history = &history;
+    view->settings = &settings;
     ACCEL copy = {FCONTROL | FVIRTKEY, 'C', kCopy};
     view->accelerators.reset(CreateAcceleratorTableA(&copy, 1));
+    const int dpi = DpiOf(owner);
+    // Never larger than the screen's work area: at 200 % a small screen holds less than the size.
+    int width = ScaledForDpi(kDefaultWidth, dpi), height = ScaledForDpi(kDefaultHeight, dpi);
+    RECT work;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        width = std::min<int>(width, work.right - work.left);
+        height = std::min<int>(height, work.bottom - work.top);
+    }
     // The window takes the view at WM_NCCREATE; one it never took goes with the unique_ptr here.
-    HWND window = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  kDefaultWidth, kDefaultHeight, nullptr, nullptr, instance, &view);
+    HWND window = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, width, height, nullptr, nullptr, instance, &view);
     if (window == nullptr)
         return nullptr;
     PlaceHistoryBeside(window, owner);

@@ -1,8 +1,11 @@
-// The probe history window: the round trips of the last hour drawn with the failures, the
-// session's figures, and the latest probes, newest first, to copy (Ctrl+C) or save as CSV. A
-// window of its own beside the main window, updated while probing goes on.
+// The probe history window over days: the span chosen (the last hour, 24 hours, 7 or 31 days, kept
+// as [Special] HistorySpan) read from the probe log's files at opening and at each choice, the
+// session's new probes added as they come; the plot, the span's figures, its outages and its rows,
+// newest first, to copy (Ctrl+C) or save as CSV. A window of its own beside the main window.
 #pragma once
 #include <windows.h>
+
+#include <cstddef>
 
 #include "probe/probe_history.h"
 #include "probe/probe_settings.h"
@@ -16,3 +19,10 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
 HWND ProbeHistoryWindow();
 // Closes the window when it is open (its place is kept).
 void CloseProbeHistory();
+
+// The lists of the window, by their child ids.
+constexpr int kProbeHistoryProbeList = 3;
+constexpr int kProbeHistoryOutageList = 6;
+// A row of one of the open window's lists as it is drawn, its fields tab-separated: the span's rows
+// newest first, or its outages; empty beyond the list.
+size_t ProbeHistoryListText(int list, size_t index, char *out, size_t size);

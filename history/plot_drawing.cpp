@@ -1,7 +1,9 @@
 #include "history/plot_drawing.h"
 
 #include <cstring>
+#include <vector>
 
+#include "common/dpi.h"
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
@@ -10,23 +12,41 @@
 
 namespace {
 
-const COLORREF kRoundTripColour = RGB(0, 90, 190);
-const COLORREF kGapColour = RGB(232, 232, 232);
-const COLORREF kGapTextColour = RGB(120, 120, 120);
+const COLORREF kMedianColour = RGB(0, 90, 190);
+const COLORREF kBandColour = RGB(168, 200, 238);
+const COLORREF kGapTextColour = RGB(110, 110, 110);
 const COLORREF kGridColour = RGB(215, 215, 215);
-const COLORREF kStoppedColour = RGB(150, 150, 150);
 const COLORREF kTextColour = RGB(0, 0, 0);
 
-// Where everything goes: the whole area, the box of the plot inside its labels, the scale, and
-// the records in the span (ages count back from the newest: the span holds ages below first).
+// Each reason its own shade, so a sleep reads apart from a lost probe at a glance.
+COLORREF GapColour(GapReason reason)
+{
+    switch (reason) {
+    case GapReason::NoProbe:
+        return RGB(232, 232, 232);
+    case GapReason::Asleep:
+        return RGB(226, 222, 240);
+    case GapReason::Stopped:
+        return RGB(238, 236, 226);
+    case GapReason::NotRunning:
+        return RGB(222, 226, 222);
+    case GapReason::NoRecord:
+    case GapReason::None:
+    default:
+        return RGB(246, 246, 246);
+    }
+}
+
+// Where everything goes: the whole area, the box of the plot inside its labels, the scale, and the
+// columns of the box.
 struct PlotFrame {
     RECT area;
     RECT box;
     int textHeight;
     int charWidth;
+    int dpi;
     PlotScale scale;
-    size_t first;
-    int64_t gapLimit;
+    std::vector<PlotColumn> columns;
 };
 
 void Line(HDC dc, int x1, int y1, int x2, int y2)
@@ -41,20 +61,11 @@ void Text(HDC dc, int x, int y, const char *text, UINT align)
     TextOutA(dc, x, y, text, static_cast<int>(strlen(text)));
 }
 
-// The records in the span, and the greatest round trip among them.
-size_t RecordsSince(const ProbeHistory &history, int64_t start, int32_t &greatest)
+int TextWidth(HDC dc, const char *text)
 {
-    size_t first = 0;
-    greatest = 0;
-    for (size_t age = 0; age < history.Count(); ++age) {
-        const ProbeRecord &record = history.Newest(age);
-        if (static_cast<int64_t>(record.when) < start)
-            break;
-        first = age + 1;
-        if (record.outcome == ProbeOutcome::Connected && record.roundTrip > greatest)
-            greatest = record.roundTrip;
-    }
-    return first;
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &extent);
+    return extent.cx;
 }
 
 // False when the area is too small for a plot, or there is nothing to plot.
@@ -62,41 +73,48 @@ bool FramePlot(HDC dc, const RECT &area, const PlotSource &source, PlotFrame &fr
 {
     TEXTMETRICA metrics;
     GetTextMetricsA(dc, &metrics);
+    const int dpi = source.dpi > 0 ? source.dpi : kBaseDpi;
     frame.area = area;
+    frame.dpi = dpi;
     frame.textHeight = metrics.tmHeight;
     frame.charWidth = metrics.tmAveCharWidth;
-    frame.box = {area.left + 8 * metrics.tmAveCharWidth, area.top + frame.textHeight + 6, area.right - 12,
-                 area.bottom - frame.textHeight - 8};
+    frame.box = {area.left + 8 * metrics.tmAveCharWidth, area.top + frame.textHeight + ScaledForDpi(6, dpi),
+                 area.right - ScaledForDpi(12, dpi), area.bottom - frame.textHeight - ScaledForDpi(8, dpi)};
     const RECT &box = frame.box;
-    if (box.right - box.left < 20 || box.bottom - box.top < 20 || source.history == nullptr)
+    if (box.right - box.left < 20 || box.bottom - box.top < 20 || source.rows == nullptr || source.end <= source.start)
         return false;
-    const ProbeHistory &history = *source.history;
     PlotScale &scale = frame.scale;
-    scale.span = PlotSpanAt(static_cast<int64_t>(FileTimeTicksNow()), history.SessionStart());
-    int32_t greatest = 0;
-    frame.first = RecordsSince(history, scale.span.start, greatest);
-    scale.top = RoundTripTop(greatest);
+    scale.span.start = source.start;
+    scale.span.end = source.end;
     scale.left = box.left;
     scale.width = box.right - box.left;
     scale.bottom = box.bottom;
     scale.height = box.bottom - box.top;
-    frame.gapLimit = GapLimit(source.settings != nullptr ? source.settings->Interval : 0);
+    frame.columns = PlotColumnsOf(*source.rows, source.start, source.end, scale.width, source.gapLimit);
+    scale.top = RoundTripTop(GreatestOfColumns(frame.columns));
     return true;
 }
 
-void DrawGaps(HDC dc, const PlotFrame &frame, const ProbeHistory &history)
+// Runs of columns with one reason, shaded, the reason written in a run wide enough for it.
+void DrawGaps(HDC dc, const PlotFrame &frame)
 {
-    unique_hbrush gapBrush(CreateSolidBrush(kGapColour));
-    for (size_t age = frame.first; age > 1; --age) {
-        const ProbeRecord &older = history.Newest(age - 1);
-        const ProbeRecord &newer = history.Newest(age - 2);
-        if (static_cast<int64_t>(newer.when - older.when) <= frame.gapLimit)
-            continue;
-        RECT gap = {frame.scale.X(older.when) + 2, frame.box.top, frame.scale.X(newer.when) - 2, frame.box.bottom};
-        FillRect(dc, &gap, gapBrush.get());
-        SetTextColor(dc, kGapTextColour);
-        if (gap.right - gap.left > 3 * frame.charWidth)
-            Text(dc, (gap.left + gap.right) / 2, frame.box.top + 2, "gap", TA_CENTER | TA_TOP);
+    const int width = static_cast<int>(frame.columns.size());
+    for (int x = 0; x < width;) {
+        GapReason reason = frame.columns[x].gap;
+        int end = x + 1;
+        while (end < width && frame.columns[end].gap == reason)
+            ++end;
+        if (reason != GapReason::None) {
+            unique_hbrush brush(CreateSolidBrush(GapColour(reason)));
+            RECT gap = {frame.box.left + x, frame.box.top, frame.box.left + end, frame.box.bottom};
+            FillRect(dc, &gap, brush.get());
+            const char *text = GapReasonText(reason);
+            if (gap.right - gap.left > TextWidth(dc, text) + 2 * frame.charWidth) {
+                SetTextColor(dc, kGapTextColour);
+                Text(dc, (gap.left + gap.right) / 2, frame.box.top + ScaledForDpi(2, frame.dpi), text, TA_CENTER | TA_TOP);
+            }
+        }
+        x = end;
     }
 }
 
@@ -115,29 +133,52 @@ void DrawRoundTripMarks(HDC dc, const PlotFrame &frame, HPEN gridPen)
         size_t length = strlen(label);
         if (length > 2 && strcmp(label + length - 2, ".0") == 0)
             label[length - 2] = '\0';
-        Text(dc, frame.box.left - 4, y - frame.textHeight / 2, label, TA_RIGHT | TA_TOP);
+        Text(dc, frame.box.left - ScaledForDpi(4, frame.dpi), y - frame.textHeight / 2, label, TA_RIGHT | TA_TOP);
     }
 }
 
-// A grid line at each whole step of local time, labelled with its hour and minute (and second,
-// for steps under a minute).
+// How far local time is ahead of UTC at a moment, in FILETIME steps.
+int64_t LocalOffsetAt(int64_t when)
+{
+    FILETIME utc = FileTimeFromTicks(static_cast<uint64_t>(when)), local;
+    if (!FileTimeToLocalFileTime(&utc, &local))
+        return 0;
+    return static_cast<int64_t>(FileTimeTicks(local)) - when;
+}
+
+// A moment as the time axis and the tip write it: the hour and minute (and second, for steps
+// under a minute), the month and day in front for spans of days.
+void FormatMoment(char *out, size_t size, int64_t when, int64_t step, bool days)
+{
+    SYSTEMTIME local;
+    if (!LocalTimeFromTicks(static_cast<uint64_t>(when), local)) {
+        CopyText(out, size, "");
+        return;
+    }
+    if (step >= 86400 * kPlotSecond)
+        FormatText(out, size, "%02u-%02u", local.wMonth, local.wDay);
+    else if (days)
+        FormatText(out, size, "%02u-%02u %02u:%02u", local.wMonth, local.wDay, local.wHour, local.wMinute);
+    else if (step < 60 * kPlotSecond)
+        FormatText(out, size, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
+    else
+        FormatText(out, size, "%02u:%02u", local.wHour, local.wMinute);
+}
+
+// A grid line at each whole step of local time, labelled.
 void DrawTimeMarks(HDC dc, const PlotFrame &frame, HPEN gridPen)
 {
     auto grid = SelectInto(dc, gridPen);
     const PlotSpan &span = frame.scale.span;
     const int64_t step = TimeStep(span.end - span.start);
+    const int64_t offset = LocalOffsetAt(span.end);
     char label[32];
-    for (int64_t mark = (span.start / step + 1) * step; mark < span.end; mark += step) {
+    for (int64_t local = ((span.start + offset) / step + 1) * step; local - offset < span.end; local += step) {
+        const int64_t mark = local - offset;
         int x = frame.scale.X(static_cast<uint64_t>(mark));
         Line(dc, x, frame.box.top, x, frame.box.bottom);
-        SYSTEMTIME local;
-        if (!LocalTimeFromTicks(static_cast<uint64_t>(mark), local))
-            continue;
-        if (step < 60 * kPlotSecond)
-            FormatText(label, sizeof label, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
-        else
-            FormatText(label, sizeof label, "%02u:%02u", local.wHour, local.wMinute);
-        Text(dc, x, frame.box.bottom + 3, label, TA_CENTER | TA_TOP);
+        FormatMoment(label, sizeof label, mark, step, false);
+        Text(dc, x, frame.box.bottom + ScaledForDpi(3, frame.dpi), label, TA_CENTER | TA_TOP);
     }
 }
 
@@ -148,103 +189,198 @@ void DrawAxes(HDC dc, const PlotFrame &frame)
     const RECT &box = frame.box;
     Line(dc, box.left, box.top, box.left, box.bottom);
     Line(dc, box.left, box.bottom, box.right, box.bottom);
-    Text(dc, frame.area.left + 4, frame.area.top + 2, "Round trip (ms)", TA_LEFT | TA_TOP);
-    Text(dc, box.right, frame.area.top + 2, "time (local)", TA_RIGHT | TA_TOP);
+    const int top = frame.area.top + ScaledForDpi(2, frame.dpi);
+    Text(dc, frame.area.left + ScaledForDpi(4, frame.dpi), top, "Round trip (ms)", TA_LEFT | TA_TOP);
+    Text(dc, box.right, top, "time (local)", TA_RIGHT | TA_TOP);
 }
 
-// The key, in the middle of the top line.
+// The key, in the middle of the top line: the band, the median, the loss.
 void DrawKey(HDC dc, const PlotFrame &frame)
 {
-    const int top = frame.area.top + 2;
+    const int dpi = frame.dpi;
+    const int top = frame.area.top + ScaledForDpi(2, dpi);
     const int keyY = top + frame.textHeight / 2;
-    int keyX = (frame.box.left + frame.box.right) / 2 - 12 * frame.charWidth;
-    unique_hpen tripPen(CreatePen(PS_SOLID, 2, kRoundTripColour));
-    unique_hpen failurePen(CreatePen(PS_SOLID, 1, kFailureColour));
+    const char *const texts[] = {"least to greatest", "median", "loss"};
+    int total = 0;
+    for (const char *text : texts)
+        total += ScaledForDpi(24, dpi) + TextWidth(dc, text);
+    int keyX = (frame.box.left + frame.box.right) / 2 - total / 2;
+    const int swatch = ScaledForDpi(16, dpi);
+    unique_hbrush band(CreateSolidBrush(kBandColour));
+    unique_hbrush loss(CreateSolidBrush(kFailureColour));
+    unique_hpen median(CreatePen(PS_SOLID, ScaledForDpi(2, dpi), kMedianColour));
+    RECT bandKey = {keyX, keyY - frame.textHeight / 3, keyX + swatch, keyY + frame.textHeight / 3};
+    FillRect(dc, &bandKey, band.get());
+    SetTextColor(dc, kTextColour);
+    Text(dc, keyX + swatch + ScaledForDpi(4, dpi), top, texts[0], TA_LEFT | TA_TOP);
+    keyX += ScaledForDpi(24, dpi) + TextWidth(dc, texts[0]);
     {
-        auto trip = SelectInto(dc, tripPen.get());
-        Line(dc, keyX, keyY, keyX + 16, keyY);
+        auto pen = SelectInto(dc, median.get());
+        Line(dc, keyX, keyY, keyX + swatch, keyY);
     }
-    SetTextColor(dc, kRoundTripColour);
-    Text(dc, keyX + 20, top, "connected", TA_LEFT | TA_TOP);
-    keyX += 20 + 11 * frame.charWidth;
-    {
-        auto failure = SelectInto(dc, failurePen.get());
-        Line(dc, keyX + 4, frame.area.top + 3, keyX + 4, top + frame.textHeight);
-    }
+    SetTextColor(dc, kMedianColour);
+    Text(dc, keyX + swatch + ScaledForDpi(4, dpi), top, texts[1], TA_LEFT | TA_TOP);
+    keyX += ScaledForDpi(24, dpi) + TextWidth(dc, texts[1]);
+    RECT lossKey = {keyX, keyY - frame.textHeight / 3, keyX + swatch, keyY + frame.textHeight / 3};
+    FillRect(dc, &lossKey, loss.get());
     SetTextColor(dc, kFailureColour);
-    Text(dc, keyX + 10, top, "failed", TA_LEFT | TA_TOP);
+    Text(dc, keyX + swatch + ScaledForDpi(4, dpi), top, texts[2], TA_LEFT | TA_TOP);
     SetTextColor(dc, kTextColour);
 }
 
-// Each failure a red line across the box with a cross at its foot; a stopped probe a gray dotted line.
-void DrawFailures(HDC dc, const PlotFrame &frame, const ProbeHistory &history)
+// Loss: red from the foot, as high as the column's share of failed probes.
+void DrawLoss(HDC dc, const PlotFrame &frame)
 {
-    unique_hpen failurePen(CreatePen(PS_SOLID, 1, kFailureColour));
-    unique_hpen stoppedPen(CreatePen(PS_DOT, 1, kStoppedColour));
-    const RECT &box = frame.box;
-    for (size_t age = frame.first; age > 0; --age) {
-        const ProbeRecord &record = history.Newest(age - 1);
-        if (record.outcome == ProbeOutcome::Connected)
+    unique_hbrush loss(CreateSolidBrush(kFailureColour));
+    const int height = frame.box.bottom - frame.box.top;
+    for (size_t x = 0; x < frame.columns.size(); ++x) {
+        const PlotColumn &column = frame.columns[x];
+        if (column.failures == 0)
             continue;
-        const bool failure = IsFailure(record.outcome);
-        auto pen = SelectInto(dc, failure ? failurePen.get() : stoppedPen.get());
-        int x = frame.scale.X(record.when);
-        Line(dc, x, box.top, x, box.bottom);
-        if (failure) {
-            Line(dc, x - 3, box.bottom - 7, x + 4, box.bottom);
-            Line(dc, x + 3, box.bottom - 7, x - 4, box.bottom);
-        }
+        int shaded = static_cast<int>(static_cast<int64_t>(height) * column.failures / column.probes);
+        if (shaded < 1)
+            shaded = 1;
+        int left = frame.box.left + static_cast<int>(x);
+        RECT red = {left, frame.box.bottom - shaded, left + 1, frame.box.bottom};
+        FillRect(dc, &red, loss.get());
     }
 }
 
-// The round trips as dots joined by a line, broken at each gap; a failure is marked on its own and
-// the line goes on past it.
-void DrawRoundTrips(HDC dc, const PlotFrame &frame, const ProbeHistory &history)
+// The band of each column from its least to its greatest round trip, then the medians joined,
+// the line broken at each gap.
+void DrawRoundTrips(HDC dc, const PlotFrame &frame)
 {
-    unique_hpen tripPen(CreatePen(PS_SOLID, 2, kRoundTripColour));
-    unique_hbrush tripBrush(CreateSolidBrush(kRoundTripColour));
-    auto trip = SelectInto(dc, tripPen.get());
-    bool joined = false;
-    uint64_t previous = 0;
-    for (size_t age = frame.first; age > 0; --age) {
-        const ProbeRecord &record = history.Newest(age - 1);
-        bool gap = joined && static_cast<int64_t>(record.when - previous) > frame.gapLimit;
-        previous = record.when;
-        if (record.outcome != ProbeOutcome::Connected || record.roundTrip < 0)
+    unique_hbrush band(CreateSolidBrush(kBandColour));
+    unique_hbrush dotBrush(CreateSolidBrush(kMedianColour));
+    size_t filled = 0;
+    for (size_t x = 0; x < frame.columns.size(); ++x) {
+        const PlotColumn &column = frame.columns[x];
+        if (column.median < 0)
             continue;
-        int x = frame.scale.X(record.when);
-        int y = frame.scale.Y(record.roundTrip);
-        if (joined && !gap)
-            LineTo(dc, x, y);
+        ++filled;
+        int left = frame.box.left + static_cast<int>(x);
+        RECT range = {left, frame.scale.Y(column.greatest), left + 1, frame.scale.Y(column.least) + 1};
+        FillRect(dc, &range, band.get());
+    }
+    // Few columns with probes (a short span): each median a dot as well, so a lone one shows.
+    const bool dots = filled * 3 < frame.columns.size();
+    const int dot = ScaledForDpi(2, frame.dpi);
+    unique_hpen median(CreatePen(PS_SOLID, ScaledForDpi(2, frame.dpi), kMedianColour));
+    auto pen = SelectInto(dc, median.get());
+    bool joined = false;
+    for (size_t x = 0; x < frame.columns.size(); ++x) {
+        const PlotColumn &column = frame.columns[x];
+        if (column.gap != GapReason::None) {
+            joined = false;
+            continue;
+        }
+        if (column.median < 0)
+            continue;
+        int px = frame.box.left + static_cast<int>(x);
+        int py = frame.scale.Y(column.median);
+        if (joined)
+            LineTo(dc, px, py);
         else
-            MoveToEx(dc, x, y, nullptr);
-        RECT dot = {x - 2, y - 2, x + 3, y + 3};
-        FillRect(dc, &dot, tripBrush.get());
-        MoveToEx(dc, x, y, nullptr);
+            MoveToEx(dc, px, py, nullptr);
+        if (dots) {
+            RECT mark = {px - dot, py - dot, px + dot + 1, py + dot + 1};
+            FillRect(dc, &mark, dotBrush.get());
+            MoveToEx(dc, px, py, nullptr);
+        }
         joined = true;
     }
 }
 
+size_t TipOf(const PlotFrame &frame, int x, char *out, size_t size)
+{
+    CopyText(out, size, "");
+    int column = x - frame.box.left;
+    const int width = static_cast<int>(frame.columns.size());
+    if (column < 0 || column >= width)
+        return 0;
+    const int64_t start = frame.scale.span.start, length = frame.scale.span.end - frame.scale.span.start;
+    const bool days = length > 86400 * kPlotSecond;
+    auto timeOf = [&](int at) { return start + length * at / width; };
+    const PlotColumn &here = frame.columns[column];
+    char from[32], to[32];
+    if (here.gap != GapReason::None) {
+        int first = column, last = column;
+        while (first > 0 && frame.columns[first - 1].gap == here.gap)
+            --first;
+        while (last + 1 < width && frame.columns[last + 1].gap == here.gap)
+            ++last;
+        FormatMoment(from, sizeof from, timeOf(first), 60 * kPlotSecond, days);
+        FormatMoment(to, sizeof to, timeOf(last + 1), 60 * kPlotSecond, days);
+        return FormatText(out, size, "%s to %s: %s", from, to, GapReasonText(here.gap));
+    }
+    if (here.probes == 0)
+        return 0;
+    FormatMoment(from, sizeof from, timeOf(column), length / width < 60 * kPlotSecond ? kPlotSecond : 60 * kPlotSecond,
+                 days);
+    size_t written = FormatText(out, size, "%s: %u probe%s, %u failed", from, static_cast<unsigned>(here.probes),
+                                here.probes == 1 ? "" : "s", static_cast<unsigned>(here.failures));
+    if (here.median >= 0) {
+        char least[16], median[16], greatest[16];
+        FormatRoundTrip(least, sizeof least, here.least);
+        FormatRoundTrip(median, sizeof median, here.median);
+        FormatRoundTrip(greatest, sizeof greatest, here.greatest);
+        written += FormatText(out + written, size - written, "; %s to %s ms, median %s", least, greatest, median);
+    }
+    return written;
+}
+
+// The tip beside the mouse, inside the area, on the system's tip colours.
+void DrawTip(HDC dc, const PlotFrame &frame, POINT mouse)
+{
+    char tip[160];
+    if (mouse.x < 0 || TipOf(frame, mouse.x, tip, sizeof tip) == 0)
+        return;
+    const int pad = ScaledForDpi(3, frame.dpi);
+    int width = TextWidth(dc, tip) + 2 * pad, height = frame.textHeight + 2 * pad;
+    int left = mouse.x + ScaledForDpi(12, frame.dpi), top = mouse.y + ScaledForDpi(16, frame.dpi);
+    if (left + width > frame.area.right)
+        left = frame.area.right - width;
+    if (left < frame.area.left)
+        left = frame.area.left;
+    if (top + height > frame.area.bottom)
+        top = mouse.y - height - ScaledForDpi(4, frame.dpi);
+    RECT box = {left, top, left + width, top + height};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_INFOBK));
+    FrameRect(dc, &box, GetSysColorBrush(COLOR_INFOTEXT));
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    Text(dc, left + pad, top + pad, tip, TA_LEFT | TA_TOP);
+}
+
 }  // namespace
 
-void DrawPlot(HDC dc, const RECT &area, const PlotSource &source)
+void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
 {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    auto font = SelectInto(dc, HistoryFont());
+    auto font = SelectInto(dc, source.font != nullptr ? source.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
     SetBkMode(dc, TRANSPARENT);
     PlotFrame frame;
     if (!FramePlot(dc, area, source, frame))
         return;
-    const ProbeHistory &history = *source.history;
-    DrawGaps(dc, frame, history);
+    DrawGaps(dc, frame);
     SetTextColor(dc, kTextColour);
     {
         unique_hpen gridPen(CreatePen(PS_SOLID, 1, kGridColour));
         DrawRoundTripMarks(dc, frame, gridPen.get());
         DrawTimeMarks(dc, frame, gridPen.get());
     }
+    DrawLoss(dc, frame);
+    DrawRoundTrips(dc, frame);
     DrawAxes(dc, frame);
     DrawKey(dc, frame);
-    DrawFailures(dc, frame, history);
-    DrawRoundTrips(dc, frame, history);
+    DrawTip(dc, frame, mouse);
+}
+
+size_t PlotTipAt(HDC dc, const RECT &area, const PlotSource &source, int x, char *out, size_t size)
+{
+    CopyText(out, size, "");
+    auto font = SelectInto(dc, source.font != nullptr ? source.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    PlotFrame frame;
+    if (!FramePlot(dc, area, source, frame))
+        return 0;
+    return TipOf(frame, x, out, size);
 }

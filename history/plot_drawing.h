@@ -1,17 +1,28 @@
-// The plot's picture: the round trips of the last hour (or of the session) joined in blue, each
-// failure a red line at its time, a stopped probe a gray dotted one, a time without probes shaded
-// gray, the two axes with their marks, and the key.
+// The plot's picture: for each pixel column of the span its probes' least-to-greatest round trip
+// as a band with the median as the line, loss as red shading of the column's height in proportion,
+// a time without probes shaded with its reason, the two axes with their marks, the key, and the tip
+// for the column under the mouse.
 #pragma once
 #include <windows.h>
 
-#include "probe/probe_history.h"
-#include "probe/probe_settings.h"
+#include <cstddef>
 
-// What the plot draws; the window that holds the plot keeps it current. history null: an empty plot.
+#include "history/probe_span.h"
+
+// What the plot draws; the window that holds the plot keeps it current. rows null: an empty plot.
 struct PlotSource {
-    const ProbeHistory *history = nullptr;
-    const ProbeSettings *settings = nullptr;  // its interval tells a gap in the probing
+    const SpanRows *rows = nullptr;
+    int64_t start = 0;  // the span, UTC, FILETIME steps
+    int64_t end = 0;
+    int64_t gapLimit = 0;  // no probe for longer than this is a gap
+    HFONT font = nullptr;  // the window's
+    int dpi = 96;
 };
 
-// Draws the whole of area into dc (every pixel: the plot is drawn without an erase) as it stands now.
-void DrawPlot(HDC dc, const RECT &area, const PlotSource &source);
+// Draws the whole of area into dc (every pixel: the plot is drawn without an erase) as it stands
+// now; mouse is where the mouse is in area (x below 0: not over the plot), for the tip.
+void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse);
+
+// The tip for the column at x of area: a gap's reason and its times, or the column's probes, loss
+// and round trips; empty where there is nothing to tell.
+size_t PlotTipAt(HDC dc, const RECT &area, const PlotSource &source, int x, char *out, size_t size);

@@ -4,30 +4,26 @@
 
 namespace {
 
-constexpr int64_t kHour = 3600 * kPlotSecond;
 constexpr int64_t kShortestSpan = 60 * kPlotSecond;
 
 }  // namespace
 
-PlotSpan PlotSpanAt(int64_t now, uint64_t sessionStart)
+PlotSpan PlotSpanAt(int64_t now, int64_t length)
 {
     PlotSpan span;
     span.end = now;
-    span.start = now - kHour;
-    if (sessionStart != 0 && static_cast<int64_t>(sessionStart) > span.start)
-        span.start = static_cast<int64_t>(sessionStart);
-    if (span.end - span.start < kShortestSpan)
-        span.start = span.end - kShortestSpan;
+    span.start = now - (length < kShortestSpan ? kShortestSpan : length);
     return span;
 }
 
 int64_t TimeStep(int64_t span)
 {
-    const int64_t steps[] = {10, 15, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
+    const int64_t steps[] = {10,   15,   30,    60,    120,   300,   600,    900,    1200,
+                             1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
     for (int64_t step : steps)
         if (span / (step * kPlotSecond) <= 6)
             return step * kPlotSecond;
-    return 3600 * kPlotSecond;
+    return 604800 * kPlotSecond;
 }
 
 int32_t RoundTripTop(int32_t greatest)

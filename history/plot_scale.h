@@ -6,16 +6,16 @@
 
 constexpr int64_t kPlotSecond = 10000000;  // FILETIME steps
 
-// The last hour, or the session when it is shorter (sessionStart 0: no session); never less than
-// a minute across, ending now.
+// The span chosen (length: the last hour, 24 hours, 7 or 31 days), ending now; never less than a
+// minute across.
 struct PlotSpan {
     int64_t start = 0;
     int64_t end = 0;
 };
-PlotSpan PlotSpanAt(int64_t now, uint64_t sessionStart);
+PlotSpan PlotSpanAt(int64_t now, int64_t length);
 
-// The step between the time axis' marks: the first of 10 s, 15 s, 30 s, 1, 2, 5, 10, 15, 20, 30 and
-// 60 min that gives at most six of them.
+// The step between the time axis' marks: the first of 10 s, 15 s, 30 s, 1, 2, 5, 10, 15, 20, 30 min,
+// 1, 2, 3, 6, 12 h, 1, 2, 7 days that gives at most six of them.
 int64_t TimeStep(int64_t span);
 
 // The round-trip axis' top, in tenths of a millisecond, for the greatest round trip shown: 2, 4 or

@@ -82,6 +82,9 @@ constexpr SettingKey HistoryLeft{kSectionSpecial, "HistoryLeft", nullptr, 0, 0};
 constexpr SettingKey HistoryTop{kSectionSpecial, "HistoryTop", nullptr, 0, 0};
 constexpr SettingKey HistoryWidth{kSectionSpecial, "HistoryWidth", nullptr, 0, 0};
 constexpr SettingKey HistoryHeight{kSectionSpecial, "HistoryHeight", nullptr, 0, 0};
+// [Special]: the stretch the probe history window shows: 0 the last hour, 1 the last 24 hours, 2 the
+// last 7 days, 3 the last 31 days; written when it is chosen.
+constexpr SettingKey HistorySpan{kSectionSpecial, "HistorySpan", nullptr, 0, 0};
 
 // [Special]: the buttons to press. Entries are "Button%d", numbered from 0.
 constexpr SettingKey ButtonCount{kSectionSpecial, "ButtonCount", nullptr, 0, 0};

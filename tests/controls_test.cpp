@@ -440,10 +440,13 @@ TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
     }
     std::string history = Flowed(bodyOf("Probe History"), HelpWrapWidth(shipped.data(), shipped.size()));
     for (const char *said : {"TetherPro32 - Probe History", "Ctrl+C", "Save...", "CSV", "closed unanswered",
-                             "timed out", "lookup failed", "stopped", "1000"})
+                             "timed out", "lookup failed", "stopped", "the last hour", "the last 24 hours",
+                             "the last 7 days", "the last 31 days", "median", "95th percentile", "outage",
+                             "OutageAfter", "\"started\"", "asleep", "the program was not running"})
         EXPECT_NE(history.find(said), std::string::npos) << said;
     std::string special = bodyOf("TETHER.INI [Special]");
-    for (const char *key : {"KeepAwake=0", "HistoryLeft=", "HistoryTop=", "HistoryWidth=", "HistoryHeight="})
+    for (const char *key : {"KeepAwake=0", "HistoryLeft=", "HistoryTop=", "HistoryWidth=", "HistoryHeight=",
+                            "HistorySpan=0", "OutageAfter=3"})
         EXPECT_NE(special.find(key), std::string::npos) << key;
 }
 

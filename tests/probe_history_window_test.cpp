@@ -3,20 +3,28 @@
 // file picker's seam, and its size and place kept for the next opening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "common/dpi.h"
 #include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "history/history_window.h"
+#include "history/plot_control.h"
 #include "history/plot_scale.h"
+#include "history/probe_span.h"
+#include "probe/winsock_texts.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_log_writer.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -25,6 +33,8 @@ constexpr int kList = 3;
 constexpr int kCopy = 4;
 constexpr int kSave = 5;
 constexpr int kFigures = 2;
+constexpr int kOutages = 6;
+constexpr int kSpanChoice = 8;
 
 // What the file picker was asked and how it answers.
 struct PickerScript {
@@ -68,20 +78,17 @@ int WindowsCaptioned(const char *caption)
     return search.found;
 }
 
-int ListCount(HWND history) { return static_cast<int>(SendDlgItemMessageA(history, kList, LB_GETCOUNT, 0, 0)); }
-
-uint64_t FileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+int ListCount(HWND history, int list = kList)
 {
-    SYSTEMTIME utc = {};
-    utc.wYear = year;
-    utc.wMonth = month;
-    utc.wDay = day;
-    utc.wHour = hour;
-    utc.wMinute = minute;
-    utc.wSecond = second;
-    FILETIME time;
-    SystemTimeToFileTime(&utc, &time);
-    return FileTimeTicks(time);
+    return static_cast<int>(SendDlgItemMessageA(history, list, LB_GETCOUNT, 0, 0));
+}
+
+// A row of a list as the window draws it (the lists hold no text of their own).
+std::string ListRow(int list, size_t index)
+{
+    char text[256];
+    ProbeHistoryListText(list, index, text, sizeof text);
+    return text;
 }
 
 // The record's time as the list shows it: local, to the second (worked out apart from the window's own conversion).
@@ -132,6 +139,12 @@ class ProbeHistoryWindowTest : public ProgramTest {
         ProgramTest::SetUp();
         Picker = PickerScript{};
         Platform.GetSaveFileNameA = AnswerSave;
+        ClearProbeLogFolder();
+    }
+    void TearDown() override
+    {
+        ClearProbeLogFolder();
+        ProgramTest::TearDown();
     }
     HWND Open()
     {
@@ -139,23 +152,27 @@ class ProbeHistoryWindowTest : public ProgramTest {
         DrainMessages();
         return ProbeHistoryWindow();
     }
-    // Three probes of a session whose times the test knows: connected, refused, connected.
+    // Three probes of a session whose times the test knows, ten minutes ago (inside the last hour
+    // the window shows): connected, refused, connected.
+    uint64_t known = 0;
+    uint64_t Known(int seconds) const { return known + static_cast<uint64_t>(seconds) * 10000000; }
     void KnownSession()
     {
-        App.core.history.Clear(FileTimeOf(2026, 3, 1, 9, 0, 0));
+        known = FileTimeTicksNow() / 10000000 * 10000000 - 600ull * 10000000;
+        App.core.history.Clear(Known(0));
         ProbeRecord record;
         CopyField(record.host, "host.tether.test");
         record.service = 1;  // DayTime
-        record.when = FileTimeOf(2026, 3, 1, 9, 0, 20);
+        record.when = Known(20);
         record.roundTrip = 12;
         App.core.history.Add(record);
-        record.when = FileTimeOf(2026, 3, 1, 9, 0, 41);
+        record.when = Known(41);
         record.outcome = ProbeOutcome::Refused;
         record.code = 10061;
         record.roundTrip = 3;
         CopyField(record.host, "a,b");
         App.core.history.Add(record);
-        record.when = FileTimeOf(2026, 3, 1, 9, 1, 2);
+        record.when = Known(62);
         record.outcome = ProbeOutcome::Connected;
         record.code = 0;
         record.roundTrip = 1234;
@@ -166,10 +183,10 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         std::string s(1, separator);
         return "time" + s + "host" + s + "service" + s + "outcome" + s + "code" + s + "round trip (ms)\r\n" +
-               Shown(FileTimeOf(2026, 3, 1, 9, 1, 2)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
-               s + "123.4\r\n" + Shown(FileTimeOf(2026, 3, 1, 9, 0, 41)) + s +
+               Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               s + "123.4\r\n" + Shown(Known(41)) + s +
                (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" + s + "0.3\r\n" +
-               Shown(FileTimeOf(2026, 3, 1, 9, 0, 20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               Shown(Known(20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
                s + "1.2\r\n";
     }
 };
@@ -182,6 +199,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     REQUIRE_LISTENING(knock);
     WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n");
     HWND window = OpenMainDialog();
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     HMENU menu = GetSystemMenu(window, FALSE);
     char text[64] = {};
     GetMenuStringA(menu, IDM_TETHER_HISTORY, text, sizeof text, MF_BYCOMMAND);
@@ -211,14 +229,14 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     DrainMessages();
     for (int probe = 1; probe <= 2; ++probe) {
         dueProbe();
-        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe; })) << "probe " << probe;
+        // The session's Go as a row of its own, then its probes.
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe + 1; })) << "probe " << probe;
     }
     EXPECT_TRUE(App.core.Probing());
-    char first[200] = {}, second[200] = {};
-    SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-    SendDlgItemMessageA(history, kList, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(second));
-    EXPECT_NE(std::string(first).find("\t127.0.0.1\tKnock\tconnected\t"), std::string::npos) << "newest first: " << first;
-    EXPECT_NE(std::string(second).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << second;
+    const std::string first = ListRow(kList, 0), second = ListRow(kList, 1), go = ListRow(kList, 2);
+    EXPECT_NE(first.find("\t127.0.0.1\tKnock\tconnected\t"), std::string::npos) << "newest first: " << first;
+    EXPECT_NE(second.find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << second;
+    EXPECT_NE(go.find("\t\t\tgo\t"), std::string::npos) << go;
     EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 2    Failures 0    Loss 0.0 %", 0), 0u)
         << ControlText(history, kFigures);
 
@@ -230,11 +248,14 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     dueProbe();
     ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
     history = Open();
-    EXPECT_EQ(ListCount(history), 3) << "opened again, it shows the session so far";
+    EXPECT_EQ(ListCount(history), 4) << "opened again, it shows the session so far, from the log";
+    EXPECT_NE(ListRow(kList, 3).find("\tgo\t"), std::string::npos) << ListRow(kList, 3);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // Go is disabled while probing: nothing
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 0; })) << "Go begins a new session";
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; }))
+        << "Go begins a new session: its Go on top of the earlier probes, which stay in the span";
+    EXPECT_NE(ListRow(kList, 0).find("\tgo\t"), std::string::npos) << ListRow(kList, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
     EXPECT_EQ(ProbeHistoryWindow(), nullptr) << "Exit closes it";
 }
@@ -242,6 +263,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
 TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
 {
     OpenMainDialog();
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
@@ -266,20 +288,27 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     PressAltLetter(App.MainWindow, 'c');  // Alt+C, the button's underlined letter
     EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
-    // The keyboard alone: Tab goes round the list and the buttons, Esc closes.
+    // The keyboard alone: Tab goes round the lists, the span's choice and the buttons, top to
+    // bottom, left to right; Esc closes.
     SetFocus(GetDlgItem(history, kList));
+    PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSpanChoice));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
     PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kOutages));
+    PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kList));
     keys[VK_SHIFT] = 0x80;
     SetKeyboardState(keys);
     PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kOutages)) << "Shift+Tab goes back";
+    PressKey(App.MainWindow, VK_TAB);
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
-    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave)) << "Shift+Tab goes back";
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
     PressKey(App.MainWindow, VK_RETURN);
     EXPECT_EQ(Picker.calls, 1) << "Enter presses the focused button";
     PressKey(App.MainWindow, VK_ESCAPE);
@@ -290,6 +319,7 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
 TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 {
     OpenMainDialog();
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
@@ -320,21 +350,22 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
 {
     OpenMainDialog();
-    App.core.history.Clear(FileTimeOf(2026, 3, 1, 9, 0, 0));
+    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
+    const uint64_t at = FileTimeTicksNow() / 10000000 * 10000000 - 300ull * 10000000;
+    App.core.history.Clear(at - 20ull * 10000000);
     ProbeRecord record;
     CopyField(record.host, "=cmd|' /C calc'!A0");
     record.service = 1;  // DayTime
-    record.when = FileTimeOf(2026, 3, 1, 9, 0, 20);
+    record.when = at;
     record.roundTrip = 12;
     App.core.history.Add(record);
     HWND history = Open();
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(ListCount(history), 1);
-    char shown[200] = {};
-    SendDlgItemMessageA(history, kList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(shown));
-    EXPECT_NE(std::string(shown).find("\t=cmd|' /C calc'!A0\t"), std::string::npos) << shown;
+    const std::string shown = ListRow(kList, 0);
+    EXPECT_NE(shown.find("\t=cmd|' /C calc'!A0\t"), std::string::npos) << shown;
 
-    const std::string when = Shown(FileTimeOf(2026, 3, 1, 9, 0, 20));
+    const std::string when = Shown(at);
     PutOnClipboard("before");
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + when +
@@ -421,9 +452,434 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
             EXPECT_EQ(place.left, row.left) << row.label;
             EXPECT_EQ(place.top, row.top) << row.label;
         } else {
-            EXPECT_EQ(place.right - place.left, 680) << row.label << ": the first size";
+            EXPECT_EQ(place.right - place.left, 720) << row.label << ": the first size";
         }
         CloseMainDialog();
+    }
+}
+
+constexpr uint64_t kTick = 10000000;  // a second in FILETIME steps
+
+// Three runs of the program in the log of the last 24 hours: the first stopped by Stop, the second
+// died in the middle of a line (the next run's writer starts a fresh line), the third slept once
+// and died in its last line. Rows in time order with the ones the window shows.
+struct ThreeRuns {
+    uint64_t t0, t1, t2;
+    std::vector<ProbeLogRow> shown;
+    void Write()
+    {
+        const uint64_t now = FileTimeTicksNow() / kTick * kTick;
+        t0 = now - 20 * 3600 * kTick;
+        t1 = now - 10 * 3600 * kTick;
+        t2 = now - 2 * 3600 * kTick;
+        auto at = [](uint64_t base, int seconds) { return base + static_cast<uint64_t>(seconds) * kTick; };
+        std::vector<ProbeLogRow> first = {SampleMoment(t0, ProbeLogKind::Started), SampleMoment(at(t0, 2), ProbeLogKind::Go)};
+        for (int probe = 0; probe < 10; ++probe)
+            first.push_back(SampleProbe(at(t0, 5 + 20 * probe), ProbeOutcome::Connected, 400 + 10 * probe, "a.example"));
+        first.push_back(SampleMoment(at(t0, 300), ProbeLogKind::Stop));
+        std::vector<ProbeLogRow> second = {
+            SampleMoment(t1, ProbeLogKind::Started), SampleMoment(at(t1, 1), ProbeLogKind::Go),
+            SampleProbe(at(t1, 5), ProbeOutcome::Connected, 500, "b.example"),
+            SampleProbe(at(t1, 25), ProbeOutcome::Connected, 520, "b.example"),
+            SampleProbe(at(t1, 45), ProbeOutcome::TimedOut, -1, "b.example", 10060),
+            SampleProbe(at(t1, 65), ProbeOutcome::Refused, 3, "b.example", 10061),
+            SampleProbe(at(t1, 85), ProbeOutcome::TimedOut, -1, "b.example", 10060),
+            SampleProbe(at(t1, 105), ProbeOutcome::TimedOut, -1, "b.example", 10060),
+            SampleProbe(at(t1, 125), ProbeOutcome::Connected, 2000, "b.example"),
+            SampleProbe(at(t1, 145), ProbeOutcome::Connected, 600, "b.example"),
+            SampleProbe(at(t1, 165), ProbeOutcome::Connected, 610, "b.example"),  // died in it
+        };
+        std::vector<ProbeLogRow> third = {
+            SampleMoment(t2, ProbeLogKind::Started), SampleMoment(at(t2, 1), ProbeLogKind::Go),
+            SampleProbe(at(t2, 5), ProbeOutcome::Connected, 300, "c.example"),
+            SampleProbe(at(t2, 25), ProbeOutcome::TimedOut, -1, "c.example", 10060),
+            SampleProbe(at(t2, 45), ProbeOutcome::TimedOut, -1, "c.example", 10060),
+            SampleMoment(at(t2, 50), ProbeLogKind::Sleep), SampleMoment(at(t2, 1250), ProbeLogKind::Wake),
+            SampleProbe(at(t2, 1255), ProbeOutcome::TimedOut, -1, "c.example", 10060),
+            SampleProbe(at(t2, 1275), ProbeOutcome::Connected, 310, "c.example"),
+            SampleProbe(at(t2, 1295), ProbeOutcome::Connected, 320, "c.example"),
+            SampleProbe(at(t2, 1315), ProbeOutcome::Connected, 330, "c.example"),
+            SampleProbe(at(t2, 1335), ProbeOutcome::Connected, 340, "c.example"),  // died in it
+        };
+        ASSERT_TRUE(AppendProbeLogRows(first));
+        ASSERT_TRUE(AppendProbeLogRows(second, 30));
+        ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "\r\n"));
+        ASSERT_TRUE(AppendProbeLogRows(third, 25));
+        // A foreign line and an empty one in the middle of a file are skipped too.
+        ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "not a row of the log\r\n\r\n"));
+        shown = first;
+        shown.insert(shown.end(), second.begin(), second.end() - 1);
+        shown.insert(shown.end(), third.begin(), third.end() - 1);
+    }
+};
+
+std::vector<std::string> AllRows(HWND history, int list)
+{
+    std::vector<std::string> rows;
+    for (int index = 0; index < ListCount(history, list); ++index)
+        rows.push_back(ListRow(list, static_cast<size_t>(index)));
+    return rows;
+}
+
+void ChooseSpan(HWND history, int span)
+{
+    SendDlgItemMessageA(history, kSpanChoice, CB_SETCURSEL, static_cast<WPARAM>(span), 0);
+    SendMessageA(history, WM_COMMAND, MAKEWPARAM(kSpanChoice, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(history, kSpanChoice)));
+}
+
+// The tips of the plot's columns, left to right, each once.
+std::vector<std::string> PlotTips(HWND history)
+{
+    HWND plot = GetDlgItem(history, 1);
+    RECT area;
+    GetClientRect(plot, &area);
+    std::vector<std::string> tips;
+    for (int x = 0; x < area.right; ++x) {
+        char tip[200];
+        PlotTip(plot, x, tip, sizeof tip);
+        if (tip[0] != '\0' && (tips.empty() || tips.back() != tip))
+            tips.push_back(tip);
+    }
+    return tips;
+}
+
+bool AnyTipHas(const std::vector<std::string> &tips, const std::string &text)
+{
+    for (const std::string &tip : tips)
+        if (tip.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
+{
+    ThreeRuns runs;
+    runs.Write();
+    WriteSettings("[Special]\r\nHistorySpan=1\r\n");
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 1) << "the last 24 hours, as kept";
+
+    // Every whole row of the three runs, newest first, under this run's own start; the cut lines and
+    // the foreign one skipped.
+    std::vector<std::string> rows = AllRows(history, kList);
+    ASSERT_EQ(rows.size(), runs.shown.size() + 1);
+    EXPECT_NE(rows[0].find("\t\t\tstarted\t"), std::string::npos) << "this start: " << rows[0];
+    rows.erase(rows.begin());
+    std::vector<size_t> started;
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const ProbeLogRow &expected = runs.shown[runs.shown.size() - 1 - index];
+        EXPECT_EQ(rows[index].rfind(Shown(expected.record.when) + "\t", 0), 0u) << "row " << index << ": " << rows[index];
+        if (rows[index].find("\tstarted\t") != std::string::npos)
+            started.push_back(index);
+    }
+    ASSERT_EQ(started.size(), 3u) << "a start marks each run";
+    EXPECT_EQ(rows[started[0]].rfind(Shown(runs.t2), 0), 0u);
+    EXPECT_EQ(rows[started[1]].rfind(Shown(runs.t1), 0), 0u);
+    EXPECT_EQ(rows[started[2]].rfind(Shown(runs.t0), 0), 0u);
+    EXPECT_EQ(rows.back(), Shown(runs.t0) + "\t\t\tstarted\t\t");
+    EXPECT_EQ(rows[started[0] + 1], Shown(runs.t1 + 145 * kTick) + "\tb.example\tKnock\tconnected\t\t60.0")
+        << "the second run's last whole probe";
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %\r\n", 0), 0u)
+        << ControlText(history, kFigures);
+
+    // One outage: the second run's four failed probes; the third run's failures either side of its
+    // sleep make none. The sleep and the times the program did not run are shaded with their reasons.
+    std::vector<std::string> outages = AllRows(history, kOutages);
+    ASSERT_EQ(outages.size(), 1u);
+    EXPECT_EQ(outages[0], Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) +
+                              "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060));
+    std::vector<std::string> tips = PlotTips(history);
+    EXPECT_TRUE(AnyTipHas(tips, ": asleep")) << "the sleep";
+    EXPECT_TRUE(AnyTipHas(tips, ": the program was not running")) << "between the runs";
+    EXPECT_TRUE(AnyTipHas(tips, "4 probes, 1 failed") || AnyTipHas(tips, "failed;") || AnyTipHas(tips, "probe, 1 failed"))
+        << "a column with a failure tells it";
+
+    // Copy takes the list that had the focus last: the outages, then the probes.
+    SetFocus(GetDlgItem(history, kOutages));
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), "start\tend\tlength\tfailed probes\tfirst error\r\n" + outages[0] + "\r\n");
+    Picker.answer = directory + "\\outages.csv";
+    SetFocus(GetDlgItem(history, kOutages));
+    Click(history, kSave);
+    EXPECT_EQ(Picker.offered, "probe-outages.csv");
+    EXPECT_EQ(ReadFileBytes(Picker.answer).rfind("start,end,length,failed probes,first error\r\n" +
+                                                     Shown(runs.t1 + 45 * kTick) + ",",
+                                                 0),
+              0u);
+    SetFocus(GetDlgItem(history, kList));
+    Click(history, kCopy);
+    const std::string copied = ClipboardText();
+    EXPECT_NE(copied.find("\r\n" + rows[0] + "\r\n"), std::string::npos) << copied.substr(0, 300);
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), static_cast<long>(rows.size() + 2))
+        << "every row, with this start's";
+}
+
+TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
+{
+    ThreeRuns runs;
+    runs.Write();
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 0) << "the last hour at first";
+    EXPECT_EQ(ListCount(history), 1) << "nothing in the last hour but this start";
+    EXPECT_TRUE(AnyTipHas(PlotTips(history), ": nothing recorded"));
+    char text[64] = {};
+    for (int span = 0; span < 4; ++span) {
+        SendDlgItemMessageA(history, kSpanChoice, CB_GETLBTEXT, static_cast<WPARAM>(span), reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, HistorySpanText(static_cast<HistorySpan>(span)));
+    }
+    ChooseSpan(history, 1);
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size() + 1)) << "the files read again for 24 hours";
+    EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "1");
+    ChooseSpan(history, 3);
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size() + 1));
+    EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "3");
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    DrainMessages();
+    history = Open();
+    EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), 3) << "kept for the next opening";
+    EXPECT_EQ(ListCount(history), static_cast<int>(runs.shown.size() + 1));
+    CloseMainDialog();
+
+    struct Row {
+        const char *kept;
+        int shown;
+    } table[] = {{"7", 0}, {"-1", 0}, {"x", 0}, {"2", 2}};
+    for (const Row &row : table) {
+        WriteSettings(std::string("[Special]\r\nHistorySpan=") + row.kept + "\r\n");
+        OpenMainDialog();
+        history = Open();
+        EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), row.shown) << row.kept;
+        CloseMainDialog();
+    }
+}
+
+// The threshold of an outage is [Special] OutageAfter: 3 by default (and for a number below 1).
+TEST_F(ProbeHistoryWindowTest, AnOutageTakesOutageAfterFailedProbes)
+{
+    ThreeRuns runs;
+    runs.Write();
+    struct Row {
+        const char *settings;
+        size_t outages;
+    } table[] = {{"", 1}, {"OutageAfter=5\r\n", 0}, {"OutageAfter=4\r\n", 1}, {"OutageAfter=2\r\n", 2},
+                 {"OutageAfter=1\r\n", 3}, {"OutageAfter=0\r\n", 1} /* the default, as the live notices read it */};
+    for (const Row &row : table) {
+        WriteSettings(std::string("[Special]\r\nHistorySpan=1\r\n") + row.settings);
+        OpenMainDialog();
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(static_cast<size_t>(ListCount(history, kOutages)), row.outages) << row.settings;
+        CloseMainDialog();
+    }
+}
+
+// Made larger by its corner and smaller again: every control inside the client area, Copy and
+// Save whole, the window drawn whole; at the smallest size the list scrolls sideways.
+TEST_F(ProbeHistoryWindowTest, ResizedLargerAndSmallerItLaysOutAndDrawsWhole)
+{
+    ThreeRuns runs;
+    runs.Write();
+    WriteSettings("[Special]\r\nHistorySpan=1\r\n");
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    struct Row {
+        const char *label;
+        int width, height;
+        bool sideways;
+    } table[] = {{"larger", 1000, 760, false}, {"the smallest", 100, 100, true}, {"back to larger", 980, 700, false}};
+    for (const Row &row : table) {
+        SetWindowPos(history, nullptr, 20, 20, row.width, row.height, SWP_NOZORDER);
+        RECT client;
+        GetClientRect(history, &client);
+        RECT update = {};
+        EXPECT_TRUE(GetUpdateRect(history, &update, FALSE)) << row.label;
+        EXPECT_TRUE(EqualRect(&update, &client)) << row.label << ": the whole window to draw again";
+        for (int id : {1, kFigures, kOutages, kList, kSpanChoice, kCopy, kSave}) {
+            HWND child = GetDlgItem(history, id);
+            RECT box, childClient, childUpdate = {};
+            GetWindowRect(child, &box);
+            MapWindowPoints(nullptr, history, reinterpret_cast<POINT *>(&box), 2);
+            EXPECT_GE(box.left, 0) << row.label << ", control " << id;
+            EXPECT_GE(box.top, 0) << row.label << ", control " << id;
+            EXPECT_LE(box.right, client.right) << row.label << ", control " << id;
+            EXPECT_LE(box.bottom, client.bottom) << row.label << ", control " << id;
+            EXPECT_TRUE(IsWindowVisible(child)) << row.label << ", control " << id;
+            GetClientRect(child, &childClient);
+            if (id != kSpanChoice) {
+                EXPECT_TRUE(GetUpdateRect(child, &childUpdate, FALSE)) << row.label << ", control " << id;
+                EXPECT_TRUE(EqualRect(&childUpdate, &childClient)) << row.label << ", control " << id << " drawn whole";
+            }
+        }
+        // No two of them overlap (a figures line over the list was a ghost left behind).
+        const int ids[] = {1, kFigures, kOutages, kList, kCopy, kSave};
+        for (int a : ids)
+            for (int b : ids) {
+                if (a >= b)
+                    continue;
+                RECT boxA, boxB, shared;
+                GetWindowRect(GetDlgItem(history, a), &boxA);
+                GetWindowRect(GetDlgItem(history, b), &boxB);
+                EXPECT_FALSE(IntersectRect(&shared, &boxA, &boxB)) << row.label << ": controls " << a << " and " << b;
+            }
+        DrainMessages();
+        HWND list = GetDlgItem(history, kList);
+        SCROLLINFO sideways = {};
+        sideways.cbSize = sizeof sideways;
+        sideways.fMask = SIF_RANGE | SIF_PAGE;
+        bool scrolls = (GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) != 0 && GetScrollInfo(list, SB_HORZ, &sideways) &&
+                       sideways.nMax >= static_cast<int>(sideways.nPage) && sideways.nPage > 0;
+        EXPECT_EQ(scrolls, row.sideways) << row.label << ": the list's horizontal scroll bar";
+        if (row.sideways) {
+            RECT box;
+            GetClientRect(list, &box);
+            EXPECT_GE(sideways.nMax + 1, box.right) << "the last column can be reached";
+            SendMessageA(list, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+            EXPECT_GT(GetScrollPos(list, SB_HORZ), 0) << "scrolled to the last columns";
+        }
+    }
+}
+
+// The width of text in the control's own font.
+int TextWidthOf(HWND control, const std::string &text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return extent.cx;
+}
+
+std::vector<std::string> Split(const std::string &text, const std::string &separator)
+{
+    std::vector<std::string> parts;
+    size_t begin = 0;
+    for (size_t at; (at = text.find(separator, begin)) != std::string::npos; begin = at + separator.size())
+        parts.push_back(text.substr(begin, at - begin));
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+// The window over the three runs at dpi: no control's text wider than the control, the lists'
+// columns whole at the size it opens with.
+void CheckTextsFit(int dpi)
+{
+    ThreeRuns runs;
+    runs.Write();
+    WriteSettings("[Special]\r\nHistorySpan=1\r\n");
+    OpenMainDialog();
+    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    DrainMessages();
+    HWND history = ProbeHistoryWindow();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(DpiOf(history), dpi) << "the prefix's LogPixels for this run";
+    const std::vector<std::string> cut = TextsCut(history);
+    EXPECT_TRUE(cut.empty()) << dpi << " dpi:\n" << JoinedLines(cut);
+    RECT box;
+    GetWindowRect(history, &box);
+    RECT work;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    const int width = std::min<int>(ScaledForDpi(720, dpi), work.right - work.left);
+    EXPECT_EQ(box.right - box.left, width) << "720 pixels at 96 dpi, as far as the screen holds them";
+    for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice}) {
+        HWND control = GetDlgItem(history, id);
+        RECT client;
+        GetClientRect(control, &client);
+        std::string text = ControlText(history, id);
+        if (id == kSpanChoice)
+            client.right -= GetSystemMetrics(SM_CXVSCROLL);  // the drop-down's arrow
+        if (id == kCopy || id == kSave || id == 7)  // the mnemonic's mark is not drawn
+            text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        std::vector<std::string> lines = Split(text, "\r\n");
+        for (const std::string &line : lines)
+            EXPECT_LE(TextWidthOf(control, line), client.right) << dpi << " dpi, control " << id << ": " << line;
+        TEXTMETRICA metrics;
+        HDC dc = GetDC(control);
+        HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+        GetTextMetricsA(dc, &metrics);
+        SelectObject(dc, before);
+        ReleaseDC(control, dc);
+        EXPECT_LE(static_cast<int>(lines.size()) * metrics.tmHeight, client.bottom) << "control " << id << ": every line";
+    }
+    // Every field of the rows within the list's columns, and the columns within the list.
+    for (int list : {kList, kOutages}) {
+        HWND control = GetDlgItem(history, list);
+        RECT client;
+        GetClientRect(control, &client);
+        int extent = static_cast<int>(SendMessageA(control, LB_GETHORIZONTALEXTENT, 0, 0));
+        if (dpi <= 144) {
+            EXPECT_LE(extent, client.right) << dpi << " dpi, list " << list << ": its columns whole at the first size";
+        } else if (extent > client.right) {
+            // At 200 % the screen is too small for them: the list scrolls to them.
+            SCROLLINFO sideways = {};
+            sideways.cbSize = sizeof sideways;
+            sideways.fMask = SIF_RANGE;
+            EXPECT_TRUE(GetScrollInfo(control, SB_HORZ, &sideways)) << dpi << " dpi, list " << list;
+            EXPECT_GE(sideways.nMax + 1, extent) << dpi << " dpi, list " << list << ": its last column reached";
+        }
+        for (const std::string &row : AllRows(history, list)) {
+            int fields = 0;
+            for (const std::string &field : Split(row, "\t"))
+                fields += TextWidthOf(control, field);
+            EXPECT_LE(fields, extent) << "list " << list << ": " << row;
+        }
+    }
+    CloseMainDialog();
+}
+
+// At 96, 144 and 192 dpi (the prefix's LogPixels, read by a program as it starts: so in further
+// runs of this test program) the window is laid out for the dpi: no control's text is wider than
+// the control, the lists' columns whole at the size it opens with.
+TEST_F(ProbeHistoryWindowTest, AtEachDpiNoTextIsWiderThanItsControl)
+{
+    char dpiRun[16] = {};
+    if (GetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", dpiRun, sizeof dpiRun) != 0) {
+        CheckTextsFit(atoi(dpiRun));
+        return;
+    }
+    CheckTextsFit(96);
+    for (DWORD dpi : {144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        // The first run: the registry at 144 dpi for the second run, put back after it.
+        HKEY desktop = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &desktop, nullptr),
+                  ERROR_SUCCESS);
+        DWORD before = 0, size = sizeof before, type = 0;
+        bool had = RegQueryValueExA(desktop, "LogPixels", nullptr, &type, reinterpret_cast<BYTE *>(&before), &size) ==
+                       ERROR_SUCCESS && type == REG_DWORD;
+        RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&dpi), sizeof dpi);
+        char self[MAX_PATH];
+        GetModuleFileNameA(nullptr, self, sizeof self);
+        std::string command = std::string("\"") + self + "\" --gtest_filter=ProbeHistoryWindowTest.AtEachDpi*";
+        SetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", std::to_string(dpi).c_str());
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+        SetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", nullptr);
+        DWORD code = 1;
+        if (started) {
+            while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 120000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+                DrainMessages();
+            GetExitCodeProcess(process.hProcess, &code);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        if (had)
+            RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&before), sizeof before);
+        else
+            RegDeleteValueA(desktop, "LogPixels");
+        RegCloseKey(desktop);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(code, 0u) << "the run at " << dpi << " dpi found a text wider than its control (its output above)";
     }
 }
 
@@ -473,7 +929,8 @@ PlotPicture PictureOf(HWND plot)
     return picture;
 }
 
-// Failures are red lines at their times, round trips blue, a time without probes shaded gray.
+// Failures are red at their times (a column of one failed probe red from foot to top), the median
+// round trip blue, a time without probes shaded gray.
 TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
 {
     constexpr uint64_t kSecond = 10000000;
@@ -522,15 +979,16 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
         ASSERT_EQ(redColumns.size(), 2u) << "one red line per failure";
         EXPECT_GT(blue, 0) << "the round trips";
         if (row.gap) {
-            EXPECT_GT(grayColumns, picture.width / 5) << "four minutes of ten";
+            EXPECT_GT(grayColumns, picture.width / 20) << "four minutes of the hour";
+            EXPECT_LT(grayColumns, picture.width / 10);
             EXPECT_GT(firstGray, redColumns[1]) << "the gap comes after the failures";
         } else {
-            EXPECT_EQ(grayColumns, 0) << "no gap";
+            EXPECT_EQ(grayColumns, 0) << "no gap (the time before the first probe is shaded apart)";
         }
-        // Seven minutes ago and six: a tenth of the ten minutes apart.
+        // Seven minutes ago and six: a sixtieth of the hour apart.
         int apart = redColumns[1] - redColumns[0];
-        EXPECT_GT(apart, picture.width / 14);
-        EXPECT_LT(apart, picture.width / 8);
+        EXPECT_GT(apart, picture.width / 80);
+        EXPECT_LT(apart, picture.width / 45);
         CloseMainDialog();
     }
 }
@@ -542,25 +1000,26 @@ TEST(PlotScale, SpanMarksAndGapsAsTheRulesSay)
     const int64_t now = 13400000000 * s;  // a day in 2025
     struct SpanRow {
         const char *label;
-        uint64_t session;
+        int64_t length;
         int64_t start;
     } spans[] = {
-        {"no session: the last hour", 0, now - 3600 * s},
-        {"a session of ten minutes: the session", static_cast<uint64_t>(now - 600 * s), now - 600 * s},
-        {"a session of two hours: the last hour", static_cast<uint64_t>(now - 7200 * s), now - 3600 * s},
-        {"a session of ten seconds: a minute", static_cast<uint64_t>(now - 10 * s), now - 60 * s},
-        {"a session begun after now (the clock moved back): a minute", static_cast<uint64_t>(now + 300 * s),
-         now - 60 * s},
+        {"the last hour", HistorySpanLength(HistorySpan::Hour), now - 3600 * s},
+        {"the last 24 hours", HistorySpanLength(HistorySpan::Day), now - 86400 * s},
+        {"the last 7 days", HistorySpanLength(HistorySpan::Week), now - 7 * 86400 * s},
+        {"the last 31 days", HistorySpanLength(HistorySpan::Month), now - 31 * 86400 * s},
+        {"ten seconds: a minute", 10 * s, now - 60 * s},
+        {"none: a minute", 0, now - 60 * s},
     };
     for (const SpanRow &row : spans) {
-        PlotSpan span = PlotSpanAt(now, row.session);
+        PlotSpan span = PlotSpanAt(now, row.length);
         EXPECT_EQ(span.end, now) << row.label;
         EXPECT_EQ((span.start - now) / s, (row.start - now) / s) << row.label;
     }
 
     struct StepRow {
         int64_t span, step;  // seconds
-    } steps[] = {{60, 10}, {61, 10}, {70, 15}, {180, 30}, {600, 120}, {3600, 600}, {7 * 3600, 3600}};
+    } steps[] = {{60, 10},        {61, 10},          {70, 15},           {180, 30},         {600, 120},
+                 {3600, 600},     {7 * 3600, 7200},  {86400, 21600},     {7 * 86400, 172800}, {31 * 86400, 604800}};
     for (const StepRow &row : steps)
         EXPECT_EQ(TimeStep(row.span * s), row.step * s) << "a span of " << row.span << " s";
 
@@ -579,7 +1038,7 @@ TEST(PlotScale, SpanMarksAndGapsAsTheRulesSay)
         EXPECT_EQ(GapLimit(row.interval), row.limit * s) << "an interval of " << row.interval;
 
     PlotScale scale;
-    scale.span = PlotSpanAt(now, static_cast<uint64_t>(now - 600 * s));
+    scale.span = PlotSpanAt(now, 600 * s);
     scale.top = 200;
     scale.left = 50;
     scale.width = 600;

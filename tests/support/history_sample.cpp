@@ -1,62 +1,80 @@
-// The probe history window over a sample session, for the screenshot of tools/screenshot.sh: fifty
-// minutes of probes on a slow link, with a run of failures, a few lookups that failed and a gap of
-// eight minutes in which the computer was asleep. Writes the window's screen rectangle as
-// WIDTHxHEIGHT+LEFT+TOP to the file named, once it has painted, and runs until it is ended.
+// The probe history window over a sample week, for the screenshot of tools/screenshot.sh: seven
+// days of the probe log on a slow link, probing by day and asleep each night, with a few outages,
+// an evening the program did not run, and the window showing the last 7 days. Writes the log into
+// the prefix's log folder, and the window's screen rectangle as WIDTHxHEIGHT+LEFT+TOP to the file
+// named, once it has painted; runs until it is ended.
 // Usage: history_sample.exe AREA_FILE
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "history/history_window.h"
 #include "probe/probe_history.h"
+#include "settings/settings_file.h"
+#include "tests/support/probe_log_writer.h"
 
 namespace {
 
 ProbeHistory Sample;
 ProbeSettings Settings;
 
+constexpr uint64_t kSecond = kFileTimeSecond;
+constexpr uint64_t kHour = 3600 * kSecond;
+
 void MakeSample()
 {
-    constexpr uint64_t kSecond = kFileTimeSecond;
-    const uint64_t end = FileTimeTicksNow();
-    uint64_t when = end - 50 * 60 * kSecond;
-    Sample.Clear(when - 5 * kSecond);
-    const int jitter[] = {0, 1, 13, 3, 1, 5, 0, 15, 1, 10, 4};
-    uint32_t noise = 12345;
+    const uint64_t end = FileTimeTicksNow() / kSecond * kSecond;
+    const uint64_t start = end - 7 * 24 * kHour;
+    std::vector<ProbeLogRow> rows;
     const char *const hosts[] = {"example.com", "example.net", "example.org"};
-    for (int probe = 0; when < end - 10 * kSecond; ++probe) {
-        ProbeRecord record;
-        record.when = when;
-        CopyField(record.host, hosts[probe % 3]);
-        record.service = probe % 5 == 0 ? 3 : 0;  // WWW every fifth, else Knock
-        noise = noise * 1103515245u + 12345u;
-        int minute = static_cast<int>((when - (end - 50 * 60 * kSecond)) / (60 * kSecond));
-        // A slow link: 140 to 230 ms, busier after the gap.
-        record.roundTrip = 1400 + static_cast<int32_t>((noise >> 16) % 900) + (minute > 30 ? 400 : 0);
-        if (minute >= 12 && minute < 14) {
-            record.outcome = probe % 2 == 0 ? ProbeOutcome::TimedOut : ProbeOutcome::Refused;
-            record.code = record.outcome == ProbeOutcome::TimedOut ? 10060 : 10061;
-            record.roundTrip = -1;
-        } else if (probe == 60 || probe == 95) {
-            record.outcome = ProbeOutcome::LookupFailed;
-            record.code = 11001;
-            record.roundTrip = -1;
-        } else if (minute == 48 && probe % 2 == 1) {
-            record.outcome = ProbeOutcome::Refused;
-            record.code = 10061;
-            record.roundTrip = 3;  // the refusal's own round trip
-        } else if (probe == 75) {
-            record.outcome = ProbeOutcome::ClosedUnanswered;
-            record.roundTrip = -1;
+    uint32_t noise = 12345;
+    rows.push_back(SampleMoment(start, ProbeLogKind::Started));
+    rows.push_back(SampleMoment(start + 2 * kSecond, ProbeLogKind::Go));
+    int probe = 0;
+    for (uint64_t when = start + 5 * kSecond; when < end - 30 * kSecond; when += 60 * kSecond, ++probe) {
+        const int hour = static_cast<int>((when - start) / kHour);
+        const int day = hour / 24, ofDay = hour % 24;
+        // Asleep each night from the eighth hour to the fifteenth of each day of the sample.
+        if (ofDay == 8 && (when - start) % kHour < 60 * kSecond) {
+            rows.push_back(SampleMoment(when, ProbeLogKind::Sleep));
+            rows.push_back(SampleMoment(when + 7 * kHour, ProbeLogKind::Wake));
+            when += 7 * kHour;
+            continue;
         }
-        Sample.Add(record);
-        int offset = jitter[probe % 11];
-        when += static_cast<uint64_t>(20 + (probe % 2 == 0 ? offset : -offset)) * kSecond;
-        if (minute == 24 && record.roundTrip >= 0 && Sample.Added() > 70 && Sample.Added() < 80)
-            when += 8 * 60 * kSecond;  // asleep
+        // The fourth day's evening: stopped, the program ended, started again four hours later.
+        if (day == 3 && ofDay == 20 && (when - start) % kHour < 60 * kSecond) {
+            rows.push_back(SampleMoment(when, ProbeLogKind::Stop));
+            rows.push_back(SampleMoment(when + 4 * kHour, ProbeLogKind::Started));
+            rows.push_back(SampleMoment(when + 4 * kHour + 2 * kSecond, ProbeLogKind::Go));
+            when += 4 * kHour;
+            continue;
+        }
+        noise = noise * 1103515245u + 12345u;
+        const int minute = static_cast<int>((when - start) % kHour / (60 * kSecond));
+        // Slower in the busy hours, as a shared line is.
+        int32_t trip = 1400 + static_cast<int32_t>((noise >> 16) % 900) + (ofDay >= 2 && ofDay < 6 ? 1200 : 0);
+        ProbeOutcome outcome = ProbeOutcome::Connected;
+        int32_t code = 0;
+        // Outages: day 2 at hour 3 for 9 minutes, day 5 at hour 18 for 25 minutes, day 6 at hour 1 for 4.
+        if ((day == 1 && ofDay == 3 && minute >= 10 && minute < 19) ||
+            (day == 4 && ofDay == 18 && minute >= 30 && minute < 55) || (day == 5 && ofDay == 1 && minute < 4)) {
+            outcome = day == 4 && minute % 3 == 0 ? ProbeOutcome::LookupFailed : ProbeOutcome::TimedOut;
+            code = outcome == ProbeOutcome::LookupFailed ? 11001 : 10060;
+            trip = -1;
+        } else if ((noise >> 8) % 150 == 0) {
+            outcome = ProbeOutcome::Refused;  // a lone failure now and then
+            code = 10061;
+            trip = 3;
+        }
+        rows.push_back(SampleProbe(when, outcome, trip, hosts[probe % 3], code));
     }
+    ClearProbeLogFolder();
+    AppendProbeLogRows(rows);
+    WriteSettingNumber(Keys::HistorySpan, 2);  // the last 7 days
+    Sample.Clear(0);
 }
 
 }  // namespace
@@ -67,12 +85,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: history_sample.exe AREA_FILE\n");
         return 2;
     }
-    Settings.Interval = 20;
+    Settings.Interval = 60;
     MakeSample();
     HWND window = ShowProbeHistory(nullptr, Sample, Settings);
     if (window == nullptr)
         return 1;
-    SetWindowPos(window, HWND_TOP, 40, 40, 760, 600, SWP_SHOWWINDOW);
+    SetWindowPos(window, HWND_TOP, 40, 20, 820, 660, SWP_SHOWWINDOW);
     DWORD start = GetTickCount();
     bool written = false;
     MSG message;

@@ -1,0 +1,267 @@
+// The span's rows and what the history window works out over them, without a window: the plot's
+// pixel columns (band, median, loss, gaps with their reasons), the figures under the plot, and the
+// outages. Native as well as under Wine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/text_rules.h"
+#include "history/probe_span.h"
+
+namespace {
+
+constexpr uint64_t kS = 10000000;             // a second in FILETIME steps
+constexpr uint64_t kBase = 13400000000 * kS;  // a day in 2025
+
+ProbeLogRow Probe(uint64_t second, ProbeOutcome outcome, int32_t roundTrip, const char *host = "example.com",
+                  int32_t code = 0)
+{
+    ProbeLogRow row;
+    row.record.when = kBase + second * kS;
+    row.record.outcome = outcome;
+    row.record.roundTrip = roundTrip;
+    row.record.code = code != 0 ? code : (outcome == ProbeOutcome::Connected ? 0 : 10060);
+    CopyField(row.record.host, host);
+    return row;
+}
+
+ProbeLogRow Moment(uint64_t second, ProbeLogKind kind)
+{
+    ProbeLogRow row;
+    row.kind = kind;
+    row.record.when = kBase + second * kS;
+    return row;
+}
+
+ProbeLogRow Up(uint64_t second, int32_t roundTrip) { return Probe(second, ProbeOutcome::Connected, roundTrip); }
+ProbeLogRow Down(uint64_t second) { return Probe(second, ProbeOutcome::TimedOut, -1); }
+
+SpanRows RowsOf(const std::vector<ProbeLogRow> &list)
+{
+    SpanRows rows;
+    for (const ProbeLogRow &row : list)
+        rows.Add(row);
+    rows.Sort();
+    return rows;
+}
+
+TEST(SpanRows, KeepsRowsSmallInTimeOrderWithEachHostOnce)
+{
+    EXPECT_LE(sizeof(SpanRow), 24u) << "31 days of rows stay a few megabytes";
+    SpanRows rows = RowsOf({Up(40, 10), Probe(20, ProbeOutcome::Refused, 3, "b.example", 10061), Moment(0, ProbeLogKind::Started),
+                            Up(60, 30), Probe(80, ProbeOutcome::Connected, 40, "b.example")});
+    ASSERT_EQ(rows.Count(), 5u);
+    const uint64_t order[] = {0, 20, 40, 60, 80};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(rows.At(i).when, kBase + order[i] * kS) << "row " << i;
+    EXPECT_EQ(rows.At(1).host, rows.At(4).host) << "one entry for b.example";
+    EXPECT_NE(rows.At(1).host, rows.At(2).host);
+    ProbeLogRow back = rows.Row(1);
+    EXPECT_STREQ(back.record.host, "b.example");
+    EXPECT_EQ(back.record.code, 10061);
+    EXPECT_EQ(back.record.outcome, ProbeOutcome::Refused);
+    EXPECT_EQ(rows.Row(0).kind, ProbeLogKind::Started);
+    EXPECT_TRUE(rows.HasProbeAt(kBase + 40 * kS));
+    EXPECT_FALSE(rows.HasProbeAt(kBase + 0 * kS)) << "a moment is no probe";
+    EXPECT_FALSE(rows.HasProbeAt(kBase + 41 * kS));
+    EXPECT_TRUE(rows.HasProbeAt(kBase + 40 * kS + 9999)) << "the same millisecond, as the files keep it";
+    EXPECT_FALSE(rows.HasProbeAt(kBase + 40 * kS + 10000)) << "the next millisecond";
+    rows.DropBefore(kBase + 40 * kS);
+    ASSERT_EQ(rows.Count(), 3u);
+    EXPECT_EQ(rows.At(0).when, kBase + 40 * kS);
+}
+
+TEST(SpanFigures, MedianAndPercentileOfAKnownSeries)
+{
+    struct Row {
+        const char *label;
+        std::vector<int32_t> trips;  // tenths; -1 a failed probe
+        uint32_t probes, failures;
+        int32_t loss, least, median, p95, greatest;
+    } table[] = {
+        {"no probes", {}, 0, 0, -1, -1, -1, -1, -1},
+        {"failures only", {-1, -1}, 2, 2, 1000, -1, -1, -1, -1},
+        {"one", {50}, 1, 0, 0, 50, 50, 50, 50},
+        {"odd count: the middle", {30, 10, 20}, 3, 0, 0, 10, 20, 30, 30},
+        {"even count: the mean of the middle two", {40, 10, 20, 30}, 4, 0, 0, 10, 25, 40, 40},
+        {"1 to 20 and a failure: 95th is the 19th of 20", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                                           18, 19, 20, -1},
+         21, 1, 48, 1, 11, 19, 20},
+        {"1 to 100: 95th is 95", {}, 100, 0, 0, 1, 51, 95, 100},
+    };
+    for (int i = 1; i <= 100; ++i)
+        table[6].trips.push_back(i);
+    for (const Row &row : table) {
+        SpanRows rows;
+        uint64_t second = 0;
+        for (int32_t trip : row.trips) {
+            rows.Add(trip < 0 ? Down(second) : Up(second, trip));
+            second += 20;
+        }
+        rows.Add(Moment(second, ProbeLogKind::Stop));  // moments are no probes
+        SpanFigures figures = SpanFiguresOf(rows, kBase, kBase + 100000 * kS);
+        EXPECT_EQ(figures.probes, row.probes) << row.label;
+        EXPECT_EQ(figures.failures, row.failures) << row.label;
+        EXPECT_EQ(figures.lossTenths, row.loss) << row.label;
+        EXPECT_EQ(figures.least, row.least) << row.label;
+        EXPECT_EQ(figures.median, row.median) << row.label;
+        EXPECT_EQ(figures.percentile95, row.p95) << row.label;
+        EXPECT_EQ(figures.greatest, row.greatest) << row.label;
+    }
+    SpanRows rows = RowsOf({Up(0, 100), Up(20, 300), Down(40), Up(3600, 5000)});
+    SpanFigures figures = SpanFiguresOf(rows, kBase, kBase + 3600 * kS);
+    EXPECT_EQ(figures.probes, 3u) << "only the span's rows count";
+    EXPECT_EQ(figures.greatest, 300);
+    char text[300];
+    FormatSpanFigures(text, sizeof text, figures);
+    EXPECT_STREQ(text, "Probes 3    Failures 1    Loss 33.3 %\r\n"
+                       "Round trip (ms): least 10.0    median 20.0    95th percentile 30.0    greatest 30.0");
+    FormatSpanFigures(text, sizeof text, SpanFigures{});
+    EXPECT_STREQ(text, "Probes 0    Failures 0    Loss -\r\n"
+                       "Round trip (ms): least -    median -    95th percentile -    greatest -");
+}
+
+TEST(SpanOutages, BegunAndEndedBrokenBySleepAndStillOpen)
+{
+    struct Row {
+        const char *label;
+        std::vector<ProbeLogRow> rows;
+        uint32_t after;
+        std::vector<SpanOutage> outages;
+    } table[] = {
+        {"two failures are no outage at 3", {Up(0, 10), Down(20), Down(40), Up(60, 10)}, 3, {}},
+        {"three failures, then the link back",
+         {Up(0, 10), Probe(20, ProbeOutcome::Refused, 3, "h", 10061), Down(40), Down(60), Down(80), Up(100, 10)},
+         3,
+         {{kBase + 20 * kS, kBase + 100 * kS, false, 4, 10061}}},
+        {"at 1 every failure is one", {Down(0), Up(20, 10), Down(40), Up(60, 10)}, 1,
+         {{kBase, kBase + 20 * kS, false, 1, 10060}, {kBase + 40 * kS, kBase + 60 * kS, false, 1, 10060}}},
+        {"a sleep breaks the row: no outage across it",
+         {Down(0), Down(20), Moment(30, ProbeLogKind::Sleep), Moment(600, ProbeLogKind::Wake), Down(620), Down(640),
+          Up(660, 10)},
+         3, {}},
+        {"a sleep ends an open outage, not as the link back",
+         {Down(0), Down(20), Down(40), Moment(50, ProbeLogKind::Sleep), Up(700, 10)}, 3,
+         {{kBase, kBase + 50 * kS, true, 3, 10060}}},
+        {"still down at the span's end", {Up(0, 10), Down(20), Down(40), Down(60), Down(80)}, 3,
+         {{kBase + 20 * kS, 0, false, 4, 10060}}},
+        {"a stopped probe changes nothing",
+         {Down(0), Probe(20, ProbeOutcome::Stopped, -1), Down(40), Down(60), Up(80, 10)}, 3,
+         {{kBase, kBase + 80 * kS, false, 3, 10060}}},
+    };
+    for (const Row &row : table) {
+        SpanRows rows = RowsOf(row.rows);
+        std::vector<SpanOutage> outages = OutagesOf(rows, kBase, kBase + 100000 * kS, row.after);
+        ASSERT_EQ(outages.size(), row.outages.size()) << row.label;
+        for (size_t i = 0; i < outages.size(); ++i) {
+            EXPECT_EQ(outages[i].start, row.outages[i].start) << row.label << " #" << i;
+            EXPECT_EQ(outages[i].end, row.outages[i].end) << row.label << " #" << i;
+            EXPECT_EQ(outages[i].broken, row.outages[i].broken) << row.label << " #" << i;
+            EXPECT_EQ(outages[i].failed, row.outages[i].failed) << row.label << " #" << i;
+            EXPECT_EQ(outages[i].firstCode, row.outages[i].firstCode) << row.label << " #" << i;
+        }
+    }
+}
+
+TEST(PlotColumns, BandMedianLossAndGapsWithTheirReasons)
+{
+    // 100 columns of 60 s over 6000 s.
+    const int64_t start = static_cast<int64_t>(kBase), end = static_cast<int64_t>(kBase + 6000 * kS);
+    std::vector<ProbeLogRow> list = {Moment(0, ProbeLogKind::Started), Moment(1, ProbeLogKind::Go)};
+    // Column 0 to 9: probes every 20 s; column 2 holds 10, 20, 30 (tenths) and a failure.
+    for (uint64_t second = 5; second < 600; second += 20)
+        list.push_back(second >= 120 && second < 180 ? Up(second, static_cast<int32_t>((second - 105) / 2))
+                                                     : Up(second, 100));
+    list.push_back(Down(170));
+    // Asleep from 600 s to 1800 s (columns 10 to 29), probes again to 2400 s.
+    list.push_back(Moment(600, ProbeLogKind::Sleep));
+    list.push_back(Moment(1800, ProbeLogKind::Wake));
+    for (uint64_t second = 1805; second < 2400; second += 20)
+        list.push_back(Up(second, 100));
+    // A probe lost for five minutes (columns 40 to 44), probes to 3000 s, then Stop.
+    for (uint64_t second = 2700; second < 3000; second += 20)
+        list.push_back(Up(second, 100));
+    list.push_back(Moment(3000, ProbeLogKind::Stop));
+    // Not running from 3000 s to 4200 s, started again and probing to the end.
+    list.push_back(Moment(4200, ProbeLogKind::Started));
+    list.push_back(Moment(4201, ProbeLogKind::Go));
+    for (uint64_t second = 4205; second < 6000; second += 20)
+        list.push_back(Up(second, 100));
+    SpanRows rows = RowsOf(list);
+    std::vector<PlotColumn> columns = PlotColumnsOf(rows, start, end, 100, 70 * static_cast<int64_t>(kS));
+    ASSERT_EQ(columns.size(), 100u);
+
+    EXPECT_EQ(columns[2].probes, 4u);
+    EXPECT_EQ(columns[2].failures, 1u);
+    EXPECT_EQ(columns[2].least, 10);
+    EXPECT_EQ(columns[2].greatest, 30);
+    EXPECT_EQ(columns[2].median, 20);
+    EXPECT_EQ(columns[0].gap, GapReason::None);
+    struct Row {
+        const char *label;
+        int from, to;
+        GapReason reason;
+    } gaps[] = {
+        {"asleep", 11, 29, GapReason::Asleep},
+        {"no probe", 40, 44, GapReason::NoProbe},
+        {"stopped, then not running", 51, 69, GapReason::NotRunning},
+    };
+    for (const Row &row : gaps)
+        for (int x = row.from; x <= row.to; ++x) {
+            EXPECT_EQ(columns[x].gap, row.reason) << row.label << " at column " << x;
+            EXPECT_EQ(columns[x].probes, 0u) << row.label << " at column " << x;
+        }
+    for (int x : {0, 5, 31, 38, 46, 71, 99})
+        EXPECT_EQ(columns[x].gap, GapReason::None) << "column " << x;
+    EXPECT_EQ(GreatestOfColumns(columns), 100);
+    EXPECT_STREQ(GapReasonText(GapReason::Asleep), "asleep");
+    EXPECT_STREQ(GapReasonText(GapReason::NotRunning), "the program was not running");
+
+    // A sleep is no outage, though the probes around it failed.
+    EXPECT_TRUE(OutagesOf(RowsOf({Down(0), Down(20), Moment(30, ProbeLogKind::Sleep), Moment(900, ProbeLogKind::Wake),
+                                  Down(910), Up(930, 10)}),
+                          kBase, kBase + 1000 * kS, 3)
+                    .empty());
+
+    struct EdgeRow {
+        const char *label;
+        std::vector<ProbeLogRow> rows;
+        GapReason first, last;
+    } edges[] = {
+        {"nothing at all", {}, GapReason::NoRecord, GapReason::NoRecord},
+        {"rows in the middle only", {Up(3000, 10)}, GapReason::NoRecord, GapReason::NoProbe},
+        {"stopped at the end", {Up(0, 10), Moment(100, ProbeLogKind::Stop)}, GapReason::None, GapReason::Stopped},
+        {"started, never Go", {Moment(0, ProbeLogKind::Started)}, GapReason::None, GapReason::Stopped},
+        {"asleep at the end", {Up(0, 10), Moment(100, ProbeLogKind::Sleep)}, GapReason::None, GapReason::Asleep},
+    };
+    for (const EdgeRow &row : edges) {
+        std::vector<PlotColumn> edge = PlotColumnsOf(RowsOf(row.rows), start, end, 100, 70 * static_cast<int64_t>(kS));
+        EXPECT_EQ(edge[0].gap, row.first) << row.label;
+        EXPECT_EQ(edge[99].gap, row.last) << row.label;
+    }
+    EXPECT_TRUE(PlotColumnsOf(rows, start, end, 0, 1).empty()) << "no width";
+    EXPECT_TRUE(PlotColumnsOf(rows, end, start, 100, 1).empty()) << "a span the wrong way round";
+}
+
+TEST(SpanTexts, LengthsAndSpans)
+{
+    struct Row {
+        int64_t seconds;
+        const char *text;
+    } table[] = {{-5, "0 s"}, {0, "0 s"}, {45, "45 s"}, {252, "4 min 12 s"}, {7500, "2 h 05 min"},
+                 {86400 * 3 + 3600 * 4 + 59, "3 d 4 h"}};
+    for (const Row &row : table) {
+        char text[32];
+        FormatSpanLength(text, sizeof text, row.seconds * static_cast<int64_t>(kS));
+        EXPECT_STREQ(text, row.text) << row.seconds;
+    }
+    EXPECT_EQ(HistorySpanOf(2), HistorySpan::Week);
+    EXPECT_EQ(HistorySpanOf(4), HistorySpan::Hour) << "a kept value beyond the choice";
+    EXPECT_EQ(HistorySpanOf(-1), HistorySpan::Hour);
+    EXPECT_STREQ(HistorySpanText(HistorySpan::Month), "the last 31 days");
+    EXPECT_EQ(HistorySpanLength(HistorySpan::Day), 86400 * static_cast<int64_t>(kS));
+}
+
+}  // namespace
