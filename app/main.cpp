@@ -30,6 +30,15 @@ void operator delete(void *block, size_t) noexcept { free(block); }
 void operator delete[](void *block) noexcept { free(block); }
 void operator delete[](void *block, size_t) noexcept { free(block); }
 
+// The library's containers (the history window's rows) report a size beyond their reach through
+// these. Here they end the program as a failed allocation does; the library's own throw, and would
+// bring the whole exception machinery in with them (three times the program's size).
+namespace std {
+[[noreturn]] void __throw_length_error(const char *) { abort(); }
+[[noreturn]] void __throw_bad_alloc() { abort(); }
+[[noreturn]] void __throw_bad_array_new_length() { abort(); }
+}  // namespace std
+
 #ifdef TETHER_STARTUP_MARKS
 void StartUpMark(const char *step);  // the bench's start-up timing build alone (bench/startup_marks.cpp)
 #else

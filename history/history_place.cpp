@@ -1,5 +1,6 @@
 #include "history/history_place.h"
 
+#include "common/dpi.h"
 #include "common/window_place.h"
 #include "settings/settings_file.h"
 
@@ -55,7 +56,10 @@ bool KeptHistoryPlace(RECT &place)
 
 void PlaceHistoryBeside(HWND window, HWND owner)
 {
-    PlaceBesideWindow(window, owner, LineUp::Edge, SIZE{kHistoryMinWidth, kHistoryMinHeight});
+    // It may be made smaller to stand beside the owner, never below the least size it can be dragged to.
+    const int dpi = DpiOf(window);
+    PlaceBesideWindow(window, owner, LineUp::Edge,
+                      SIZE{ScaledForDpi(kHistoryMinWidth, dpi), ScaledForDpi(kHistoryMinHeight, dpi)});
 }
 
 void KeepHistoryPlace(HWND window)
