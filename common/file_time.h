@@ -28,10 +28,11 @@ inline uint64_t FileTimeTicksNow()
     return FileTimeTicks(now);
 }
 
-// The time in the computer's time zone; false when it cannot be told (beyond the year 30827).
+// The time in the computer's time zone, with the zone's rule for that date (summer time or not as
+// it was then, not as it is now); false when it cannot be told (beyond the year 30827).
 inline bool LocalTimeFromTicks(uint64_t ticks, SYSTEMTIME &local)
 {
     const FILETIME utc = FileTimeFromTicks(ticks);
-    FILETIME shifted;
-    return FileTimeToLocalFileTime(&utc, &shifted) && FileTimeToSystemTime(&shifted, &local);
+    SYSTEMTIME universal;
+    return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
 }

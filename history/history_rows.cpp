@@ -2,24 +2,14 @@
 
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "probe/probe_log_files.h"
 #include "probe/row_writer.h"
 #include "probe/winsock_texts.h"
-
-void FormatLocalWhen(char *out, size_t size, uint64_t when)
-{
-    SYSTEMTIME local;
-    if (!LocalTimeFromTicks(when, local)) {
-        CopyText(out, size, "");
-        return;
-    }
-    FormatText(out, size, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
-               local.wMinute, local.wSecond);
-}
 
 size_t FormatHistoryRow(char *out, size_t size, const ProbeRecord &record, char separator, RowUse use)
 {
     char when[32];
-    FormatLocalWhen(when, sizeof when, record.when);
+    FormatLocalMoment(when, sizeof when, record.when);
     return FormatProbeRow(out, size, record, when, separator, use);
 }
 
@@ -29,7 +19,7 @@ size_t FormatSpanRow(char *out, size_t size, const SpanRows &rows, size_t index,
     if (row.kind == ProbeLogKind::Probe)
         return FormatHistoryRow(out, size, row.record, separator, use);
     char when[32];
-    FormatLocalWhen(when, sizeof when, row.record.when);
+    FormatLocalMoment(when, sizeof when, row.record.when);
     RowWriter writer(out, size, separator, use);
     const char *const fields[] = {when, "", "", ProbeLogOutcomeText(row), "", ""};
     for (const char *field : fields)
@@ -49,9 +39,9 @@ size_t FormatOutageHeader(char *out, size_t size, char separator)
 size_t FormatOutageRow(char *out, size_t size, const SpanOutage &outage, char separator, RowUse use)
 {
     char start[32], end[32], length[32], failed[16], error[128];
-    FormatLocalWhen(start, sizeof start, outage.start);
+    FormatLocalMoment(start, sizeof start, outage.start);
     if (outage.end != 0) {
-        FormatLocalWhen(end, sizeof end, outage.end);
+        FormatLocalMoment(end, sizeof end, outage.end);
         FormatSpanLength(length, sizeof length, static_cast<int64_t>(outage.end - outage.start));
     } else {
         CopyField(end, "still down");

@@ -12,8 +12,6 @@
 // The longest row: the list's and the export's rows are cut there.
 constexpr size_t kHistoryRowMost = 200;
 
-// "YYYY-MM-DD hh:mm:ss" in local time; empty when the time cannot be told.
-void FormatLocalWhen(char *out, size_t size, uint64_t when);
 
 // The record as a row of the list (RowUse::Shown) or of the exported cells, at its local time.
 size_t FormatHistoryRow(char *out, size_t size, const ProbeRecord &record, char separator, RowUse use);

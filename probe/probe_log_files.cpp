@@ -19,13 +19,6 @@ bool IsFolder(const wchar_t *path)
 
 bool MakeFolder(const wchar_t *path) { return CreateDirectoryW(path, nullptr) || IsFolder(path); }
 
-bool LocalTimeOf(uint64_t when, SYSTEMTIME &local)
-{
-    const FILETIME utc = FileTimeFromTicks(when);
-    SYSTEMTIME universal;
-    return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
-}
-
 }  // namespace
 
 bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
@@ -63,7 +56,7 @@ bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int yea
 bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
 {
     SYSTEMTIME local;
-    if (!LocalTimeOf(when, local))
+    if (!LocalTimeFromTicks(when, local))
         return false;
     *year = local.wYear;
     *month = local.wMonth;
@@ -74,7 +67,7 @@ bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
 void FormatLocalMoment(char *out, size_t size, uint64_t when)
 {
     SYSTEMTIME local;
-    if (!LocalTimeOf(when, local)) {
+    if (!LocalTimeFromTicks(when, local)) {
         CopyText(out, size, "");
         return;
     }
@@ -85,7 +78,7 @@ void FormatLocalMoment(char *out, size_t size, uint64_t when)
 void FormatLocalClock(char *out, size_t size, uint64_t when)
 {
     SYSTEMTIME local;
-    if (!LocalTimeOf(when, local)) {
+    if (!LocalTimeFromTicks(when, local)) {
         CopyText(out, size, "");
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "history/history_rows.h"
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
 #include "report/probe_log_writer.h"
@@ -185,6 +186,32 @@ TEST_F(ProbeLogFilesTest, TheSuiteRunsInTheZoneOfAuckland)
     int year, month, day;
     ASSERT_TRUE(LocalDateOf(Utc(2027, 1, 14, 11, 0, 0), &year, &month, &day));
     EXPECT_EQ(year * 10000 + month * 100 + day, 20270115) << "TZ=Pacific/Auckland did not reach Wine";
+}
+
+// The history's list and the log's local column tell a moment by the zone's rule for its own date:
+// a winter row seen in summer keeps its winter hour, so the two never differ by the summer hour.
+TEST_F(ProbeLogFilesTest, LocalTimesKeepTheRuleOfTheirOwnDate)
+{
+    ProbeRecord record;
+    CopyField(record.host, "example.com");
+    struct Row {
+        const char *label;
+        uint64_t when;
+        const char *local;
+    } rows[] = {
+        {"winter, UTC+12", Utc(2026, 7, 1, 0, 30, 0), "2026-07-01 12:30:00"},
+        {"summer, UTC+13", Utc(2026, 12, 1, 0, 30, 0), "2026-12-01 13:30:00"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        char local[32];
+        FormatLocalMoment(local, sizeof local, row.when);
+        EXPECT_STREQ(local, row.local);
+        record.when = row.when;
+        char shown[kHistoryRowMost];
+        FormatHistoryRow(shown, sizeof shown, record, '\t', RowUse::Shown);
+        EXPECT_EQ(std::string(shown).rfind(row.local, 0), 0u) << shown;
+    }
 }
 
 // A day's file is the local date's: local midnight parts two files, UTC midnight does not; in
