@@ -9,6 +9,7 @@
 
 #include "common/text_rules.h"
 #include "history/probe_span.h"
+#include "tests/support/probe_log_rows.h"
 
 namespace {
 
@@ -18,22 +19,10 @@ constexpr uint64_t kBase = 13400000000 * kS;  // a day in 2025
 ProbeLogRow Probe(uint64_t second, ProbeOutcome outcome, int32_t roundTrip, const char *host = "example.com",
                   int32_t code = 0)
 {
-    ProbeLogRow row;
-    row.record.when = kBase + second * kS;
-    row.record.outcome = outcome;
-    row.record.roundTrip = roundTrip;
-    row.record.code = code != 0 ? code : (outcome == ProbeOutcome::Connected ? 0 : 10060);
-    CopyField(row.record.host, host);
-    return row;
+    return SampleProbe(kBase + second * kS, outcome, roundTrip, host, code);
 }
 
-ProbeLogRow Moment(uint64_t second, ProbeLogKind kind)
-{
-    ProbeLogRow row;
-    row.kind = kind;
-    row.record.when = kBase + second * kS;
-    return row;
-}
+ProbeLogRow Moment(uint64_t second, ProbeLogKind kind) { return SampleMoment(kBase + second * kS, kind); }
 
 ProbeLogRow Up(uint64_t second, int32_t roundTrip) { return Probe(second, ProbeOutcome::Connected, roundTrip); }
 ProbeLogRow Down(uint64_t second) { return Probe(second, ProbeOutcome::TimedOut, -1); }

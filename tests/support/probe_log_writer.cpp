@@ -93,22 +93,3 @@ void ClearProbeLogFolder()
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
-
-ProbeLogRow SampleProbe(uint64_t when, ProbeOutcome outcome, int32_t roundTrip, const char *host, int32_t code)
-{
-    ProbeLogRow row;
-    row.record.when = when;
-    row.record.outcome = outcome;
-    row.record.roundTrip = roundTrip;
-    row.record.code = code != 0 ? code : (outcome == ProbeOutcome::Connected ? 0 : 10060);
-    CopyField(row.record.host, host);
-    return row;
-}
-
-ProbeLogRow SampleMoment(uint64_t when, ProbeLogKind kind)
-{
-    ProbeLogRow row;
-    row.kind = kind;
-    row.record.when = when;
-    return row;
-}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "probe/probe_log.h"
+#include "tests/support/probe_log_rows.h"
 
 // Appends rows to their days' files (a header first in a new file). cut: the last row is written
 // only up to that many bytes, without its line end, as when the writer died in it (0: whole).
@@ -15,6 +16,3 @@ bool AppendProbeLogBytes(uint64_t when, const std::string &bytes);
 // Deletes every file of the log folder.
 void ClearProbeLogFolder();
 
-// A probe row and a moment's row, for tables.
-ProbeLogRow SampleProbe(uint64_t when, ProbeOutcome outcome, int32_t roundTrip, const char *host, int32_t code = 0);
-ProbeLogRow SampleMoment(uint64_t when, ProbeLogKind kind);
