@@ -110,6 +110,7 @@ void TakeGoSettings(MainWindowState &main)
     settings.StopValue = ReadCount(window, IDC_TETHER_STOPVALUE);
     if (settings.StopValue < 1)
         settings.StopValue = 0;
+    settings.OutageAfter = ReadSettingCount(Keys::OutageAfter);  // edited in the file while running
 
     char rate[8];
     ReadField(window, IDC_TETHER_RATE, rate, Keys::HourlyRate.most);

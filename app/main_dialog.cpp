@@ -78,6 +78,7 @@ void OnGo(MainWindowState &main)
         return;
     HWND window = main.MainWindow;
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
+    TakeGoSettings(main);  // first: the run begins with them (its outages' OutageAfter)
     main.core.BeginRun();  // probing from here
     main.core.ReportStatus(kNewSessionBanner, main.settings.LogErrors != 0);
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), TRUE);
@@ -85,7 +86,6 @@ void OnGo(MainWindowState &main)
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     DisableServiceRadiosAtGo(window);
 
-    TakeGoSettings(main);
     main.ProbeTimer = SetTimer(window, kTickTimer, kTickMs, nullptr);
     PostMessageA(window, WM_TIMER, 0, 0);
     HoldAwake(main);
@@ -121,9 +121,11 @@ void OnStop(MainWindowState &main, bool pressed)
     MoveFocusOff(window, IDC_TETHER_STOP, pressed ? IDC_TETHER_GO : IDC_TETHER_HOST);  // before Stop is disabled
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);
     EnableServiceRadiosAtStop(window);
+    main.HiddenUntilStop = !IsWindowVisible(window) || IsIconic(window);
     ShowWindow(window, SW_RESTORE);
     RefreshTrayTip(window);
-    main.core.RunErrorAction();
+    main.core.FinishStop();
+    main.HiddenUntilStop = false;
 }
 
 void OnExit(MainWindowState &main)

@@ -50,6 +50,9 @@ struct MainWindowState {
     bool MainWindowShown = false;
     // Go hid the window into the tray before its first showing: that showing is held back.
     bool KeepHiddenAtFirstShow = false;
+    // The window was hidden in the notification area when the Stop now running restored it: its
+    // error action is told there too, where the user was looking.
+    bool HiddenUntilStop = false;
 
     // "Keep computer awake while probing": the setting, and whether the computer is being kept
     // awake now.

@@ -95,7 +95,7 @@ void OnCountdownTurn()
 void SayInTheTray(const char *why)
 {
     HWND main = Shown.main->MainWindow;
-    bool hidden = main == nullptr || !IsWindowVisible(main) || IsIconic(main);
+    bool hidden = main == nullptr || !IsWindowVisible(main) || IsIconic(main) || Shown.main->HiddenUntilStop;
     if (!hidden || !TrayIconShown(main))
         return;
     char text[256];

@@ -31,8 +31,8 @@ void ComposeTrayTip(MainWindowState &main, TipText &tip)
     facts.failureText = failure;
     facts.secondsToNextProbe = core.SecondsToNextProbe();
     char since[16] = {};
-    if (core.Probing() && core.outage.Down())
-        FormatLocalClock(since, sizeof since, core.outage.Since());
+    if (core.Probing() && core.linkDown.down)
+        FormatLocalClock(since, sizeof since, core.linkDown.since);
     facts.downSince = since;
     FormatTrayTip(tip, sizeof tip, facts);
 }
@@ -45,7 +45,7 @@ int FaceOfState(const MainWindowState &main)
 {
     if (!main.core.Probing())
         return kFaceStopped;
-    return main.core.outage.Down() ? kFaceLinkDown : kFaceProbing;
+    return main.core.linkDown.down ? kFaceLinkDown : kFaceProbing;
 }
 
 // The probing face is the program's icon; the others are loaded once. A face that cannot be loaded

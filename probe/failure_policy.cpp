@@ -235,6 +235,22 @@ void ProbeCore::CountStartFailure()
         PostStop();
 }
 
+void ProbeCore::PostStop()
+{
+    failureStopAsked_ = true;
+    front_->RequestStop();
+}
+
+// The failure count's Stop may meet a Stop of the user's on its way: whichever comes first acts,
+// once; the other finds the program stopped.
+void ProbeCore::FinishStop()
+{
+    const bool asked = failureStopAsked_;
+    failureStopAsked_ = false;
+    if (asked)
+        RunErrorAction();
+}
+
 void ProbeCore::RotateHost()
 {
     if (Settings().RotateHosts != 0)

@@ -48,9 +48,9 @@ size_t FormatLinkDownNotice(char *out, size_t size, const char *sinceClock, uint
                       static_cast<unsigned>(failed), failed == 1 ? "probe" : "probes", cause != nullptr ? cause : "");
 }
 
-size_t FormatLinkBackNotice(char *out, size_t size, uint64_t lengthTicks)
+size_t FormatLinkBackNotice(char *out, size_t size, const char *backClock, uint64_t lengthTicks)
 {
     char length[40];
     FormatOutageLength(length, sizeof length, lengthTicks);
-    return FormatText(out, size, "Link back after %s", length);
+    return FormatText(out, size, "Link back at %s after %s", backClock != nullptr ? backClock : "", length);
 }

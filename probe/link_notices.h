@@ -17,5 +17,6 @@ size_t FormatOutageCause(char *out, size_t size, const ProbeRecord &firstFailure
 // "Link down since 12:03:10: 3 probes failed (<cause>)"; sinceClock is the local "hh:mm:ss" of the
 // first failed probe's start.
 size_t FormatLinkDownNotice(char *out, size_t size, const char *sinceClock, uint32_t failed, const char *cause);
-// "Link back after 4 min 12 s"
-size_t FormatLinkBackNotice(char *out, size_t size, uint64_t lengthTicks);
+// "Link back at 12:07:22 after 4 min 12 s"; backClock is the local "hh:mm:ss" of the answered
+// probe's start.
+size_t FormatLinkBackNotice(char *out, size_t size, const char *backClock, uint64_t lengthTicks);

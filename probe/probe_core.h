@@ -41,6 +41,14 @@ struct ProbeLogState {
     char refusal[500] = {};
 };
 
+// The outage the user was told of, until they are told it ended: it outlives a Stop and a Go (the
+// first answer after the next Go tells it back), not a sleep, which is no outage.
+struct ToldOutage {
+    bool down = false;
+    uint64_t since = 0;        // the first failed probe's start, a FILETIME: the clock time told
+    uint64_t sinceSteady = 0;  // the 64-bit millisecond clock then: the length told, whatever the clock did
+};
+
 // The computer's clock as the Time service judges its replies by: as it stood when the program
 // started, carried forward by the millisecond clock since, so that a reply that moved the clock
 // does not move the mark the next one is judged by. Also how far the service has moved the clock
@@ -71,8 +79,8 @@ class ProbeCore {
     // Runs for every WM_TIMER of the front end, from Go until Stop: the online clock and charge,
     // the presses, the due probes.
     void Tick();
-    // Go: the error log emptied, and the sent, received and start-failure counts and the online
-    // clock started again.
+    // Go: the error log emptied, and the sent, received and failure counts and the online clock
+    // started again: what a failure Stop says is what this run saw.
     void BeginRun();
     // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
     // closes at Exit. Probing goes on until the Stop itself (EndRunForStop).
@@ -81,8 +89,11 @@ class ProbeCore {
     void EndRunForStop();
     // Exit: ends the open probe, whichever service it belongs to.
     void CloseProbeForExit();
-    // The last step of Stop: restarts the computer or runs the configured program when a failure
-    // count has reached the stop count (or gone past it: the number may have been lowered meanwhile).
+    // The last step of Stop: the error action, only when the failure count asked for this Stop. A
+    // Stop the user makes (the button, a switch, a menu) or the count to stop at is only a Stop.
+    void FinishStop();
+    // Restarts the computer or runs the configured program when a failure count has reached the
+    // stop count (or gone past it: the number may have been lowered meanwhile).
     void RunErrorAction();
     // The answers to the front end's restart warning: the restart made now (the hour's guard asked
     // again), or dropped with "Restart cancelled." and the failure counts cleared, so that the next
@@ -156,7 +167,8 @@ class ProbeCore {
     // A probe whose start failed: CountFailure, then one more StartFailureCount, which asks for
     // Stop again when it equals the stop count.
     void CountStartFailure();
-    void PostStop() { front_->RequestStop(); }
+    // Asks for the Stop whose last step is the error action.
+    void PostStop();
     // Moves the front end to the host after the current one, when host rotation is on.
     void RotateHost();
 
@@ -194,6 +206,7 @@ class ProbeCore {
     // Outages as the probes close: the link is told down at the first of Settings().OutageAfter
     // failed probes in a row (taken at Go), and back at the next probe that connects.
     OutageTracker outage;
+    ToldOutage linkDown;
     ServiceClock clock;
     ProbeLogState probeLog;
 
@@ -245,11 +258,12 @@ class ProbeCore {
     void AppendToProbeLog(const ProbeLogRow &row);
     void NoticeLogDay(uint64_t now);
     void TellProbeLogRefusal();
-    // The closed record told to the outages; the user told when the link went down or came back.
+    // The closed record told to the outages; the user told when the link went down, and when it
+    // came back.
     void FollowOutage(const ProbeRecord &record);
     // A Go, a Stop, a sleep or a wake at when (a FILETIME's 100 ns steps) ends a row of failures: an
     // outage open then ends without being told as the link coming back.
-    void BreakOutage(uint64_t when);
+    void BreakOutage(uint64_t when, bool asleep);
     void LogNotice(const char *notice);
 
     // failure policy
@@ -265,8 +279,11 @@ class ProbeCore {
     ProbeFrontEnd *front_;
     ProbeRecords *records_;
     bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered
+    bool failureStopAsked_ = false;  // the failure count asked for Stop: that Stop runs the action
     ProbeRecord record_;
     bool recordOpen_ = false;
     ProbeRecord outageFirst_;  // the first failed probe of the latest row: the outage's cause
+    uint64_t outageFirstSteady_ = 0;  // the 64-bit millisecond clock at its start
+    uint64_t recordSteady_ = 0;       // the same at the open record's start
     int64_t connectStartedAt_ = 0;  // the performance counter's reading at the connect; 0: not yet
 };

@@ -3,6 +3,7 @@
 // ring and one row appended to the probe log, with the moments that explain the gaps between them;
 // and the outages the records make, told to the user.
 #include "common/file_time.h"
+#include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/link_notices.h"
 #include "probe/probe_core.h"
@@ -33,6 +34,7 @@ void ProbeCore::OpenRecord(Service service, const char *host)
         CloseRecord(ProbeOutcome::ClosedUnanswered, 0);
     record_ = ProbeRecord{};
     record_.when = FileTimeTicksNow();
+    recordSteady_ = Platform.GetTickCount64();
     CopyField(record_.host, host != nullptr ? host : "");
     record_.service = static_cast<uint8_t>(service);
     connectStartedAt_ = 0;
@@ -68,31 +70,38 @@ void ProbeCore::CloseRecord(ProbeOutcome outcome, int32_t code)
     FollowOutage(record_);
 }
 
+// The link told down stays told down through a Stop and a Go (the row of failures itself ends
+// there): the first probe that connects after it tells it back, with the clock time it came back
+// and how long it was down on the steady clock, whatever the clock was set to meanwhile. A new row
+// of failures while it is still told down is no news.
 void ProbeCore::FollowOutage(const ProbeRecord &record)
 {
     const OutageTracker::Change change = outage.Add(record);
     bool failed = record.outcome != ProbeOutcome::Connected && record.outcome != ProbeOutcome::Stopped;
-    if (failed && outage.Failed() == 1)
+    if (failed && outage.Failed() == 1) {
         outageFirst_ = record;  // a new row of failures begins here
+        outageFirstSteady_ = recordSteady_;
+    }
     char notice[400];
-    switch (change) {
-    case OutageTracker::Change::Began: {
+    if (change == OutageTracker::Change::Began && !linkDown.down) {
+        linkDown.down = true;
+        linkDown.since = outage.Since();
+        linkDown.sinceSteady = outageFirstSteady_;
         char since[16];
-        FormatLocalClock(since, sizeof since, outage.Since());
+        FormatLocalClock(since, sizeof since, linkDown.since);
         char cause[300];
         FormatOutageCause(cause, sizeof cause, outageFirst_);
         FormatLinkDownNotice(notice, sizeof notice, since, outage.Failed(), cause);
         LogNotice(notice);
         front_->ShowLinkDown(notice);
-        break;
-    }
-    case OutageTracker::Change::Ended:
-        FormatLinkBackNotice(notice, sizeof notice, outage.EndedAt() - outage.Since());
+    } else if (record.outcome == ProbeOutcome::Connected && linkDown.down) {
+        linkDown.down = false;
+        char back[16];
+        FormatLocalClock(back, sizeof back, record.when);
+        const uint64_t lengthMs = recordSteady_ >= linkDown.sinceSteady ? recordSteady_ - linkDown.sinceSteady : 0;
+        FormatLinkBackNotice(notice, sizeof notice, back, lengthMs * (kFileTimeSecond / 1000));
         LogNotice(notice);
         front_->ShowLinkBack(notice);
-        break;
-    case OutageTracker::Change::None:
-        break;
     }
 }
 
@@ -107,9 +116,16 @@ void ProbeCore::LogNotice(const char *notice)
         ReportStatus(refusal, false);
 }
 
-void ProbeCore::BreakOutage(uint64_t when)
+// A sleep ends the outage told too: the link went down with the computer, and the night is no
+// outage. A Stop or a Go leaves it to be told back.
+void ProbeCore::BreakOutage(uint64_t when, bool asleep)
 {
-    if (outage.Break(when))
+    bool cleared = outage.Break(when);
+    if (asleep && linkDown.down) {
+        linkDown.down = false;
+        cleared = true;
+    }
+    if (cleared)
         front_->ClearLinkDown();
 }
 
@@ -132,7 +148,7 @@ void ProbeCore::RecordMoment(ProbeLogKind kind)
 // Every moment that makes a gap between probes also ends a row of failures.
 void ProbeCore::RecordMomentAt(ProbeLogKind kind, uint64_t when)
 {
-    BreakOutage(when);
+    BreakOutage(when, kind == ProbeLogKind::Sleep);
     NoticeLogDay(FileTimeTicksNow());
     ProbeLogRow row;
     row.kind = kind;

@@ -147,8 +147,10 @@ void ProbeCore::TickAwake()
     // A tick comes every second of a run: a long gap since the one before is a sleep, however
     // short, even one that ended before the next probe was due. The gap before a run's first tick
     // is the pause since the last run.
-    if (sleep.tickedThisRun && now - schedule.LastTickReading > kUnannouncedSleepMs)
+    if (sleep.tickedThisRun && now - schedule.LastTickReading > kUnannouncedSleepMs) {
         SleptUnannounced(schedule.LastTickReading);
+        now = schedule.LastTickReading;  // the wake's own reading: an earlier one would make the probe look long due
+    }
     sleep.tickedThisRun = true;
     ShowOnlineClock(now);
     ShowOnlineCharge();
@@ -172,7 +174,9 @@ void ProbeCore::BeginRun()
 {
     records_->ClearLog();
     CopyField(OnlineTime, "00:00:00");
+    counters.FailureCount = 0;
     counters.StartFailureCount = 0;
+    failureStopAsked_ = false;  // a Stop asked for in the last run and not yet made is not this run's
     counters.SentCount = 0;
     counters.ReceivedCount = 0;
     // A new session of the history; a probe still open from before (a Users probe outlives Stop)

@@ -30,6 +30,11 @@ struct ActionLog {
 };
 ActionLog Actions;
 
+void Command(HWND window, int id) { SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+// A real clock moves on between two readings of it, if only by a millisecond.
+DWORD WINAPI CreepingTick() { return ++Seen.tick; }
+
 BOOL RecordRestart()
 {
     ++Actions.restarts;
@@ -427,6 +432,109 @@ TEST_F(FailurePolicyInTheWindow, StopPostedTwiceRunsTheStopStepsOnceAndTheProgra
     EXPECT_EQ(App.core.counters.StartFailureCount, 0);
     EXPECT_EQ(Actions.launches.size(), 1u);
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
+}
+
+// Real refused probes of 127.0.0.1 (nothing listens) in the real window. A failure Stop whose
+// action did nothing leaves the next Stop of the user's only a Stop: no word of failures, no
+// action, no countdown, even once the action could run. Go starts the count again, so what a
+// failure Stop says is what its run saw.
+TEST_F(FailurePolicyInTheWindow, AStopTheUserMakesIsOnlyAStop)
+{
+    Platform.WinExec = RecordLaunch;
+    const std::string now = std::to_string(SecondsSince1970());
+    const std::string twoHoursAgo = std::to_string(SecondsSince1970() - 2 * 3600);
+    struct Row {
+        const char *label;
+        std::string special;
+        const char *firstStopSays;  // what follows the failure Stop's own line
+        std::string beforeUsersStop;  // LastRestart written before the user's Stop: the hour passed
+    } rows[] = {
+        {"no action set", "", "No action is set.", ""},
+        {"the restart refused within the hour", "RebootOnError=1\r\nErrorCodes=10061 \r\nLastRestart=" + now + "\r\n",
+         "Restart not made: the computer was restarted for errors less than an hour ago.", twoHoursAgo},
+        {"the last error not one to act upon", "RebootOnError=1\r\nErrorCodes=10060 \r\n",
+         "The last error is not one the restart is set for", ""},
+        {"a program set, not found", "RunProgramOnError=1\r\nProgramName=no-such-program.exe\r\n",
+         "no-such-program.exe was not run", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Actions = ActionLog{};
+        WriteSettings("[Special]\r\nStopErrorCount=3\r\nLogErrors=1\r\n" + row.special +
+                      "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nService=Knock\r\n");
+        window = OpenMainDialog();
+        Seen.boxes.clear();
+        Command(window, IDC_TETHER_GO);
+        for (int probe = 0; probe < 3; ++probe)
+            ASSERT_TRUE(ProbeOnce(window));
+        DrainMessages();
+        ASSERT_FALSE(App.core.Probing()) << "the third failure stops probing";
+        const std::string first = ControlText(window, IDC_TETHER_RESULTS);
+        EXPECT_EQ(first.rfind("Stopped: 3 failed probes in a row reached Errors before action. ", 0), 0u) << first;
+        EXPECT_NE(first.find(row.firstStopSays), std::string::npos) << first;
+        const size_t boxes = Seen.boxes.size();
+
+        // Go, one more failure, and the user's Stop a few seconds later.
+        Command(window, IDC_TETHER_GO);
+        EXPECT_EQ(App.core.counters.FailureCount, 0) << "Go counts its run from 0";
+        ASSERT_TRUE(ProbeOnce(window));
+        EXPECT_EQ(App.core.counters.FailureCount, 1);
+        if (!row.beforeUsersStop.empty())
+            WritePrivateProfileStringA("Special", "LastRestart", row.beforeUsersStop.c_str(), "TETHER.INI");
+        Seen.tick += 3000;
+        SendMessageA(GetDlgItem(window, IDC_TETHER_STOP), BM_CLICK, 0, 0);
+        DrainMessages();
+        ASSERT_FALSE(App.core.Probing());
+        const std::string results = ControlText(window, IDC_TETHER_RESULTS);
+        EXPECT_EQ(results.find("Stopped:"), std::string::npos) << results;
+        EXPECT_EQ(results.find(row.firstStopSays), std::string::npos) << results;
+        EXPECT_EQ(RestartWarningWindow(), nullptr) << "no countdown";
+        EXPECT_FALSE(App.core.RestartWaiting());
+        EXPECT_EQ(Seen.boxes.size(), boxes) << "no box of the action";
+        EXPECT_EQ(Actions.restarts, 0);
+        EXPECT_TRUE(Actions.launches.empty());
+
+        // The next failure Stop tells this run's failures, not the last run's as well.
+        Command(window, IDC_TETHER_GO);
+        for (int probe = 0; probe < 3 && App.core.Probing(); ++probe)
+            ASSERT_TRUE(ProbeOnce(window));
+        DrainMessages();
+        const std::string again = ControlText(window, IDC_TETHER_RESULTS);
+        EXPECT_EQ(again.rfind("Stopped: 3 failed probes in a row", 0), 0u) << again;
+        CancelRestartWarning();
+        CloseMainDialog();
+    }
+}
+
+// A sleep found from the ticks (no power message came) leaves the link its ten seconds after the
+// wake, as an announced one does: the wake's word stays in Results until then.
+TEST_F(FailurePolicyInTheWindow, AfterASleepNobodyAnnouncedTheNextProbeWaitsForTheLink)
+{
+    WriteSettings("[Special]\r\nStopErrorCount=100\r\n"
+                  "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nService=Knock\r\n");
+    window = OpenMainDialog();
+    Command(window, IDC_TETHER_GO);
+    ASSERT_TRUE(ProbeOnce(window));
+    const int32_t sent = App.core.counters.SentCount;
+    Seen.tick += 40000;  // frozen 40 s: the program's process stopped while the clock ran on
+    const auto steppedTick = Platform.GetTickCount;
+    Platform.GetTickCount = CreepingTick;
+    SendMessageA(window, WM_TIMER, kTickTimer, 0);
+    Platform.GetTickCount = steppedTick;
+    DrainMessages();
+    const std::string awake = "Awake again after sleep: the next probe in 10 seconds.";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS).rfind(awake, 0), 0u) << ControlText(window, IDC_TETHER_RESULTS);
+    EXPECT_EQ(App.core.counters.SentCount, sent) << "no probe at the wake";
+    for (int second = 1; second < 10; ++second) {
+        Seen.tick += 1000;
+        SendMessageA(window, WM_TIMER, kTickTimer, 0);
+        ASSERT_EQ(App.core.counters.SentCount, sent) << second << " s after the wake";
+    }
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS).rfind(awake, 0), 0u);
+    Seen.tick += 1000;
+    SendMessageA(window, WM_TIMER, kTickTimer, 0);
+    EXPECT_EQ(App.core.counters.SentCount, sent + 1) << "ten seconds after the wake";
+    Command(window, IDC_TETHER_STOP);
 }
 
 // Files of the test's own, made for real and taken away at the end.
@@ -1002,6 +1110,35 @@ TEST_F(RestartWarning, TheHoursGuardIsAskedAgainAtTheEnd)
     SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_NOW), BM_CLICK, 0, 0);
     EXPECT_EQ(Actions.restarts, 0);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS).rfind("Restart not made: the computer was restarted", 0), 0u);
+}
+
+// The failure Stop restores a window hidden in the notification area before its action: the
+// warning is told there too, where the user was looking.
+TEST_F(RestartWarning, AFailureStopOfAHiddenWindowTellsTheRestartInTheTray)
+{
+    WriteSettings("[Special]\r\nStopErrorCount=3\r\nRebootOnError=1\r\nErrorCodes=10061 \r\n"
+                  "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
+    window = OpenMainDialog();
+    App.Notify = false;  // the link's own balloons aside
+    Command(window, IDC_TETHER_GO);
+    DrainMessages();
+    ASSERT_FALSE(IsWindowVisible(window)) << "hidden in the notification area at Go";
+    Seen.tray.clear();
+    for (int probe = 0; probe < 3; ++probe)
+        ASSERT_TRUE(ProbeOnce(window));
+    DrainMessages();
+    ASSERT_FALSE(App.core.Probing());
+    EXPECT_TRUE(IsWindowVisible(window)) << "Stop brings the window back";
+    HWND warning = RestartWarningWindow();
+    ASSERT_NE(warning, nullptr);
+    std::vector<std::string> balloons;
+    for (const SeamLog::TrayCall &call : Seen.tray)
+        if ((call.data.uFlags & NIF_INFO) != 0 && call.data.szInfoTitle[0] != 0)
+            balloons.push_back(call.data.szInfoTitle);
+    EXPECT_EQ(balloons, std::vector<std::string>{kRestartWarningCaption});
+    EXPECT_FALSE(App.HiddenUntilStop) << "for that Stop alone";
+    SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(Actions.restarts, 0);
 }
 
 TEST_F(RestartWarning, WhileTheWindowIsHiddenTheTrayIconSaysItToo)

@@ -101,15 +101,15 @@ TEST(LinkNotices, TheLinkDownTellsWhenHowManyAndWhy)
     EXPECT_STREQ(cause, "stale") << "a field of no size is not touched";
 }
 
-TEST(LinkNotices, TheLinkBackTellsAfterHowLong)
+TEST(LinkNotices, TheLinkBackTellsWhenAndAfterHowLong)
 {
     char notice[100];
-    FormatLinkBackNotice(notice, sizeof notice, (4 * 60 + 12) * kSecond);
-    EXPECT_STREQ(notice, "Link back after 4 min 12 s");
-    FormatLinkBackNotice(notice, sizeof notice, 12 * kSecond);
-    EXPECT_STREQ(notice, "Link back after 12 s");
-    FormatLinkBackNotice(notice, sizeof notice, (2 * 3600 + 5 * 60) * kSecond);
-    EXPECT_STREQ(notice, "Link back after 2 h 5 min");
+    FormatLinkBackNotice(notice, sizeof notice, "12:07:22", (4 * 60 + 12) * kSecond);
+    EXPECT_STREQ(notice, "Link back at 12:07:22 after 4 min 12 s");
+    FormatLinkBackNotice(notice, sizeof notice, "00:00:12", 12 * kSecond);
+    EXPECT_STREQ(notice, "Link back at 00:00:12 after 12 s");
+    FormatLinkBackNotice(notice, sizeof notice, "23:59:59", (2 * 3600 + 5 * 60) * kSecond);
+    EXPECT_STREQ(notice, "Link back at 23:59:59 after 2 h 5 min");
 }
 
 }  // namespace

@@ -484,7 +484,7 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     EXPECT_EQ(App.core.counters.SentCount, 0);
     EXPECT_EQ(App.core.counters.ReceivedCount, 0);
     EXPECT_EQ(App.core.counters.StartFailureCount, 0);
-    EXPECT_EQ(App.core.counters.FailureCount, 6) << "failures in a row go on across Go";
+    EXPECT_EQ(App.core.counters.FailureCount, 0) << "a run counts its own failures";
     EXPECT_EQ(App.settings.Alarm, 4);
     EXPECT_EQ(App.settings.StopValue, 12);
     EXPECT_EQ(App.settings.GoMin, 2);

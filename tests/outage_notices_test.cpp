@@ -37,19 +37,6 @@ void WriteProbeSettings(const std::string &special)
                   "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
 }
 
-// Ticks a second apart until the next due probe has ended.
-void ProbeOnce(HWND window)
-{
-    const uint32_t before = App.core.history.Added();
-    const int32_t sent = App.core.counters.SentCount;
-    for (int second = 0; second < 120 && App.core.counters.SentCount == sent; ++second) {
-        Seen.tick += 1000;
-        SendMessageA(window, WM_TIMER, kTickTimer, 0);
-    }
-    ASSERT_TRUE(PumpUntil([&] { return App.core.history.Added() > before && !App.core.AnyProbeActive(); }))
-        << "a probe was made and ended";
-}
-
 // The calls to the shell since mark: the balloons, and the faces given.
 std::vector<SeamLog::TrayCall> BalloonsSince(size_t mark)
 {
@@ -96,6 +83,7 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         SCOPED_TRACE(row.label);
         WriteProbeSettings(row.special);
         HWND window = OpenMainDialog();
+        Platform.GetTickCount64 = TestTick64;  // the outage's length on the test's seconds
         const HICON down = LoadIconA(App.instance, IDI_TETHERDOWN);
         Command(window, IDC_TETHER_GO);
         DrainMessages();
@@ -103,10 +91,11 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         EXPECT_EQ(LastFace(), probing);
 
         size_t mark = Seen.tray.size();
-        ProbeOnce(window);
-        ProbeOnce(window);
+        ASSERT_TRUE(ProbeOnce(window));
+        const DWORD firstFailure = Seen.tick;
+        ASSERT_TRUE(ProbeOnce(window));
         EXPECT_EQ(LastFace(), probing) << "two failures are no outage";
-        ProbeOnce(window);
+        ASSERT_TRUE(ProbeOnce(window));
         const uint64_t since = App.core.history.Newest(2).when;
         const std::string downNotice = "Link down since " + ClockOf(since) +
                                        ": 3 probes failed (Winsock code #10061 conn refused by host 127.0.0.1)";
@@ -123,22 +112,26 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         }
 
         mark = Seen.tray.size();
-        ProbeOnce(window);
+        ASSERT_TRUE(ProbeOnce(window));
         EXPECT_TRUE(BalloonsSince(mark).empty()) << "told once";
         {
             LoopbackServer knock(23, CloseAtOnce()), www(80, CloseAtOnce());
             REQUIRE_LISTENING(knock);
             REQUIRE_LISTENING(www);
-            ProbeOnce(window);
+            ASSERT_TRUE(ProbeOnce(window));
         }
         ASSERT_EQ(App.core.history.Newest(0).outcome, ProbeOutcome::Connected);
         EXPECT_EQ(LastFace(), probing) << "the icon returns";
         EXPECT_EQ(LastTip().find("down since"), std::string::npos) << LastTip();
         balloons = BalloonsSince(mark);
         ASSERT_EQ(balloons.size(), row.balloons ? 1u : 0u);
+        // How long on the steady clock, which a clock set meanwhile does not move: the test's
+        // seconds here, far more than the real ones that pass.
         char length[40];
-        FormatOutageLength(length, sizeof length, App.core.history.Newest(0).when - since);
-        const std::string backNotice = std::string("Link back after ") + length;
+        FormatOutageLength(length, sizeof length, static_cast<uint64_t>(Seen.tick - firstFailure) * 10000);
+        ASSERT_NE(std::string(length), "0 s");
+        const std::string backNotice =
+            "Link back at " + ClockOf(App.core.history.Newest(0).when) + " after " + length;
         if (row.balloons) {
             EXPECT_STREQ(balloons[0].data.szInfoTitle, "TetherPro32 - Link back");
             EXPECT_EQ(std::string(balloons[0].data.szInfo), backNotice);
@@ -182,7 +175,7 @@ TEST_F(OutageNoticesTest, ASleepOrAStopDuringAnOutageRestoresTheFaceWithoutABall
         Command(window, IDC_TETHER_GO);
         DrainMessages();
         for (int i = 0; i < 3; ++i)
-            ProbeOnce(window);
+            ASSERT_TRUE(ProbeOnce(window));
         ASSERT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERDOWN));
         const size_t mark = Seen.tray.size();
         row.breakIt(window);
@@ -193,6 +186,101 @@ TEST_F(OutageNoticesTest, ASleepOrAStopDuringAnOutageRestoresTheFaceWithoutABall
         EXPECT_EQ(ReadFileBytes("tether.err").find("Link back"), std::string::npos);
         CloseMainDialog();
     }
+}
+
+// Told down, the user is told what follows: the failure Stop or their own Stop, and then "Link
+// back" at the first answer, also when it comes after the next Go. A sleep is no outage: the wake
+// starts afresh.
+TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
+{
+    struct Row {
+        const char *label;
+        const char *special;  // beside LogErrors=1
+        bool userStops;       // else the failure count stops it (Errors before action 3)
+    } rows[] = {
+        {"the defaults: told down and stopped by the same probe", "StopErrorCount=3\r\n", false},
+        {"Errors before action 2: stopped before it was down", "StopErrorCount=2\r\nOutageAfter=1\r\n", false},
+        {"the user's Stop during the outage", "StopErrorCount=100\r\n", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteSettings(std::string("[Special]\r\nLogErrors=1\r\n") + row.special +
+                      "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
+        DeleteFileA("tether.err");
+        HWND window = OpenMainDialog();
+        Platform.GetTickCount64 = TestTick64;
+        Command(window, IDC_TETHER_GO);
+        DrainMessages();
+        const size_t mark = Seen.tray.size();
+        DWORD firstFailure = 0;
+        for (int probe = 0; probe < 3 && App.core.Probing(); ++probe) {
+            ASSERT_TRUE(ProbeOnce(window));
+            if (probe == 0)
+                firstFailure = Seen.tick;  // the tick that made it
+        }
+        DrainMessages();
+        ASSERT_TRUE(App.core.linkDown.down) << "told down";
+        if (row.userStops) {
+            ASSERT_TRUE(App.core.Probing());
+            SendMessageA(GetDlgItem(window, IDC_TETHER_STOP), BM_CLICK, 0, 0);
+        }
+        ASSERT_FALSE(App.core.Probing());
+        const std::string results = ControlText(window, IDC_TETHER_RESULTS);
+        EXPECT_EQ(results.rfind("Stopped: ", 0) == 0, !row.userStops) << results;
+        EXPECT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERSTOPPED));
+        // Go empties the log: what this run told is read now.
+        const std::string stoppedLog = ReadFileBytes("tether.err");
+        const size_t down = stoppedLog.find("Link down since"), stopped = stoppedLog.find("Stopped: ");
+        ASSERT_NE(down, std::string::npos) << stoppedLog;
+        if (!row.userStops) {
+            ASSERT_NE(stopped, std::string::npos) << stoppedLog;
+            EXPECT_LT(down, stopped) << "told down, then why probing stopped";
+        }
+
+        Seen.tick += 5 * 60 * 1000;  // five minutes stopped
+        LoopbackServer knock(23, CloseAtOnce()), www(80, CloseAtOnce());
+        REQUIRE_LISTENING(knock);
+        REQUIRE_LISTENING(www);
+        Command(window, IDC_TETHER_GO);
+        EXPECT_TRUE(App.core.linkDown.down) << "still down until an answer says otherwise";
+        ASSERT_TRUE(PumpUntil([&] { return App.core.history.Count() > 0 && App.core.history.Newest(0).outcome ==
+                                                                                 ProbeOutcome::Connected; }))
+            << "Go probes at its first tick";
+        DrainMessages();
+        EXPECT_FALSE(App.core.linkDown.down);
+        EXPECT_EQ(LastFace(), App.programIcon);
+        std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
+        ASSERT_EQ(balloons.size(), 2u);
+        EXPECT_STREQ(balloons[0].data.szInfoTitle, "TetherPro32 - Link down");
+        EXPECT_STREQ(balloons[1].data.szInfoTitle, "TetherPro32 - Link back");
+        char length[40];
+        FormatOutageLength(length, sizeof length, static_cast<uint64_t>(Seen.tick - firstFailure) * 10000);
+        const std::string back = "Link back at " + ClockOf(App.core.history.Newest(0).when) + " after " + length;
+        EXPECT_EQ(std::string(balloons[1].data.szInfo), back);
+        const std::string log = ReadFileBytes("tether.err");
+        EXPECT_NE(log.find(back), std::string::npos) << "the log and the balloon tell one length: " << log;
+        Command(window, IDC_TETHER_STOP);
+        CloseMainDialog();
+    }
+}
+
+// The settings file's OutageAfter may be changed while the program runs; Go takes it.
+TEST_F(OutageNoticesTest, GoTakesOutageAfterFromTheSettingsFile)
+{
+    WriteProbeSettings("OutageAfter=3\r\n");
+    HWND window = OpenMainDialog();
+    ASSERT_EQ(App.settings.OutageAfter, 3);
+    WritePrivateProfileStringA("Special", "OutageAfter", "1", "TETHER.INI");
+    const size_t mark = Seen.tray.size();
+    Command(window, IDC_TETHER_GO);
+    DrainMessages();
+    EXPECT_EQ(App.settings.OutageAfter, 1);
+    ASSERT_TRUE(ProbeOnce(window));
+    std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
+    ASSERT_EQ(balloons.size(), 1u) << "down at the first failed probe";
+    EXPECT_NE(std::string(balloons[0].data.szInfo).find(": 1 probe failed ("), std::string::npos)
+        << balloons[0].data.szInfo;
+    Command(window, IDC_TETHER_STOP);
 }
 
 TEST_F(OutageNoticesTest, TheMenuItemTurnsTheBalloonsOffAndOnAndIsSaved)

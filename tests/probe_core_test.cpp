@@ -364,7 +364,8 @@ TEST_F(ProbeCoreTest, AGapOfMoreThanThirtySecondsBetweenTicksIsASleep)
             TicksUntil(core, Seen.tick + 1000);
             EXPECT_TRUE(front.Heard("sent 2")) << "due ten seconds after the wake";
         } else {
-            EXPECT_EQ(core.counters.FailureCount, 2);
+            EXPECT_EQ(core.counters.FailureCount, c.firstTickOfTheRun ? 0 : 2) << "Go alone counts from 0";
+            EXPECT_FALSE(front.Heard("results: Awake again after sleep: the next probe in 10 seconds."));
             EXPECT_NE(front.onlineTime, before) << "awake all along";
             if (c.firstTickOfTheRun)
                 EXPECT_TRUE(front.Heard("sent 2")) << "the due time passed during the stop: due at once";
@@ -806,12 +807,17 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         front.settings.OutageAfter = row.outageAfter;
         front.settings.LogErrors = row.logErrors;
         core.BeginRun();  // the threshold is taken at Go
+        Platform.GetTickCount64 = TestTick64;  // the outage's length on the test's seconds
         const int after = row.outageAfter < 1 ? 1 : row.outageAfter;
         front.notes.clear();
         records.log.clear();
-        ProbesRefused(after - 1);
-        EXPECT_EQ(Notes("link down"), 0) << "not yet an outage";
-        ProbeOnce();
+        DWORD firstFailure = 0;
+        for (int failure = 0; failure < after; ++failure) {
+            EXPECT_EQ(Notes("link down"), 0) << "not yet an outage";
+            ProbeOnce();
+            if (failure == 0)
+                firstFailure = Seen.tick;  // the tick that made it
+        }
         const std::string down = "Link down since " + ClockOf(static_cast<size_t>(after - 1)) + ": " +
                                  std::to_string(after) + (after == 1 ? " probe" : " probes") +
                                  " failed (Winsock code #10061 conn refused by host 127.0.0.1)";
@@ -821,71 +827,78 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         ProbesRefused(2);
         EXPECT_EQ(Notes("link down"), 1) << "told once, however long it lasts";
 
-        const uint64_t since = core.history.Newest(static_cast<size_t>(after + 1)).when;
         {
             LoopbackServer knock(23, CloseAtOnce());
             REQUIRE_LISTENING(knock);
             ProbeOnce();
         }
         ASSERT_EQ(core.history.Newest(0).outcome, ProbeOutcome::Connected);
+        // Measured on the steady clock from the first failed probe to the answered one.
         char length[40];
-        FormatOutageLength(length, sizeof length, core.history.Newest(0).when - since);
-        const std::string back = std::string("Link back after ") + length;
+        FormatOutageLength(length, sizeof length, static_cast<uint64_t>(Seen.tick - firstFailure) * 10000);
+        const std::string back = "Link back at " + ClockOf(0) + " after " + length;
         EXPECT_EQ(LinkNotes(), (std::vector<std::string>{"link down: " + down, "link back: " + back}));
         EXPECT_EQ(LogHolds(back), row.logErrors != 0);
         EXPECT_FALSE(core.outage.Down());
     }
 }
 
-// A sleep or a Stop is no news of the link: an outage open then ends without a word (the front end
-// only shows the state again), and the failures before it do not count with those after it.
-TEST_F(OutageCoreTest, NothingIsToldForASleepAStopOrAGoDuringAnOutage)
+// A sleep is no outage: one open then ends without a word (the front end only shows the state
+// again), and the failures before it do not count with those after it. A Stop or a Go ends the
+// row of failures too, but not what the user was told: the first answer after it tells the link
+// back, once.
+TEST_F(OutageCoreTest, ASleepEndsTheOutageToldAStopOrAGoLeavesItToBeToldBack)
 {
     front.selected = Service::Knock;
     front.host = "127.0.0.1";
     struct Row {
         const char *label;
         std::function<void()> breakIt;
+        bool toldBack;
     } rows[] = {
         {"an announced sleep", [&] {
              core.OnSuspend();
              Seen.tick += 60000;
              core.OnResume();
-         }},
+         }, false},
         {"a sleep found from the ticks", [&] {
              const DWORD lastAwake = Seen.tick;
              Seen.tick += 60000;
              core.SleptUnannounced(lastAwake);
-         }},
+         }, false},
         {"a sleep found at the next tick", [&] {
              Seen.tick += 60000;
              core.Tick();
-         }},
-        {"Stop", [&] { core.EndRunForStop(); }},
-        {"Go", [&] { core.BeginRun(); }},
+         }, false},
+        {"Stop", [&] { core.EndRunForStop(); }, true},
+        {"Go", [&] { core.BeginRun(); }, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
+        core.linkDown = ToldOutage{};
         core.BeginRun();
         ProbesRefused(3);
         ASSERT_TRUE(core.outage.Down());
         front.notes.clear();
         records.log.clear();
         row.breakIt();
-        EXPECT_FALSE(core.outage.Down());
+        EXPECT_FALSE(core.outage.Down()) << "the row of failures ends";
+        EXPECT_EQ(core.linkDown.down, row.toldBack);
         EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down cleared"}) << "the state shown again, no word";
         EXPECT_EQ(records.log.find("Link "), std::string::npos) << "nothing logged";
         if (!core.Probing())
             core.BeginRun();
         front.notes.clear();
         ProbesRefused(2);
-        EXPECT_EQ(Notes("link down"), 0) << "the row began again";
+        EXPECT_EQ(Notes("link down"), 0) << "the row began again, and is no news";
         {
             LoopbackServer knock(23, CloseAtOnce());
             REQUIRE_LISTENING(knock);
             ProbeOnce();
         }
-        EXPECT_EQ(Notes("link"), 0) << "the answer after it is no link back";
+        EXPECT_EQ(Notes("link back"), row.toldBack ? 1 : 0);
+        EXPECT_EQ(LogHolds("Link back at "), row.toldBack);
+        EXPECT_FALSE(core.linkDown.down);
     }
 }
 

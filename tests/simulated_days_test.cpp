@@ -341,15 +341,17 @@ class SimulatedDays : public ProbeTest {
 
     // --- the account of what the program must do ---
 
-    // Stop, however it came: only a run ends, and its end runs the action once a count has reached
-    // the number.
-    void AccountStop()
+    // Stop, however it came: only a run ends, and the end of the one the failure count asked for
+    // runs the action once a count has reached the number. The user's Stop is only a Stop.
+    void AccountStop(bool byTheFailureCount)
     {
         if (!account.probing)
             return;
         account.probing = false;
         account.probeOpen = false;
         ++account.beeps;
+        if (!byTheFailureCount)
+            return;
         int32_t count = account.stopCount;
         if (count < 1 || (account.failures < count && account.startFailures < count))
             return;
@@ -384,7 +386,7 @@ class SimulatedDays : public ProbeTest {
         account.log = {"\r\n-------- NEW SESSION STARTED -----------\r\n"};
         account.probing = true;
         account.tickedThisRun = false;
-        account.sent = account.received = account.startFailures = 0;
+        account.sent = account.received = account.failures = account.startFailures = 0;  // a run counts its own
     }
 
     void AccountCancel()
@@ -517,7 +519,7 @@ class SimulatedDays : public ProbeTest {
             account.log.push_back(NameTooLong(ControlText(window, IDC_TETHER_HOST)));
             int32_t count = account.stopCount;
             if (count >= 1 && (account.failures >= count || account.startFailures == count))
-                AccountStop();  // posted: it runs once the tick is over
+                AccountStop(true);  // posted: it runs once the tick is over
             return true;
         }
         ++account.sent;
@@ -598,12 +600,12 @@ class SimulatedDays : public ProbeTest {
             FirstTick(problem);
             break;
         case Do::Stop:
-            AccountStop();
+            AccountStop(false);
             SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
             DrainMessages();
             break;
         case Do::StopSwitch:
-            AccountStop();
+            AccountStop(false);
             SendMessageA(window, SwitchMessage(), static_cast<WPARAM>(Switch::Stop), 0);
             DrainMessages();
             break;

@@ -338,6 +338,19 @@ void TicksUntil(ProbeCore &core, DWORD reading)
     core.Tick();
 }
 
+ULONGLONG WINAPI TestTick64() { return Seen.tick; }
+
+bool ProbeOnce(HWND window)
+{
+    const uint32_t before = App.core.history.Added();
+    const int32_t sent = App.core.counters.SentCount;
+    for (int second = 0; second < 120 && App.core.counters.SentCount == sent && App.core.Probing(); ++second) {
+        Seen.tick += 1000;
+        SendMessageA(window, WM_TIMER, kTickTimer, 0);
+    }
+    return PumpUntil([&] { return App.core.history.Added() > before && !App.core.AnyProbeActive(); });
+}
+
 std::string ControlText(HWND window, int id)
 {
     char text[4096] = {};

@@ -112,6 +112,12 @@ class ProbeCore;
 // Walks the clock seam on to reading with a tick of core every second on the way, then one at
 // reading, as the probe timer gives them: a longer gap between two ticks would be a sleep.
 void TicksUntil(ProbeCore &core, DWORD reading);
+// The main window (the program's one record, App) ticked a second apart until its next due probe
+// has been made and has ended; false when none was made and ended in time.
+bool ProbeOnce(HWND window);
+// The 64-bit millisecond clock as the test's clock seam (Seen.tick) reads, for a test that hands
+// it to Platform.GetTickCount64: lengths the program measures on it follow the test's seconds.
+ULONGLONG WINAPI TestTick64();
 
 
 // Reads a control's text.

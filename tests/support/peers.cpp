@@ -447,7 +447,7 @@ void DropLinkNotices(std::vector<std::string> &logged, std::vector<std::string> 
 {
     size_t kept = 0;
     for (size_t i = 0; i < logged.size(); ++i) {
-        if (logged[i].rfind("Link down since ", 0) == 0 || logged[i].rfind("Link back after ", 0) == 0)
+        if (logged[i].rfind("Link down since ", 0) == 0 || logged[i].rfind("Link back at ", 0) == 0)
             continue;
         if (titles != nullptr && i < titles->size())
             (*titles)[kept] = (*titles)[i];
