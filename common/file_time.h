@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr uint64_t kFileTimeSecond = 10000000;  // steps in a second
+constexpr uint64_t kFileTimeMillisecond = kFileTimeSecond / 1000;
 
 inline uint64_t FileTimeTicks(const FILETIME &time)
 {

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The clock and the steady clock drift apart by far less than this over a long outage; more is a
+// clock that was set.
+constexpr uint64_t kClockAgreesWithin = 2 * kFileTimeSecond;
+
 int64_t CounterReading()
 {
     LARGE_INTEGER reading;
@@ -98,8 +102,7 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
         linkDown.down = false;
         char back[16];
         FormatLocalClock(back, sizeof back, record.when);
-        const uint64_t lengthMs = recordSteady_ >= linkDown.sinceSteady ? recordSteady_ - linkDown.sinceSteady : 0;
-        FormatLinkBackNotice(notice, sizeof notice, back, lengthMs * (kFileTimeSecond / 1000));
+        FormatLinkBackNotice(notice, sizeof notice, back, ToldOutageLength(record));
         LogNotice(notice);
         front_->ShowLinkBack(notice);
     }
@@ -114,6 +117,21 @@ void ProbeCore::LogNotice(const char *notice)
     char refusal[kRefusalWidth] = {};
     if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal))
         ReportStatus(refusal, false);
+}
+
+// The clock's own difference of the two probes' times to the millisecond, as the probe log keeps
+// them and the history's outage list reads them, while it agrees with the steady clock; the steady
+// clock's when the clock was set meanwhile.
+uint64_t ProbeCore::ToldOutageLength(const ProbeRecord &back) const
+{
+    const uint64_t steady =
+        (recordSteady_ >= linkDown.sinceSteady ? recordSteady_ - linkDown.sinceSteady : 0) * kFileTimeMillisecond;
+    const uint64_t backMs = back.when / kFileTimeMillisecond, sinceMs = linkDown.since / kFileTimeMillisecond;
+    if (backMs < sinceMs)
+        return steady;
+    const uint64_t byClock = (backMs - sinceMs) * kFileTimeMillisecond;
+    const uint64_t apart = byClock > steady ? byClock - steady : steady - byClock;
+    return apart <= kClockAgreesWithin ? byClock : steady;
 }
 
 // A sleep ends the outage told too: the link went down with the computer, and the night is no

@@ -843,6 +843,31 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
     }
 }
 
+// With the clock left alone the length told is the clock's own difference of the probes' times, to
+// the millisecond as the probe log keeps them: the history's outage list, reading those, shows the
+// same length. (The test's steady clock above runs far from the real one: that is a clock set.)
+TEST_F(OutageCoreTest, AnOutageToldBackHasTheLengthTheProbeTimesShow)
+{
+    front.selected = Service::Knock;
+    front.host = "127.0.0.1";
+    front.settings.OutageAfter = 1;
+    core.BeginRun();
+    ProbeOnce();
+    ASSERT_TRUE(core.linkDown.down);
+    const ProbeRecord first = core.history.Newest(0);
+    Sleep(1100);  // a real second and more on both clocks
+    {
+        LoopbackServer knock(23, CloseAtOnce());
+        REQUIRE_LISTENING(knock);
+        ProbeOnce();
+    }
+    ASSERT_EQ(core.history.Newest(0).outcome, ProbeOutcome::Connected);
+    char length[40];
+    FormatOutageLength(length, sizeof length, (core.history.Newest(0).when / 10000 - first.when / 10000) * 10000);
+    EXPECT_EQ(Notes("link back"), 1);
+    EXPECT_TRUE(LogHolds("Link back at " + ClockOf(0) + " after " + length)) << records.log;
+}
+
 // A sleep is no outage: one open then ends without a word (the front end only shows the state
 // again), and the failures before it do not count with those after it. A Stop or a Go ends the
 // row of failures too, but not what the user was told: the first answer after it tells the link
