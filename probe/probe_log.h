@@ -8,10 +8,6 @@
 
 #include "probe/probe_history.h"
 
-// What a row of the log tells: a probe as it closed, or a moment that explains a gap between
-// probes (the program started, Go, Stop, the computer went to sleep or woke).
-enum class ProbeLogKind : uint8_t { Probe, Started, Go, Stop, Sleep, Wake };
-
 struct ProbeLogRow {
     ProbeLogKind kind = ProbeLogKind::Probe;
     // record.when is every row's moment (UTC, a FILETIME's 100 ns steps); the other fields are a

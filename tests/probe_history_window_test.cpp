@@ -152,6 +152,37 @@ class ProbeHistoryWindowTest : public ProgramTest {
         DrainMessages();
         return ProbeHistoryWindow();
     }
+    // The ticks of every second, through the main window, up to the next due probe.
+    static void TicksToTheNextProbe()
+    {
+        const DWORD due = App.core.schedule.NextProbeTick;
+        while (static_cast<int32_t>(due - Seen.tick) > 0) {
+            Seen.tick += 1000;
+            SendMessageA(App.MainWindow, WM_TIMER, 1, 0);
+        }
+    }
+    // The next due probe, pumped until it has closed; the history window does not look meanwhile.
+    static bool NextProbeClosed()
+    {
+        const uint32_t before = App.core.history.TotalAdded();
+        TicksToTheNextProbe();
+        const HWND history = ProbeHistoryWindow();
+        return PumpWatching([history](MSG &message) { return message.hwnd != history || message.message != WM_TIMER; },
+                            [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); });
+    }
+    // This start's row, as the window shows and exports it: the window takes every row of the log
+    // from the core, this start's among them, also when its file was deleted.
+    static std::string StartedRow(char separator)
+    {
+        uint64_t when = 0;
+        for (size_t age = 0; age < App.core.history.MomentsHeld(); ++age)
+            if (App.core.history.NewestMoment(age).kind == ProbeLogKind::Started) {
+                when = App.core.history.NewestMoment(age).when;
+                break;
+            }
+        std::string s(1, separator);
+        return Shown(when) + s + s + s + "started" + s + s + "\r\n";
+    }
     // Three probes of a session whose times the test knows, ten minutes ago (inside the last hour
     // the window shows): connected, refused, connected.
     uint64_t known = 0;
@@ -183,7 +214,7 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         std::string s(1, separator);
         return "time" + s + "host" + s + "service" + s + "outcome" + s + "code" + s + "round trip (ms)\r\n" +
-               Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               StartedRow(separator) + Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
                s + "123.4\r\n" + Shown(Known(41)) + s +
                (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" + s + "0.3\r\n" +
                Shown(Known(20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
@@ -199,7 +230,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     REQUIRE_LISTENING(knock);
     WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n");
     HWND window = OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
+    ClearProbeLogFolder();  // this start's row from the core alone, not from its file
     HMENU menu = GetSystemMenu(window, FALSE);
     char text[64] = {};
     GetMenuStringA(menu, IDM_TETHER_HISTORY, text, sizeof text, MF_BYCOMMAND);
@@ -211,32 +242,26 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     LONG style = GetWindowLongA(history, GWL_STYLE);
     EXPECT_TRUE(style & WS_THICKFRAME) << "resizable";
     EXPECT_TRUE(IsWindowEnabled(window)) << "not modal: the main window goes on taking input";
-    EXPECT_EQ(ListCount(history), 0);
+    EXPECT_EQ(ListCount(history), 1);
+    EXPECT_EQ(ListRow(kList, 0) + "\r\n", StartedRow('\t')) << "this start, from the core";
     SetForegroundWindow(window);
     EXPECT_EQ(Open(), history) << "opening again brings the one window forward";
     EXPECT_EQ(WindowsCaptioned(kCaption), 1);
     EXPECT_EQ(GetForegroundWindow(), history);
 
-    // The ticks of every second, through the window, up to the next due probe.
-    auto dueProbe = [&] {
-        const DWORD due = App.core.schedule.NextProbeTick;
-        while (static_cast<int32_t>(due - Seen.tick) > 0) {
-            Seen.tick += 1000;
-            SendMessageA(window, WM_TIMER, 1, 0);
-        }
-    };
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
     DrainMessages();
     for (int probe = 1; probe <= 2; ++probe) {
-        dueProbe();
-        // The session's Go as a row of its own, then its probes.
-        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe + 1; })) << "probe " << probe;
+        TicksToTheNextProbe();
+        // This start and the session's Go as rows of their own, then its probes.
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe + 2; })) << "probe " << probe;
     }
     EXPECT_TRUE(App.core.Probing());
     const std::string first = ListRow(kList, 0), second = ListRow(kList, 1), go = ListRow(kList, 2);
     EXPECT_NE(first.find("\t127.0.0.1\tKnock\tconnected\t"), std::string::npos) << "newest first: " << first;
     EXPECT_NE(second.find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << second;
     EXPECT_NE(go.find("\t\t\tgo\t"), std::string::npos) << go;
+    EXPECT_NE(ListRow(kList, 3).find("\t\t\tstarted\t"), std::string::npos) << ListRow(kList, 3);
     EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 2    Failures 0    Loss 0.0 %", 0), 0u)
         << ControlText(history, kFigures);
 
@@ -245,29 +270,121 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
     EXPECT_FALSE(IsWindow(history));
     EXPECT_TRUE(App.core.Probing()) << "probing goes on";
-    dueProbe();
+    TicksToTheNextProbe();
     ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
     history = Open();
-    EXPECT_EQ(ListCount(history), 4) << "opened again, it shows the session so far, from the log";
+    EXPECT_EQ(ListCount(history), 5) << "opened again, it shows the session so far, from the log, and this start";
     EXPECT_NE(ListRow(kList, 3).find("\tgo\t"), std::string::npos) << ListRow(kList, 3);
+    EXPECT_NE(ListRow(kList, 4).find("\tstarted\t"), std::string::npos) << ListRow(kList, 4);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // Go is disabled while probing: nothing
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; }))
-        << "Go begins a new session: its Go on top of the earlier probes, which stay in the span";
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 7; }))
+        << "Go begins a new session: its Stop and Go on top of the earlier probes, which stay in the span";
     EXPECT_NE(ListRow(kList, 0).find("\tgo\t"), std::string::npos) << ListRow(kList, 0);
+    EXPECT_NE(ListRow(kList, 1).find("\tstop\t"), std::string::npos) << ListRow(kList, 1);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
     EXPECT_EQ(ProbeHistoryWindow(), nullptr) << "Exit closes it";
+}
+
+// The lists as they stand, newest first.
+std::vector<std::string> ListRows(HWND history, int list)
+{
+    std::vector<std::string> rows;
+    for (int index = 0; index < ListCount(history, list); ++index)
+        rows.push_back(ListRow(list, static_cast<size_t>(index)));
+    return rows;
+}
+
+bool AnyRowHas(const std::vector<std::string> &rows, const std::string &text)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string &row) { return row.find(text) != std::string::npos; });
+}
+
+constexpr const char kRefusedProbes[] =
+    "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n[Special]\r\nOutageAfter=2\r\n";
+
+// Open, the window takes every row the log takes as it comes: a refused probe, a sleep of 40 s, one
+// more refused probe is no outage still down through the night, but a sleep and a wake between two
+// failures; and closed and opened again it shows the same rows and outages. The sleep told by the
+// system, and one found from the ticks (dated back to the last tick before it).
+TEST_F(ProbeHistoryWindowTest, OpenItShowsTheSleepItShowsReopened)
+{
+    struct Row {
+        const char *label;
+        bool told;
+    } rows[] = {{"a sleep the system tells", true}, {"a sleep found from 40 s without a tick", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearProbeLogFolder();
+        WriteSettings(kRefusedProbes);  // no server: every probe refused; two in a row an outage
+        HWND window = OpenMainDialog();
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+        DrainMessages();
+        ASSERT_TRUE(NextProbeClosed());
+        ASSERT_EQ(App.core.history.Newest(0).outcome, ProbeOutcome::Refused) << "nothing listens on 127.0.0.1";
+        if (row.told) {
+            SendMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+            Seen.tick += 40000;
+            SendMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+        } else {
+            Seen.tick += 40000;
+            SendMessageA(window, WM_TIMER, 1, 0);
+        }
+        ASSERT_TRUE(NextProbeClosed());
+        ASSERT_EQ(App.core.history.Newest(0).outcome, ProbeOutcome::Refused);
+        // This start, Go, the two probes, the sleep and the wake.
+        EXPECT_TRUE(PumpUntil([&] { return ListCount(history) == 6; })) << ListCount(history);
+        const std::vector<std::string> open = ListRows(history, kList), outages = ListRows(history, kOutages);
+        EXPECT_TRUE(AnyRowHas(open, "\t\t\tsleep\t"));
+        EXPECT_TRUE(AnyRowHas(open, "\t\t\twake\t"));
+        EXPECT_TRUE(outages.empty()) << "no outage through the sleep: " << (outages.empty() ? "" : outages[0]);
+
+        SendMessageA(history, WM_CLOSE, 0, 0);
+        DrainMessages();
+        history = Open();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(ListRows(history, kList), open) << "reopened: the rows from the files, each once";
+        EXPECT_EQ(ListRows(history, kOutages), outages);
+        CloseMainDialog();
+    }
+}
+
+// A probe that closes, then Stop and a quick Go before the window looks again: the probe, the Stop
+// and the Go all come, though the Go began a new session; as they read reopened.
+TEST_F(ProbeHistoryWindowTest, WhatComesBetweenTwoLooksAcrossStopAndGoIsKept)
+{
+    WriteSettings(kRefusedProbes);
+    HWND window = OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 2; })) << "this start and Go";
+    ASSERT_TRUE(NextProbeClosed());
+    ASSERT_EQ(ListCount(history), 2) << "the window has not looked since the probe";
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; })) << ListCount(history);
+    const std::vector<std::string> open = ListRows(history, kList);
+    EXPECT_NE(open[0].find("\t\t\tgo\t"), std::string::npos) << open[0];
+    EXPECT_NE(open[1].find("\t\t\tstop\t"), std::string::npos) << open[1];
+    EXPECT_NE(open[2].find("\t127.0.0.1\tWWW\trefused\t10061\t"), std::string::npos) << open[2];
+    EXPECT_NE(open[3].find("\t\t\tgo\t"), std::string::npos) << open[3];
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    DrainMessages();
+    history = Open();
+    EXPECT_EQ(ListRows(history, kList), open) << "reopened";
 }
 
 TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
 {
     OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(ListCount(history), 3);
+    EXPECT_EQ(ListCount(history), 4) << "the three probes under this start";
     PutOnClipboard("before");
     SetFocus(GetDlgItem(history, kList));
     BYTE keys[256];
@@ -319,7 +436,6 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
 TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 {
     OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
@@ -350,7 +466,6 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
 {
     OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     const uint64_t at = FileTimeTicksNow() / 10000000 * 10000000 - 300ull * 10000000;
     App.core.history.Clear(at - 20ull * 10000000);
     ProbeRecord record;
@@ -361,19 +476,19 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
     App.core.history.Add(record);
     HWND history = Open();
     ASSERT_NE(history, nullptr);
-    ASSERT_EQ(ListCount(history), 1);
-    const std::string shown = ListRow(kList, 0);
+    ASSERT_EQ(ListCount(history), 2) << "the probe under this start";
+    const std::string shown = ListRow(kList, 1);
     EXPECT_NE(shown.find("\t=cmd|' /C calc'!A0\t"), std::string::npos) << shown;
 
     const std::string when = Shown(at);
     PutOnClipboard("before");
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + when +
+    EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + StartedRow('\t') + when +
                                    "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
     Picker.answer = directory + "\\formula.csv";
     Click(history, kSave);
-    EXPECT_EQ(ReadFileBytes(Picker.answer),
-              "time,host,service,outcome,code,round trip (ms)\r\n" + when + ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
+    EXPECT_EQ(ReadFileBytes(Picker.answer), "time,host,service,outcome,code,round trip (ms)\r\n" + StartedRow(',') + when +
+                                                ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
 }
 
 TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
@@ -513,14 +628,6 @@ struct ThreeRuns {
     }
 };
 
-std::vector<std::string> AllRows(HWND history, int list)
-{
-    std::vector<std::string> rows;
-    for (int index = 0; index < ListCount(history, list); ++index)
-        rows.push_back(ListRow(list, static_cast<size_t>(index)));
-    return rows;
-}
-
 void ChooseSpan(HWND history, int span)
 {
     SendDlgItemMessageA(history, kSpanChoice, CB_SETCURSEL, static_cast<WPARAM>(span), 0);
@@ -564,7 +671,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
 
     // Every whole row of the three runs, newest first, under this run's own start; the cut lines and
     // the foreign one skipped.
-    std::vector<std::string> rows = AllRows(history, kList);
+    std::vector<std::string> rows = ListRows(history, kList);
     ASSERT_EQ(rows.size(), runs.shown.size() + 1);
     EXPECT_NE(rows[0].find("\t\t\tstarted\t"), std::string::npos) << "this start: " << rows[0];
     rows.erase(rows.begin());
@@ -587,7 +694,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
 
     // One outage: the second run's four failed probes; the third run's failures either side of its
     // sleep make none. The sleep and the times the program did not run are shaded with their reasons.
-    std::vector<std::string> outages = AllRows(history, kOutages);
+    std::vector<std::string> outages = ListRows(history, kOutages);
     ASSERT_EQ(outages.size(), 1u);
     EXPECT_EQ(outages[0], Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) +
                               "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060));
@@ -824,7 +931,7 @@ void CheckTextsFit(int dpi)
             EXPECT_TRUE(GetScrollInfo(control, SB_HORZ, &sideways)) << dpi << " dpi, list " << list;
             EXPECT_GE(sideways.nMax + 1, extent) << dpi << " dpi, list " << list << ": its last column reached";
         }
-        for (const std::string &row : AllRows(history, list)) {
+        for (const std::string &row : ListRows(history, list)) {
             int fields = 0;
             for (const std::string &field : Split(row, "\t"))
                 fields += TextWidthOf(control, field);
