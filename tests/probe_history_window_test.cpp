@@ -14,6 +14,7 @@
 #include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/wide_text.h"
 #include "history/history_window.h"
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
@@ -36,24 +37,31 @@ constexpr int kFigures = 2;
 constexpr int kOutages = 6;
 constexpr int kSpanChoice = 8;
 
-// What the file picker was asked and how it answers.
+// What the file picker was asked and how it answers: the wide picker, so a name of any letters.
 struct PickerScript {
     int calls = 0;
-    std::string answer;  // empty: the user cancels
+    std::wstring answer;  // empty: the user cancels
     DWORD flags = 0;
-    std::string offered;
+    std::wstring offered;
 };
 PickerScript Picker;
 
-BOOL WINAPI AnswerSave(LPOPENFILENAMEA record)
+BOOL WINAPI AnswerSave(LPOPENFILENAMEW record)
 {
     ++Picker.calls;
     Picker.flags = record->Flags;
     Picker.offered = record->lpstrFile;
-    if (Picker.answer.empty())
+    if (Picker.answer.empty() || Picker.answer.size() >= record->nMaxFile)
         return FALSE;
-    CopyText(record->lpstrFile, record->nMaxFile, Picker.answer.c_str());
+    wcscpy(record->lpstrFile, Picker.answer.c_str());
     return TRUE;
+}
+
+// A path of the code page, wide.
+std::wstring Widened(const std::string &path)
+{
+    wchar_t wide[MAX_PATH];
+    return AnsiToWide(path.c_str(), wide, MAX_PATH) ? wide : L"";
 }
 
 struct CaptionSearch {
@@ -138,7 +146,7 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         ProgramTest::SetUp();
         Picker = PickerScript{};
-        Platform.GetSaveFileNameA = AnswerSave;
+        Platform.GetSaveFileNameW = AnswerSave;
         ClearProbeLogFolder();
     }
     void TearDown() override
@@ -433,6 +441,8 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
 }
 
+// Into the test's folder, and into a folder named in Cyrillic (Отчёты), which the code page cannot
+// write: the picker and the file are wide.
 TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 {
     OpenMainDialog();
@@ -442,22 +452,35 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 
     Click(history, kSave);  // the user cancels
     EXPECT_EQ(Picker.calls, 1);
-    EXPECT_EQ(Picker.offered, "probe-history.csv");
+    EXPECT_EQ(Picker.offered, L"probe-history.csv");
     EXPECT_TRUE(Picker.flags & OFN_OVERWRITEPROMPT);
     EXPECT_TRUE(Picker.flags & OFN_NOCHANGEDIR) << "the log and the IP file stay where they are";
     EXPECT_FALSE(FileExists(directory + "\\probe-history.csv"));
 
-    Picker.answer = directory + "\\saved.csv";
-    Click(history, kSave);
-    EXPECT_EQ(ReadFileBytes(Picker.answer), KnownRows(','));
-    EXPECT_TRUE(Seen.boxes.empty());
+    const std::wstring here = Widened(directory);
+    ASSERT_FALSE(here.empty());
+    const std::wstring reports = here + L"\\\u041e\u0442\u0447\u0451\u0442\u044b";
+    ASSERT_TRUE(CreateDirectoryW(reports.c_str(), nullptr));
+    for (const std::wstring &folder : {here, reports}) {
+        SCOPED_TRACE(InCodePage(folder));
+        Seen.boxes.clear();
+        Picker.answer = folder + L"\\saved.csv";
+        Click(history, kSave);
+        EXPECT_TRUE(Seen.boxes.empty()) << Seen.boxes[0].text;
+        EXPECT_EQ(ReadFileBytes(Picker.answer), KnownRows(','));
+        const std::wstring saved = Picker.answer;
+        Picker.answer.clear();
+        Click(history, kSave);
+        EXPECT_EQ(Picker.offered, saved) << "the name last saved, whole";
 
-    Picker.answer = directory + "\\no such folder\\saved.csv";
-    Click(history, kSave);
-    ASSERT_EQ(Seen.boxes.size(), 1u) << "a file that cannot be written says so";
-    EXPECT_EQ(Seen.boxes[0].caption, kCaption);
-    EXPECT_EQ(Seen.boxes[0].text.rfind("The probe history could not be saved to " + Picker.answer + ".\n", 0), 0u)
-        << Seen.boxes[0].text;
+        Picker.answer = folder + L"\\no such folder\\saved.csv";
+        Click(history, kSave);
+        ASSERT_EQ(Seen.boxes.size(), 1u) << "a file that cannot be written says so";
+        EXPECT_EQ(Seen.boxes[0].caption, kCaption);
+        EXPECT_EQ(Seen.boxes[0].text.rfind("The probe history could not be saved to " + InCodePage(Picker.answer) + ".\n", 0),
+                  0u)
+            << Seen.boxes[0].text;
+    }
 }
 
 // A host that a spreadsheet would run as a formula is exported as text, by Copy and by Save...;
@@ -485,7 +508,7 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + StartedRow('\t') + when +
                                    "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
-    Picker.answer = directory + "\\formula.csv";
+    Picker.answer = Widened(directory + "\\formula.csv");
     Click(history, kSave);
     EXPECT_EQ(ReadFileBytes(Picker.answer), "time,host,service,outcome,code,round trip (ms)\r\n" + StartedRow(',') + when +
                                                 ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
@@ -708,10 +731,10 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), "start\tend\tlength\tfailed probes\tfirst error\r\n" + outages[0] + "\r\n");
-    Picker.answer = directory + "\\outages.csv";
+    Picker.answer = Widened(directory + "\\outages.csv");
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kSave);
-    EXPECT_EQ(Picker.offered, "probe-outages.csv");
+    EXPECT_EQ(Picker.offered, L"probe-outages.csv");
     EXPECT_EQ(ReadFileBytes(Picker.answer).rfind("start,end,length,failed probes,first error\r\n" +
                                                      Shown(runs.t1 + 45 * kTick) + ",",
                                                  0),
