@@ -12,6 +12,8 @@
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "history/history_rows.h"
+#include "history/plot_drawing.h"
+#include "history/plot_scale.h"
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
 #include "report/probe_log_writer.h"
@@ -211,6 +213,55 @@ TEST_F(ProbeLogFilesTest, LocalTimesKeepTheRuleOfTheirOwnDate)
         char shown[kHistoryRowMost];
         FormatHistoryRow(shown, sizeof shown, record, '\t', RowUse::Shown);
         EXPECT_EQ(std::string(shown).rfind(row.local, 0), 0u) << shown;
+    }
+}
+
+// The plot's time axis across a change of summer time: each mark at its whole step of local time
+// by its own date's rule, as the lists tell it; the 7-day axis every second local midnight, no
+// day skipped and none at 23:00. Summer time here ends on 4 April 2027 (03:00 NZDT is 02:00 NZST)
+// and begins on 26 September 2027 (02:00 NZST is 03:00 NZDT).
+TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
+{
+    struct Row {
+        const char *label;
+        uint64_t start;
+        int64_t length;
+        std::vector<std::string> marks;  // local, as the log's local column writes them
+        std::vector<std::string> labels;
+    };
+    const Row rows[] = {
+        {"7 days to the end of summer time, from Wednesday noon", Utc(2027, 3, 30, 23, 0, 0),
+         HistorySpanLength(HistorySpan::Week),
+         {"2027-04-02 00:00:00", "2027-04-04 00:00:00", "2027-04-06 00:00:00"},
+         {"04-02", "04-04", "04-06"}},
+        {"7 days into summer time, from Wednesday noon", Utc(2027, 9, 22, 0, 0, 0), HistorySpanLength(HistorySpan::Week),
+         {"2027-09-23 00:00:00", "2027-09-25 00:00:00", "2027-09-27 00:00:00", "2027-09-29 00:00:00"},
+         {"09-23", "09-25", "09-27", "09-29"}},
+        {"24 hours into summer time, from noon", Utc(2027, 9, 25, 0, 0, 0), HistorySpanLength(HistorySpan::Day),
+         {"2027-09-25 18:00:00", "2027-09-26 00:00:00", "2027-09-26 06:00:00", "2027-09-26 12:00:00"},
+         {"18:00", "00:00", "06:00", "12:00"}},
+        {"31 days over the end of summer time: each Monday", Utc(2027, 3, 20, 23, 0, 0),
+         HistorySpanLength(HistorySpan::Month),
+         {"2027-03-22 00:00:00", "2027-03-29 00:00:00", "2027-04-05 00:00:00", "2027-04-12 00:00:00",
+          "2027-04-19 00:00:00"},
+         {"03-22", "03-29", "04-05", "04-12", "04-19"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const int64_t start = static_cast<int64_t>(row.start);
+        PlotTimeMark marks[kPlotTimeMarksMost];
+        const int count = PlotTimeMarks(start, start + row.length, marks);
+        std::vector<std::string> local, labels;
+        for (int index = 0; index < count; ++index) {
+            char text[32];
+            FormatLocalMoment(text, sizeof text, static_cast<uint64_t>(marks[index].when));
+            local.push_back(text);
+            labels.push_back(marks[index].label);
+            EXPECT_GT(marks[index].when, start);
+            EXPECT_LT(marks[index].when, start + row.length);
+        }
+        EXPECT_EQ(local, row.marks);
+        EXPECT_EQ(labels, row.labels);
     }
 }
 
