@@ -19,6 +19,7 @@
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
 #include "history/probe_span.h"
+#include "probe/probe_log_files.h"
 #include "probe/winsock_texts.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
@@ -785,6 +786,56 @@ TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
         history = Open();
         EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), row.shown) << row.kept;
         CloseMainDialog();
+    }
+}
+
+// The file of a moment's local date in the log's folder.
+std::wstring DayFileOf(uint64_t when)
+{
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    int year = 0, month = 0, day = 0;
+    if (!ProbeLogFolder(folder, MAX_PATH, true) || !LocalDateOf(when, &year, &month, &day) ||
+        !ProbeLogFileOfDay(path, MAX_PATH, folder, year, month, day))
+        return L"";
+    return path;
+}
+
+// The last 31 days show whole after the start's pruning: the file of the day they begin on is kept
+// (HistoryDays keeps every day the last HistoryDays days touch), the day before it goes, and
+// nothing that is not the log's own. HistoryDays=0 keeps none and writes none.
+TEST_F(ProbeHistoryWindowTest, TheLast31DaysShowWholeAfterTheStartsPruning)
+{
+    struct Row {
+        const char *label;
+        const char *days;
+        bool kept;
+    } table[] = {{"HistoryDays by default", "", true}, {"HistoryDays=31", "HistoryDays=31\r\n", true},
+                 {"HistoryDays=0", "HistoryDays=0\r\n", false}};
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.label);
+        ClearProbeLogFolder();
+        // Five seconds into the span, on its first day (unless that day ends within them), and a
+        // day before the span.
+        const uint64_t start = FileTimeTicksNow() - static_cast<uint64_t>(HistorySpanLength(HistorySpan::Month));
+        const uint64_t first = start + 5 * kTick, before = start - 86400 * kTick;
+        ASSERT_TRUE(AppendProbeLogRows({SampleProbe(before, ProbeOutcome::Connected, 400, "before.example"),
+                                        SampleProbe(first, ProbeOutcome::Connected, 410, "first.example")}));
+        const std::wstring notes = DayFileOf(first).substr(0, DayFileOf(first).rfind(L'\\')) + L"\\notes.csv";
+        HANDLE made = CreateFileW(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        CloseHandle(made);
+        ASSERT_TRUE(FileExists(DayFileOf(before)));
+
+        WriteSettings(std::string("[Special]\r\nHistorySpan=3\r\n") + row.days);
+        OpenMainDialog();  // the start prunes the files
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(FileExists(DayFileOf(first)), row.kept) << "the file of the day the last 31 days begin on";
+        EXPECT_FALSE(FileExists(DayFileOf(before))) << "the day before them";
+        EXPECT_TRUE(FileExists(notes)) << "no file of the log's";
+        EXPECT_EQ(AnyRowHas(ListRows(history, kList), "\tfirst.example\t"), row.kept) << "the span's first day shown";
+        CloseMainDialog();
+        EXPECT_EQ(FileExists(DayFileOf(FileTimeTicksNow())), row.kept) << "this start's row written";
     }
 }
 
