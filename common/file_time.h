@@ -37,3 +37,15 @@ inline bool LocalTimeFromTicks(uint64_t ticks, SYSTEMTIME &local)
     SYSTEMTIME universal;
     return FileTimeToSystemTime(&utc, &universal) && SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
 }
+
+// The other way: the moment a local time names, with the zone's rule for that date; false when it
+// cannot be told. A time that summer time skips or tells twice gets one of the moments near it.
+inline bool TicksFromLocalTime(const SYSTEMTIME &local, uint64_t &ticks)
+{
+    SYSTEMTIME universal;
+    FILETIME utc;
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) || !SystemTimeToFileTime(&universal, &utc))
+        return false;
+    ticks = FileTimeTicks(utc);
+    return true;
+}

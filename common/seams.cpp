@@ -59,17 +59,23 @@ static BOOL WINAPI RealSetSystemTime(const SYSTEMTIME *time)
 // The file dialogs' library is loaded when a file dialog is first asked for, not at start-up:
 // most runs never open one, and the library and what it brings in cost start-up time and memory.
 // Once loaded it stays for the run.
-static BOOL CallFileDialog(const char *name, LPOPENFILENAMEA record)
+static FARPROC FileDialogNamed(const char *name)
 {
     static HMODULE library = LoadLibraryA("comdlg32.dll");
-    FARPROC found = library != nullptr ? GetProcAddress(library, name) : nullptr;
+    return library != nullptr ? GetProcAddress(library, name) : nullptr;
+}
+template <typename Record>
+static BOOL CallFileDialog(const char *name, Record *record)
+{
+    FARPROC found = FileDialogNamed(name);
     if (found == nullptr)
         return FALSE;
-    using FileDialog = BOOL(WINAPI *)(LPOPENFILENAMEA);
+    using FileDialog = BOOL(WINAPI *)(Record *);
     return reinterpret_cast<FileDialog>(reinterpret_cast<void (*)()>(found))(record);
 }
 static BOOL WINAPI LoadedGetOpenFileNameA(LPOPENFILENAMEA record) { return CallFileDialog("GetOpenFileNameA", record); }
 static BOOL WINAPI LoadedGetSaveFileNameA(LPOPENFILENAMEA record) { return CallFileDialog("GetSaveFileNameA", record); }
+static BOOL WINAPI LoadedGetSaveFileNameW(LPOPENFILENAMEW record) { return CallFileDialog("GetSaveFileNameW", record); }
 
 // Windows XP has no GetTickCount64: there the 32-bit clock is carried past each wrap it is seen to
 // make, which holds while it is read at least every 49 days.
@@ -105,6 +111,7 @@ static PlatformSeams RealPlatform = {
     ::WinExec,
     LoadedGetOpenFileNameA,
     LoadedGetSaveFileNameA,
+    LoadedGetSaveFileNameW,
     ::socket,
     ::WSAAsyncSelect,
     ::getsockname,

@@ -28,6 +28,8 @@ struct PlatformSeams {
     UINT(WINAPI *WinExec)(LPCSTR commandLine, UINT show);
     BOOL(WINAPI *GetOpenFileNameA)(LPOPENFILENAMEA record);
     BOOL(WINAPI *GetSaveFileNameA)(LPOPENFILENAMEA record);
+    // The wide picker, for a file of any name (a folder the code page cannot write).
+    BOOL(WINAPI *GetSaveFileNameW)(LPOPENFILENAMEW record);
     SOCKET(PASCAL *socket)(int family, int type, int protocol);
     int(PASCAL *WSAAsyncSelect)(SOCKET s, HWND window, u_int message, long events);
     int(PASCAL *getsockname)(SOCKET s, struct sockaddr *name, int *length);

@@ -7,20 +7,22 @@
 #include "common/error_boxes.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
+#include "common/wide_text.h"
 #include "history/history_rows.h"
 
 namespace {
 
-constexpr const char kSaveTitle[] = "Save the probe history";
-constexpr const char kSaveOutagesTitle[] = "Save the outages";
+constexpr const wchar_t kSaveTitle[] = L"Save the probe history";
+constexpr const wchar_t kSaveOutagesTitle[] = L"Save the outages";
 
-// The names last saved: offered again at the next Save..., also after the window was closed.
-char SavedFile[MAX_PATH];
-char SavedOutages[MAX_PATH];
+// The names last saved: offered again at the next Save..., also after the window was closed. Wide,
+// as every path of the program: a folder may have a name the code page cannot write.
+wchar_t SavedFile[MAX_PATH];
+wchar_t SavedOutages[MAX_PATH];
 
-bool WriteWhole(const char *path, const char *text, DWORD &error)
+bool WriteWhole(const wchar_t *path, const char *text, DWORD &error)
 {
-    unique_hfile file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    unique_hfile file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         error = GetLastError();
         return false;
@@ -90,23 +92,26 @@ void CopyHistory(HWND owner, const HistoryExport &what)
 
 void SaveHistory(HWND owner, const HistoryExport &what, const char *caption)
 {
-    static const char filter[] = "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+    static const wchar_t filter[] = L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
     const bool outages = what.outages != nullptr;
-    char *saved = outages ? SavedOutages : SavedFile;
-    if (saved[0] == '\0')
-        CopyText(saved, MAX_PATH, outages ? "probe-outages.csv" : "probe-history.csv");
+    wchar_t *saved = outages ? SavedOutages : SavedFile;
+    if (saved[0] == L'\0')
+        CopyWide(saved, MAX_PATH, outages ? L"probe-outages.csv" : L"probe-history.csv");
     // The current folder stays: the error log and the IP file are written there.
-    OPENFILENAMEA record = FilePickerRecord(owner, filter, saved, MAX_PATH, outages ? kSaveOutagesTitle : kSaveTitle,
-                                            OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
-                                            "csv");
-    if (Platform.GetSaveFileNameA(&record) != TRUE)
+    OPENFILENAMEW record = FilePickerRecordW(owner, filter, saved, MAX_PATH, outages ? kSaveOutagesTitle : kSaveTitle,
+                                             OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                                             L"csv");
+    if (Platform.GetSaveFileNameW(&record) != TRUE)
         return;
+    saved[MAX_PATH - 1] = L'\0';  // whatever the picker did, the name ends in its field
     HistoryText text = HistoryExportText(what, ',');
     DWORD error = ERROR_NOT_ENOUGH_MEMORY;
     if (!text || !WriteWhole(saved, text.get(), error)) {
-        char message[MAX_PATH + 64];
+        char named[MAX_PATH * 2];
+        WideToAnsi(saved, named, sizeof named);
+        char message[MAX_PATH * 2 + 64];
         FormatText(message, sizeof message, "The %s could not be saved to %s.", outages ? "outages" : "probe history",
-                   saved);
+                   named);
         ShowSystemErrorBox(owner, caption, message, error, MB_ICONEXCLAMATION);
     }
 }

@@ -48,10 +48,10 @@ constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an acc
 
 // The window's own state, made with it and gone with it (GWLP_USERDATA).
 struct HistoryView {
-    const ProbeHistory *history = nullptr;  // the session's probes, as they come
+    const ProbeHistory *history = nullptr;  // the core's probes and moments, as they come
     const ProbeSettings *settings = nullptr;  // its interval tells a gap in the probing
     HistorySpan span = HistorySpan::Hour;
-    SpanRows rows;                     // the span's rows, from the files and then the session
+    SpanRows rows;                     // the span's rows, from the files and then the core
     std::vector<SpanOutage> outages;
     PlotSource source;                 // what the plot shows; the plot reads it too
     HistoryListLayout probeLayout;
@@ -59,8 +59,9 @@ struct HistoryView {
     unique_hfont font;
     int dpi = kBaseDpi;
     unique_haccel accelerators;  // Ctrl+C as the Copy button
-    uint64_t sessionSeen = 0;    // the session and how many of its probes the rows have
-    uint32_t addedSeen = 0;
+    // The core's running counts of probes and moments as the rows last took them.
+    uint32_t recordsSeen = 0;
+    uint32_t momentsSeen = 0;
     uint32_t shownRevision = 0;
     int turns = 0;  // refreshes without a new probe since the plot was last drawn
     bool exportOutages = false;  // the outage list had the focus last: Copy and Save take it
@@ -86,34 +87,44 @@ void MoveSpanToNow(HistoryView &view)
     view.source.gapLimit = GapLimit(view.settings != nullptr ? view.settings->Interval : 0);
 }
 
-// The session's probes the rows do not have yet: those since the last look, all of a new session
-// (after its Go), none twice (a probe the files already hold is not added again).
-void TakeSessionProbes(HistoryView &view)
+// How many of what the core has counted since seen the rows still lack: as many as it holds.
+size_t FreshSince(uint32_t total, uint32_t seen, size_t held)
+{
+    const uint32_t fresh = total - seen;  // the counts only grow; a wrap still subtracts right
+    return fresh < held ? fresh : held;
+}
+
+// The core's probes and moments the rows do not have yet: every row the probe log takes, as it
+// takes them, so that the open window shows what it would read reopened. Those since the last look,
+// across a Stop and a Go too; none twice (a row the files already hold is not added again). They
+// are all looked up before any is added, while the rows are still in time order: a sleep found
+// late comes dated back, before rows already taken.
+void TakeCoreRows(HistoryView &view)
 {
     const ProbeHistory &history = *view.history;
-    if (history.SessionStart() != view.sessionSeen) {
-        if (history.SessionStart() != 0) {
-            ProbeLogRow go;
-            go.kind = ProbeLogKind::Go;
-            go.record.when = history.SessionStart();
-            view.rows.Add(go);
-        }
-        view.sessionSeen = history.SessionStart();
-        view.addedSeen = 0;
-    }
-    size_t fresh = history.Added() >= view.addedSeen ? history.Added() - view.addedSeen : history.Count();
-    if (fresh > history.Count())
-        fresh = history.Count();
-    for (size_t age = fresh; age > 0; --age) {
+    std::vector<ProbeLogRow> fresh;
+    for (size_t age = FreshSince(history.TotalAdded(), view.recordsSeen, history.Held()); age > 0; --age) {
         const ProbeRecord &record = history.Newest(age - 1);
-        if (view.rows.HasProbeAt(record.when))
+        if (view.rows.HasRowAt(record.when, ProbeLogKind::Probe))
             continue;
         ProbeLogRow row;
         row.record = record;
-        view.rows.Add(row);
+        fresh.push_back(row);
     }
+    for (size_t age = FreshSince(history.TotalMoments(), view.momentsSeen, history.MomentsHeld()); age > 0; --age) {
+        const ProbeMoment &moment = history.NewestMoment(age - 1);
+        if (view.rows.HasRowAt(moment.when, moment.kind))
+            continue;
+        ProbeLogRow row;
+        row.kind = moment.kind;
+        row.record.when = moment.when;
+        fresh.push_back(row);
+    }
+    for (const ProbeLogRow &row : fresh)
+        view.rows.Add(row);
     view.rows.Sort();
-    view.addedSeen = history.Added();
+    view.recordsSeen = history.TotalAdded();
+    view.momentsSeen = history.TotalMoments();
 }
 
 // The lists, the figures and the plot from the rows as they are.
@@ -133,22 +144,23 @@ void ShowRows(HWND window, HistoryView &view)
     view.shownRevision = view.history != nullptr ? view.history->Revision() : 0;
 }
 
-// The span's files read afresh, then the session's probes: at opening and at a new choice.
+// The span's files read afresh, then what the core holds: at opening and at a new choice.
 void ReadSpan(HWND window, HistoryView &view)
 {
     MoveSpanToNow(view);
     ReadProbeLog(static_cast<uint64_t>(view.source.start), static_cast<uint64_t>(view.source.end) + 1, view.rows);
-    view.sessionSeen = view.history->SessionStart();
-    // Every probe of the session the ring still holds, once.
-    size_t count = view.history->Count();
-    view.addedSeen = view.history->Added() >= count ? view.history->Added() - static_cast<uint32_t>(count) : 0;
-    TakeSessionProbes(view);
+    // Every probe and moment the core still holds, once (the log may be off, or behind).
+    const ProbeHistory &history = *view.history;
+    view.recordsSeen = history.TotalAdded() - static_cast<uint32_t>(history.Held());
+    view.momentsSeen = history.TotalMoments() - static_cast<uint32_t>(history.MomentsHeld());
+    TakeCoreRows(view);
+    view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
     ShowRows(window, view);
 }
 
 void Refresh(HWND window, HistoryView &view)
 {
-    TakeSessionProbes(view);
+    TakeCoreRows(view);
     MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
     ShowRows(window, view);

@@ -1,7 +1,8 @@
 // The probe history window over days: the span chosen (the last hour, 24 hours, 7 or 31 days, kept
 // as [Special] HistorySpan) read from the probe log's files at opening and at each choice, the
-// session's new probes added as they come; the plot, the span's figures, its outages and its rows,
-// newest first, to copy (Ctrl+C) or save as CSV. A window of its own beside the main window.
+// core's new probes and moments (every row the log takes) added as they come; the plot, the span's
+// figures, its outages and its rows, newest first, to copy (Ctrl+C) or save as CSV. A window of its
+// own beside the main window.
 #pragma once
 #include <windows.h>
 

@@ -137,15 +137,6 @@ void DrawRoundTripMarks(HDC dc, const PlotFrame &frame, HPEN gridPen)
     }
 }
 
-// How far local time is ahead of UTC at a moment, in FILETIME steps.
-int64_t LocalOffsetAt(int64_t when)
-{
-    FILETIME utc = FileTimeFromTicks(static_cast<uint64_t>(when)), local;
-    if (!FileTimeToLocalFileTime(&utc, &local))
-        return 0;
-    return static_cast<int64_t>(FileTimeTicks(local)) - when;
-}
-
 // A moment as the time axis and the tip write it: the hour and minute (and second, for steps
 // under a minute), the month and day in front for spans of days.
 void FormatMoment(char *out, size_t size, int64_t when, int64_t step, bool days)
@@ -169,16 +160,12 @@ void FormatMoment(char *out, size_t size, int64_t when, int64_t step, bool days)
 void DrawTimeMarks(HDC dc, const PlotFrame &frame, HPEN gridPen)
 {
     auto grid = SelectInto(dc, gridPen);
-    const PlotSpan &span = frame.scale.span;
-    const int64_t step = TimeStep(span.end - span.start);
-    const int64_t offset = LocalOffsetAt(span.end);
-    char label[32];
-    for (int64_t local = ((span.start + offset) / step + 1) * step; local - offset < span.end; local += step) {
-        const int64_t mark = local - offset;
-        int x = frame.scale.X(static_cast<uint64_t>(mark));
+    PlotTimeMark marks[kPlotTimeMarksMost];
+    const int count = PlotTimeMarks(frame.scale.span.start, frame.scale.span.end, marks);
+    for (int index = 0; index < count; ++index) {
+        int x = frame.scale.X(static_cast<uint64_t>(marks[index].when));
         Line(dc, x, frame.box.top, x, frame.box.bottom);
-        FormatMoment(label, sizeof label, mark, step, false);
-        Text(dc, x, frame.box.bottom + ScaledForDpi(3, frame.dpi), label, TA_CENTER | TA_TOP);
+        Text(dc, x, frame.box.bottom + ScaledForDpi(3, frame.dpi), marks[index].label, TA_CENTER | TA_TOP);
     }
 }
 
@@ -351,7 +338,50 @@ void DrawTip(HDC dc, const PlotFrame &frame, POINT mouse)
     Text(dc, left + pad, top + pad, tip, TA_LEFT | TA_TOP);
 }
 
+// A local time as the steps since 1601 of the clock it reads (no zone), and back.
+bool LocalClockTicks(int64_t when, int64_t &local)
+{
+    SYSTEMTIME time;
+    FILETIME clock;
+    if (when < 0 || !LocalTimeFromTicks(static_cast<uint64_t>(when), time) || !SystemTimeToFileTime(&time, &clock))
+        return false;
+    local = static_cast<int64_t>(FileTimeTicks(clock));
+    return true;
+}
+
+bool MomentOfLocalClock(int64_t local, int64_t &when)
+{
+    const FILETIME clock = FileTimeFromTicks(static_cast<uint64_t>(local));
+    SYSTEMTIME time;
+    uint64_t moment = 0;
+    if (!FileTimeToSystemTime(&clock, &time) || !TicksFromLocalTime(time, moment))
+        return false;
+    when = static_cast<int64_t>(moment);
+    return true;
+}
+
 }  // namespace
+
+int PlotTimeMarks(int64_t start, int64_t end, PlotTimeMark (&marks)[kPlotTimeMarksMost])
+{
+    const int64_t step = TimeStep(end - start);
+    int64_t local = 0;
+    if (end <= start || !LocalClockTicks(start, local))
+        return 0;
+    int count = 0;
+    // The whole steps of the local clock after the span's start, each back to its own moment.
+    for (local = (local / step + 1) * step; count < kPlotTimeMarksMost; local += step) {
+        int64_t when = 0;
+        if (!MomentOfLocalClock(local, when) || when >= end)
+            break;
+        if (when <= start)
+            continue;  // a time summer time skipped, told before the start
+        marks[count].when = when;
+        FormatMoment(marks[count].label, sizeof marks[count].label, when, step, false);
+        ++count;
+    }
+    return count;
+}
 
 void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
 {

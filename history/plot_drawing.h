@@ -19,6 +19,18 @@ struct PlotSource {
     int dpi = 96;
 };
 
+// A mark of the time axis: its moment (UTC, FILETIME steps) and its label.
+struct PlotTimeMark {
+    int64_t when = 0;
+    char label[32] = {};
+};
+constexpr int kPlotTimeMarksMost = 16;  // a step gives at most six to seven marks over its span
+// The marks of the span [start, end): every whole step (TimeStep) of local time, each by the zone's
+// rule for its own date, so that across a change of summer time a day's mark stays at its local
+// midnight. Labelled as the axis writes them: the month and day for steps of days, else the hour
+// and minute (and second for steps under a minute). Returns how many were written into marks.
+int PlotTimeMarks(int64_t start, int64_t end, PlotTimeMark (&marks)[kPlotTimeMarksMost]);
+
 // Draws the whole of area into dc (every pixel: the plot is drawn without an erase) as it stands
 // now; mouse is where the mouse is in area (x below 0: not over the plot), for the tip.
 void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse);

@@ -192,12 +192,12 @@ const char *SpanRows::Host(uint16_t host) const
     return host < hostOffsets_.size() ? &hostText_[hostOffsets_[host]] : "";
 }
 
-bool SpanRows::HasProbeAt(uint64_t when) const
+bool SpanRows::HasRowAt(uint64_t when, ProbeLogKind kind) const
 {
     constexpr uint64_t kMillisecond = 10000;
     const uint64_t from = when - when % kMillisecond;
     for (size_t index = FirstAt(*this, from); index < rows_.size() && rows_[index].when < from + kMillisecond; ++index)
-        if (rows_[index].kind == ProbeLogKind::Probe)
+        if (rows_[index].kind == kind)
             return true;
     return false;
 }

@@ -45,9 +45,10 @@ class SpanRows {
     // The row as the log reads it back.
     ProbeLogRow Row(size_t index) const;
     const char *Host(uint16_t host) const;
-    // True when a probe of that moment's millisecond is held: the session's probes already read
-    // from the files, which keep their times to the millisecond.
-    bool HasProbeAt(uint64_t when) const;
+    // True when a row of that kind and that moment's millisecond is held: the core's probes and
+    // moments already read from the files, which keep their times to the millisecond. The rows must
+    // be in time order (as read, or after Sort).
+    bool HasRowAt(uint64_t when, ProbeLogKind kind) const;
     // Drops the rows before start (the span moved on).
     void DropBefore(uint64_t start);
 

@@ -200,8 +200,8 @@ class ProbeCore {
     // put back once the time is shown, so that the zone reaches no program this one starts. Kept
     // for the whole run, as the text given to the environment must be.
     char PreviousZoneVariable[300] = {};
-    // The session's probes: the latest records and the figures, for the history window. Go begins
-    // a new session.
+    // The session's probes: the latest records and the figures, and every moment the probe log
+    // takes, for the history window. Go begins a new session.
     ProbeHistory history;
     // Outages as the probes close: the link is told down at the first of Settings().OutageAfter
     // failed probes in a row (taken at Go), and back at the next probe that connects.

@@ -20,7 +20,6 @@ uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
 
 void ProbeHistory::Clear(uint64_t sessionStart)
 {
-    next_ = 0;
     count_ = 0;
     added_ = 0;
     sessionStart_ = sessionStart;
@@ -37,7 +36,10 @@ void ProbeHistory::Add(const ProbeRecord &record)
     next_ = (next_ + 1) % kProbeHistorySize;
     if (count_ < kProbeHistorySize)
         ++count_;
+    if (held_ < kProbeHistorySize)
+        ++held_;
     ++added_;
+    ++total_;
     ++revision_;
     if (record.outcome == ProbeOutcome::Stopped)
         return;
@@ -59,11 +61,31 @@ void ProbeHistory::Add(const ProbeRecord &record)
 
 const ProbeRecord &ProbeHistory::Newest(size_t age) const
 {
-    if (count_ == 0)
+    if (held_ == 0)
         return records_[0];
-    if (age >= count_)
-        age = count_ - 1;
+    if (age >= held_)
+        age = held_ - 1;
     return records_[(next_ + kProbeHistorySize - 1 - age) % kProbeHistorySize];
+}
+
+void ProbeHistory::AddMoment(ProbeLogKind kind, uint64_t when)
+{
+    moments_[nextMoment_].when = when;
+    moments_[nextMoment_].kind = kind;
+    nextMoment_ = (nextMoment_ + 1) % kProbeMomentsKept;
+    if (momentsHeld_ < kProbeMomentsKept)
+        ++momentsHeld_;
+    ++momentsTotal_;
+    ++revision_;
+}
+
+const ProbeMoment &ProbeHistory::NewestMoment(size_t age) const
+{
+    if (momentsHeld_ == 0)
+        return moments_[0];
+    if (age >= momentsHeld_)
+        age = momentsHeld_ - 1;
+    return moments_[(nextMoment_ + kProbeMomentsKept - 1 - age) % kProbeMomentsKept];
 }
 
 ProbeFigures SummariseProbes(const ProbeHistory &history)

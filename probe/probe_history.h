@@ -15,6 +15,10 @@ enum class ProbeOutcome : uint8_t {
     Stopped,           // ended by Stop or Exit before it was answered: neither a success nor a failure
 };
 
+// What a row of the probe log tells: a probe as it closed, or a moment that explains a gap
+// between probes (the program started, Go, Stop, the computer went to sleep or woke).
+enum class ProbeLogKind : uint8_t { Probe, Started, Go, Stop, Sleep, Wake };
+
 struct ProbeRecord {
     uint64_t when = 0;    // the probe's start, UTC, in 100 ns steps since 1601 (a FILETIME)
     char host[80] = {};   // the host as typed, cut as the probe's messages cut it
@@ -35,22 +39,47 @@ struct ProbeFigures {
     int32_t last = -1;
 };
 
+// A moment of the program as the probe log writes it: when (UTC, a FILETIME's 100 ns steps) and
+// which (any kind but Probe).
+struct ProbeMoment {
+    uint64_t when = 0;
+    ProbeLogKind kind = ProbeLogKind::Started;
+};
+
 constexpr size_t kProbeHistorySize = 1000;
+// Moments come seldom (a start, a Go, a Stop, a sleep and its wake): a window that looks twice a
+// second never misses one of these.
+constexpr size_t kProbeMomentsKept = 64;
 
 class ProbeHistory {
   public:
-    // A new session begins at sessionStart (a FILETIME's 100 ns steps); every record is forgotten.
+    // A new session begins at sessionStart (a FILETIME's 100 ns steps): its records and figures
+    // start again. The ring still holds the records before it (Held, TotalAdded), so that a window
+    // that has not looked since takes them all the same.
     void Clear(uint64_t sessionStart);
     void Add(const ProbeRecord &record);
+    // Every row the probe log takes that is not a probe, as it is written; sessions keep them.
+    void AddMoment(ProbeLogKind kind, uint64_t when);
 
+    // The records of this session the ring holds.
     size_t Count() const { return count_; }
-    // age 0 is the newest record, Count() - 1 the oldest kept.
+    // age 0 is the newest record, Held() - 1 the oldest kept (Count() - 1 the session's oldest).
     const ProbeRecord &Newest(size_t age) const;
     uint64_t SessionStart() const { return sessionStart_; }
-    // Changes with every record and every new session, so a window can tell what it has shown.
+    // Changes with every record, every moment and every new session, so a window can tell what it
+    // has shown.
     uint32_t Revision() const { return revision_; }
     // Records added in this session, also those the ring no longer holds.
     uint32_t Added() const { return added_; }
+    // The records the ring holds, of this session and those before it.
+    size_t Held() const { return held_; }
+    // Records added since the program started, over every session: a window takes those after
+    // the count it last saw (as many as are held).
+    uint32_t TotalAdded() const { return total_; }
+    // The moments kept, newest at age 0, and all added since the program started.
+    size_t MomentsHeld() const { return momentsHeld_; }
+    const ProbeMoment &NewestMoment(size_t age) const;
+    uint32_t TotalMoments() const { return momentsTotal_; }
 
     // The session's totals, over every record added since Clear.
     uint32_t probes = 0;
@@ -65,9 +94,15 @@ class ProbeHistory {
     ProbeRecord records_[kProbeHistorySize];
     size_t next_ = 0;
     size_t count_ = 0;
+    size_t held_ = 0;
     uint64_t sessionStart_ = 0;
     uint32_t revision_ = 0;
     uint32_t added_ = 0;
+    uint32_t total_ = 0;
+    ProbeMoment moments_[kProbeMomentsKept];
+    size_t nextMoment_ = 0;
+    size_t momentsHeld_ = 0;
+    uint32_t momentsTotal_ = 0;
 };
 
 // The session's figures: probes, failures, loss, and the connected round trips' least, mean,

@@ -336,9 +336,9 @@ int32_t KeptHistoryDays(const char *text)
     return static_cast<int32_t>(days);
 }
 
-bool ProbeLogDayKept(int64_t fileDay, int64_t today, int32_t daysKept)
+bool ProbeLogDayKept(int64_t fileDay, int64_t firstDayKept, int32_t daysKept)
 {
-    return daysKept > 0 && (fileDay > today || today - fileDay < daysKept);
+    return daysKept > 0 && fileDay >= firstDayKept;
 }
 
 OutageTracker::Change OutageTracker::Add(const ProbeRecord &probe)

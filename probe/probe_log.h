@@ -8,10 +8,6 @@
 
 #include "probe/probe_history.h"
 
-// What a row of the log tells: a probe as it closed, or a moment that explains a gap between
-// probes (the program started, Go, Stop, the computer went to sleep or woke).
-enum class ProbeLogKind : uint8_t { Probe, Started, Go, Stop, Sleep, Wake };
-
 struct ProbeLogRow {
     ProbeLogKind kind = ProbeLogKind::Probe;
     // record.when is every row's moment (UTC, a FILETIME's 100 ns steps); the other fields are a
@@ -44,17 +40,19 @@ bool ParseProbeLogFileName(const char *name, int *year, int *month, int *day);
 // Days since 1601-01-01 of a date (the FILETIME epoch), for counting days between file names.
 int64_t DayNumberOf(int year, int month, int day);
 
-// [Special] HistoryDays: how many days of files the log keeps, today's among them; 0 keeps none and
+// [Special] HistoryDays: how many days back the log keeps its files: every day that a span of that
+// many days (of 24 hours) ending now touches, today and the days before it, one more file than the
+// days (two across a change to summer time), so that the last 31 days show whole; 0 keeps none and
 // writes none.
 constexpr int32_t kHistoryDaysDefault = 31;
 constexpr int32_t kHistoryDaysMost = 36500;  // a hundred years: more is no number of days to keep
 // The key's text as the days kept: a whole number from 0 to kHistoryDaysMost (blanks around it are
 // taken); anything else, an empty value included, is the default.
 int32_t KeptHistoryDays(const char *text);
-// Whether the file of a day (DayNumberOf) is kept on today with daysKept: today and the days before
-// it, daysKept days in all. A day after today is kept while any are (a clock set back costs no
-// files); 0 keeps none.
-bool ProbeLogDayKept(int64_t fileDay, int64_t today, int32_t daysKept);
+// Whether the file of a day (DayNumberOf) is kept with daysKept, when firstDayKept is the day a span
+// of daysKept days ending now begins on (FirstProbeLogDayKept): that day and every one after it. A
+// day after today is kept while any are (a clock set back costs no files); 0 keeps none.
+bool ProbeLogDayKept(int64_t fileDay, int64_t firstDayKept, int32_t daysKept);
 
 // Outages as probes close: an outage begins at the first of at least `after` failed probes in a
 // row and ends at the next probe that connects. A stopped probe changes nothing. A sleep, a Stop,

@@ -64,6 +64,16 @@ bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
     return true;
 }
 
+bool FirstProbeLogDayKept(uint64_t now, int32_t daysKept, int64_t *day)
+{
+    const uint64_t reach = static_cast<uint64_t>(daysKept > 0 ? daysKept : 0) * 86400 * kFileTimeSecond;
+    int year, month, date;
+    if (reach > now || !LocalDateOf(now - reach, &year, &month, &date))
+        return false;
+    *day = DayNumberOf(year, month, date);
+    return true;
+}
+
 void FormatLocalMoment(char *out, size_t size, uint64_t when)
 {
     SYSTEMTIME local;

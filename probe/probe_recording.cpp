@@ -163,11 +163,13 @@ void ProbeCore::RecordMoment(ProbeLogKind kind)
     TellProbeLogRefusal();
 }
 
-// Every moment that makes a gap between probes also ends a row of failures.
+// Every moment that makes a gap between probes also ends a row of failures. The history window
+// takes it from the ring as it comes, whether the log is written or not.
 void ProbeCore::RecordMomentAt(ProbeLogKind kind, uint64_t when)
 {
     BreakOutage(when, kind == ProbeLogKind::Sleep);
     NoticeLogDay(FileTimeTicksNow());
+    history.AddMoment(kind, when);
     ProbeLogRow row;
     row.kind = kind;
     row.record.when = when;

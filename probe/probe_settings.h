@@ -17,7 +17,7 @@ struct ProbeSettings {
     int32_t LogErrors = 1;
     int32_t StopErrorCount = 3;
     int32_t RotateHosts = 1;
-    int32_t HistoryDays = 31;  // days of probe log files kept; 0: none kept, none written
+    int32_t HistoryDays = 31;  // days back the probe log's files are kept; 0: none kept, none written
     // Failed probes in a row that make an outage, told as the link going down; at least 1.
     int32_t OutageAfter = 3;
 };

@@ -167,7 +167,7 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
 
 void ForgetProbeLogRefusal() { RefusalTold[0] = L'\0'; }
 
-void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t today, int32_t daysKept)
+void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t firstDayKept, int32_t daysKept)
 {
     wchar_t pattern[MAX_PATH];
     if (folder == nullptr || _snwprintf(pattern, MAX_PATH, L"%ls\\*.csv", folder) < 0)
@@ -191,7 +191,7 @@ void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t today, int32_t daysKep
         name[i] = '\0';
         int year, month, day;
         if (!plain || found.cFileName[i] != L'\0' || !ParseProbeLogFileName(name, &year, &month, &day) ||
-            ProbeLogDayKept(DayNumberOf(year, month, day), today, daysKept))
+            ProbeLogDayKept(DayNumberOf(year, month, day), firstDayKept, daysKept))
             continue;
         wchar_t path[MAX_PATH];
         if (_snwprintf(path, MAX_PATH, L"%ls\\%ls", folder, found.cFileName) < 0)
@@ -204,9 +204,12 @@ void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t today, int32_t daysKep
 
 void DeleteOldProbeLogFiles(int32_t daysKept)
 {
-    int year, month, day;
+    int64_t first = 0;
     wchar_t folder[MAX_PATH];
-    if (!LocalDateOf(FileTimeTicksNow(), &year, &month, &day) || !ProbeLogFolder(folder, MAX_PATH, false))
+    // A reach before what the system can tell (a hundred years kept) keeps every day.
+    if (daysKept > 0 && !FirstProbeLogDayKept(FileTimeTicksNow(), daysKept, &first))
         return;
-    DeleteProbeLogFilesIn(folder, DayNumberOf(year, month, day), daysKept);
+    if (!ProbeLogFolder(folder, MAX_PATH, false))
+        return;
+    DeleteProbeLogFilesIn(folder, first, daysKept);
 }

@@ -23,8 +23,9 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
 void ForgetProbeLogRefusal();
 
 // Deletes, in the log's folder, the files named as the log names its days whose day is not kept
-// on today (a day number, DayNumberOf) with daysKept (ProbeLogDayKept). Nothing else in the folder
-// is touched.
-void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t today, int32_t daysKept);
-// The same in the log's own folder, on today's local date.
+// with daysKept from firstDayKept on (a day number, DayNumberOf; ProbeLogDayKept). Nothing else in
+// the folder is touched.
+void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t firstDayKept, int32_t daysKept);
+// The same in the log's own folder, now: every day a span of daysKept days ending now touches is
+// kept (FirstProbeLogDayKept).
 void DeleteOldProbeLogFiles(int32_t daysKept);

@@ -124,8 +124,40 @@ TEST(ProbeHistory, TheRingWrapsAndTheFiguresKeepTheWholeSession)
     EXPECT_NE(history->Revision(), revision);
     EXPECT_EQ(history->Count(), 0u);
     EXPECT_EQ(history->Added(), 0u);
+    // A window that has not looked since still takes the records before the new session.
+    EXPECT_EQ(history->Held(), kProbeHistorySize);
+    EXPECT_EQ(history->TotalAdded(), total);
+    EXPECT_EQ(history->Newest(0).when, total - 1);
     EXPECT_EQ(SummariseProbes(*history).probes, 0u);
     EXPECT_EQ(SummariseProbes(*history).maximum, -1) << "a new session starts its figures again";
+    history->Add(Record(ProbeOutcome::Connected, 10, 0, total));
+    EXPECT_EQ(history->Count(), 1u);
+    EXPECT_EQ(history->TotalAdded(), total + 1);
+    EXPECT_EQ(history->Newest(1).when, total - 1) << "the session before, next in the ring";
+}
+
+// The moments the probe log takes: a ring of their own, kept across sessions, newest first, with
+// a running count; each one a new revision.
+TEST(ProbeHistory, TheMomentsOutliveTheSessionsInARingOfTheirOwn)
+{
+    auto history = std::make_unique<ProbeHistory>();
+    EXPECT_EQ(history->MomentsHeld(), 0u);
+    const ProbeLogKind kinds[] = {ProbeLogKind::Go, ProbeLogKind::Stop, ProbeLogKind::Sleep, ProbeLogKind::Wake};
+    const uint32_t total = static_cast<uint32_t>(kProbeMomentsKept) + 6;
+    for (uint32_t i = 0; i < total; ++i) {
+        const uint32_t revision = history->Revision();
+        history->AddMoment(kinds[i % 4], 1000 + i);
+        ASSERT_NE(history->Revision(), revision) << "moment " << i;
+        if (i % 10 == 0)
+            history->Clear(1000 + i);  // a Go: the moments stay
+    }
+    EXPECT_EQ(history->MomentsHeld(), kProbeMomentsKept);
+    EXPECT_EQ(history->TotalMoments(), total);
+    EXPECT_EQ(history->NewestMoment(0).when, 1000u + total - 1);
+    EXPECT_EQ(history->NewestMoment(0).kind, kinds[(total - 1) % 4]);
+    EXPECT_EQ(history->NewestMoment(kProbeMomentsKept - 1).when, 1006u) << "the oldest kept";
+    EXPECT_EQ(history->NewestMoment(kProbeMomentsKept + 3).when, 1006u) << "an age past the ring gives the oldest";
+    EXPECT_EQ(history->Held(), 0u) << "no probe among them";
 }
 
 TEST(ProbeHistory, RowsForTheListAndTheSavedFile)

@@ -14,10 +14,12 @@
 #include "common/file_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/wide_text.h"
 #include "history/history_window.h"
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
 #include "history/probe_span.h"
+#include "probe/probe_log_files.h"
 #include "probe/winsock_texts.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
@@ -36,24 +38,31 @@ constexpr int kFigures = 2;
 constexpr int kOutages = 6;
 constexpr int kSpanChoice = 8;
 
-// What the file picker was asked and how it answers.
+// What the file picker was asked and how it answers: the wide picker, so a name of any letters.
 struct PickerScript {
     int calls = 0;
-    std::string answer;  // empty: the user cancels
+    std::wstring answer;  // empty: the user cancels
     DWORD flags = 0;
-    std::string offered;
+    std::wstring offered;
 };
 PickerScript Picker;
 
-BOOL WINAPI AnswerSave(LPOPENFILENAMEA record)
+BOOL WINAPI AnswerSave(LPOPENFILENAMEW record)
 {
     ++Picker.calls;
     Picker.flags = record->Flags;
     Picker.offered = record->lpstrFile;
-    if (Picker.answer.empty())
+    if (Picker.answer.empty() || Picker.answer.size() >= record->nMaxFile)
         return FALSE;
-    CopyText(record->lpstrFile, record->nMaxFile, Picker.answer.c_str());
+    wcscpy(record->lpstrFile, Picker.answer.c_str());
     return TRUE;
+}
+
+// A path of the code page, wide.
+std::wstring Widened(const std::string &path)
+{
+    wchar_t wide[MAX_PATH];
+    return AnsiToWide(path.c_str(), wide, MAX_PATH) ? wide : L"";
 }
 
 struct CaptionSearch {
@@ -138,7 +147,7 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         ProgramTest::SetUp();
         Picker = PickerScript{};
-        Platform.GetSaveFileNameA = AnswerSave;
+        Platform.GetSaveFileNameW = AnswerSave;
         ClearProbeLogFolder();
     }
     void TearDown() override
@@ -151,6 +160,37 @@ class ProbeHistoryWindowTest : public ProgramTest {
         SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
         DrainMessages();
         return ProbeHistoryWindow();
+    }
+    // The ticks of every second, through the main window, up to the next due probe.
+    static void TicksToTheNextProbe()
+    {
+        const DWORD due = App.core.schedule.NextProbeTick;
+        while (static_cast<int32_t>(due - Seen.tick) > 0) {
+            Seen.tick += 1000;
+            SendMessageA(App.MainWindow, WM_TIMER, 1, 0);
+        }
+    }
+    // The next due probe, pumped until it has closed; the history window does not look meanwhile.
+    static bool NextProbeClosed()
+    {
+        const uint32_t before = App.core.history.TotalAdded();
+        TicksToTheNextProbe();
+        const HWND history = ProbeHistoryWindow();
+        return PumpWatching([history](MSG &message) { return message.hwnd != history || message.message != WM_TIMER; },
+                            [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); });
+    }
+    // This start's row, as the window shows and exports it: the window takes every row of the log
+    // from the core, this start's among them, also when its file was deleted.
+    static std::string StartedRow(char separator)
+    {
+        uint64_t when = 0;
+        for (size_t age = 0; age < App.core.history.MomentsHeld(); ++age)
+            if (App.core.history.NewestMoment(age).kind == ProbeLogKind::Started) {
+                when = App.core.history.NewestMoment(age).when;
+                break;
+            }
+        std::string s(1, separator);
+        return Shown(when) + s + s + s + "started" + s + s + "\r\n";
     }
     // Three probes of a session whose times the test knows, ten minutes ago (inside the last hour
     // the window shows): connected, refused, connected.
@@ -183,7 +223,7 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         std::string s(1, separator);
         return "time" + s + "host" + s + "service" + s + "outcome" + s + "code" + s + "round trip (ms)\r\n" +
-               Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
+               StartedRow(separator) + Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
                s + "123.4\r\n" + Shown(Known(41)) + s +
                (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" + s + "0.3\r\n" +
                Shown(Known(20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
@@ -199,7 +239,7 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     REQUIRE_LISTENING(knock);
     WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n");
     HWND window = OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
+    ClearProbeLogFolder();  // this start's row from the core alone, not from its file
     HMENU menu = GetSystemMenu(window, FALSE);
     char text[64] = {};
     GetMenuStringA(menu, IDM_TETHER_HISTORY, text, sizeof text, MF_BYCOMMAND);
@@ -211,32 +251,26 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     LONG style = GetWindowLongA(history, GWL_STYLE);
     EXPECT_TRUE(style & WS_THICKFRAME) << "resizable";
     EXPECT_TRUE(IsWindowEnabled(window)) << "not modal: the main window goes on taking input";
-    EXPECT_EQ(ListCount(history), 0);
+    EXPECT_EQ(ListCount(history), 1);
+    EXPECT_EQ(ListRow(kList, 0) + "\r\n", StartedRow('\t')) << "this start, from the core";
     SetForegroundWindow(window);
     EXPECT_EQ(Open(), history) << "opening again brings the one window forward";
     EXPECT_EQ(WindowsCaptioned(kCaption), 1);
     EXPECT_EQ(GetForegroundWindow(), history);
 
-    // The ticks of every second, through the window, up to the next due probe.
-    auto dueProbe = [&] {
-        const DWORD due = App.core.schedule.NextProbeTick;
-        while (static_cast<int32_t>(due - Seen.tick) > 0) {
-            Seen.tick += 1000;
-            SendMessageA(window, WM_TIMER, 1, 0);
-        }
-    };
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
     DrainMessages();
     for (int probe = 1; probe <= 2; ++probe) {
-        dueProbe();
-        // The session's Go as a row of its own, then its probes.
-        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe + 1; })) << "probe " << probe;
+        TicksToTheNextProbe();
+        // This start and the session's Go as rows of their own, then its probes.
+        ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe + 2; })) << "probe " << probe;
     }
     EXPECT_TRUE(App.core.Probing());
     const std::string first = ListRow(kList, 0), second = ListRow(kList, 1), go = ListRow(kList, 2);
     EXPECT_NE(first.find("\t127.0.0.1\tKnock\tconnected\t"), std::string::npos) << "newest first: " << first;
     EXPECT_NE(second.find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << second;
     EXPECT_NE(go.find("\t\t\tgo\t"), std::string::npos) << go;
+    EXPECT_NE(ListRow(kList, 3).find("\t\t\tstarted\t"), std::string::npos) << ListRow(kList, 3);
     EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 2    Failures 0    Loss 0.0 %", 0), 0u)
         << ControlText(history, kFigures);
 
@@ -245,29 +279,121 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
     EXPECT_FALSE(IsWindow(history));
     EXPECT_TRUE(App.core.Probing()) << "probing goes on";
-    dueProbe();
+    TicksToTheNextProbe();
     ASSERT_TRUE(PumpUntil([] { return App.core.history.Count() == 3; })) << "and the records with it";
     history = Open();
-    EXPECT_EQ(ListCount(history), 4) << "opened again, it shows the session so far, from the log";
+    EXPECT_EQ(ListCount(history), 5) << "opened again, it shows the session so far, from the log, and this start";
     EXPECT_NE(ListRow(kList, 3).find("\tgo\t"), std::string::npos) << ListRow(kList, 3);
+    EXPECT_NE(ListRow(kList, 4).find("\tstarted\t"), std::string::npos) << ListRow(kList, 4);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // Go is disabled while probing: nothing
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; }))
-        << "Go begins a new session: its Go on top of the earlier probes, which stay in the span";
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 7; }))
+        << "Go begins a new session: its Stop and Go on top of the earlier probes, which stay in the span";
     EXPECT_NE(ListRow(kList, 0).find("\tgo\t"), std::string::npos) << ListRow(kList, 0);
+    EXPECT_NE(ListRow(kList, 1).find("\tstop\t"), std::string::npos) << ListRow(kList, 1);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
     EXPECT_EQ(ProbeHistoryWindow(), nullptr) << "Exit closes it";
+}
+
+// The lists as they stand, newest first.
+std::vector<std::string> ListRows(HWND history, int list)
+{
+    std::vector<std::string> rows;
+    for (int index = 0; index < ListCount(history, list); ++index)
+        rows.push_back(ListRow(list, static_cast<size_t>(index)));
+    return rows;
+}
+
+bool AnyRowHas(const std::vector<std::string> &rows, const std::string &text)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string &row) { return row.find(text) != std::string::npos; });
+}
+
+constexpr const char kRefusedProbes[] =
+    "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n[Special]\r\nOutageAfter=2\r\n";
+
+// Open, the window takes every row the log takes as it comes: a refused probe, a sleep of 40 s, one
+// more refused probe is no outage still down through the night, but a sleep and a wake between two
+// failures; and closed and opened again it shows the same rows and outages. The sleep told by the
+// system, and one found from the ticks (dated back to the last tick before it).
+TEST_F(ProbeHistoryWindowTest, OpenItShowsTheSleepItShowsReopened)
+{
+    struct Row {
+        const char *label;
+        bool told;
+    } rows[] = {{"a sleep the system tells", true}, {"a sleep found from 40 s without a tick", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearProbeLogFolder();
+        WriteSettings(kRefusedProbes);  // no server: every probe refused; two in a row an outage
+        HWND window = OpenMainDialog();
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+        DrainMessages();
+        ASSERT_TRUE(NextProbeClosed());
+        ASSERT_EQ(App.core.history.Newest(0).outcome, ProbeOutcome::Refused) << "nothing listens on 127.0.0.1";
+        if (row.told) {
+            SendMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+            Seen.tick += 40000;
+            SendMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+        } else {
+            Seen.tick += 40000;
+            SendMessageA(window, WM_TIMER, 1, 0);
+        }
+        ASSERT_TRUE(NextProbeClosed());
+        ASSERT_EQ(App.core.history.Newest(0).outcome, ProbeOutcome::Refused);
+        // This start, Go, the two probes, the sleep and the wake.
+        EXPECT_TRUE(PumpUntil([&] { return ListCount(history) == 6; })) << ListCount(history);
+        const std::vector<std::string> open = ListRows(history, kList), outages = ListRows(history, kOutages);
+        EXPECT_TRUE(AnyRowHas(open, "\t\t\tsleep\t"));
+        EXPECT_TRUE(AnyRowHas(open, "\t\t\twake\t"));
+        EXPECT_TRUE(outages.empty()) << "no outage through the sleep: " << (outages.empty() ? "" : outages[0]);
+
+        SendMessageA(history, WM_CLOSE, 0, 0);
+        DrainMessages();
+        history = Open();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(ListRows(history, kList), open) << "reopened: the rows from the files, each once";
+        EXPECT_EQ(ListRows(history, kOutages), outages);
+        CloseMainDialog();
+    }
+}
+
+// A probe that closes, then Stop and a quick Go before the window looks again: the probe, the Stop
+// and the Go all come, though the Go began a new session; as they read reopened.
+TEST_F(ProbeHistoryWindowTest, WhatComesBetweenTwoLooksAcrossStopAndGoIsKept)
+{
+    WriteSettings(kRefusedProbes);
+    HWND window = OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 2; })) << "this start and Go";
+    ASSERT_TRUE(NextProbeClosed());
+    ASSERT_EQ(ListCount(history), 2) << "the window has not looked since the probe";
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; })) << ListCount(history);
+    const std::vector<std::string> open = ListRows(history, kList);
+    EXPECT_NE(open[0].find("\t\t\tgo\t"), std::string::npos) << open[0];
+    EXPECT_NE(open[1].find("\t\t\tstop\t"), std::string::npos) << open[1];
+    EXPECT_NE(open[2].find("\t127.0.0.1\tWWW\trefused\t10061\t"), std::string::npos) << open[2];
+    EXPECT_NE(open[3].find("\t\t\tgo\t"), std::string::npos) << open[3];
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    DrainMessages();
+    history = Open();
+    EXPECT_EQ(ListRows(history, kList), open) << "reopened";
 }
 
 TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
 {
     OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(ListCount(history), 3);
+    EXPECT_EQ(ListCount(history), 4) << "the three probes under this start";
     PutOnClipboard("before");
     SetFocus(GetDlgItem(history, kList));
     BYTE keys[256];
@@ -316,32 +442,46 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
 }
 
+// Into the test's folder, and into a folder named in Cyrillic (Отчёты), which the code page cannot
+// write: the picker and the file are wide.
 TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 {
     OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     KnownSession();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
 
     Click(history, kSave);  // the user cancels
     EXPECT_EQ(Picker.calls, 1);
-    EXPECT_EQ(Picker.offered, "probe-history.csv");
+    EXPECT_EQ(Picker.offered, L"probe-history.csv");
     EXPECT_TRUE(Picker.flags & OFN_OVERWRITEPROMPT);
     EXPECT_TRUE(Picker.flags & OFN_NOCHANGEDIR) << "the log and the IP file stay where they are";
     EXPECT_FALSE(FileExists(directory + "\\probe-history.csv"));
 
-    Picker.answer = directory + "\\saved.csv";
-    Click(history, kSave);
-    EXPECT_EQ(ReadFileBytes(Picker.answer), KnownRows(','));
-    EXPECT_TRUE(Seen.boxes.empty());
+    const std::wstring here = Widened(directory);
+    ASSERT_FALSE(here.empty());
+    const std::wstring reports = here + L"\\\u041e\u0442\u0447\u0451\u0442\u044b";
+    ASSERT_TRUE(CreateDirectoryW(reports.c_str(), nullptr));
+    for (const std::wstring &folder : {here, reports}) {
+        SCOPED_TRACE(InCodePage(folder));
+        Seen.boxes.clear();
+        Picker.answer = folder + L"\\saved.csv";
+        Click(history, kSave);
+        EXPECT_TRUE(Seen.boxes.empty()) << Seen.boxes[0].text;
+        EXPECT_EQ(ReadFileBytes(Picker.answer), KnownRows(','));
+        const std::wstring saved = Picker.answer;
+        Picker.answer.clear();
+        Click(history, kSave);
+        EXPECT_EQ(Picker.offered, saved) << "the name last saved, whole";
 
-    Picker.answer = directory + "\\no such folder\\saved.csv";
-    Click(history, kSave);
-    ASSERT_EQ(Seen.boxes.size(), 1u) << "a file that cannot be written says so";
-    EXPECT_EQ(Seen.boxes[0].caption, kCaption);
-    EXPECT_EQ(Seen.boxes[0].text.rfind("The probe history could not be saved to " + Picker.answer + ".\n", 0), 0u)
-        << Seen.boxes[0].text;
+        Picker.answer = folder + L"\\no such folder\\saved.csv";
+        Click(history, kSave);
+        ASSERT_EQ(Seen.boxes.size(), 1u) << "a file that cannot be written says so";
+        EXPECT_EQ(Seen.boxes[0].caption, kCaption);
+        EXPECT_EQ(Seen.boxes[0].text.rfind("The probe history could not be saved to " + InCodePage(Picker.answer) + ".\n", 0),
+                  0u)
+            << Seen.boxes[0].text;
+    }
 }
 
 // A host that a spreadsheet would run as a formula is exported as text, by Copy and by Save...;
@@ -350,7 +490,6 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
 TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
 {
     OpenMainDialog();
-    ClearProbeLogFolder();  // the rows of this test alone: without the log's row of this start
     const uint64_t at = FileTimeTicksNow() / 10000000 * 10000000 - 300ull * 10000000;
     App.core.history.Clear(at - 20ull * 10000000);
     ProbeRecord record;
@@ -361,19 +500,19 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
     App.core.history.Add(record);
     HWND history = Open();
     ASSERT_NE(history, nullptr);
-    ASSERT_EQ(ListCount(history), 1);
-    const std::string shown = ListRow(kList, 0);
+    ASSERT_EQ(ListCount(history), 2) << "the probe under this start";
+    const std::string shown = ListRow(kList, 1);
     EXPECT_NE(shown.find("\t=cmd|' /C calc'!A0\t"), std::string::npos) << shown;
 
     const std::string when = Shown(at);
     PutOnClipboard("before");
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + when +
+    EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + StartedRow('\t') + when +
                                    "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
-    Picker.answer = directory + "\\formula.csv";
+    Picker.answer = Widened(directory + "\\formula.csv");
     Click(history, kSave);
-    EXPECT_EQ(ReadFileBytes(Picker.answer),
-              "time,host,service,outcome,code,round trip (ms)\r\n" + when + ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
+    EXPECT_EQ(ReadFileBytes(Picker.answer), "time,host,service,outcome,code,round trip (ms)\r\n" + StartedRow(',') + when +
+                                                ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
 }
 
 TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
@@ -513,14 +652,6 @@ struct ThreeRuns {
     }
 };
 
-std::vector<std::string> AllRows(HWND history, int list)
-{
-    std::vector<std::string> rows;
-    for (int index = 0; index < ListCount(history, list); ++index)
-        rows.push_back(ListRow(list, static_cast<size_t>(index)));
-    return rows;
-}
-
 void ChooseSpan(HWND history, int span)
 {
     SendDlgItemMessageA(history, kSpanChoice, CB_SETCURSEL, static_cast<WPARAM>(span), 0);
@@ -564,7 +695,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
 
     // Every whole row of the three runs, newest first, under this run's own start; the cut lines and
     // the foreign one skipped.
-    std::vector<std::string> rows = AllRows(history, kList);
+    std::vector<std::string> rows = ListRows(history, kList);
     ASSERT_EQ(rows.size(), runs.shown.size() + 1);
     EXPECT_NE(rows[0].find("\t\t\tstarted\t"), std::string::npos) << "this start: " << rows[0];
     rows.erase(rows.begin());
@@ -587,7 +718,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
 
     // One outage: the second run's four failed probes; the third run's failures either side of its
     // sleep make none. The sleep and the times the program did not run are shaded with their reasons.
-    std::vector<std::string> outages = AllRows(history, kOutages);
+    std::vector<std::string> outages = ListRows(history, kOutages);
     ASSERT_EQ(outages.size(), 1u);
     EXPECT_EQ(outages[0], Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) +
                               "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060));
@@ -601,10 +732,10 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), "start\tend\tlength\tfailed probes\tfirst error\r\n" + outages[0] + "\r\n");
-    Picker.answer = directory + "\\outages.csv";
+    Picker.answer = Widened(directory + "\\outages.csv");
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kSave);
-    EXPECT_EQ(Picker.offered, "probe-outages.csv");
+    EXPECT_EQ(Picker.offered, L"probe-outages.csv");
     EXPECT_EQ(ReadFileBytes(Picker.answer).rfind("start,end,length,failed probes,first error\r\n" +
                                                      Shown(runs.t1 + 45 * kTick) + ",",
                                                  0),
@@ -655,6 +786,56 @@ TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
         history = Open();
         EXPECT_EQ(SendDlgItemMessageA(history, kSpanChoice, CB_GETCURSEL, 0, 0), row.shown) << row.kept;
         CloseMainDialog();
+    }
+}
+
+// The file of a moment's local date in the log's folder.
+std::wstring DayFileOf(uint64_t when)
+{
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    int year = 0, month = 0, day = 0;
+    if (!ProbeLogFolder(folder, MAX_PATH, true) || !LocalDateOf(when, &year, &month, &day) ||
+        !ProbeLogFileOfDay(path, MAX_PATH, folder, year, month, day))
+        return L"";
+    return path;
+}
+
+// The last 31 days show whole after the start's pruning: the file of the day they begin on is kept
+// (HistoryDays keeps every day the last HistoryDays days touch), the day before it goes, and
+// nothing that is not the log's own. HistoryDays=0 keeps none and writes none.
+TEST_F(ProbeHistoryWindowTest, TheLast31DaysShowWholeAfterTheStartsPruning)
+{
+    struct Row {
+        const char *label;
+        const char *days;
+        bool kept;
+    } table[] = {{"HistoryDays by default", "", true}, {"HistoryDays=31", "HistoryDays=31\r\n", true},
+                 {"HistoryDays=0", "HistoryDays=0\r\n", false}};
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.label);
+        ClearProbeLogFolder();
+        // Five seconds into the span, on its first day (unless that day ends within them), and a
+        // day before the span.
+        const uint64_t start = FileTimeTicksNow() - static_cast<uint64_t>(HistorySpanLength(HistorySpan::Month));
+        const uint64_t first = start + 5 * kTick, before = start - 86400 * kTick;
+        ASSERT_TRUE(AppendProbeLogRows({SampleProbe(before, ProbeOutcome::Connected, 400, "before.example"),
+                                        SampleProbe(first, ProbeOutcome::Connected, 410, "first.example")}));
+        const std::wstring notes = DayFileOf(first).substr(0, DayFileOf(first).rfind(L'\\')) + L"\\notes.csv";
+        HANDLE made = CreateFileW(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        CloseHandle(made);
+        ASSERT_TRUE(FileExists(DayFileOf(before)));
+
+        WriteSettings(std::string("[Special]\r\nHistorySpan=3\r\n") + row.days);
+        OpenMainDialog();  // the start prunes the files
+        HWND history = Open();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(FileExists(DayFileOf(first)), row.kept) << "the file of the day the last 31 days begin on";
+        EXPECT_FALSE(FileExists(DayFileOf(before))) << "the day before them";
+        EXPECT_TRUE(FileExists(notes)) << "no file of the log's";
+        EXPECT_EQ(AnyRowHas(ListRows(history, kList), "\tfirst.example\t"), row.kept) << "the span's first day shown";
+        CloseMainDialog();
+        EXPECT_EQ(FileExists(DayFileOf(FileTimeTicksNow())), row.kept) << "this start's row written";
     }
 }
 
@@ -824,7 +1005,7 @@ void CheckTextsFit(int dpi)
             EXPECT_TRUE(GetScrollInfo(control, SB_HORZ, &sideways)) << dpi << " dpi, list " << list;
             EXPECT_GE(sideways.nMax + 1, extent) << dpi << " dpi, list " << list << ": its last column reached";
         }
-        for (const std::string &row : AllRows(history, list)) {
+        for (const std::string &row : ListRows(history, list)) {
             int fields = 0;
             for (const std::string &field : Split(row, "\t"))
                 fields += TextWidthOf(control, field);

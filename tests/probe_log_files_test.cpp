@@ -12,6 +12,8 @@
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "history/history_rows.h"
+#include "history/plot_drawing.h"
+#include "history/plot_scale.h"
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
 #include "report/probe_log_writer.h"
@@ -214,6 +216,55 @@ TEST_F(ProbeLogFilesTest, LocalTimesKeepTheRuleOfTheirOwnDate)
     }
 }
 
+// The plot's time axis across a change of summer time: each mark at its whole step of local time
+// by its own date's rule, as the lists tell it; the 7-day axis every second local midnight, no
+// day skipped and none at 23:00. Summer time here ends on 4 April 2027 (03:00 NZDT is 02:00 NZST)
+// and begins on 26 September 2027 (02:00 NZST is 03:00 NZDT).
+TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
+{
+    struct Row {
+        const char *label;
+        uint64_t start;
+        int64_t length;
+        std::vector<std::string> marks;  // local, as the log's local column writes them
+        std::vector<std::string> labels;
+    };
+    const Row rows[] = {
+        {"7 days to the end of summer time, from Wednesday noon", Utc(2027, 3, 30, 23, 0, 0),
+         HistorySpanLength(HistorySpan::Week),
+         {"2027-04-02 00:00:00", "2027-04-04 00:00:00", "2027-04-06 00:00:00"},
+         {"04-02", "04-04", "04-06"}},
+        {"7 days into summer time, from Wednesday noon", Utc(2027, 9, 22, 0, 0, 0), HistorySpanLength(HistorySpan::Week),
+         {"2027-09-23 00:00:00", "2027-09-25 00:00:00", "2027-09-27 00:00:00", "2027-09-29 00:00:00"},
+         {"09-23", "09-25", "09-27", "09-29"}},
+        {"24 hours into summer time, from noon", Utc(2027, 9, 25, 0, 0, 0), HistorySpanLength(HistorySpan::Day),
+         {"2027-09-25 18:00:00", "2027-09-26 00:00:00", "2027-09-26 06:00:00", "2027-09-26 12:00:00"},
+         {"18:00", "00:00", "06:00", "12:00"}},
+        {"31 days over the end of summer time: each Monday", Utc(2027, 3, 20, 23, 0, 0),
+         HistorySpanLength(HistorySpan::Month),
+         {"2027-03-22 00:00:00", "2027-03-29 00:00:00", "2027-04-05 00:00:00", "2027-04-12 00:00:00",
+          "2027-04-19 00:00:00"},
+         {"03-22", "03-29", "04-05", "04-12", "04-19"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const int64_t start = static_cast<int64_t>(row.start);
+        PlotTimeMark marks[kPlotTimeMarksMost];
+        const int count = PlotTimeMarks(start, start + row.length, marks);
+        std::vector<std::string> local, labels;
+        for (int index = 0; index < count; ++index) {
+            char text[32];
+            FormatLocalMoment(text, sizeof text, static_cast<uint64_t>(marks[index].when));
+            local.push_back(text);
+            labels.push_back(marks[index].label);
+            EXPECT_GT(marks[index].when, start);
+            EXPECT_LT(marks[index].when, start + row.length);
+        }
+        EXPECT_EQ(local, row.marks);
+        EXPECT_EQ(labels, row.labels);
+    }
+}
+
 // A day's file is the local date's: local midnight parts two files, UTC midnight does not; in
 // summer (UTC+13) and in winter (UTC+12) alike.
 TEST_F(ProbeLogFilesTest, EachRowGoesToTheFileOfItsLocalDate)
@@ -310,9 +361,40 @@ TEST_F(ProbeLogFilesTest, AHostOutsideAsciiIsWrittenAsUtf8AndReadBack)
     EXPECT_STREQ(read[0].record.host, host);
 }
 
-// With 31 days kept, today and the 30 days before it stay and the 32nd day goes; 0 keeps none.
-// Nothing the log did not name is touched: other files, a folder named like a day, a day's name
-// with more after it.
+// The first day kept is the one the last HistoryDays days (of 24 hours) begin on, by the zone's
+// rules: today less the days, or a day more when summer time began inside them and it is not yet an
+// hour past local midnight (the span is then 31 days and an hour of the local clock long).
+TEST_F(ProbeLogFilesTest, TheFirstDayKeptIsTheOneTheLongestSpanBeginsOn)
+{
+    struct Row {
+        const char *label;
+        uint64_t now;
+        int32_t daysKept;
+        int first[3];  // year, month, day
+    };
+    const Row rows[] = {
+        {"31 days, no change of summer time", Utc(2027, 5, 19, 21, 30, 0) /* 05-20 09:30 NZST */, 31, {2027, 4, 19}},
+        {"31 days over the start of summer time, 00:30", Utc(2027, 10, 14, 11, 30, 0) /* 10-15 00:30 NZDT */, 31,
+         {2027, 9, 13}},
+        {"31 days over the start of summer time, 01:30", Utc(2027, 10, 14, 12, 30, 0) /* 10-15 01:30 NZDT */, 31,
+         {2027, 9, 14}},
+        {"31 days over the end of summer time, 00:30", Utc(2027, 4, 19, 12, 30, 0) /* 04-20 00:30 NZST */, 31,
+         {2027, 3, 20}},
+        {"one day", Utc(2027, 5, 19, 21, 30, 0), 1, {2027, 5, 19}},
+        {"none: today", Utc(2027, 5, 19, 21, 30, 0), 0, {2027, 5, 20}},
+    };
+    for (const Row &row : rows) {
+        int64_t first = 0;
+        ASSERT_TRUE(FirstProbeLogDayKept(row.now, row.daysKept, &first)) << row.label;
+        EXPECT_EQ(first, DayNumberOf(row.first[0], row.first[1], row.first[2])) << row.label;
+    }
+    int64_t first = 0;
+    EXPECT_FALSE(FirstProbeLogDayKept(Utc(1650, 1, 1, 0, 0, 0), kHistoryDaysMost, &first)) << "before 1601";
+}
+
+// With 31 days kept (the first kept the 31st day back), today and the 31 days before it stay and
+// the 33rd day goes; 0 keeps none. Nothing the log did not name is touched: other files, a folder
+// named like a day, a day's name with more after it.
 TEST_F(ProbeLogFilesTest, TheDaysKeptStayAndOlderOnesGo)
 {
     const int64_t today = DayNumberOf(2027, 1, 31);
@@ -330,11 +412,11 @@ TEST_F(ProbeLogFilesTest, TheDaysKeptStayAndOlderOnesGo)
         WriteWide(FileOf(Wide(name)), "kept\r\n");
     ASSERT_TRUE(CreateDirectoryW(FileOf(L"2026-11-30.csv").c_str(), nullptr));
 
-    DeleteProbeLogFilesIn(Folder().c_str(), today, 31);
+    DeleteProbeLogFilesIn(Folder().c_str(), today - 31, 31);
     for (int64_t back = -1; back <= 40; ++back)
-        EXPECT_EQ(Exists(FileOf(Wide(dayName(today - back)))), back <= 30) << dayName(today - back);
-    EXPECT_TRUE(Exists(FileOf(L"2027-01-01.csv"))) << "the 31st day";
-    EXPECT_FALSE(Exists(FileOf(L"2026-12-31.csv"))) << "the 32nd day";
+        EXPECT_EQ(Exists(FileOf(Wide(dayName(today - back)))), back <= 31) << dayName(today - back);
+    EXPECT_TRUE(Exists(FileOf(L"2026-12-31.csv"))) << "the 31st day back, where the last 31 days begin";
+    EXPECT_FALSE(Exists(FileOf(L"2026-12-30.csv"))) << "the 32nd day back";
     for (const std::string &name : others)
         EXPECT_TRUE(Exists(FileOf(Wide(name)))) << name;
     EXPECT_TRUE(Exists(FileOf(L"2026-11-30.csv"))) << "a folder is no day's file";

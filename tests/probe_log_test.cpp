@@ -163,26 +163,30 @@ TEST(ProbeLog, DaysKept)
         EXPECT_EQ(KeptHistoryDays(row.text), row.days) << "\"" << row.text << "\"";
     EXPECT_EQ(KeptHistoryDays(nullptr), kHistoryDaysDefault);
 
+    // Today is 2027-01-31; with 31 days kept the last 31 days begin on 2026-12-31, with 1 yesterday.
     const int64_t today = DayNumberOf(2027, 1, 31);
     struct Kept {
         const char *label;
         int64_t day;
         int32_t daysKept;
+        int64_t first;  // the day the span of the days kept begins on
         bool kept;
     };
     const Kept kept[] = {
-        {"today, 31 kept", today, 31, true},
-        {"the 31st day back to today", DayNumberOf(2027, 1, 1), 31, true},
-        {"the 32nd day", DayNumberOf(2026, 12, 31), 31, false},
-        {"a year ago", DayNumberOf(2026, 1, 31), 31, false},
-        {"tomorrow (a clock set back)", today + 1, 31, true},
-        {"today, 1 kept", today, 1, true},
-        {"yesterday, 1 kept", today - 1, 1, false},
-        {"today, none kept", today, 0, false},
-        {"tomorrow, none kept", today + 1, 0, false},
+        {"today, 31 kept", today, 31, today - 31, true},
+        {"the 31st day back", DayNumberOf(2026, 12, 31), 31, today - 31, true},
+        {"the 32nd day back", DayNumberOf(2026, 12, 30), 31, today - 31, false},
+        {"the 32nd day back, the span over a change to summer time", DayNumberOf(2026, 12, 30), 31, today - 32, true},
+        {"a year ago", DayNumberOf(2026, 1, 31), 31, today - 31, false},
+        {"tomorrow (a clock set back)", today + 1, 31, today - 31, true},
+        {"today, 1 kept", today, 1, today - 1, true},
+        {"yesterday, 1 kept", today - 1, 1, today - 1, true},
+        {"the day before, 1 kept", today - 2, 1, today - 1, false},
+        {"today, none kept", today, 0, today, false},
+        {"tomorrow, none kept", today + 1, 0, today, false},
     };
     for (const Kept &row : kept)
-        EXPECT_EQ(ProbeLogDayKept(row.day, today, row.daysKept), row.kept) << row.label;
+        EXPECT_EQ(ProbeLogDayKept(row.day, row.first, row.daysKept), row.kept) << row.label;
 }
 
 TEST(ProbeLog, OutagesFromASeriesOfProbes)

@@ -178,24 +178,25 @@ std::string InCodePage(const std::wstring &text)
     return out;
 }
 
-static void RemoveTree(const std::string &folder)
+// Wide, so that a folder a test named outside the code page goes too.
+static void RemoveTree(const std::wstring &folder)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            std::string path = folder + "\\" + name;
+            std::wstring path = folder + L"\\" + name;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(path);
             else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(search, &found));
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 std::string EnterTestDirectory(const std::string &name)
@@ -205,7 +206,9 @@ std::string EnterTestDirectory(const std::string &name)
     std::string root = std::string(temp) + "tether-tests";
     CreateDirectoryA(root.c_str(), nullptr);
     std::string folder = root + "\\" + name;
-    RemoveTree(folder);
+    wchar_t wide[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH) > 0)
+        RemoveTree(wide);
     CreateDirectoryA(folder.c_str(), nullptr);
     SetCurrentDirectoryA(folder.c_str());
     return folder;
