@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text_rules.h"
+#include "probe/link_notices.h"
 
 namespace {
 
@@ -375,13 +376,6 @@ std::vector<SpanOutage> OutagesOf(const SpanRows &rows, uint64_t start, uint64_t
 
 size_t FormatSpanLength(char *out, size_t size, int64_t ticks)
 {
-    int64_t seconds = ticks > 0 ? ticks / kSpanSecond : 0;
-    if (seconds < 60)
-        return FormatText(out, size, "%d s", static_cast<int>(seconds));
-    if (seconds < 3600)
-        return FormatText(out, size, "%d min %d s", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
-    if (seconds < 86400)
-        return FormatText(out, size, "%d h %02d min", static_cast<int>(seconds / 3600),
-                          static_cast<int>(seconds % 3600 / 60));
-    return FormatText(out, size, "%d d %d h", static_cast<int>(seconds / 86400), static_cast<int>(seconds % 86400 / 3600));
+    // The link notices' own words for a length: the list and the balloon tell one length alike.
+    return FormatOutageLength(out, size, ticks > 0 ? static_cast<uint64_t>(ticks) : 0);
 }

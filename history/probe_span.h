@@ -119,5 +119,5 @@ struct SpanOutage {
 };
 std::vector<SpanOutage> OutagesOf(const SpanRows &rows, uint64_t start, uint64_t end, uint32_t after);
 
-// "45 s", "4 min 12 s", "2 h 05 min", "3 d 4 h".
+// "45 s", "4 min 12 s", "4 min", "2 h 5 min", "3 d 4 h", as the link notices say it; "0 s" below 0.
 size_t FormatSpanLength(char *out, size_t size, int64_t ticks);

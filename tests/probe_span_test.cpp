@@ -243,7 +243,7 @@ TEST(SpanTexts, LengthsAndSpans)
     struct Row {
         int64_t seconds;
         const char *text;
-    } table[] = {{-5, "0 s"}, {0, "0 s"}, {45, "45 s"}, {252, "4 min 12 s"}, {7500, "2 h 05 min"},
+    } table[] = {{-5, "0 s"}, {0, "0 s"}, {45, "45 s"}, {252, "4 min 12 s"}, {240, "4 min"}, {7500, "2 h 5 min"},
                  {86400 * 3 + 3600 * 4 + 59, "3 d 4 h"}};
     for (const Row &row : table) {
         char text[32];
