@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/seams.h"
+
 constexpr uint64_t kFileTimeSecond = 10000000;  // steps in a second
 constexpr uint64_t kFileTimeMillisecond = kFileTimeSecond / 1000;
 
@@ -21,11 +23,12 @@ inline FILETIME FileTimeFromTicks(uint64_t ticks)
     return time;
 }
 
-// The computer's clock now (the real one: the clock-setting seam is the probe core's to read).
+// The computer's clock now, read as every reading of it is (through the seam): the probe log, the
+// history and the Time service see one clock.
 inline uint64_t FileTimeTicksNow()
 {
     FILETIME now;
-    GetSystemTimeAsFileTime(&now);
+    Platform.GetSystemTimeAsFileTime(&now);
     return FileTimeTicks(now);
 }
 
