@@ -479,6 +479,8 @@ TEST_F(BuiltProgramTest, SwitchesReachOnlyTheMainWindowOfARunningTetherPro32)
         << "a search by the class alone finds another program's window first";
     for (const auto &borrowed : foreign.Windows())
         EXPECT_FALSE(IsRunningCopyWindow(borrowed.second)) << borrowed.first;
+    // This test program is not TetherPro32.exe by its file's name: the running copy's record
+    // tells it is the program.
     EXPECT_TRUE(IsRunningCopyWindow(window));
     EXPECT_EQ(FindRunningCopy(), window);
 
@@ -496,6 +498,71 @@ TEST_F(BuiltProgramTest, SwitchesReachOnlyTheMainWindowOfARunningTetherPro32)
     Release(go);
     Release(exit);
     Release(first);
+}
+
+// The program copied under another file name into the test's own folder, as a browser names a
+// second download; empty when it could not be copied.
+std::string CopyOfTheProgram(const std::string &folder, const char *name)
+{
+    const std::string path = folder + "\\" + name;
+    return CopyFileA(kProgram, path.c_str(), FALSE) ? path : std::string();
+}
+
+// A copy of the program is the program whatever its file is named: a second start of either
+// reaches the one that runs, and another program's windows of the class still get nothing.
+TEST_F(BuiltProgramTest, ARenamedCopyAndTheProgramFileReachEachOtherAsTheRunningCopy)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    const std::string renamed = CopyOfTheProgram(directory, "TetherPro32 (1).exe");
+    ASSERT_FALSE(renamed.empty()) << GetLastError();
+    const struct Row {
+        const char *label;
+        std::string running;
+        std::string startedAgain;
+    } rows[] = {
+        {"the renamed copy started again", renamed, renamed},
+        {"the renamed copy started while the program file runs", kProgram, renamed},
+        {"the program file started while the renamed copy runs", renamed, kProgram},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Started first = StartProgram(directory.c_str(), "", row.running);
+        ASSERT_TRUE(first.ok) << row.running;
+        HWND window = RunningCopyWindow(first);
+        ASSERT_NE(window, nullptr);
+        ForeignPrograms foreign;  // above the copy's window
+        ASSERT_TRUE(foreign.Ready());
+        const int foreignWindows = static_cast<int>(foreign.Windows().size());
+        const struct Step {
+            const char *switches;
+            std::function<bool()> done;
+        } steps[] = {
+            {"/tray", [&] { return !IsWindowVisible(window); }},  // as the Run value starts it
+            {"", [&] { return IsWindowVisible(window) != FALSE; }},
+            {"/go", [&] { return Probing(window); }},
+            {"/tray", [&] { return !IsWindowVisible(window); }},
+            {"/show", [&] { return IsWindowVisible(window) != FALSE; }},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(std::string("second start with \"") + step.switches + "\"");
+            Started second = StartProgram(nullptr, step.switches, row.startedAgain);
+            ASSERT_TRUE(second.ok);
+            EXPECT_TRUE(Exited(second, 20000)) << "the second start ends by itself";
+            EXPECT_EQ(ExitCode(second), 0u);
+            EXPECT_TRUE(PumpUntil(step.done, 20000));
+            EXPECT_EQ(CountMainWindows() - foreignWindows, 1);
+            Release(second);
+        }
+        Started exit = StartProgram(nullptr, "/exit", row.startedAgain);
+        ASSERT_TRUE(exit.ok);
+        EXPECT_TRUE(Exited(exit, 20000));
+        EXPECT_EQ(ExitCode(exit), 0u);
+        EXPECT_TRUE(Exited(first, 20000)) << "/exit ends the running copy";
+        EXPECT_EQ(ExitCode(first), 0u);
+        Release(exit);
+        Release(first);
+        EXPECT_EQ(foreign.SwitchesTaken(), 0) << "another program's windows got switches";
+    }
 }
 
 // The one-copy mutex held without a main window, as a copy that hangs in its start-up holds it.
