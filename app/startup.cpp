@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/main_dialog.h"
+#include "app/version_record.h"
 #include "app/window_switches.h"
 #include "common/error_boxes.h"
 #include "common/seams.h"
@@ -50,9 +51,6 @@ DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *b
 
 namespace {
 
-// The program's own file name: a window of the main window's class in any other program is not a
-// running copy.
-constexpr const wchar_t kProgramFileName[] = L"TetherPro32.exe";
 // Vista's right to ask a process its name, which even a process with higher rights grants.
 constexpr DWORD kQueryLimitedInformation = 0x1000;
 // How long the start that sent /exit waits for the running copy to end.
@@ -100,16 +98,71 @@ bool ProgramFileOf(DWORD processId, wchar_t *path, DWORD size)
     return imageFileName != nullptr && imageFileName(process.get(), path, size) != 0;
 }
 
+// The last part of a path: the file's name.
+const wchar_t *FileNameOf(const wchar_t *path)
+{
+    const wchar_t *name = path;
+    for (const wchar_t *c = path; *c != L'\0'; ++c)
+        if (*c == L'\\' || *c == L'/')
+            name = c + 1;
+    return name;
+}
+
+// The one version record a program file carries.
+constexpr WORD kVersionRecordId = 1;
+
+// The names module's version record gives its program; false when it has none to be read. A file
+// loaded as data may claim a record longer than the file: one that runs past what is mapped is none.
+bool ProgramNamesOf(HMODULE module, ProgramNames &names)
+{
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kVersionRecordId), RT_VERSION);
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const BYTE *block = loaded != nullptr ? static_cast<const BYTE *>(LockResource(loaded)) : nullptr;
+    const DWORD size = found != nullptr ? SizeofResource(module, found) : 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    if (block == nullptr || size == 0 || VirtualQuery(block, &region, sizeof region) != sizeof region ||
+        region.State != MEM_COMMIT || (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0)
+        return false;
+    const size_t readable = static_cast<size_t>(static_cast<const BYTE *>(region.BaseAddress) + region.RegionSize - block);
+    return size <= readable && ReadProgramNames(block, size, names);
+}
+
+// This program's own record, read once; null when it has none.
+const ProgramNames *OwnProgramNames()
+{
+    static ProgramNames names;
+    static const bool read = ProgramNamesOf(GetModuleHandleA(nullptr), names);
+    return read ? &names : nullptr;
+}
+
+// The record of the program file at path, loaded as data: nothing of it runs. Only a drive or
+// network path is loaded, never a name a search would look for beside this program (nor XP's
+// device path, which names no file to LoadLibraryExW).
+bool ProgramNamesOfFile(const wchar_t *path, ProgramNames &names)
+{
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const bool full = (path[0] != L'\0' && path[1] == L':' && separator(path[2])) || (separator(path[0]) && separator(path[1]));
+    if (!full)
+        return false;
+    unique_hmodule file(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    return file && ProgramNamesOf(file.get(), names);
+}
+
+// The process runs this program: its program file has this program's file name, or a version
+// record that names this program, as a copy renamed does ("TetherPro32 (1).exe", a browser's name
+// for a second download). Another program that borrows the window class and title has neither.
 bool RunsTheProgramFile(DWORD processId)
 {
     wchar_t path[MAX_PATH * 2] = {};
     if (!ProgramFileOf(processId, path, MAX_PATH * 2 - 1))
         return false;  // a process that cannot be asked is not taken for the program
-    const wchar_t *name = path;
-    for (const wchar_t *c = path; *c != L'\0'; ++c)
-        if (*c == L'\\' || *c == L'/')
-            name = c + 1;
-    return lstrcmpiW(name, kProgramFileName) == 0;
+    wchar_t own[MAX_PATH * 2] = {};
+    const DWORD ownLength = GetModuleFileNameW(nullptr, own, MAX_PATH * 2);
+    if (ownLength > 0 && ownLength < MAX_PATH * 2 && lstrcmpiW(FileNameOf(path), FileNameOf(own)) == 0)
+        return true;
+    const ProgramNames *ours = OwnProgramNames();
+    ProgramNames theirs;
+    return ours != nullptr && ProgramNamesOfFile(path, theirs) && SameProgramNames(*ours, theirs);
 }
 
 // The switches after the last /exit: what a start with no copy running does itself.

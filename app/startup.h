@@ -22,8 +22,9 @@ DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *b
 // ended the running copy are this start's own: it becomes the copy and does them.
 bool BecomeTheRunningCopy(unique_handle &guard, CommandLine &line, int &exitCode);
 
-// The main window of a running TetherPro32: the program's class, its title, and a process whose
-// program file is TetherPro32.exe. Another program's window of the class is none of these.
+// The main window of a running TetherPro32: the program's class, its title, and a process that runs
+// this program, under whatever name its file has (the same file name as this one's, or a version
+// record that names this program). Another program's window of the class is none of these.
 HWND FindRunningCopy();
 bool IsRunningCopyWindow(HWND window);
 

@@ -13,6 +13,7 @@ set(TETHER_RULE_SOURCES
   buttons/button_entry.cpp
   controls/help_topics.cpp
   app/switches.cpp
+  app/version_record.cpp
   probe/probe_history.cpp
   common/place_rule.cpp
   probe/probe_log.cpp

@@ -100,6 +100,11 @@ struct Accelerators {  // CreateAcceleratorTableA
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { DestroyAcceleratorTable(h); }
 };
+struct Library {  // LoadLibraryExW, a file loaded as data among them
+    using Type = HMODULE;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h) { FreeLibrary(h); }
+};
 }  // namespace handle_traits
 
 using unique_socket = unique_any<handle_traits::Socket>;
@@ -112,6 +117,7 @@ using unique_hfont = unique_any<handle_traits::Font>;
 using unique_hdc = unique_any<handle_traits::MemoryDc>;
 using unique_hglobal = unique_any<handle_traits::Global>;
 using unique_haccel = unique_any<handle_traits::Accelerators>;
+using unique_hmodule = unique_any<handle_traits::Library>;
 
 // A window's device context from GetDC, given back with ReleaseDC to the same window.
 class unique_hdc_window {

@@ -26,16 +26,18 @@ struct Started {
 // Every copy a test started, so that one a failed test leaves running is ended before the next.
 std::vector<HANDLE> StartedHere;
 
-Started StartProgram(const char *directory = nullptr, const std::string &switches = "")
+// Starts the program (or another program file) as a user or a script starts it.
+Started StartProgram(const char *directory = nullptr, const std::string &switches = "",
+                     const std::string &program = kProgram)
 {
     Started started;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string commandLine = std::string("\"") + kProgram + "\"";
+    std::string commandLine = "\"" + program + "\"";
     if (!switches.empty())
         commandLine += " " + switches;
-    started.ok = CreateProcessA(kProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory, &startup,
-                                &started.process) != FALSE;
+    started.ok = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory,
+                                &startup, &started.process) != FALSE;
     HANDLE kept = nullptr;
     if (started.ok && DuplicateHandle(GetCurrentProcess(), started.process.hProcess, GetCurrentProcess(), &kept, 0,
                                       FALSE, DUPLICATE_SAME_ACCESS))
@@ -356,63 +358,111 @@ HWND ShownMainWindow()
     return window;
 }
 
-// Another program's windows of the main window's class, in this test program (whose file is not
-// TetherPro32.exe), counting the switches they are sent.
-struct ForeignWindows {
-    static int switches;
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == SwitchMessage())
-            ++switches;
-        return DefWindowProcA(window, message, wParam, lParam);
+BOOL CALLBACK CollectMainClassWindow(HWND window, LPARAM found)
+{
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, "TetherPro") == 0)
+        reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
+    return TRUE;
+}
+
+// The shown windows of the main window's class in process, top first.
+std::vector<HWND> MainClassWindowsOf(DWORD process)
+{
+    std::vector<HWND> all;
+    EnumWindows(CollectMainClassWindow, reinterpret_cast<LPARAM>(&all));
+    std::vector<HWND> of;
+    for (HWND window : all) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process && IsWindowVisible(window))
+            of.push_back(window);
     }
-    HWND named = nullptr;    // the program's class and title
-    HWND untitled = nullptr; // the program's class, another title
-    ForeignWindows()
+    return of;
+}
+
+// Other programs that borrow the main window's class (tests/support/class_borrower.cpp), each with
+// a window of the program's title and one of another, above every other window: one program with
+// no version record, one whose record names another program. Closed, each tells how many
+// switches it was sent.
+class ForeignPrograms {
+  public:
+    ForeignPrograms()
     {
-        switches = 0;
-        WNDCLASSA known = {};
-        if (!GetClassInfoA(GetModuleHandleA(nullptr), "TetherPro", &known)) {
-            WNDCLASSA own = {};
-            own.lpfnWndProc = Proc;
-            own.hInstance = GetModuleHandleA(nullptr);
-            own.lpszClassName = "TetherPro";
-            RegisterClassA(&own);
+        for (const char *file : {"class_borrower.exe", "class_borrower_with_record.exe"}) {
+            Foreign foreign = {file, StartProgram(nullptr, "", std::string(TETHER_BINARY_DIR "/tests/") + file), {}};
+            const DWORD process = foreign.started.process.dwProcessId;
+            if (foreign.started.ok)
+                PumpUntil([&] { return (foreign.windows = MainClassWindowsOf(process)).size() == 2; }, 20000);
+            programs_.push_back(foreign);
         }
-        named = CreateWindowExA(0, "TetherPro", "TetherPro32 v3.1", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
-        untitled = CreateWindowExA(0, "TetherPro", "Some other program", WS_OVERLAPPEDWINDOW, 20, 20, 200, 100,
-                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        // Above every other window, where a search by class alone finds them first.
-        for (HWND window : {untitled, named})
-            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        DrainMessages();
     }
-    ~ForeignWindows()
+    ~ForeignPrograms() { SwitchesTaken(); }
+    ForeignPrograms(const ForeignPrograms &) = delete;
+    ForeignPrograms &operator=(const ForeignPrograms &) = delete;
+
+    bool Ready() const
     {
-        DestroyWindow(named);
-        DestroyWindow(untitled);
+        for (const Foreign &foreign : programs_)
+            if (!foreign.started.ok || foreign.windows.size() != 2)
+                return false;
+        return true;
     }
+    // Each window, named by its program's file and its title.
+    std::vector<std::pair<std::string, HWND>> Windows() const
+    {
+        std::vector<std::pair<std::string, HWND>> windows;
+        for (const Foreign &foreign : programs_)
+            for (HWND window : foreign.windows) {
+                char title[64] = {};
+                GetWindowTextA(window, title, sizeof title);
+                windows.emplace_back(std::string(foreign.file) + ": \"" + title + "\"", window);
+            }
+        return windows;
+    }
+    bool Owns(HWND window) const
+    {
+        for (const Foreign &foreign : programs_)
+            if (std::find(foreign.windows.begin(), foreign.windows.end(), window) != foreign.windows.end())
+                return true;
+        return false;
+    }
+    // Closes the programs; the switches they were sent, in all (-1 when one did not end).
+    int SwitchesTaken()
+    {
+        int taken = 0;
+        for (Foreign &foreign : programs_) {
+            if (!foreign.started.ok)
+                continue;
+            for (HWND window : foreign.windows)
+                PostMessageA(window, WM_CLOSE, 0, 0);
+            DWORD code = 0;
+            if (WaitForSingleObject(foreign.started.process.hProcess, 20000) != WAIT_OBJECT_0 ||
+                !GetExitCodeProcess(foreign.started.process.hProcess, &code))
+                taken = -1;
+            else if (taken >= 0)
+                taken += static_cast<int>(code);
+            Release(foreign.started);
+        }
+        return taken;
+    }
+
+  private:
+    struct Foreign {
+        const char *file;
+        Started started;
+        std::vector<HWND> windows;
+    };
+    std::vector<Foreign> programs_;
 };
-int ForeignWindows::switches = 0;
 
 // The running copy's main window, found among other programs' windows of its class.
 HWND RunningCopyWindow(const Started &copy)
 {
-    HWND window = nullptr;
-    PumpUntil(
-        [&] {
-            for (window = FindWindowExA(nullptr, nullptr, "TetherPro", nullptr); window != nullptr;
-                 window = FindWindowExA(nullptr, window, "TetherPro", nullptr)) {
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                if (process == copy.process.dwProcessId && IsWindowVisible(window))
-                    return true;
-            }
-            return false;
-        },
-        20000);
-    return window;
+    std::vector<HWND> shown;
+    PumpUntil([&] { return !(shown = MainClassWindowsOf(copy.process.dwProcessId)).empty(); }, 20000);
+    return shown.empty() ? nullptr : shown.front();
 }
 
 TEST_F(BuiltProgramTest, SwitchesReachOnlyTheMainWindowOfARunningTetherPro32)
@@ -421,11 +471,16 @@ TEST_F(BuiltProgramTest, SwitchesReachOnlyTheMainWindowOfARunningTetherPro32)
     Started first = StartProgram(directory.c_str());
     ASSERT_TRUE(first.ok);
     ASSERT_NE(ShownMainWindow(), nullptr);
-    ForeignWindows foreign;
+    ForeignPrograms foreign;
+    ASSERT_TRUE(foreign.Ready());
     HWND window = RunningCopyWindow(first);
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(IsRunningCopyWindow(foreign.named)) << "this test program is no TetherPro32.exe";
-    EXPECT_FALSE(IsRunningCopyWindow(foreign.untitled));
+    ASSERT_TRUE(foreign.Owns(FindWindowExA(nullptr, nullptr, "TetherPro", nullptr)))
+        << "a search by the class alone finds another program's window first";
+    for (const auto &borrowed : foreign.Windows())
+        EXPECT_FALSE(IsRunningCopyWindow(borrowed.second)) << borrowed.first;
+    // This test program is not TetherPro32.exe by its file's name: the running copy's record
+    // tells it is the program.
     EXPECT_TRUE(IsRunningCopyWindow(window));
     EXPECT_EQ(FindRunningCopy(), window);
 
@@ -439,11 +494,75 @@ TEST_F(BuiltProgramTest, SwitchesReachOnlyTheMainWindowOfARunningTetherPro32)
     EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(exit.process.hProcess, 0) == WAIT_OBJECT_0; }, 20000));
     EXPECT_EQ(ExitCode(exit), 0u);
     EXPECT_TRUE(Exited(first, 20000)) << "the running copy took /exit";
-    DrainMessages();
-    EXPECT_EQ(ForeignWindows::switches, 0) << "another program's windows got switches";
+    EXPECT_EQ(foreign.SwitchesTaken(), 0) << "another program's windows got switches";
     Release(go);
     Release(exit);
     Release(first);
+}
+
+// The program copied under another file name into the test's own folder, as a browser names a
+// second download; empty when it could not be copied.
+std::string CopyOfTheProgram(const std::string &folder, const char *name)
+{
+    const std::string path = folder + "\\" + name;
+    return CopyFileA(kProgram, path.c_str(), FALSE) ? path : std::string();
+}
+
+// A copy of the program is the program whatever its file is named: a second start of either
+// reaches the one that runs, and another program's windows of the class still get nothing.
+TEST_F(BuiltProgramTest, ARenamedCopyAndTheProgramFileReachEachOtherAsTheRunningCopy)
+{
+    WriteSettings("[Default]\r\nInterval=600\r\nGoMin=99\r\nHost=127.0.0.1\r\nHostList=127.0.0.1;\r\n");
+    const std::string renamed = CopyOfTheProgram(directory, "TetherPro32 (1).exe");
+    ASSERT_FALSE(renamed.empty()) << GetLastError();
+    const struct Row {
+        const char *label;
+        std::string running;
+        std::string startedAgain;
+    } rows[] = {
+        {"the renamed copy started again", renamed, renamed},
+        {"the renamed copy started while the program file runs", kProgram, renamed},
+        {"the program file started while the renamed copy runs", renamed, kProgram},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Started first = StartProgram(directory.c_str(), "", row.running);
+        ASSERT_TRUE(first.ok) << row.running;
+        HWND window = RunningCopyWindow(first);
+        ASSERT_NE(window, nullptr);
+        ForeignPrograms foreign;  // above the copy's window
+        ASSERT_TRUE(foreign.Ready());
+        const int foreignWindows = static_cast<int>(foreign.Windows().size());
+        const struct Step {
+            const char *switches;
+            std::function<bool()> done;
+        } steps[] = {
+            {"/tray", [&] { return !IsWindowVisible(window); }},  // as the Run value starts it
+            {"", [&] { return IsWindowVisible(window) != FALSE; }},
+            {"/go", [&] { return Probing(window); }},
+            {"/tray", [&] { return !IsWindowVisible(window); }},
+            {"/show", [&] { return IsWindowVisible(window) != FALSE; }},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(std::string("second start with \"") + step.switches + "\"");
+            Started second = StartProgram(nullptr, step.switches, row.startedAgain);
+            ASSERT_TRUE(second.ok);
+            EXPECT_TRUE(Exited(second, 20000)) << "the second start ends by itself";
+            EXPECT_EQ(ExitCode(second), 0u);
+            EXPECT_TRUE(PumpUntil(step.done, 20000));
+            EXPECT_EQ(CountMainWindows() - foreignWindows, 1);
+            Release(second);
+        }
+        Started exit = StartProgram(nullptr, "/exit", row.startedAgain);
+        ASSERT_TRUE(exit.ok);
+        EXPECT_TRUE(Exited(exit, 20000));
+        EXPECT_EQ(ExitCode(exit), 0u);
+        EXPECT_TRUE(Exited(first, 20000)) << "/exit ends the running copy";
+        EXPECT_EQ(ExitCode(first), 0u);
+        Release(exit);
+        Release(first);
+        EXPECT_EQ(foreign.SwitchesTaken(), 0) << "another program's windows got switches";
+    }
 }
 
 // The one-copy mutex held without a main window, as a copy that hangs in its start-up holds it.
@@ -452,7 +571,8 @@ TEST_F(BuiltProgramTest, ACopyThatShowsNoWindowIsSaidNotToAnswerAndTheStartEndsW
     unique_handle held(CreateMutexA(nullptr, FALSE, "Local\\TetherPro32.OneRunningCopy"));
     ASSERT_TRUE(held);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    ForeignWindows foreign;  // which are not a running copy either
+    ForeignPrograms foreign;  // which are not a running copy either
+    ASSERT_TRUE(foreign.Ready());
     struct Row {
         const char *switches;
         bool box;
@@ -491,8 +611,7 @@ TEST_F(BuiltProgramTest, ACopyThatShowsNoWindowIsSaidNotToAnswerAndTheStartEndsW
         EXPECT_EQ(ExitCode(start), 1u);
         Release(start);
     }
-    DrainMessages();
-    EXPECT_EQ(ForeignWindows::switches, 0);
+    EXPECT_EQ(foreign.SwitchesTaken(), 0);
 }
 
 // What a running copy has open when /exit comes, opened as a user opens it.
