@@ -127,6 +127,20 @@ TEST(HostEntry, WwwIsStrippedOnlyAsAWholeFirstPiece)
     }
 }
 
+// Go keeps the host as typed: "www" and "www." are hosts to it, where "+" finds no entry in them.
+TEST(HostEntry, OnlyAnEmptyTextOrDotsNameNoHost)
+{
+    struct Row {
+        const char *typed;
+        bool none;
+    } rows[] = {
+        {"", true}, {".", true}, {"...", true}, {nullptr, true},
+        {"www", false}, {"www.", false}, {".x", false}, {"x.", false}, {" ", false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(HostTextNamesNoHost(row.typed), row.none) << "typed \"" << (row.typed ? row.typed : "<null>") << "\"";
+}
+
 TEST(HostEntry, OnlyNamesTheListKeepsWholeMayJoinIt)
 {
     struct Row {

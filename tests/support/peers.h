@@ -20,6 +20,7 @@
 // answers, and one it does not know.
 constexpr const char kKnownName[] = "host.tether.test";        // and "www.host.tether.test"
 constexpr const char kNoWwwName[] = "nowww.tether.test";       // "www.nowww.tether.test" is unknown
+constexpr const char kWwwOnlyName[] = "www.only.tether.test";  // "only.tether.test" is unknown
 constexpr const char kSilentName[] = "silent.tether.test";     // never answered
 constexpr const char kUnknownName[] = "missing.tether.test";   // NXDOMAIN
 std::string Name79();    // a known name of exactly 79 characters
