@@ -33,8 +33,8 @@ bool HostEntryRefusal(const char *entry, char *why, size_t size)
     }
 }
 
-// What the host box's text is to the list, by "+"'s rule: the entry it names (the text, or what
-// follows "www."), and whether the list cannot keep it, holds it already (in any case), or not.
+// What the host box's text is to the list: the entry it names (by "+"'s rule, or as typed for Go),
+// and whether the list cannot keep it, holds it already (in any case), or not.
 enum class HostText { NoName, Refused, Held, New };
 struct HostTextEntry {
     HostText kind = HostText::NoName;
@@ -44,12 +44,10 @@ struct HostTextEntry {
     LRESULT held = CB_ERR;
 };
 
-void LookAtHostText(HWND window, HostTextEntry &text)
+// The entry is refused, held or new; the list is searched without regard to case.
+void SortHostEntry(HWND window, HostTextEntry &text)
 {
-    ReadHostBox(window, text.typed);
-    if (!HostEntryToAdd(text.typed, text.entry, sizeof text.entry)) {
-        text.kind = HostText::NoName;
-    } else if (HostEntryRefusal(text.entry, text.why, sizeof text.why)) {
+    if (HostEntryRefusal(text.entry, text.why, sizeof text.why)) {
         text.kind = HostText::Refused;
     } else {
         text.held = SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
@@ -58,7 +56,25 @@ void LookAtHostText(HWND window, HostTextEntry &text)
     }
 }
 
-// A name the list holds already is shown from the list rather than kept twice.
+// "+": the entry is the text without a leading "www." piece, and the user is asked first.
+void LookAtHostTextToAdd(HWND window, HostTextEntry &text)
+{
+    ReadHostBox(window, text.typed);
+    if (HostEntryToAdd(text.typed, text.entry, sizeof text.entry))
+        SortHostEntry(window, text);
+}
+
+// Go: the entry is the text as typed, the host Go probes and saves; nobody was asked to change it.
+void LookAtHostTextAtGo(HWND window, HostTextEntry &text)
+{
+    ReadHostBox(window, text.typed);
+    if (HostTextNamesNoHost(text.typed))
+        return;
+    CopyField(text.entry, text.typed);
+    SortHostEntry(window, text);
+}
+
+// "+": a name the list holds already is shown from the list rather than kept twice.
 void ShowHeldEntry(HWND window, const HostTextEntry &text)
 {
     SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, static_cast<WPARAM>(text.held), 0);
@@ -103,7 +119,7 @@ void JoinHostList(HWND window, char *out, size_t size)
 void OnAddHost(HWND window)
 {
     HostTextEntry text;
-    LookAtHostText(window, text);
+    LookAtHostTextToAdd(window, text);
     if (text.kind == HostText::Refused) {
         ShowRefusalBox(window, kHostRefusedCaption, text.why);
         return;
@@ -123,9 +139,9 @@ bool AddHostAtGo(HWND window, char *said, size_t size)
 {
     CopyText(said, size, "");
     HostTextEntry text;
-    LookAtHostText(window, text);
+    LookAtHostTextAtGo(window, text);
     switch (text.kind) {
-    case HostText::Held: ShowHeldEntry(window, text); return false;
+    case HostText::Held: return false;  // the box keeps the host as typed, in its own case too
     case HostText::Refused: FormatText(said, size, "%s: %s", kHostRefusedCaption, text.why); return true;
     case HostText::New: break;
     default: return false;

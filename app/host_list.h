@@ -20,10 +20,11 @@ void JoinHostList(HWND window, char *out, size_t size);
 // + : the host text added to the list, after a confirmation; a name the list could not save whole
 // is refused with a box that says why, and a name it holds already is shown from the list.
 void OnAddHost(HWND window);
-// Go: a host the list does not hold is added as "+" adds it, without the question, so that
-// rotation goes on from the host typed rather than from the list's first entry. True, with the
+// Go: a host the list does not hold joins it as typed, without the question, so that rotation
+// goes on from the host typed rather than from the list's first entry. "+"'s "www." rule is not
+// used: Go probes and saves the host exactly as typed, and the box keeps it so. True, with the
 // words for Results in said, when it was added or could not be ("Host not added: ..."); a host
-// the list holds is shown from the list, and an empty one is left, with nothing to say.
+// the list holds (in any case) and one that names no host are left, with nothing to say.
 bool AddHostAtGo(HWND window, char *said, size_t size);
 // -- : the host text deleted from the list, after a confirmation.
 void OnDeleteHost(HWND window);

@@ -195,16 +195,23 @@ bool StartsWithNoCase(const char *text, const char *prefix)
     return true;
 }
 
+bool HostTextNamesNoHost(const char *text)
+{
+    if (text == nullptr)
+        return true;
+    while (*text == '.')
+        ++text;
+    return *text == '\0';
+}
+
 bool HostEntryToAdd(const char *text, char *entry, size_t size)
 {
     CopyText(entry, size, "");
-    if (text == nullptr)
+    if (HostTextNamesNoHost(text))
         return false;
     const char *piece = text;
     while (*piece == '.')
         ++piece;
-    if (*piece == '\0')
-        return false;  // empty, or nothing but dots
     const char *end = strchr(piece, '.');
     size_t pieceLength = end ? static_cast<size_t>(end - piece) : strlen(piece);
     if (pieceLength == 3 && StartsWithNoCase(piece, "www")) {

@@ -43,9 +43,14 @@ bool AppendWholeItem(char *list, size_t size, const char *item, char sep);
 bool EqualsNoCase(const char *a, const char *b);
 bool StartsWithNoCase(const char *text, const char *prefix);
 
+// True when a host text names no host at all: empty, or nothing but dots. Neither "+" nor Go puts
+// such a text in the host list.
+bool HostTextNamesNoHost(const char *text);
+
 // The host box's "+" rule: when the first dot-separated piece of text (leading dots skipped) is
 // "www" in any case, the entry is what follows the dot ending that piece; otherwise the whole text.
 // Returns false when the text gives no entry (empty, only dots, or "www" with nothing after it).
+// Go never uses it: Go probes and keeps the host as typed.
 bool HostEntryToAdd(const char *text, char *entry, size_t size);
 
 // A host name is saved with at most this many characters, as "Host" and in "HostList".

@@ -51,28 +51,42 @@ bool IsPictureButton(HWND control)
     return lstrcmpiA(name, "BorBtn") == 0;
 }
 
-// The face sets, smallest first: the dpi each is drawn for and the number added to its faces'.
+// The face sets, smallest first: the dpi each is drawn for, the number added to its faces', and
+// the thickness of their raised edge in the face's pixels (a whole pixel per step of scale, as the
+// generator draws it: one line of light above and at the left, two of shadow below and at the right).
 struct FaceSet {
     int dpi;
     int offset;
+    int bevel;
 };
-constexpr FaceSet kFaceSets[] = {{96, FACE_AT_100}, {144, FACE_AT_150}, {192, FACE_AT_200}};
+constexpr FaceSet kFaceSets[] = {{96, FACE_AT_100, 1}, {144, FACE_AT_150, 1}, {192, FACE_AT_200, 2}};
+
+// The set drawn for the dpi, or the nearest one above, or the largest.
+const FaceSet &FaceSetFor(int dpi)
+{
+    for (const FaceSet &set : kFaceSets)
+        if (set.dpi >= dpi)
+            return set;
+    return kFaceSets[sizeof kFaceSets / sizeof kFaceSets[0] - 1];
+}
 
 struct Face {
     unique_hbitmap bitmap;
     int width = 0;
     int height = 0;
+    int bevel = 0;
 };
 
-Face LoadFace(HINSTANCE owner, int number)
+Face LoadFace(HINSTANCE owner, const FaceSet &set, int number)
 {
     Face face;
-    face.bitmap.reset(LoadBitmapA(owner, MAKEINTRESOURCEA(number)));
+    face.bitmap.reset(LoadBitmapA(owner, MAKEINTRESOURCEA(set.offset + number)));
     if (face.bitmap) {
         BITMAP info = {};
         GetObjectA(face.bitmap.get(), sizeof info, &info);
         face.width = info.bmWidth;
         face.height = info.bmHeight;
+        face.bevel = set.bevel;
     }
     return face;
 }
@@ -82,24 +96,42 @@ Face LoadFace(HINSTANCE owner, int number)
 Face FaceFor(HWND button, int face, int width, int height)
 {
     HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(button, GWLP_HINSTANCE));
-    Face chosen = LoadFace(owner, PictureFaceFor(face, DpiOf(button)));
+    Face chosen = LoadFace(owner, FaceSetFor(DpiOf(button)), face);
     if (chosen.width == width && chosen.height == height)
         return chosen;
     for (const FaceSet &set : kFaceSets) {
-        Face exact = LoadFace(owner, set.offset + face);
+        Face exact = LoadFace(owner, set, face);
         if (exact.width == width && exact.height == height)
             return exact;
     }
     return chosen;
 }
 
-// Draws a picture button from its face bitmaps, or as a plain push button when it has none.
+// Inside the face's raised edge, in the button's pixels (the face may be stretched to it); inside
+// the two-pixel frame of a button drawn without a face.
+RECT InsideTheEdge(const RECT &area, const Face &face)
+{
+    int across = 2, down = 2;
+    if (face.bitmap && face.width > 0 && face.height > 0) {
+        const int width = area.right - area.left, height = area.bottom - area.top;
+        across = (2 * face.bevel * width + face.width - 1) / face.width;
+        down = (2 * face.bevel * height + face.height - 1) / face.height;
+    }
+    RECT inside = area;
+    InflateRect(&inside, -across, -down);
+    return inside;
+}
+
+// Draws a picture button from its face bitmaps, or as a plain push button when it has none. A button
+// that is off shows no focus, even when it is told it has it: the keyboard cannot press it, and
+// Windows (unlike Wine) leaves the focus on a control that is disabled while it holds it.
 void DrawPictureButton(const DRAWITEMSTRUCT &item)
 {
+    const bool off = (item.itemState & ODS_DISABLED) != 0;
     int base = FACE_NORMAL;
-    if (item.itemState & ODS_SELECTED)
+    if (!off && (item.itemState & ODS_SELECTED))
         base = FACE_PRESSED;
-    else if (item.itemState & ODS_FOCUS)
+    else if (!off && (item.itemState & ODS_FOCUS))
         base = FACE_FOCUSED;
     RECT area = item.rcItem;
     int width = area.right - area.left;
@@ -122,16 +154,18 @@ void DrawPictureButton(const DRAWITEMSTRUCT &item)
         GetWindowTextA(item.hwndItem, caption, sizeof caption);
         SetBkMode(item.hDC, TRANSPARENT);
         DrawTextA(item.hDC, caption, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (item.itemState & ODS_FOCUS) {
+        if ((item.itemState & ODS_FOCUS) && !off) {
             InflateRect(&area, -3, -3);
             DrawFocusRect(item.hDC, &area);
         }
     }
-    if (item.itemState & ODS_DISABLED) {
-        // A disabled face is veiled with the dialog colour so it reads as unavailable.
+    if (off) {
+        // A face that is off is veiled with the dialog colour so it reads as unavailable; the veil
+        // stops inside the raised edge, which a hatch would break into the dashes of a focus outline.
+        RECT inside = InsideTheEdge(item.rcItem, face);
         unique_hbrush veil(CreateHatchBrush(HS_DIAGCROSS, kFace));
         int oldMode = SetBkMode(item.hDC, TRANSPARENT);
-        FillRect(item.hDC, &item.rcItem, veil.get());
+        FillRect(item.hDC, &inside, veil.get());
         SetBkMode(item.hDC, oldMode);
     }
 }
@@ -330,12 +364,6 @@ BOOL WINAPI BWCCRegister(HINSTANCE instance)
 
 WORD WINAPI BWCCGetVersion() { return Attached() ? 0x0100 : 0; }
 
-int PictureFaceFor(int face, int dpi)
-{
-    for (const FaceSet &set : kFaceSets)
-        if (set.dpi >= dpi)
-            return set.offset + face;
-    return kFaceSets[sizeof kFaceSets / sizeof kFaceSets[0] - 1].offset + face;
-}
+int PictureFaceFor(int face, int dpi) { return FaceSetFor(dpi).offset + face; }
 
 COLORREF BwccFaceColor() { return kFace; }

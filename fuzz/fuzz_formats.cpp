@@ -23,6 +23,25 @@ std::string Blanked(std::string text)
     return text;
 }
 
+bool EndsInLineEnd(const std::string &text) { return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0; }
+
+// The error log's record: the title's lines, the message's, then the address on a line of its own.
+// When the field is short the message gives way, so that the address line stays whole; a field with
+// no room for the title and the address line holds the record's beginning.
+std::string LogRecordByAnotherRoad(const std::string &title, std::string message, const std::string &address,
+                                   size_t size)
+{
+    const std::string head = "\r\n" + title + "\r\n";
+    const std::string addressLine = "my current IP address is " + address;
+    if (head.size() + 2 + addressLine.size() < size) {
+        const size_t lineEnd = message.empty() || EndsInLineEnd(message) ? 0 : 2;
+        if (head.size() + message.size() + lineEnd + addressLine.size() >= size)
+            message = message.substr(0, size - 1 - head.size() - 2 - addressLine.size());
+    }
+    const std::string lines = head + message;
+    return CutTo(lines + (EndsInLineEnd(lines) ? "" : "\r\n") + addressLine, size);
+}
+
 // The IP file's rules by another road: the last part of a path without its extension, and the
 // bytes as four numbers.
 bool IsDeviceByAnotherRoad(const std::string &path)
@@ -129,8 +148,7 @@ void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, s
         Field out(size);
         size_t length = FormatLogRecord(out.data(), out.size(), a.c_str(), b.c_str(), c.c_str());
         CheckWritten(out, length);
-        FUZZ_CHECK(out.text() ==
-                   CutTo(Blanked("\r\n" + a.text() + "\r\n" + b.text() + "my current IP address is " + c.text()), size));
+        FUZZ_CHECK(out.text() == Blanked(LogRecordByAnotherRoad(a.text(), b.text(), c.text(), size)));
     }
     {
         // A path is whole or not at all: a cut one would name another file.

@@ -1,5 +1,6 @@
-// The host box: the "+" rule that drops a leading "www", the comparisons without regard to case,
-// and the host list as it is saved (each entry cut to 39, then ";", 511 in all) and read back.
+// The host box: the "+" rule that drops a leading "www", Go's test for a text naming no host, the
+// comparisons without regard to case, and the host list as it is saved (each entry cut to 39, then
+// ";", 511 in all) and read back.
 #include "fuzz/fuzz_support.h"
 
 #include "common/text_rules.h"
@@ -32,6 +33,8 @@ void CheckEntryToAdd(const HeapText &typed, size_t entrySize)
     std::string expected = ExpectedEntry(typed.text(), expectedAdded);
     FUZZ_CHECK(added == expectedAdded);
     FUZZ_CHECK(entry.text() == CutTo(expected, entrySize));
+    // Go's rule: the text as typed names a host unless it is empty or only dots.
+    FUZZ_CHECK(HostTextNamesNoHost(typed.c_str()) == (typed.text().find_first_not_of('.') == std::string::npos));
 }
 
 void CheckComparisons(const HeapText &a, const HeapText &b)

@@ -5,6 +5,7 @@
 #include "common/text_rules.h"
 
 static const char kRotationLine[] = "\r\nRotating to next host\r\n";
+static const char kAddressLead[] = "my current IP address is ";
 
 namespace {
 
@@ -17,6 +18,8 @@ void BlankControls(char *text)
         if (IsControl(static_cast<unsigned char>(*text)))
             *text = ' ';
 }
+
+bool EndsInLineEnd(const char *text, size_t length) { return length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n'; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -57,9 +60,26 @@ size_t FormatWindowTitle(char *out, size_t size, const char *program, const char
 
 size_t FormatLogRecord(char *out, size_t size, const char *title, const char *message, const char *address)
 {
-    size_t length = FormatText(out, size, "\r\n%s\r\n%smy current IP address is %s", title, message, address);
-    if (out != nullptr && size != 0)
-        BlankControls(out);
+    if (out == nullptr || size == 0)
+        return 0;
+    if (message == nullptr)
+        message = "";
+    if (address == nullptr)
+        address = "";
+    size_t length = FormatText(out, size, "\r\n%s\r\n", title != nullptr ? title : "");
+    // The message gives way to the address line: a record cut there would not say where it ends.
+    const size_t addressLine = strlen(kAddressLead) + strlen(address);
+    size_t kept = strlen(message);
+    const size_t lineEnd = kept == 0 || EndsInLineEnd(message, kept) ? 0 : 2;
+    if (length + kept + lineEnd + addressLine >= size && length + 2 + addressLine < size)
+        kept = size - 1 - length - 2 - addressLine;
+    length += CopyText(out + length, kept + 1 < size - length ? kept + 1 : size - length, message);
+    // The address line starts a line of its own, whatever the message ended with.
+    if (!EndsInLineEnd(out, length))
+        length = AppendText(out, size, "\r\n");
+    length = AppendText(out, size, kAddressLead);
+    length = AppendText(out, size, address);
+    BlankControls(out);
     return length;
 }
 

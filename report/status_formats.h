@@ -19,7 +19,11 @@ constexpr const char kProgramTitle[] = "TetherPro32 v3.1";
 // "%s online for %s; @IP %s".
 size_t FormatWindowTitle(char *out, size_t size, const char *program, const char *onlineTime, const char *address);
 
-// "\r\n%s\r\n%smy current IP address is %s": the title before the report, the message, the address.
+// "\r\n%s\r\n%s\r\nmy current IP address is %s": the title before the report, the message on lines
+// of its own, the address. A message that ends in "\r\n" (or is empty) is followed by the address
+// line at once, so its record keeps the bytes it always had; any other message gets the "\r\n".
+// When the field is too small for the record, the message is cut so that the address line stays
+// whole; only a field without room for the title and the address line cuts the record at its end.
 // Control characters other than tab and the line ends are blanks, as in ShowAsText.
 size_t FormatLogRecord(char *out, size_t size, const char *title, const char *message, const char *address);
 

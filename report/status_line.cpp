@@ -15,7 +15,8 @@
 namespace {
 
 constexpr size_t kFieldWidth = 500;  // results text, log path and titles
-// A record holds a whole title, a whole message and the address, so no record is ever cut short.
+// A record holds a whole title, any message the program makes and the address; a longer message
+// would be cut, never the address line after it (FormatLogRecord).
 constexpr size_t kRecordWidth = 1200;
 
 // The log and an IP file named without a folder go in the current folder when it takes them, else

@@ -1,6 +1,7 @@
 // Our control library and help viewer: the classes, the picture faces, the help file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,85 @@ TEST_F(ControlsTest, PictureButtonsShowTheFaceOfTheirState)
         }
         EXPECT_FALSE(drawn[0].pixels == drawn[1].pixels) << id << ": pressed is drawn sunken";
         EXPECT_FALSE(drawn[0].pixels == drawn[2].pixels) << id << ": focused is underlined";
+    }
+}
+
+// Stop is off while the program is stopped. However it was turned off, the window paints it with
+// the face's edge whole (a veil broken over the edge reads as the dashed outline of the focus),
+// never as the focused face, and veiled inside, so that it reads as unavailable.
+TEST_F(ControlsTest, TheStopThatIsOffShowsNoFocus)
+{
+    auto command = [](HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); };
+    auto focus = [](HWND dialog, int id) {
+        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
+    };
+    struct Row {
+        const char *label;
+        std::function<void(HWND)> turnOff;
+    } rows[] = {
+        {"at the start, before any Go", [](HWND) {}},
+        {"Stop pressed with Space",
+         [&](HWND dialog) {
+             focus(dialog, IDC_TETHER_GO);
+             PressKey(dialog, VK_SPACE);  // Go: the keyboard moves on to Stop
+             PressKey(dialog, VK_SPACE);
+         }},
+        {"a Stop the program posted while Stop had the keyboard",
+         [&](HWND dialog) {
+             focus(dialog, IDC_TETHER_GO);
+             PressKey(dialog, VK_SPACE);
+             PostMessageA(dialog, WM_COMMAND, IDC_TETHER_STOP, 0);
+             DrainMessages();
+         }},
+        {"a Stop the program posted while another window was active",
+         [&](HWND dialog) {
+             focus(dialog, IDC_TETHER_GO);
+             PressKey(dialog, VK_SPACE);
+             // The dialog keeps Stop as its focus while another window is active, and gives the
+             // focus back to it when it is active again.
+             HWND other = CreateWindowExA(0, "EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                          nullptr, App.instance, nullptr);
+             SetActiveWindow(other);
+             DrainMessages();
+             PostMessageA(dialog, WM_COMMAND, IDC_TETHER_STOP, 0);
+             DrainMessages();
+             SetActiveWindow(dialog);
+             DrainMessages();
+             DestroyWindow(other);
+             DrainMessages();
+         }},
+        {"Go then Stop by command", [&](HWND dialog) {
+             command(dialog, IDC_TETHER_GO);
+             command(dialog, IDC_TETHER_STOP);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        HWND dialog = OpenMainDialog();
+        HWND stop = GetDlgItem(dialog, IDC_TETHER_STOP);
+        row.turnOff(dialog);
+        ASSERT_FALSE(IsWindowEnabled(stop));
+        EXPECT_NE(GetFocus(), stop) << "an unavailable button has no keyboard to take";
+        const Picture painted = PaintedButton(dialog, IDC_TETHER_STOP);
+        const Picture normal = DrawnButton(dialog, IDC_TETHER_STOP, 0);
+        const Picture focused = DrawnButton(dialog, IDC_TETHER_STOP, ODS_FOCUS);
+        ASSERT_FALSE(painted.pixels.empty());
+        ASSERT_EQ(painted.pixels.size(), normal.pixels.size());
+        int edge = 0, underline = 0, veiled = 0;
+        for (int y = 0; y < painted.height; ++y)
+            for (int x = 0; x < painted.width; ++x) {
+                const size_t at = size_t(y) * size_t(painted.width) + size_t(x);
+                const bool onEdge = x < 2 || y < 2 || x >= painted.width - 2 || y >= painted.height - 2;
+                edge += onEdge && painted.pixels[at] != normal.pixels[at];
+                underline += focused.pixels[at] != normal.pixels[at] && painted.pixels[at] == focused.pixels[at];
+                veiled += painted.pixels[at] != normal.pixels[at];
+            }
+        EXPECT_EQ(edge, 0) << "pixels of the face's edge broken";
+        EXPECT_EQ(underline, 0) << "pixels of the focused face";
+        EXPECT_GT(veiled, 0) << "veiled inside";
+        // Windows leaves the focus on a control disabled while it holds it: that shows nothing either.
+        EXPECT_TRUE(DrawnButton(dialog, IDC_TETHER_STOP, ODS_DISABLED | ODS_FOCUS).pixels == painted.pixels);
+        CloseMainDialog();
     }
 }
 

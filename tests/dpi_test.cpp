@@ -172,4 +172,35 @@ TEST_F(AtTheDisplaysDpi, PictureButtonsDrawAFaceOfTheirSize)
         }
 }
 
+// Stop is off at the start. At every size its face keeps its raised edge whole (a veil broken over
+// the edge reads as the dashed outline of the focus), and is veiled inside.
+TEST_F(AtTheDisplaysDpi, AButtonThatIsOffKeepsItsEdgeWhole)
+{
+    HWND main = OpenMainDialog();
+    ASSERT_FALSE(IsWindowEnabled(GetDlgItem(main, IDC_TETHER_STOP)));
+    const Picture face = FacePicture(PictureFaceFor(FACE_NORMAL + IDC_TETHER_STOP, DpiOf(main)));
+    const Picture painted = PaintedButton(main, IDC_TETHER_STOP);
+    ASSERT_FALSE(face.pixels.empty());
+    ASSERT_EQ(painted.width, face.width);
+    ASSERT_EQ(painted.height, face.height);
+    const COLORREF grey = BwccFaceColor();
+    const uint32_t faceColour = uint32_t(GetRValue(grey)) << 16 | uint32_t(GetGValue(grey)) << 8 | GetBValue(grey);
+    // The edge is as wide as the face's shadow lines at its bottom, down its middle.
+    const int width = face.width, height = face.height;
+    int edge = 0;
+    while (edge < height / 2 && face.pixels[size_t(height - 1 - edge) * size_t(width) + size_t(width / 2)] != faceColour)
+        ++edge;
+    ASSERT_GT(edge, 0);
+    int broken = 0, veiled = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = size_t(y) * size_t(width) + size_t(x);
+            const bool onEdge = x < edge || y < edge || x >= width - edge || y >= height - edge;
+            broken += onEdge && painted.pixels[at] != face.pixels[at];
+            veiled += painted.pixels[at] != face.pixels[at];
+        }
+    EXPECT_EQ(broken, 0) << "pixels of an edge " << edge << " wide";
+    EXPECT_GT(veiled, 0);
+}
+
 }  // namespace

@@ -359,7 +359,7 @@ TEST_F(FailurePolicy, TheCountsStopSaysWhyAndWhatFollows)
             core.counters.StartFailureCount = c.startFailures;
             core.RunErrorAction();
             EXPECT_NE(front.results.find(c.said), std::string::npos) << front.results;
-            EXPECT_EQ(records.log.find(c.said) != std::string::npos, logErrors != 0) << records.log;
+            EXPECT_EQ(Logged(c.said), logErrors != 0) << records.log;
             front.AnswerRestartWarning(false);
         }
     }

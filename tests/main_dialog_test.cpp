@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
+#include "tests/support/peers.h"
 
 namespace {
 
@@ -364,10 +365,15 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
         {"with rotation off too", {"a.example"}, "new.example", 0, "new.example", "new.example",
          "Added new.example to the host list."},
         {"into an empty list", {}, "new.example", 1, "new.example", "new.example", "Added new.example to the host list."},
-        {"the www piece goes, as for +", {"a.example"}, "www.new.example", 1, "new.example", "new.example",
-         "Added new.example to the host list."},
-        {"held in another case: shown from the list", {"a.example", "B.Example"}, "b.EXAMPLE", 1, nullptr, "B.Example", ""},
-        {"held behind www", {"a.example"}, "WWW.a.example", 1, nullptr, "a.example", ""},
+        // Go probes the host as typed: "+"'s "www." rule is not Go's.
+        {"the www piece stays", {"a.example"}, "www.new.example", 1, "www.new.example", "www.new.example",
+         "Added www.new.example to the host list."},
+        {"held in another case: the box keeps the case typed", {"a.example", "B.Example"}, "b.EXAMPLE", 1, nullptr,
+         "b.EXAMPLE", ""},
+        {"held behind www: another host, joins as typed", {"a.example"}, "WWW.a.example", 1, "WWW.a.example",
+         "WWW.a.example", "Added WWW.a.example to the host list."},
+        {"www alone is a host at Go", {"a.example"}, "www", 1, "www", "www", "Added www to the host list."},
+        {"nothing but dots names no host", {"a.example"}, "..", 1, nullptr, "..", ""},
         {"a blank makes another name, as for +", {"a.example"}, "a.example ", 1, "a.example ", "a.example ",
          "Added a.example  to the host list."},
         {"an empty host", {"a.example"}, "", 1, nullptr, "", ""},
@@ -416,6 +422,92 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
             CloseMainDialog();
         }
     }
+}
+
+// Ticks a second apart until the next due probe has its outcome; its record. (A probe whose name
+// was not found keeps its service's flag until the next due tick closes it.)
+ProbeRecord ProbeOnce(HWND window)
+{
+    const uint32_t before = App.core.history.Added();
+    const int32_t sent = App.core.counters.SentCount;
+    for (int second = 0; second < 120 && App.core.counters.SentCount == sent; ++second) {
+        Seen.tick += 1000;
+        SendMessageA(window, WM_TIMER, kTickTimer, 0);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return App.core.history.Added() > before; })) << "a probe was made and ended";
+    return App.core.history.Newest(0);
+}
+
+// The host a user typed is the host Go shows, saves and probes, whatever the list holds; only "+"
+// drops a leading "www.", and only after its question. The settings file starts the window as a
+// user left it: the host typed in Host=, one host in the list.
+TEST_F(MainWindowTest, GoProbesAndSavesTheHostAsTyped)
+{
+    struct Row {
+        const char *label;
+        const char *typed;
+        bool plus;             // "+" pressed (and confirmed) before Go
+        const char *host;      // the box after Go, Host= as saved, and the host of the probes
+        const char *said;      // Results after Go, or nullptr for the session banner alone
+        const char *list;      // HostList= as Go saves it
+        ProbeOutcome knocked;  // the Knock probe's outcome
+    } rows[] = {
+        {"www. and a host the list does not hold", kWwwOnlyName, false, kWwwOnlyName,
+         "Added www.only.tether.test to the host list.", "host.tether.test;www.only.tether.test;",
+         ProbeOutcome::Connected},
+        {"www. and the host the list holds", "www.host.tether.test", false, "www.host.tether.test",
+         "Added www.host.tether.test to the host list.", "host.tether.test;www.host.tether.test;",
+         ProbeOutcome::Connected},
+        {"a plain host", "other.tether.test", false, "other.tether.test", "Added other.tether.test to the host list.",
+         "host.tether.test;other.tether.test;", ProbeOutcome::Connected},
+        {"the host the list holds", "host.tether.test", false, "host.tether.test", nullptr, "host.tether.test;",
+         ProbeOutcome::Connected},
+        {"+ asks, then drops www.: Go probes what + left", kWwwOnlyName, true, "only.tether.test", nullptr,
+         "host.tether.test;only.tether.test;", ProbeOutcome::LookupFailed},
+    };
+    const bool names = FakeNameServerPresent();
+    LoopbackServer knock(23, CloseAtOnce());
+    if (names) {
+        REQUIRE_LISTENING(knock);
+    }
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteSettings(std::string("[Special]\r\nStopErrorCount=100\r\nRotatehosts=0\r\n[Default]\r\nHost=") + row.typed +
+                      "\r\nHostList=host.tether.test;\r\nInterval=20\r\nService=Knock\r\n");
+        Seen.boxes.clear();
+        HWND window = OpenMainDialog();
+        ASSERT_EQ(ControlText(window, IDC_TETHER_HOST), row.typed);
+        if (row.plus) {
+            Command(window, IDC_TETHER_ADDHOST);
+            ASSERT_EQ(Seen.boxes.size(), 1u);
+            EXPECT_EQ(Seen.boxes[0].text, "Add this entry to the host list.?");
+            Seen.boxes.clear();
+        }
+        Command(window, IDC_TETHER_GO);
+        EXPECT_TRUE(Seen.boxes.empty()) << "no question at Go";
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.host);
+        const std::string results = ControlText(window, IDC_TETHER_RESULTS);
+        if (row.said == nullptr) {
+            EXPECT_NE(results.find("NEW SESSION STARTED"), std::string::npos) << results;
+        } else {
+            EXPECT_EQ(results.rfind(row.said, 0), 0u) << results;
+        }
+        EXPECT_EQ(ReadSetting("Default", "Host"), row.host);
+        EXPECT_EQ(ReadSetting("Default", "HostList"), row.list);
+        if (names) {
+            // The first probe after Go is WWW, the next the chosen Knock: both of the host shown.
+            const ProbeRecord www = ProbeOnce(window);
+            EXPECT_EQ(www.service, static_cast<uint8_t>(Service::WWW));
+            EXPECT_STREQ(www.host, row.host);
+            const ProbeRecord knocked = ProbeOnce(window);
+            EXPECT_EQ(knocked.service, static_cast<uint8_t>(Service::Knock));
+            EXPECT_STREQ(knocked.host, row.host);
+            EXPECT_EQ(knocked.outcome, row.knocked) << "Winsock code " << knocked.code;
+        }
+        Command(window, IDC_TETHER_STOP);
+        CloseMainDialog();
+    }
+    SKIP_WHEN_ROWS_NEEDED_NAMES(names ? 0 : static_cast<int>(sizeof rows / sizeof rows[0]));
 }
 
 TEST_F(MainWindowTest, CancelAddsAndDeletesNothing)

@@ -138,10 +138,10 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
             EXPECT_EQ(balloons[0].data.dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
         }
 
-        // With LogErrors on, both are records of the error log.
         const std::string log = ReadFileBytes("tether.err");
-        EXPECT_NE(log.find(downNotice), std::string::npos) << log;
-        EXPECT_NE(log.find(backNotice), std::string::npos) << log;
+        // With LogErrors on, both are records of the error log, each on lines of its own.
+        EXPECT_TRUE(LogHoldsRecordOf(log, downNotice)) << log;
+        EXPECT_TRUE(LogHoldsRecordOf(log, backNotice)) << log;
 
         Command(window, IDC_TETHER_STOP);
         EXPECT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERSTOPPED)) << "stopped: the grey face";

@@ -738,7 +738,7 @@ class SimulatedDays : public ProbeTest {
         DropLinkNotices(logged, &titles);  // the account is of the error records
         for (size_t i = 0; i < logged.size() || i < account.log.size(); ++i) {
             std::string got = i < logged.size() ? logged[i] : "<none>";
-            std::string want = i < account.log.size() ? account.log[i] : "<none>";
+            std::string want = i < account.log.size() ? AsLogged(account.log[i]) : "<none>";
             if (got != want)
                 return ::testing::AssertionFailure() << "log record " << i << " is \"" << got << "\", expected \""
                                                      << want << "\"";

@@ -462,7 +462,7 @@ class Soak : public ProbeTest {
         DropLinkNotices(logged);  // the model is of the error records
         for (size_t i = 0; i < logged.size() || i < expected.log.size(); ++i) {
             std::string got = i < logged.size() ? logged[i] : "<none>";
-            std::string want = i < expected.log.size() ? expected.log[i] : "<none>";
+            std::string want = i < expected.log.size() ? AsLogged(expected.log[i]) : "<none>";
             if (got != want)
                 return ::testing::AssertionFailure() << "error log record " << i << " of " << logged.size() << " is \"" << got
                                                      << "\", expected \"" << want << "\" (" << expected.log.size()

@@ -177,7 +177,7 @@ TEST_F(StatusLineTest, IpFileRefusalsAreToldOnceWithThePath)
         const std::string told = "IP file not written: " + row.path + " " + row.why + ". Probing goes on.";
         App.core.ReportStatus("Socket Connected..", false);
         EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), told + "\r\nRotating to next host\r\n");
-        EXPECT_EQ(Log(), "\r\n" + Title() + "\r\n" + told + "my current IP address is 192.168.0.2");
+        EXPECT_EQ(Log(), "\r\n" + Title() + "\r\n" + told + "\r\nmy current IP address is 192.168.0.2");
         App.core.ReportStatus("Connecting Socket..", false);
         App.core.ReportStatus("an error", true);
         EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "an error\r\nRotating to next host\r\n")
@@ -317,9 +317,51 @@ TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
     App.core.ReportStatus("Recv x; service probably not running", true);
     EXPECT_EQ(Log(),
               "\r\nTetherPro32 v3.1\r\n\r\n-------- NEW SESSION STARTED -----------\r\nmy current IP address is Unknown"
-              "\r\nTetherPro32 v3.1 online for 00:00:07; @IP 127.0.0.1\r\nRecv x; service probably not runningmy current IP"
-              " address is 127.0.0.1")
+              "\r\nTetherPro32 v3.1 online for 00:00:07; @IP 127.0.0.1\r\nRecv x; service probably not running\r\nmy current"
+              " IP address is 127.0.0.1")
         << "the first record carries the plain title; a progress report is never logged";
+}
+
+// Each record keeps its message on lines of its own and its address on the next line, whatever the
+// message ends with; one that ends in its own line end keeps the bytes it always had. A message too
+// long for a record gives way to the address line, which a reader looks for at a line's start.
+TEST_F(StatusLineTest, EveryRecordKeepsItsOwnLines)
+{
+    const std::string longMessage = "Settings not saved: " + std::string(1500, 'p') + " cannot be written.";
+    struct Row {
+        const char *label;
+        std::string message;
+        std::string lines;  // what the record holds between the title's line and the address
+    } rows[] = {
+        {"a stop and what followed", "Stopped: 4 failed probes in a row reached Errors before action. No action is set.",
+         "Stopped: 4 failed probes in a row reached Errors before action. No action is set.\r\n"},
+        {"a link notice", "Link down since 12:00:00: 3 probes failed (Winsock code #10061 conn refused by host h)",
+         "Link down since 12:00:00: 3 probes failed (Winsock code #10061 conn refused by host h)\r\n"},
+        {"the banner, with its own line ends", "\r\n-------- NEW SESSION STARTED -----------\r\n",
+         "\r\n-------- NEW SESSION STARTED -----------\r\n"},
+        {"a reply ending in a line feed alone", "Quote from h: words\n", "Quote from h: words\n\r\n"},
+        {"no message", "", ""},
+        {"longer than a record", longMessage, ""},
+    };
+    CopyField(App.core.LocalAddress, "127.0.0.1");
+    const std::string addressLine = "my current IP address is 127.0.0.1";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearErrorLog();
+        const std::string head = "\r\n" + Title() + "\r\n";
+        App.core.ReportStatus(row.message.c_str(), true);
+        const std::string log = Log();
+        if (row.message != longMessage) {
+            EXPECT_EQ(log, head + row.lines + addressLine);
+            continue;
+        }
+        ASSERT_GT(log.size(), head.size() + addressLine.size() + 2);
+        EXPECT_EQ(log.compare(0, head.size(), head), 0) << log.substr(0, 100);
+        EXPECT_EQ(log.substr(log.size() - addressLine.size() - 2), "\r\n" + addressLine) << "the address line whole";
+        const std::string kept = log.substr(head.size(), log.size() - head.size() - addressLine.size() - 2);
+        EXPECT_LT(kept.size(), row.message.size()) << "cut";
+        EXPECT_EQ(row.message.compare(0, kept.size(), kept), 0) << "the message's beginning";
+    }
 }
 
 // A message (a server's reply inside it) shows as text: & is itself, not the mark of a shortcut

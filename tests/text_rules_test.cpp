@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/text_rules.h"
 #include "report/status_formats.h"
@@ -127,6 +128,20 @@ TEST(HostEntry, WwwIsStrippedOnlyAsAWholeFirstPiece)
     }
 }
 
+// Go keeps the host as typed: "www" and "www." are hosts to it, where "+" finds no entry in them.
+TEST(HostEntry, OnlyAnEmptyTextOrDotsNameNoHost)
+{
+    struct Row {
+        const char *typed;
+        bool none;
+    } rows[] = {
+        {"", true}, {".", true}, {"...", true}, {nullptr, true},
+        {"www", false}, {"www.", false}, {".x", false}, {"x.", false}, {" ", false},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(HostTextNamesNoHost(row.typed), row.none) << "typed \"" << (row.typed ? row.typed : "<null>") << "\"";
+}
+
 TEST(HostEntry, OnlyNamesTheListKeepsWholeMayJoinIt)
 {
     struct Row {
@@ -174,13 +189,41 @@ TEST(StatusFormats, ResultsTitleRecordAndPath)
     EXPECT_STREQ(text, "TetherPro32 v3.1 online for 01:02:03; @IP 192.168.0.2");
 
     FormatLogRecord(text, sizeof text, "T", "Recv x; service probably not running", "1.2.3.4");
-    EXPECT_STREQ(text, "\r\nT\r\nRecv x; service probably not runningmy current IP address is 1.2.3.4");
+    EXPECT_STREQ(text, "\r\nT\r\nRecv x; service probably not running\r\nmy current IP address is 1.2.3.4");
 
     EXPECT_TRUE(JoinFolderAndName(text, sizeof text, "C:\\work", kErrorLogName));
     EXPECT_STREQ(text, "C:\\work\\tether.err");
     std::string deep(495, 'd');
     EXPECT_FALSE(JoinFolderAndName(text, sizeof text, deep.c_str(), kErrorLogName)) << "a path that does not fit is refused, not cut";
     EXPECT_STREQ(text, "");
+}
+
+// The error log's record in a field too short for it: the message gives way, never the address line
+// a reader looks for; a message that ends in its own line end is not given a second.
+TEST(StatusFormats, ALogRecordCutsItsMessageNotItsAddressLine)
+{
+    const std::string addressLine = "my current IP address is 1.2.3.4";  // 32 characters
+    struct Row {
+        const char *label;
+        size_t size;
+        std::string message;
+        std::string record;
+    } rows[] = {
+        {"a long message is cut", 64, std::string(100, 'm'), "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
+        {"one too many for its line end", 64, std::string(25, 'm'), "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
+        {"the last that fits", 64, std::string(24, 'm'), "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
+        {"its own line end, just fitting", 64, std::string(24, 'm') + "\r\n",
+         "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
+        {"its own line end, cut", 64, std::string(30, 'm') + "\r\n", "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
+        {"no room for the message: the address line still whole", 40, "message", "\r\nT\r\n" + addressLine},
+        {"no room for the address line: the beginning", 30, "message", "\r\nT\r\nmessage\r\nmy current IP a"},
+    };
+    for (const Row &row : rows) {
+        std::vector<char> field(row.size);
+        EXPECT_EQ(FormatLogRecord(field.data(), field.size(), "T", row.message.c_str(), "1.2.3.4"), row.record.size())
+            << row.label;
+        EXPECT_EQ(std::string(field.data()), row.record) << row.label;
+    }
 }
 
 // Shown and logged as text: control characters but tab and the line ends become blanks; every
@@ -205,7 +248,7 @@ TEST(StatusFormats, ControlCharactersBecomeBlanks)
         FormatResultsText(text, sizeof text, row.text.c_str());
         EXPECT_EQ(std::string(text), row.shown + "\r\nRotating to next host\r\n") << row.label;
         FormatLogRecord(text, sizeof text, "T", row.text.c_str(), "1.2.3.4");
-        EXPECT_EQ(std::string(text), "\r\nT\r\n" + row.shown + "my current IP address is 1.2.3.4") << row.label;
+        EXPECT_EQ(std::string(text), "\r\nT\r\n" + row.shown + "\r\nmy current IP address is 1.2.3.4") << row.label;
     }
     char small[4];
     EXPECT_EQ(ShowAsText(small, sizeof small, "\x1b\x1b\x1b\x1b\x1b"), 3u);

@@ -49,6 +49,7 @@ if [ "${TETHER_FAKE_DNS:-}" = 1 ]; then
   "$fake_dns" "$build/netns/fake_dns.ready" \
     host.tether.test=127.0.0.1 www.host.tether.test=127.0.0.1 \
     nowww.tether.test=127.0.0.1 other.tether.test=127.0.0.1 \
+    www.only.tether.test=127.0.0.1 \
     silent.tether.test=silent www.silent.tether.test=silent \
     "$(printf 'x%.0s' $(seq 54)).seventy-nine.tether.test=127.0.0.1" \
     "$(printf 'y%.0s' $(seq 60)).over-seventy-nine.tether.test=127.0.0.1" \

@@ -430,6 +430,21 @@ Picture FacePicture(int number)
     return PixelsOf(face.get());
 }
 
+Picture PaintedButton(HWND dialog, int id)
+{
+    HWND button = GetDlgItem(dialog, id);
+    RECT area = {};
+    GetClientRect(button, &area);
+    unique_hdc_window screen = GetWindowDc(button);
+    unique_hdc memory(CreateCompatibleDC(screen.get()));
+    unique_hbitmap canvas(CreateCompatibleBitmap(screen.get(), area.right, area.bottom));
+    {
+        unique_select_object selected(memory.get(), canvas.get());
+        SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT);
+    }
+    return PixelsOf(canvas.get());
+}
+
 Picture DrawnButton(HWND dialog, int id, UINT state)
 {
     HWND button = GetDlgItem(dialog, id);

@@ -114,3 +114,6 @@ Picture PixelsOf(HBITMAP bitmap);
 Picture FacePicture(int number);
 // A picture button as its dialog draws it (WM_DRAWITEM) in the given state, at its own size.
 Picture DrawnButton(HWND dialog, int id, UINT state);
+// A picture button as it paints itself now (WM_PRINTCLIENT): the state is the button's own, its
+// focus, press and enabling as the platform keeps them.
+Picture PaintedButton(HWND dialog, int id);

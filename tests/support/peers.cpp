@@ -398,9 +398,15 @@ bool ProbeTest::Logged(const std::string &message) { return LogHoldsRecordOf(Err
 
 int ProbeTest::LogRecords() { return LogRecordCount(ErrorLog()); }
 
+std::string AsLogged(const std::string &message)
+{
+    bool ownLineEnd = message.empty() || (message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0);
+    return ownLineEnd ? message : message + "\r\n";
+}
+
 bool LogHoldsRecordOf(const std::string &log, const std::string &message)
 {
-    return log.find("\r\n" + message + "my current IP address is ") != std::string::npos;
+    return log.find("\r\n" + AsLogged(message) + "my current IP address is ") != std::string::npos;
 }
 
 int LogRecordCount(const std::string &log)
@@ -432,6 +438,8 @@ std::vector<std::string> LoggedMessages(const std::string &log, std::string &pro
         if (log.compare(at + 2, 16, kProgramTitle) != 0)
             problem = "a record without the window title at byte " + std::to_string(at);
         messages.push_back(log.substr(titleEnd + 2, messageEnd - titleEnd - 2));
+        if (messages.back() != AsLogged(messages.back()))
+            problem = "a record whose address runs on from its message at byte " + std::to_string(at);
         if (titles != nullptr)
             titles->push_back(log.substr(at + 2, titleEnd - at - 2));
         size_t next = log.find("\r\n", messageEnd);

@@ -20,6 +20,7 @@
 // answers, and one it does not know.
 constexpr const char kKnownName[] = "host.tether.test";        // and "www.host.tether.test"
 constexpr const char kNoWwwName[] = "nowww.tether.test";       // "www.nowww.tether.test" is unknown
+constexpr const char kWwwOnlyName[] = "www.only.tether.test";  // "only.tether.test" is unknown
 constexpr const char kSilentName[] = "silent.tether.test";     // never answered
 constexpr const char kUnknownName[] = "missing.tether.test";   // NXDOMAIN
 std::string Name79();    // a known name of exactly 79 characters
@@ -115,8 +116,13 @@ DWORD ProcessHandleCount();
 DWORD GuiObjectCount(DWORD kind);
 
 
+// A message as the error log's record holds it: on lines of its own, so a message that does not end
+// in "\r\n" (and is not empty) gets one before the address line.
+std::string AsLogged(const std::string &message);
+
 // The messages of the error log's records, "\r\n<title>\r\n<message>my current IP address is <address>",
-// in file order, and their titles when asked; problem tells of a record not of that form.
+// in file order, each as AsLogged gives it, and their titles when asked; problem tells of a record
+// not of that form (one whose address line does not start a line among them).
 std::vector<std::string> LoggedMessages(const std::string &log, std::string &problem,
                                         std::vector<std::string> *titles = nullptr);
 
