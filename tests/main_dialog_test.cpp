@@ -382,6 +382,8 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
         {"a name with the separator", {"a.example"}, "a;b", 1, nullptr, "a;b", "Host not added: A host name cannot hold"},
         {"a full list", full, "new.example", 1, "new.example", "new.example",
          "Added new.example to the host list for this run: the saved list has no room for it."},
+        {"a full list with room for the name, not for its www piece", full, "www.n.example", 1, "n.example",
+         "n.example", "Added n.example to the host list."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -406,17 +408,19 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
         // The list is saved as Go saves it, and the next Go has nothing to add.
         Command(window, IDC_TETHER_STOP);
         Command(window, IDC_TETHER_GO);
-        if (row.added != nullptr && row.list.size() < 13) {
+        if (row.added != nullptr) {
             EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected);
             EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find("NEW SESSION STARTED"), std::string::npos)
                 << "said once";
         }
         CloseMainDialog();
-        if (row.added != nullptr && row.list.size() < 13) {
+        if (row.added != nullptr) {
+            // What Results said is what the next start finds: the entry saved, or the list as it was.
+            const bool saved = row.said.find("no room") == std::string::npos;
             window = OpenMainDialog();
-            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), expected) << "kept at the next start";
+            EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), saved ? expected : row.list) << "kept at the next start";
             // The profile functions drop the blanks at a value's ends: Host comes back without them.
-            if (row.field.back() != ' ') {
+            if (saved && row.field.back() != ' ') {
                 EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.field);
             }
             CloseMainDialog();

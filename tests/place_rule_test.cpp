@@ -117,6 +117,9 @@ TEST(PlaceBeside, TheFirstSideWithRoomElseOffTheButtons)
          MainWindowAt(1920, 300), kHelp, Expect::Right, {2412, 300, 2412 + 560, 700}},
         {"second monitor on the left, main at its right edge: left, not onto the first", {-1280, 0, 0, 1024},
          MainWindowAt(-492, 300), kHelp, Expect::Left, {-492 - 560, 300, -492, 700}},
+        {"640x480, main centred, warning: no side has room, over the main window above its buttons, unmoved",
+         {0, 0, 640, 480}, CentredOn({0, 0, 640, 480}), kWarning, Expect::OffButtons,
+         {144, 145, 144 + 352, 145 + 190}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);

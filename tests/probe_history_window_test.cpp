@@ -37,6 +37,7 @@ constexpr int kSave = 5;
 constexpr int kFigures = 2;
 constexpr int kOutages = 6;
 constexpr int kSpanChoice = 8;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, which the headers declare for later Windows only
 
 // What the file picker was asked and how it answers: the wide picker, so a name of any letters.
 struct PickerScript {
@@ -948,9 +949,18 @@ std::vector<std::string> Split(const std::string &text, const std::string &separ
     return parts;
 }
 
+// The height of a control's font, as its LOGFONT holds it.
+LONG FontHeightOf(HWND control)
+{
+    LOGFONTA font = {};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
 // The window over the three runs at dpi: no control's text wider than the control, the lists'
-// columns whole at the size it opens with.
-void CheckTextsFit(int dpi)
+// columns whole at the size it opens with; its place and its least size for the dpi, and its
+// fonts when it is moved to a monitor of another dpi.
+void CheckAtDpi(int dpi)
 {
     ThreeRuns runs;
     runs.Write();
@@ -969,6 +979,20 @@ void CheckTextsFit(int dpi)
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
     const int width = std::min<int>(ScaledForDpi(720, dpi), work.right - work.left);
     EXPECT_EQ(box.right - box.left, width) << "720 pixels at 96 dpi, as far as the screen holds them";
+    // Beside the main window on a screen too small for it at 150 % and 200 %: over the main window's
+    // buttons only at its whole size, where not even its least height for the dpi has room above them.
+    RECT buttons = {};
+    for (int id : {IDC_TETHER_GO, IDC_TETHER_STOP, IDC_TETHER_EXIT, IDC_TETHER_HELP}) {
+        RECT button;
+        GetWindowRect(GetDlgItem(App.MainWindow, id), &button);
+        UnionRect(&buttons, &buttons, &button);
+    }
+    RECT shared;
+    if (IntersectRect(&shared, &box, &buttons)) {
+        EXPECT_LT(buttons.top - work.top, ScaledForDpi(360, dpi)) << dpi << " dpi: room above the buttons";
+        EXPECT_EQ(box.bottom - box.top, std::min<int>(ScaledForDpi(560, dpi), work.bottom - work.top))
+            << dpi << " dpi: over the buttons, and made lower for nothing";
+    }
     for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice}) {
         HWND control = GetDlgItem(history, id);
         RECT client;
@@ -1012,20 +1036,48 @@ void CheckTextsFit(int dpi)
             EXPECT_LE(fields, extent) << "list " << list << ": " << row;
         }
     }
+
+    // Made smaller than it can be, as a drag by its border would: it stops at its least size for
+    // the dpi, 480 x 360 at 96.
+    SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(history, &box);
+    EXPECT_EQ(box.right - box.left, ScaledForDpi(480, dpi)) << dpi << " dpi: its least width";
+    EXPECT_EQ(box.bottom - box.top, ScaledForDpi(360, dpi)) << dpi << " dpi: its least height";
+
+    // Moved to a monitor of another dpi, and back: every control's font scaled from this dpi's to
+    // that one's, the size suggested taken, and the least size the one for that dpi.
+    const int ids[] = {kFigures, kOutages, kList, 7, kSpanChoice, kCopy, kSave};
+    LONG fontHere[sizeof ids / sizeof ids[0]];
+    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i)
+        fontHere[i] = FontHeightOf(GetDlgItem(history, ids[i]));
+    for (int monitor : {96, 192, dpi}) {
+        SCOPED_TRACE("moved from " + std::to_string(dpi) + " dpi to a monitor of " + std::to_string(monitor) + " dpi");
+        RECT suggested = {10, 10, 10 + ScaledForDpi(500, monitor), 10 + ScaledForDpi(375, monitor)};
+        SendMessageA(history, kDpiChanged, MAKEWPARAM(monitor, monitor), reinterpret_cast<LPARAM>(&suggested));
+        for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i)
+            EXPECT_EQ(FontHeightOf(GetDlgItem(history, ids[i])), MulDiv(fontHere[i], monitor, dpi)) << "control " << ids[i];
+        GetWindowRect(history, &box);
+        EXPECT_TRUE(EqualRect(&box, &suggested));
+        SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        GetWindowRect(history, &box);
+        EXPECT_EQ(box.right - box.left, ScaledForDpi(480, monitor)) << "its least width";
+        EXPECT_EQ(box.bottom - box.top, ScaledForDpi(360, monitor)) << "its least height";
+    }
     CloseMainDialog();
 }
 
 // At 96, 144 and 192 dpi (the prefix's LogPixels, read by a program as it starts: so in further
 // runs of this test program) the window is laid out for the dpi: no control's text is wider than
-// the control, the lists' columns whole at the size it opens with.
-TEST_F(ProbeHistoryWindowTest, AtEachDpiNoTextIsWiderThanItsControl)
+// the control, the lists' columns whole at the size it opens with, placed and made no smaller than
+// its least size for the dpi, its fonts scaled when it moves to a monitor of another dpi.
+TEST_F(ProbeHistoryWindowTest, AtEachDpiItIsLaidOutAndSizedForTheDpi)
 {
     char dpiRun[16] = {};
     if (GetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", dpiRun, sizeof dpiRun) != 0) {
-        CheckTextsFit(atoi(dpiRun));
+        CheckAtDpi(atoi(dpiRun));
         return;
     }
-    CheckTextsFit(96);
+    CheckAtDpi(96);
     for (DWORD dpi : {144u, 192u}) {
         SCOPED_TRACE(dpi);
         // The first run: the registry at 144 dpi for the second run, put back after it.
@@ -1060,7 +1112,7 @@ TEST_F(ProbeHistoryWindowTest, AtEachDpiNoTextIsWiderThanItsControl)
             RegDeleteValueA(desktop, "LogPixels");
         RegCloseKey(desktop);
         ASSERT_TRUE(started);
-        EXPECT_EQ(code, 0u) << "the run at " << dpi << " dpi found a text wider than its control (its output above)";
+        EXPECT_EQ(code, 0u) << "the run at " << dpi << " dpi failed (its output above)";
     }
 }
 

@@ -154,14 +154,13 @@ TEST(ProbeLog, DaysKept)
     };
     const Row rows[] = {
         {"31", 31}, {"0", 0}, {"1", 1}, {" 7 ", 7}, {"\t90", 90}, {"36500", 36500}, {"0007", 7},
-        {"", kHistoryDaysDefault},        {"   ", kHistoryDaysDefault}, {"-1", kHistoryDaysDefault},
-        {"+5", kHistoryDaysDefault},      {"7 days", kHistoryDaysDefault}, {"7.5", kHistoryDaysDefault},
-        {"36501", kHistoryDaysDefault},   {"99999999999999999999", kHistoryDaysDefault},
-        {"abc", kHistoryDaysDefault},     {"0x10", kHistoryDaysDefault},
+        // Anything else keeps the default of 31 days.
+        {"", 31}, {"   ", 31}, {"-1", 31}, {"+5", 31}, {"7 days", 31}, {"7.5", 31}, {"36501", 31},
+        {"99999999999999999999", 31}, {"abc", 31}, {"0x10", 31},
     };
     for (const Row &row : rows)
         EXPECT_EQ(KeptHistoryDays(row.text), row.days) << "\"" << row.text << "\"";
-    EXPECT_EQ(KeptHistoryDays(nullptr), kHistoryDaysDefault);
+    EXPECT_EQ(KeptHistoryDays(nullptr), 31);
 
     // Today is 2027-01-31; with 31 days kept the last 31 days begin on 2026-12-31, with 1 yesterday.
     const int64_t today = DayNumberOf(2027, 1, 31);

@@ -218,20 +218,35 @@ TEST(PlotColumns, BandMedianLossAndGapsWithTheirReasons)
                           kBase, kBase + 1000 * kS, 3)
                     .empty());
 
+    // The first column, the middle one (3000 s to 3060 s) and the last.
     struct EdgeRow {
         const char *label;
         std::vector<ProbeLogRow> rows;
-        GapReason first, last;
+        GapReason first, middle, last;
     } edges[] = {
-        {"nothing at all", {}, GapReason::NoRecord, GapReason::NoRecord},
-        {"rows in the middle only", {Up(3000, 10)}, GapReason::NoRecord, GapReason::NoProbe},
-        {"stopped at the end", {Up(0, 10), Moment(100, ProbeLogKind::Stop)}, GapReason::None, GapReason::Stopped},
-        {"started, never Go", {Moment(0, ProbeLogKind::Started)}, GapReason::None, GapReason::Stopped},
-        {"asleep at the end", {Up(0, 10), Moment(100, ProbeLogKind::Sleep)}, GapReason::None, GapReason::Asleep},
+        {"nothing at all", {}, GapReason::NoRecord, GapReason::NoRecord, GapReason::NoRecord},
+        {"rows in the middle only", {Up(3000, 10)}, GapReason::NoRecord, GapReason::None, GapReason::NoProbe},
+        {"stopped at the end", {Up(0, 10), Moment(100, ProbeLogKind::Stop)}, GapReason::None, GapReason::Stopped,
+         GapReason::Stopped},
+        {"started, never Go", {Moment(0, ProbeLogKind::Started)}, GapReason::None, GapReason::Stopped,
+         GapReason::Stopped},
+        {"asleep at the end", {Up(0, 10), Moment(100, ProbeLogKind::Sleep)}, GapReason::None, GapReason::Asleep,
+         GapReason::Asleep},
+        // The probe in flight at the sleep is closed as stopped, and its row may sort after the Sleep row.
+        {"a probe closed as stopped after the Sleep row: asleep up to the Wake",
+         {Up(0, 10), Moment(100, ProbeLogKind::Sleep), Probe(101, ProbeOutcome::Stopped, -1),
+          Moment(5000, ProbeLogKind::Wake), Up(5990, 10)},
+         GapReason::None, GapReason::Asleep, GapReason::None},
+        {"a Wake with no Sleep row before it: asleep up to the Wake",
+         {Up(0, 10), Moment(5000, ProbeLogKind::Wake), Up(5990, 10)}, GapReason::None, GapReason::Asleep,
+         GapReason::None},
+        {"a span that begins asleep: its first row a Wake", {Moment(4000, ProbeLogKind::Wake), Up(5990, 10)},
+         GapReason::Asleep, GapReason::Asleep, GapReason::None},
     };
     for (const EdgeRow &row : edges) {
         std::vector<PlotColumn> edge = PlotColumnsOf(RowsOf(row.rows), start, end, 100, 70 * static_cast<int64_t>(kS));
         EXPECT_EQ(edge[0].gap, row.first) << row.label;
+        EXPECT_EQ(edge[50].gap, row.middle) << row.label;
         EXPECT_EQ(edge[99].gap, row.last) << row.label;
     }
     EXPECT_TRUE(PlotColumnsOf(rows, start, end, 0, 1).empty()) << "no width";
