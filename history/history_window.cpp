@@ -102,23 +102,26 @@ size_t FreshSince(uint32_t total, uint32_t seen, size_t held)
 void TakeCoreRows(HistoryView &view)
 {
     const ProbeHistory &history = *view.history;
+    // In the order the log took them: a moment after the records added before it, so that rows of
+    // one millisecond keep that order as the files keep it.
     std::vector<ProbeLogRow> fresh;
-    for (size_t age = FreshSince(history.TotalAdded(), view.recordsSeen, history.Held()); age > 0; --age) {
-        const ProbeRecord &record = history.Newest(age - 1);
-        if (view.rows.HasRowAt(record.when, ProbeLogKind::Probe))
-            continue;
+    size_t records = FreshSince(history.TotalAdded(), view.recordsSeen, history.Held());
+    size_t moments = FreshSince(history.TotalMoments(), view.momentsSeen, history.MomentsHeld());
+    while (records > 0 || moments > 0) {
+        const uint32_t recordNumber = history.TotalAdded() - static_cast<uint32_t>(records);
+        const bool momentFirst =
+            moments > 0 && (records == 0 || static_cast<int32_t>(history.NewestMoment(moments - 1).recordsBefore -
+                                                                  recordNumber) <= 0);
         ProbeLogRow row;
-        row.record = record;
-        fresh.push_back(row);
-    }
-    for (size_t age = FreshSince(history.TotalMoments(), view.momentsSeen, history.MomentsHeld()); age > 0; --age) {
-        const ProbeMoment &moment = history.NewestMoment(age - 1);
-        if (view.rows.HasRowAt(moment.when, moment.kind))
-            continue;
-        ProbeLogRow row;
-        row.kind = moment.kind;
-        row.record.when = moment.when;
-        fresh.push_back(row);
+        if (momentFirst) {
+            const ProbeMoment &moment = history.NewestMoment(--moments);
+            row.kind = moment.kind;
+            row.record.when = moment.when;
+        } else {
+            row.record = history.Newest(--records);
+        }
+        if (!view.rows.HasRowAt(row.record.when, row.kind))
+            fresh.push_back(row);
     }
     for (const ProbeLogRow &row : fresh)
         view.rows.Add(row);
@@ -318,7 +321,12 @@ void OnTimer(HWND window, UINT)
     HistoryView *view = ViewOf(window);
     if (view == nullptr || view->history == nullptr)
         return;
-    if (view->history->Revision() != view->shownRevision) {
+    // The clock set back: rows the span let go of before may lie in it again, as a window opened
+    // now would find them.
+    if (static_cast<int64_t>(FileTimeTicksNow()) < view->source.end) {
+        ReadSpan(window, *view);
+        view->turns = 0;
+    } else if (view->history->Revision() != view->shownRevision) {
         Refresh(window, *view);
         view->turns = 0;
     } else if (++view->turns >= kAxisRefreshTurns) {

@@ -72,6 +72,7 @@ void ProbeHistory::AddMoment(ProbeLogKind kind, uint64_t when)
 {
     moments_[nextMoment_].when = when;
     moments_[nextMoment_].kind = kind;
+    moments_[nextMoment_].recordsBefore = total_;
     nextMoment_ = (nextMoment_ + 1) % kProbeMomentsKept;
     if (momentsHeld_ < kProbeMomentsKept)
         ++momentsHeld_;

@@ -44,6 +44,9 @@ struct ProbeFigures {
 struct ProbeMoment {
     uint64_t when = 0;
     ProbeLogKind kind = ProbeLogKind::Started;
+    // The records added before it (TotalAdded then): where it stands among them in the log, when
+    // a probe and a moment share a millisecond.
+    uint32_t recordsBefore = 0;
 };
 
 constexpr size_t kProbeHistorySize = 1000;

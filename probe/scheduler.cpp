@@ -179,6 +179,8 @@ void ProbeCore::BeginRun()
     failureStopAsked_ = false;  // a Stop asked for in the last run and not yet made is not this run's
     counters.SentCount = 0;
     counters.ReceivedCount = 0;
+    front_->ShowSentCount(0);  // the window's counts are this run's from its start
+    front_->ShowReceivedCount(0);
     // A new session of the history; a probe still open from before (a Users probe outlives Stop)
     // belongs to none.
     CloseRecord(ProbeOutcome::Stopped, 0);

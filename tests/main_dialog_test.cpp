@@ -382,8 +382,10 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
         {"a name with the separator", {"a.example"}, "a;b", 1, nullptr, "a;b", "Host not added: A host name cannot hold"},
         {"a full list", full, "new.example", 1, "new.example", "new.example",
          "Added new.example to the host list for this run: the saved list has no room for it."},
-        {"a full list with room for the name, not for its www piece", full, "www.n.example", 1, "n.example",
-         "n.example", "Added n.example to the host list."},
+        // Go adds what was typed, www piece and all: Results says the list has no room for that, and
+        // the saved list is as it was, though the name alone would fit.
+        {"a full list with room for the name, not for its www piece", full, "www.n.example", 1, "www.n.example",
+         "www.n.example", "Added www.n.example to the host list for this run: the saved list has no room for it."},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -430,7 +432,7 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
 
 // Ticks a second apart until the next due probe has its outcome; its record. (A probe whose name
 // was not found keeps its service's flag until the next due tick closes it.)
-ProbeRecord ProbeOnce(HWND window)
+ProbeRecord NextProbeRecord(HWND window)
 {
     const uint32_t before = App.core.history.Added();
     const int32_t sent = App.core.counters.SentCount;
@@ -500,10 +502,10 @@ TEST_F(MainWindowTest, GoProbesAndSavesTheHostAsTyped)
         EXPECT_EQ(ReadSetting("Default", "HostList"), row.list);
         if (names) {
             // The first probe after Go is WWW, the next the chosen Knock: both of the host shown.
-            const ProbeRecord www = ProbeOnce(window);
+            const ProbeRecord www = NextProbeRecord(window);
             EXPECT_EQ(www.service, static_cast<uint8_t>(Service::WWW));
             EXPECT_STREQ(www.host, row.host);
-            const ProbeRecord knocked = ProbeOnce(window);
+            const ProbeRecord knocked = NextProbeRecord(window);
             EXPECT_EQ(knocked.service, static_cast<uint8_t>(Service::Knock));
             EXPECT_STREQ(knocked.host, row.host);
             EXPECT_EQ(knocked.outcome, row.knocked) << "Winsock code " << knocked.code;
@@ -566,6 +568,8 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     HWND window = OpenMainDialog();
     App.core.counters.SentCount = 9;
     App.core.counters.ReceivedCount = 8;
+    SetDlgItemTextA(window, IDC_TETHER_SENT, "9");  // as the last run left them
+    SetDlgItemTextA(window, IDC_TETHER_RECEIVED, "8");
     App.core.counters.StartFailureCount = 7;
     App.core.counters.FailureCount = 6;
     SetDlgItemTextA(window, IDC_TETHER_ALARM, "4");
@@ -579,6 +583,8 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     EXPECT_EQ(tick.lParam, 0);
     EXPECT_EQ(App.core.counters.SentCount, 0);
     EXPECT_EQ(App.core.counters.ReceivedCount, 0);
+    EXPECT_EQ(ControlText(window, IDC_TETHER_SENT), "0") << "the window shows this run's counts";
+    EXPECT_EQ(ControlText(window, IDC_TETHER_RECEIVED), "0");
     EXPECT_EQ(App.core.counters.StartFailureCount, 0);
     EXPECT_EQ(App.core.counters.FailureCount, 0) << "a run counts its own failures";
     EXPECT_EQ(App.settings.Alarm, 4);

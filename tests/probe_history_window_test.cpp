@@ -362,6 +362,61 @@ TEST_F(ProbeHistoryWindowTest, OpenItShowsTheSleepItShowsReopened)
     }
 }
 
+// The computer's clock as the test keeps it, read through the clock seam: still between two moves.
+int64_t HeldClockMs = 0;
+void WINAPI ReadHeldClock(LPFILETIME now)
+{
+    const uint64_t ticks = static_cast<uint64_t>(HeldClockMs) * 10000ULL;
+    now->dwLowDateTime = static_cast<DWORD>(ticks);
+    now->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}
+
+// Where the clock meets the open window: rows of one millisecond keep the order the log gave them
+// (Go, the probe Stop closes, Stop), and a clock set back brings rows the span let go of back into
+// it. Either way the open window shows what a reopened one reads.
+TEST_F(ProbeHistoryWindowTest, WhatTheOpenWindowShowsAsTheClockGoesIsWhatItReadsReopened)
+{
+    struct Row {
+        const char *label;
+        bool openFirst;     // the window open before Go: it takes the rows from the core as they come
+        int64_t forwardMs;  // the clock moved on before the window opens, and set back after
+    } rows[] = {
+        {"a clock that stands still: Go, its probe and Stop in one millisecond", true, 0},
+        {"a clock two hours ahead at the opening, then set back", false, 2 * 3600 * 1000LL},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearProbeLogFolder();
+        FILETIME real;
+        ::GetSystemTimeAsFileTime(&real);
+        HeldClockMs = static_cast<int64_t>(FileTimeTicks(real) / 10000ULL);
+        Platform.GetSystemTimeAsFileTime = ReadHeldClock;
+        WriteSettings(kRefusedProbes);
+        HWND window = OpenMainDialog();
+        HWND history = row.openFirst ? Open() : nullptr;
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+        DrainMessages();
+        ASSERT_TRUE(NextProbeClosed());
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+        DrainMessages();
+        HeldClockMs += row.forwardMs;
+        if (!row.openFirst)
+            history = Open();
+        ASSERT_NE(history, nullptr);
+        HeldClockMs -= row.forwardMs;
+        SendMessageA(history, WM_TIMER, 1, 0);  // its refresh, as its timer brings it
+        const std::vector<std::string> open = ListRows(history, kList);
+        EXPECT_EQ(open.size(), 4u) << "this start, Go, the probe, Stop";
+        SendMessageA(history, WM_CLOSE, 0, 0);
+        DrainMessages();
+        history = Open();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(ListRows(history, kList), open) << "reopened";
+        CloseMainDialog();
+        Platform.GetSystemTimeAsFileTime = ::GetSystemTimeAsFileTime;
+    }
+}
+
 // A probe that closes, then Stop and a quick Go before the window looks again: the probe, the Stop
 // and the Go all come, though the Go began a new session; as they read reopened.
 TEST_F(ProbeHistoryWindowTest, WhatComesBetweenTwoLooksAcrossStopAndGoIsKept)

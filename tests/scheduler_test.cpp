@@ -164,7 +164,7 @@ TEST_F(Scheduler, FailedWwwStartLeavesTheNextDueProbeWww)
     NextDueProbe();
     EXPECT_EQ(core.counters.SentCount, 0) << "still WWW, failing again";
     EXPECT_EQ(core.counters.StartFailureCount, 2);
-    EXPECT_EQ(front.sent, "") << "no sent count shown: it stays at 0";
+    EXPECT_EQ(front.sent, "0") << "Go's 0, and no count after it";
 }
 
 TEST_F(Scheduler, ProbeStillOpenAtItsDueTimeIsOnlyClosed)
