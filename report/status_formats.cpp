@@ -8,16 +8,6 @@ static const char kRotationLine[] = "\r\nRotating to next host\r\n";
 
 namespace {
 
-bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F; }
-
-// The field's text with its control characters made blanks, in place.
-void BlankControls(char *text)
-{
-    for (; *text != 0; ++text)
-        if (IsControl(static_cast<unsigned char>(*text)))
-            *text = ' ';
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // One to three decimal digits with a value of at most 255, from text; the digits' count, 0 when none.
