@@ -24,16 +24,18 @@ void CancelBlockingCall()
 constexpr int64_t kClockSettingsCount = 86400;
 
 // A number of seconds as the program writes them: decimal digits, with a '-' before them when
-// negative; nothing else. False for any other text.
+// negative; nothing else, and no more digits than 30,000 years of seconds take, so that sums with
+// it cannot wrap. False for any other text.
 bool ReadStoredSeconds(const char *text, int64_t &seconds)
 {
+    constexpr int kMostDigits = 12;
     const bool negative = *text == '-';
     const char *c = negative ? text + 1 : text;
     if (*c == '\0')
         return false;
     int64_t value = 0;
-    for (; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9' || value > (INT64_MAX - 9) / 10)
+    for (int digits = 0; *c != '\0'; ++c, ++digits) {
+        if (*c < '0' || *c > '9' || digits == kMostDigits)
             return false;
         value = value * 10 + (*c - '0');
     }
@@ -117,11 +119,11 @@ bool ProbeCore::SetClock(__time64_t when, char (&reason)[256])
     ReadSettingText(Keys::LastClockSet, kept.at, sizeof kept.at);
     ReadSettingText(Keys::LastClockMove, kept.move, sizeof kept.move);
     int64_t moved = 0;
-    char nowText[32];
-    FormatText(nowText, sizeof nowText, "%I64d", static_cast<long long>(now));
     if (ReadKeptClockSetting(kept, now, moved) == StoredSetting::NotANumber) {
         // Said once, as a restart's time that is not a number is: replaced by a setting of no
         // move at the time now, which the next reply is judged by.
+        char nowText[32];
+        FormatText(nowText, sizeof nowText, "%I64d", static_cast<long long>(now));
         KeepClockSetting(nowText, "0");
         FormatText(reason, sizeof reason,
                    "the last setting kept in the settings file (LastClockSet=%s, LastClockMove=%s) is not a number; "
@@ -132,16 +134,6 @@ bool ProbeCore::SetClock(__time64_t when, char (&reason)[256])
     const int64_t unmoved = now - moved;  // the clock without the settings of the last day
     if (const char *refusal = ClockSettingRefusal(when, unmoved, builtAt)) {
         CopyField(reason, refusal);
-        return false;
-    }
-    // Kept before the clock is set, as a restart's time is: unkept, the next run would have a new
-    // day's allowance.
-    char at[32], move[32];
-    FormatText(at, sizeof at, "%I64d", static_cast<long long>(when));
-    FormatText(move, sizeof move, "%I64d", static_cast<long long>(static_cast<int64_t>(when) - unmoved));
-    if (!KeepClockSetting(at, move)) {
-        KeepClockSetting(kept.at, kept.move);
-        CopyField(reason, "the setting could not be kept in the settings file.");
         return false;
     }
     const tm *utc = _gmtime64(&when);
@@ -158,6 +150,16 @@ bool ProbeCore::SetClock(__time64_t when, char (&reason)[256])
     set.wMinute = static_cast<WORD>(utc->tm_min);
     set.wSecond = static_cast<WORD>(utc->tm_sec);
     set.wMilliseconds = 0;
+    // Kept before the clock is set, as a restart's time is: unkept, the next run would have a new
+    // day's allowance.
+    char at[32], move[32];
+    FormatText(at, sizeof at, "%I64d", static_cast<long long>(when));
+    FormatText(move, sizeof move, "%I64d", static_cast<long long>(static_cast<int64_t>(when) - unmoved));
+    if (!KeepClockSetting(at, move)) {
+        KeepClockSetting(kept.at, kept.move);
+        CopyField(reason, "the setting could not be kept in the settings file.");
+        return false;
+    }
     const int64_t before = ComputerClockSeconds();
     if (Platform.SetSystemTime(&set)) {
         clock.stepped += static_cast<int64_t>(when) - before;  // the hour between restarts leaves it out

@@ -827,6 +827,9 @@ TEST_F(TimeService, TheLastSettingKeptIsReadSanelyWhateverTheFileHolds)
         {"a time that is not a number", "yesterday", "0", 60,
          "the last setting kept in the settings file (LastClockSet=yesterday, LastClockMove=0) is not a number; it "
          "is now the time now, with no move."},
+        {"more digits than any time or move", "now-60", "1000000000000", 60,
+         "the last setting kept in the settings file (LastClockSet=<now-60>, LastClockMove=1000000000000) is not a "
+         "number; it is now the time now, with no move."},
         {"a move that is not a number", "now-60", "+5", 60,
          "the last setting kept in the settings file (LastClockSet=<now-60>, LastClockMove=+5) is not a number; it "
          "is now the time now, with no move."},
