@@ -96,6 +96,7 @@ int ShowSwitches(const CommandLine &line)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
 {
     StartUpMark("WinMain");
+    RestrictLibraryLoadsToSystemFolder();  // before anything loads a library by its name
     CommandLine line = ParseCommandLine(arguments);
     if (line.kind != CommandLine::Run)
         return ShowSwitches(line);

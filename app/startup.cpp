@@ -31,6 +31,15 @@ DWORD RegisterCopy(WNDCLASSEXA copy, const char *name)
 
 }  // namespace
 
+bool RestrictLibraryLoadsToSystemFolder()
+{
+    using SetDirectories = BOOL(WINAPI *)(DWORD flags);
+    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    const auto set = reinterpret_cast<SetDirectories>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    return set != nullptr && set(kSearchSystem32);
+}
+
 DWORD RegisterTetherClasses(HINSTANCE instance, HICON programIcon, const char *baseClass)
 {
     WNDCLASSEXA tether = {};

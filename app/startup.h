@@ -5,6 +5,12 @@
 #include "app/switches.h"
 #include "common/unique_handle.h"
 
+// The program's own later loads of libraries by name look in the system's folder alone, never
+// beside the program (a DLL planted in the Downloads folder it was started from), where the system
+// offers it (SetDefaultDllDirectories: Windows 8 on, Windows 7 and Vista with their update). True
+// when restricted so.
+bool RestrictLibraryLoadsToSystemFolder();
+
 // The dialog class the program's classes copy.
 constexpr const char kDialogBaseClass[] = "BorDlg_Gray";
 

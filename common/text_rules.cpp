@@ -59,6 +59,21 @@ size_t AppendText(char *dst, size_t size, const char *src)
     return used + CopyText(dst + used, size - used, src);
 }
 
+bool IsControlCharacter(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F;
+}
+
+void BlankControls(char *text)
+{
+    if (text == nullptr)
+        return;
+    for (; *text != '\0'; ++text)
+        if (IsControlCharacter(*text))
+            *text = ' ';
+}
+
 static bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

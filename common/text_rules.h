@@ -23,6 +23,16 @@ size_t AppendText(char *dst, size_t size, const char *src);
 // Copies a fixed-size array field: CopyField(field, src) uses the field's own size.
 template <size_t N> inline size_t CopyField(char (&dst)[N], const char *src) { return CopyText(dst, N, src); }
 
+// Every control character but tab, carriage return and line feed, and DEL: text that came from
+// outside (a server's reply, a host from the settings file) is shown and written with these as
+// blanks, in every output alike: the window, the error log, the probe log, Probe History's list,
+// Copy and Save. A control byte would draw as a box, or work on whatever reads the file: Ctrl+Z
+// ends it for "type" and "copy", Escape starts a terminal's commands, a backspace hides what came
+// before it.
+bool IsControlCharacter(char c);
+// text's control characters made blanks, in place.
+void BlankControls(char *text);
+
 // Lenient decimal integer: leading blanks, optional sign, digits up to the first other character;
 // 0 when there are none. Values past 32 bits are held at INT32_MIN / INT32_MAX.
 int32_t ParseLeadingInt(const char *text);

@@ -2,7 +2,38 @@
 
 #include <commctrl.h>
 
+#include "common/wide_text.h"
+
 namespace {
+
+// The common controls' library, loaded when the first tips are made rather than imported: it is no
+// known DLL, so its plain name (an import too) takes a COMCTL32.DLL beside the program first, one
+// that waits in the Downloads folder the program was started from. Taken by its full path in the
+// system's folder, and kept for the run.
+HMODULE CommonControls()
+{
+    static const HMODULE library = [] {
+        wchar_t folder[MAX_PATH] = {};
+        wchar_t path[MAX_PATH] = {};
+        UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH || !JoinWidePath(path, MAX_PATH, folder, L"comctl32.dll"))
+            return static_cast<HMODULE>(nullptr);
+        return LoadLibraryW(path);
+    }();
+    return library;
+}
+
+// The tip control's class registered, through the library as loaded.
+bool RegisterTipClass()
+{
+    using InitCall = BOOL(WINAPI *)(const INITCOMMONCONTROLSEX *classes);
+    const HMODULE library = CommonControls();
+    const auto init = library != nullptr ? reinterpret_cast<InitCall>(reinterpret_cast<void (*)()>(
+                                               GetProcAddress(library, "InitCommonControlsEx")))
+                                         : nullptr;
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
+    return init != nullptr && init(&classes);
+}
 
 TOOLINFOA ToolOf(HWND window, HWND control)
 {
@@ -42,8 +73,7 @@ HWND TipsOf(HWND window)
 
 bool AddControlTips(HWND window, const ControlTip *tips, int count)
 {
-    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
-    if (!InitCommonControlsEx(&classes))
+    if (!RegisterTipClass())
         return false;
     HWND shown = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,

@@ -8,7 +8,8 @@ struct ControlTip {
 };
 
 // Gives the controls of window their tips, in one tip window that window owns (and so takes with
-// it). False when the tip window cannot be made; the controls work on without their tips.
+// it). The first call loads the common controls from the system's folder. False when the tip window
+// cannot be made; the controls work on without their tips.
 bool AddControlTips(HWND window, const ControlTip *tips, int count);
 
 // The tip of a control of window, or empty (tests read it).

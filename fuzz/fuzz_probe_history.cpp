@@ -59,6 +59,17 @@ std::string Blanked(std::string text)
     return text;
 }
 
+// Every control character but tab, CR and LF, and DEL, a blank: in every row, CSV or tabs.
+std::string ControlsBlanked(std::string text)
+{
+    for (char &c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F)
+            c = ' ';
+    }
+    return text;
+}
+
 // A field as a spreadsheet must take it: text, never a formula.
 std::string AsText(const std::string &field)
 {
@@ -101,9 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(roundTrip[0] == '\0');
     std::vector<std::string> expected = {time, host, ProbeServiceName(record.service), ProbeOutcomeText(record.outcome),
                                          code, roundTrip};
-    if (use == RowUse::Cells)
-        for (std::string &field : expected)
-            field = AsText(field);
+    for (std::string &field : expected)
+        field = ControlsBlanked(use == RowUse::Cells ? AsText(field) : field);
     if (csv) {
         FUZZ_CHECK(CsvFields(whole) == expected);
     } else {

@@ -2,10 +2,12 @@
 
 #include <shlobj.h>
 
+#include <cstring>
 #include <cwchar>
 
 #include "common/file_time.h"
 #include "common/text_rules.h"
+#include "common/unique_handle.h"
 #include "common/wide_text.h"
 #include "probe/probe_log.h"
 
@@ -19,7 +21,62 @@ bool IsFolder(const wchar_t *path)
 
 bool MakeFolder(const wchar_t *path) { return CreateDirectoryW(path, nullptr) || IsFolder(path); }
 
+// Kernel32's GetFinalPathNameByHandleW, where the system has it (Vista on).
+using FinalPathCall = DWORD(WINAPI *)(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+FinalPathCall FinalPathName()
+{
+    static const FinalPathCall call = reinterpret_cast<FinalPathCall>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
+    return call;
+}
+
+// Room for a final path: "\\?\" and a path of MAX_PATH, with some to spare.
+constexpr DWORD kFinalPathWidth = MAX_PATH + 16;
+
+// The file's final path as the system tells it (links followed), whole; false when it cannot.
+bool FinalPathOf(FinalPathCall call, HANDLE file, wchar_t (&out)[kFinalPathWidth])
+{
+    DWORD length = call(file, out, kFinalPathWidth, 0);  // FILE_NAME_NORMALIZED, VOLUME_NAME_DOS
+    return length > 0 && length < kFinalPathWidth;
+}
+
 }  // namespace
+
+bool IsPlainFileOfFolder(HANDLE file, const wchar_t *folder, const wchar_t *name)
+{
+    BY_HANDLE_FILE_INFORMATION facts;
+    if (file == INVALID_HANDLE_VALUE || folder == nullptr || name == nullptr || !GetFileInformationByHandle(file, &facts))
+        return false;
+    if ((facts.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        facts.nNumberOfLinks != 1)
+        return false;
+    const FinalPathCall call = FinalPathName();
+    if (call == nullptr)
+        return true;  // XP: no links to files to be told by their path, the attributes said the rest
+    wchar_t filePath[kFinalPathWidth];
+    wchar_t folderPath[kFinalPathWidth];
+    if (!FinalPathOf(call, file, filePath))
+        return true;  // a file system that tells no final path: the attributes are all it says
+    unique_hfile opened(CreateFileW(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    wchar_t expected[kFinalPathWidth];
+    return opened && FinalPathOf(call, opened.get(), folderPath) &&
+           JoinWidePath(expected, kFinalPathWidth, folderPath, name) && lstrcmpiW(expected, filePath) == 0;
+}
+
+bool BeginsWithProbeLogHeader(HANDLE file)
+{
+    char header[256];
+    const size_t length = FormatProbeLogHeader(header, sizeof header);
+    char start[sizeof header + 1];
+    DWORD read = 0;
+    LARGE_INTEGER first;
+    first.QuadPart = 0;
+    if (!SetFilePointerEx(file, first, nullptr, FILE_BEGIN) ||
+        !ReadFile(file, start, static_cast<DWORD>(length + 1), &read, nullptr) || read < length)
+        return false;
+    return memcmp(start, header, length) == 0 && (read == length || start[length] == '\r' || start[length] == '\n');
+}
 
 bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
 {

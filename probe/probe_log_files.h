@@ -17,6 +17,17 @@ bool ProbeLogFolder(wchar_t *out, size_t size, bool make);
 // The file of a local date inside folder.
 bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int year, int month, int day);
 
+// Whether an open file is a plain file of folder by the name name, one the log may write and delete:
+// no folder, no link and no reparse point (a file opened with FILE_FLAG_OPEN_REPARSE_POINT shows its
+// own), no second name elsewhere (a hard link), and, where the system tells a file's final path
+// (Vista on), that path is the folder's own with name. Under Wine a Unix symbolic link to a file
+// looks like a plain file, and is told by its final path, its target's; written or deleted through
+// it, the file it points to would change or go.
+bool IsPlainFileOfFolder(HANDLE file, const wchar_t *folder, const wchar_t *name);
+// Whether an open file's first line is the log's own header (its line end, or the end, after it):
+// only such a file is one of the log's days, whatever its name.
+bool BeginsWithProbeLogHeader(HANDLE file);
+
 // The local date a moment (UTC, a FILETIME's 100 ns steps) falls on, with the time zone's rule
 // for that date (summer time included). False beyond what the system can tell.
 bool LocalDateOf(uint64_t when, int *year, int *month, int *day);

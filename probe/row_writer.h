@@ -1,10 +1,13 @@
 // The fields of one row of cells or of the list, written one after the other: CSV quoting for ',',
-// blanks for tabs and line breaks in a tab-separated row, and the formula guard for cells.
+// blanks for tabs and line breaks in a tab-separated row, and the formula guard for cells. Control
+// characters are blanks in every row (IsControlCharacter), as in every other output of the program:
+// a host comes from the settings file as it was typed there.
 // No Windows headers: these build natively too.
 #pragma once
 #include <cstddef>
 #include <cstring>
 
+#include "common/text_rules.h"
 #include "probe/probe_history.h"
 
 // A spreadsheet takes a cell that begins so for a formula and runs it (a host named
@@ -35,7 +38,7 @@ class RowWriter {
         for (const char *c = text; *c != '\0'; ++c) {
             if (quoted && *c == '"')
                 Put('"');
-            if (separator_ != ',' && (*c == separator_ || *c == '\r' || *c == '\n'))
+            if (IsControlCharacter(*c) || (separator_ != ',' && (*c == separator_ || *c == '\r' || *c == '\n')))
                 Put(' ');
             else
                 Put(*c);

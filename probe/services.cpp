@@ -9,6 +9,7 @@
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
 #include "probe/service_texts.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -16,6 +17,64 @@ void CancelBlockingCall()
 {
     if (WSAIsBlocking())
         WSACancelBlockingCall();
+}
+
+// A day of clock settings: those less than this far from the clock now, either way (a clock set
+// back since makes one look as if it lay ahead), still count.
+constexpr int64_t kClockSettingsCount = 86400;
+
+// A number of seconds as the program writes them: decimal digits, with a '-' before them when
+// negative; nothing else, and no more digits than 30,000 years of seconds take, so that sums with
+// it cannot wrap. False for any other text.
+bool ReadStoredSeconds(const char *text, int64_t &seconds)
+{
+    constexpr int kMostDigits = 12;
+    const bool negative = *text == '-';
+    const char *c = negative ? text + 1 : text;
+    if (*c == '\0')
+        return false;
+    int64_t value = 0;
+    for (int digits = 0; *c != '\0'; ++c, ++digits) {
+        if (*c < '0' || *c > '9' || digits == kMostDigits)
+            return false;
+        value = value * 10 + (*c - '0');
+    }
+    seconds = negative ? -value : value;
+    return true;
+}
+
+// The last setting as the settings file keeps it: none (or one more than a day from now, which
+// no longer counts), one that counts, or texts that are not numbers.
+enum class StoredSetting { None, Counts, NotANumber };
+struct KeptClockSetting {
+    char at[32] = {};
+    char move[32] = {};
+};
+
+StoredSetting ReadKeptClockSetting(const KeptClockSetting &kept, int64_t now, int64_t &moved)
+{
+    moved = 0;
+    if (kept.at[0] == '\0' && kept.move[0] == '\0')
+        return StoredSetting::None;
+    int64_t at = 0, move = 0;
+    if (!ReadStoredSeconds(kept.at, at) || !ReadStoredSeconds(kept.move, move))
+        return StoredSetting::NotANumber;
+    const bool recent = now >= at ? now - at < kClockSettingsCount : at - now < kClockSettingsCount;
+    if (!recent)
+        return StoredSetting::None;
+    moved = move;
+    return StoredSetting::Counts;
+}
+
+// Writes the setting and tells whether the file keeps it as written.
+bool KeepClockSetting(const char *at, const char *move)
+{
+    WriteSettingText(Keys::LastClockSet, at);
+    WriteSettingText(Keys::LastClockMove, move);
+    KeptClockSetting read;
+    ReadSettingText(Keys::LastClockSet, read.at, sizeof read.at);
+    ReadSettingText(Keys::LastClockMove, read.move, sizeof read.move);
+    return strcmp(read.at, at) == 0 && strcmp(read.move, move) == 0;
 }
 
 }  // namespace
@@ -44,10 +103,36 @@ int64_t ProbeCore::StartClockCarriedForward()
 
 // Sets the computer's clock to the received time, which is UTC, when that time is believable: it
 // is judged by the clock as it stood at the start, so that the replies of a run together move the
-// clock by a day at most. Returns false, with why in reason, when the clock was not set.
+// clock by a day at most, and by the clock as it would stand without the settings of the last day,
+// of this run or of runs before it (kept in the settings file), so that no restart begins a new
+// day's allowance: any 24 hours see a day of settings at most. Returns false, with why in reason,
+// when the clock was not set.
 bool ProbeCore::SetClock(__time64_t when, char (&reason)[256])
 {
-    if (const char *refusal = ClockSettingRefusal(when, StartClockCarriedForward(), ProgramBuiltAt())) {
+    const int64_t builtAt = ProgramBuiltAt();
+    if (const char *refusal = ClockSettingRefusal(when, StartClockCarriedForward(), builtAt)) {
+        CopyField(reason, refusal);
+        return false;
+    }
+    const int64_t now = ComputerClockSeconds();
+    KeptClockSetting kept;
+    ReadSettingText(Keys::LastClockSet, kept.at, sizeof kept.at);
+    ReadSettingText(Keys::LastClockMove, kept.move, sizeof kept.move);
+    int64_t moved = 0;
+    if (ReadKeptClockSetting(kept, now, moved) == StoredSetting::NotANumber) {
+        // Said once, as a restart's time that is not a number is: replaced by a setting of no
+        // move at the time now, which the next reply is judged by.
+        char nowText[32];
+        FormatText(nowText, sizeof nowText, "%I64d", static_cast<long long>(now));
+        KeepClockSetting(nowText, "0");
+        FormatText(reason, sizeof reason,
+                   "the last setting kept in the settings file (LastClockSet=%s, LastClockMove=%s) is not a number; "
+                   "it is now the time now, with no move.",
+                   kept.at, kept.move);
+        return false;
+    }
+    const int64_t unmoved = now - moved;  // the clock without the settings of the last day
+    if (const char *refusal = ClockSettingRefusal(when, unmoved, builtAt)) {
         CopyField(reason, refusal);
         return false;
     }
@@ -65,12 +150,23 @@ bool ProbeCore::SetClock(__time64_t when, char (&reason)[256])
     set.wMinute = static_cast<WORD>(utc->tm_min);
     set.wSecond = static_cast<WORD>(utc->tm_sec);
     set.wMilliseconds = 0;
+    // Kept before the clock is set, as a restart's time is: unkept, the next run would have a new
+    // day's allowance.
+    char at[32], move[32];
+    FormatText(at, sizeof at, "%I64d", static_cast<long long>(when));
+    FormatText(move, sizeof move, "%I64d", static_cast<long long>(static_cast<int64_t>(when) - unmoved));
+    if (!KeepClockSetting(at, move)) {
+        KeepClockSetting(kept.at, kept.move);
+        CopyField(reason, "the setting could not be kept in the settings file.");
+        return false;
+    }
     const int64_t before = ComputerClockSeconds();
     if (Platform.SetSystemTime(&set)) {
         clock.stepped += static_cast<int64_t>(when) - before;  // the hour between restarts leaves it out
         return true;
     }
     DescribeSystemError(GetLastError(), reason, sizeof reason);  // most often the right to set the clock is missing
+    KeepClockSetting(kept.at, kept.move);  // the clock was not moved: the last setting is the one before
     return false;
 }
 

@@ -42,6 +42,7 @@ void CopyPath(wchar_t (&out)[MAX_PATH], const wchar_t *path)
 // or ForgetProbeLogRefusal.
 wchar_t RefusalTold[MAX_PATH] = {};
 
+// Said with the system's words for error in brackets after what; with none when error is 0.
 bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refusal, size_t refusalSize)
 {
     if (refusal == nullptr || refusalSize == 0 || wcscmp(RefusalTold, path) == 0)
@@ -50,6 +51,10 @@ bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refus
     char named[MAX_PATH * 2] = {};
     if (WideCharToMultiByte(CP_ACP, 0, path, -1, named, static_cast<int>(sizeof named), nullptr, nullptr) <= 0)
         named[0] = '\0';
+    if (error == 0) {
+        FormatText(refusal, refusalSize, "Probe log not written: %s: %s. Probing goes on.", named, what);
+        return true;
+    }
     char words[256];
     DescribeSystemError(error, words, sizeof words);
     size_t wordsLength = strlen(words);
@@ -106,13 +111,45 @@ size_t BytesToAppend(char (&out)[kWriteWidth], const ProbeLogRow &row, uint64_t 
     return length;
 }
 
-unique_hfile OpenDayFile(const wchar_t *path)
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+unique_hfile OpenDayFileAs(const wchar_t *path, DWORD disposition)
 {
-    return unique_hfile(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return unique_hfile(CreateFileW(path, GENERIC_READ | FILE_APPEND_DATA, kShareAll, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
+// The day file's name, the last part of its path.
+const wchar_t *NameOf(const wchar_t *path)
+{
+    const wchar_t *name = path;
+    for (const wchar_t *c = path; *c != L'\0'; ++c)
+        if (*c == L'\\')
+            name = c + 1;
+    return name;
+}
+
+// The day file is not the log's own: an error of the program's own (bit 29), for its own words.
+constexpr DWORD kNotTheLogsOwn = 0x20000000 | 1;
+
 }  // namespace
+
+unique_hfile OpenProbeLogDayFile(const wchar_t *folder, const wchar_t *path)
+{
+    // An existing file is opened as it is; a new one is made only where no name is, so a link
+    // whose target is missing is never followed to make its target.
+    unique_hfile file = OpenDayFileAs(path, OPEN_EXISTING);
+    if (!file && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        file = OpenDayFileAs(path, CREATE_NEW);
+        if (!file && GetLastError() == ERROR_FILE_EXISTS)
+            file = OpenDayFileAs(path, OPEN_EXISTING);  // made meanwhile, by another copy
+    }
+    if (file && !IsPlainFileOfFolder(file.get(), folder, NameOf(path))) {
+        file.reset();
+        SetLastError(kNotTheLogsOwn);
+    }
+    return file;
+}
 
 bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize)
 {
@@ -126,17 +163,21 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
     wchar_t path[MAX_PATH];
     if (!ProbeLogFileOfDay(path, MAX_PATH, Folder, year, month, day))
         return false;
-    unique_hfile file = OpenDayFile(path);
+    unique_hfile file = OpenProbeLogDayFile(Folder, path);
     if (!file) {
         DWORD error = GetLastError();
         DWORD attributes = GetFileAttributesW(Folder);
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (error != kNotTheLogsOwn &&
+            (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
             // The folder was taken away while the program ran: it is made again.
             if (!ProbeLogFolder(Folder, MAX_PATH, true))
                 return FolderRefused(refusal, refusalSize);
-            file = OpenDayFile(path);
+            file = OpenProbeLogDayFile(Folder, path);
             error = GetLastError();
         }
+        if (!file && error == kNotTheLogsOwn)
+            return TellRefusal(path, "it is a link to a file elsewhere, not a file of the log's own", 0, refusal,
+                               refusalSize);
         if (!file)
             return TellRefusal(path, "the file cannot be opened", error, refusal, refusalSize);
     }
@@ -150,11 +191,9 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
     size_t length = BytesToAppend(bytes, row, before, cut, last);
     if (length == 0)
         return false;
-    LARGE_INTEGER end;
-    end.QuadPart = 0;
+    // Appending only: the bytes land after the last, whoever wrote that, with no seek between.
     DWORD written = 0;
-    if (!SetFilePointerEx(file.get(), end, nullptr, FILE_END) ||
-        !WriteFile(file.get(), bytes, static_cast<DWORD>(length), &written, nullptr) || written != length) {
+    if (!WriteFile(file.get(), bytes, static_cast<DWORD>(length), &written, nullptr) || written != length) {
         DWORD error = GetLastError();
         Last.path[0] = L'\0';  // what it holds now is read again at the next row
         return TellRefusal(path, "the row cannot be written", error, refusal, refusalSize);
@@ -167,6 +206,40 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
 
 void ForgetProbeLogRefusal() { RefusalTold[0] = L'\0'; }
 
+namespace {
+
+// Kernel32's SetFileInformationByHandle, where the system has it (Vista on).
+using SetFileInformationCall = BOOL(WINAPI *)(HANDLE file, int infoClass, void *info, DWORD size);
+SetFileInformationCall SetFileInformation()
+{
+    static const SetFileInformationCall call = reinterpret_cast<SetFileInformationCall>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+    return call;
+}
+
+// Deletes the file at path when it is a plain file of folder whose first line is the log's header:
+// told on the open file itself, which is then deleted through its handle (before Vista, by its
+// name, where no link to a file can stand in its place).
+void DeleteDayFile(const wchar_t *folder, const wchar_t *path, const wchar_t *name)
+{
+    unique_hfile file(CreateFileW(path, GENERIC_READ | DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file || !IsPlainFileOfFolder(file.get(), folder, name) || !BeginsWithProbeLogHeader(file.get()))
+        return;
+    if (const SetFileInformationCall call = SetFileInformation()) {
+        struct {
+            BOOLEAN deleteFile;
+        } disposition = {TRUE};  // FILE_DISPOSITION_INFO
+        constexpr int kFileDispositionInfo = 4;
+        call(file.get(), kFileDispositionInfo, &disposition, sizeof disposition);
+        return;  // gone as the handle closes
+    }
+    file.reset();
+    DeleteFileW(path);
+}
+
+}  // namespace
+
 void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t firstDayKept, int32_t daysKept)
 {
     wchar_t pattern[MAX_PATH];
@@ -178,8 +251,8 @@ void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t firstDayKept, int32_t 
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            continue;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+            continue;  // a folder, or a link as the system shows it: no day's file
         // Only a name the log gives is its own: all of it plain ASCII, as the log's names are.
         char name[32];
         size_t i = 0;
@@ -197,7 +270,7 @@ void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t firstDayKept, int32_t 
         if (_snwprintf(path, MAX_PATH, L"%ls\\%ls", folder, found.cFileName) < 0)
             continue;
         path[MAX_PATH - 1] = L'\0';
-        DeleteFileW(path);
+        DeleteDayFile(folder, path, found.cFileName);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }

@@ -2,14 +2,23 @@
 // the file of its local date in %LOCALAPPDATA%\TetherPro32\history (probe/probe_log_files.h), and
 // the files of days no longer kept deleted. Each append opens the file, writes the row whole and
 // closes it, so another program may read, copy or delete the file at any time, and a file deleted
-// or a folder taken away is made again at the next row.
+// or a folder taken away is made again at the next row. Only the log's own files are written and
+// deleted: a link in a day file's place, to a file elsewhere, is neither (IsPlainFileOfFolder).
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/unique_handle.h"
 #include "probe/probe_log.h"
+
+// The day file at path in folder, opened as every append opens it: made when no file has its name,
+// for appending only (FILE_APPEND_DATA without FILE_WRITE_DATA), so that every write lands whole
+// after the last byte, whoever else writes the file meanwhile (a second copy of the program, the
+// same user signed in twice), and for reading its last byte. Empty, with GetLastError, when it
+// cannot be opened or is not a plain file of folder.
+unique_hfile OpenProbeLogDayFile(const wchar_t *folder, const wchar_t *path);
 
 // Appends row to the file of its day in the log's folder (made when missing). A new file begins
 // with the header row; a file whose last line has no line end (the program or the computer died
@@ -23,8 +32,9 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
 void ForgetProbeLogRefusal();
 
 // Deletes, in the log's folder, the files named as the log names its days whose day is not kept
-// with daysKept from firstDayKept on (a day number, DayNumberOf; ProbeLogDayKept). Nothing else in
-// the folder is touched.
+// with daysKept from firstDayKept on (a day number, DayNumberOf; ProbeLogDayKept), each only when it
+// is a plain file of the folder whose first line is the log's header. Nothing else in the folder is
+// touched, and nothing a link in it points to.
 void DeleteProbeLogFilesIn(const wchar_t *folder, int64_t firstDayKept, int32_t daysKept);
 // The same in the log's own folder, now: every day a span of daysKept days ending now touches is
 // kept (FirstProbeLogDayKept).

@@ -9,16 +9,6 @@ static const char kAddressLead[] = "my current IP address is ";
 
 namespace {
 
-bool IsControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F; }
-
-// The field's text with its control characters made blanks, in place.
-void BlankControls(char *text)
-{
-    for (; *text != 0; ++text)
-        if (IsControl(static_cast<unsigned char>(*text)))
-            *text = ' ';
-}
-
 bool EndsInLineEnd(const char *text, size_t length) { return length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n'; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

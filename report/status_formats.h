@@ -8,9 +8,8 @@
 size_t FormatResultsText(char *out, size_t size, const char *message);
 
 // text, cut to the field, with every control character but tab, carriage return and line feed made
-// a blank. A server's reply is shown and logged as it came, and a control byte in it would draw as
-// a box in the window, or work on whatever reads the log: Ctrl+Z ends the file for "type" and
-// "copy", Escape starts a terminal's commands, a backspace hides what came before it.
+// a blank (IsControlCharacter): a server's reply is shown and logged as it came, but never a
+// control byte of it.
 size_t ShowAsText(char *out, size_t size, const char *text);
 
 // The program's own title, which every window title and log record begins with.

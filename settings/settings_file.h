@@ -57,6 +57,14 @@ constexpr SettingKey ErrorCodesAtStop{kSectionSpecial, "ErrorCodes", "NoError", 
 // before the restart, so that a link down at every start cannot restart the computer over and over.
 constexpr SettingKey LastRestart{kSectionSpecial, "LastRestart", "", 0, 20};
 
+// [Special]: the Time service's last setting of the clock, kept so that no run (nor a restart of the
+// computer, which the failure action makes) starts a new day's allowance: when it was made (the
+// clock just after it, UTC seconds since 1970, in decimal) and how far the settings of the day up
+// to it had moved the clock from where it would stand without them (seconds, forward positive,
+// in decimal with a '-' before it when back).
+constexpr SettingKey LastClockSet{kSectionSpecial, "LastClockSet", "", 0, 20};
+constexpr SettingKey LastClockMove{kSectionSpecial, "LastClockMove", "", 0, 20};
+
 // [Special]: the IP file path, read at every report, with the room the options dialog writes it with.
 constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 255};
 

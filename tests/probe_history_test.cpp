@@ -210,6 +210,15 @@ TEST(ProbeHistory, RowsForTheListAndTheSavedFile)
         {"= further in", "a=b", ',', RowUse::Cells, "a=b"},
         {"a blank first", " =b", '\t', RowUse::Cells, " =b"},
         {"the window's list", "=cmd|' /C calc'!A0", '\t', RowUse::Shown, "=cmd|' /C calc'!A0"},
+        // A host from the settings file may hold control characters: blanks in every row, as in
+        // Results and the error log.
+        {"bell and escape, CSV", "bad\x07\x1b[31mhost.test", ',', RowUse::Cells, "bad  [31mhost.test"},
+        {"bell and escape, tab-separated", "bad\x07\x1b[31mhost.test", '\t', RowUse::Cells, "bad  [31mhost.test"},
+        {"bell and escape, the window's list", "bad\x07\x1b[31mhost.test", '\t', RowUse::Shown,
+         "bad  [31mhost.test"},
+        {"backspace, Ctrl+Z and DEL, CSV", "a\x08\x1a\x7fz", ',', RowUse::Cells, "a   z"},
+        {"escape before =: a blank, no formula", "\x1b=1", ',', RowUse::Cells, " =1"},
+        {"= before escape: the guard, then the blank", "=\x1b", '\t', RowUse::Cells, "'= "},
     };
     for (const Cell &cell : cells) {
         ProbeRecord record = Record(ProbeOutcome::Connected, 7);

@@ -571,6 +571,68 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
                                                 ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
 }
 
+// The whole text of every file of the probe log's folder.
+std::string ProbeLogBytes()
+{
+    wchar_t folder[MAX_PATH];
+    if (!ProbeLogFolder(folder, MAX_PATH, false))
+        return "";
+    std::string bytes;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((std::wstring(folder) + L"\\*.csv").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return "";
+    do
+        bytes += ReadFileBytes(std::wstring(folder) + L"\\" + found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return bytes;
+}
+
+bool HoldsControlCharacters(const std::string &text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return IsControlCharacter(c); });
+}
+
+// A host typed into the settings file with control characters in it: the probe log, the list, Copy
+// and Save show them as blanks, as Results and the error log do.
+TEST_F(ProbeHistoryWindowTest, ControlCharactersOfAHostAreBlanksInEveryOutput)
+{
+    REQUIRE_NAME_SERVER();  // the name's lookup goes to the fake name server alone
+    WriteSettings("[Default]\r\nHost=bad\x07\x1b[31mhost.test\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n");
+    HWND window = OpenMainDialog();
+    ClearProbeLogFolder();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    DrainMessages();
+    const uint32_t before = App.core.history.TotalAdded();
+    TicksToTheNextProbe();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);  // the probe ends, stopped, whatever its lookup did
+    DrainMessages();
+    ASSERT_EQ(App.core.history.TotalAdded(), before + 1);
+    const std::string blanked = "bad  [31mhost.test";
+
+    const std::string log = ProbeLogBytes();
+    EXPECT_NE(log.find("," + blanked + ",WWW,"), std::string::npos) << log;
+    EXPECT_FALSE(HoldsControlCharacters(log)) << log;
+
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    const std::vector<std::string> rows = ListRows(history, kList);
+    EXPECT_TRUE(AnyRowHas(rows, "\t" + blanked + "\tWWW\t")) << "the list";
+    for (const std::string &row : rows)
+        EXPECT_FALSE(HoldsControlCharacters(row)) << row;
+    PutOnClipboard("before");
+    Click(history, kCopy);
+    const std::string copied = ClipboardText();
+    EXPECT_NE(copied.find("\t" + blanked + "\tWWW\t"), std::string::npos) << copied;
+    EXPECT_FALSE(HoldsControlCharacters(copied)) << copied;
+    Picker.answer = Widened(directory + "\\controls.csv");
+    Click(history, kSave);
+    const std::string saved = ReadFileBytes(Picker.answer);
+    EXPECT_NE(saved.find("," + blanked + ",WWW,"), std::string::npos) << saved;
+    EXPECT_FALSE(HoldsControlCharacters(saved)) << saved;
+}
+
 TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
 {
     OpenMainDialog();

@@ -157,6 +157,50 @@ bool Append(const ProbeLogRow &row, std::string *refusal = nullptr)
 
 const char kHeader[] = "start (UTC),start (local),host,service,outcome,code,round trip (ms)";
 
+// A folder beside the log's, for the files a link in the log's folder points to: the user's own.
+std::wstring Elsewhere()
+{
+    wchar_t folder[MAX_PATH];
+    EXPECT_TRUE(ProbeLogFolder(folder, MAX_PATH, true));
+    std::wstring path = std::wstring(folder) + L"\\..\\elsewhere";
+    CreateDirectoryW(path.c_str(), nullptr);
+    return path;
+}
+
+// Runs a Unix tool on paths of this prefix, as someone with a shell would (ln -s, rm): Wine starts
+// a Unix program given by its path on drive Z:, without a process to wait for. Empty when started,
+// else why not.
+std::string RunUnixTool(const wchar_t *tool, const wchar_t *options, const std::vector<std::wstring> &paths)
+{
+    using UnixFileName = char *(CDECL *)(LPCWSTR);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixFileName == nullptr)
+        return "not under Wine: no Unix file names";
+    std::wstring command = std::wstring(tool) + L" " + options;
+    for (const std::wstring &path : paths) {
+        char *name = unixFileName(path.c_str());
+        if (name == nullptr)
+            return "no Unix name for a path";
+        command += L" \"" + Wide(name) + L"\"";
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW((L"Z:" + std::wstring(tool)).c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return "it cannot be started: error " + std::to_string(GetLastError());
+    if (process.hProcess != nullptr)
+        CloseHandle(process.hProcess);
+    if (process.hThread != nullptr)
+        CloseHandle(process.hThread);
+    return "";
+}
+#define REQUIRE_UNIX_SYMLINK(target, link)                                                                             \
+    if (std::string why = MakeUnixSymlink(target, link); !why.empty())                                               \
+    GTEST_SKIP() << "a symbolic link cannot be made here: " << why
+
 class ProbeLogFilesTest : public ProgramTest {
   protected:
     void SetUp() override
@@ -167,9 +211,44 @@ class ProbeLogFilesTest : public ProgramTest {
     }
     void TearDown() override
     {
+        // A link goes by a Unix rm: Wine's DeleteFileW would delete the file it points to.
+        for (const std::wstring &link : links_) {
+            if (RunUnixTool(L"/bin/rm", L"-f", {link}).empty())
+                PumpUntil([&] { return !Exists(link); }, 10000);
+        }
         Empty();
+        // The files links pointed to, and their folder.
+        const std::wstring elsewhere = Elsewhere();
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((elsewhere + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                DeleteFileW((elsewhere + L"\\" + found.cFileName).c_str());
+            while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryW(elsewhere.c_str());
         ProgramTest::TearDown();
     }
+    // A Unix symbolic link at link to target (which exists: it shows the link made), removed at the
+    // test's end. Empty when made, else why not.
+    std::string MakeUnixSymlink(const std::wstring &target, const std::wstring &link)
+    {
+        std::string why = RunUnixTool(L"/bin/ln", L"-s", {target, link});
+        if (!why.empty())
+            return "ln -s: " + why;
+        links_.push_back(link);
+        if (!PumpUntil([&] { return Exists(link); }, 10000))
+            return "ln -s made no link";
+        return "";
+    }
+    // Removes a link made so (its target kept).
+    void RemoveUnixSymlink(const std::wstring &link)
+    {
+        ASSERT_EQ(RunUnixTool(L"/bin/rm", L"-f", {link}), "");
+        EXPECT_TRUE(PumpUntil([&] { return !Exists(link); }, 10000));
+    }
+    std::vector<std::wstring> links_;
     // Everything in the log's folder goes, files and folders alike.
     static void Empty()
     {
@@ -438,6 +517,168 @@ TEST_F(ProbeLogFilesTest, TheDaysKeptStayAndOlderOnesGo)
     EXPECT_EQ(left, expected);
 }
 
+// Only the log's own old files go: a file of a day's name is deleted only when its first line is the
+// log's header, whatever it holds after it.
+TEST_F(ProbeLogFilesTest, AnOldFileIsDeletedOnlyWhenItBeginsWithTheLogsHeader)
+{
+    const std::string row = "2020-01-01 00:00:00.000,2020-01-01 13:00:00,example.com,Knock,connected,,12.3\r\n";
+    struct Row {
+        const char *label;
+        const wchar_t *name;
+        std::string bytes;
+        bool deleted;
+    } rows[] = {
+        {"the log's own", L"2020-01-01.csv", std::string(kHeader) + "\r\n" + row, true},
+        {"the header alone, its line end LF", L"2020-01-02.csv", std::string(kHeader) + "\n", true},
+        {"the header alone, no line end", L"2020-01-03.csv", kHeader, true},
+        {"another first line", L"2020-01-04.csv", "Chapter 1\r\n" + std::string(kHeader) + "\r\n" + row, false},
+        {"the header with more on its line", L"2020-01-05.csv", std::string(kHeader) + ",notes\r\n" + row, false},
+        {"the header cut short", L"2020-01-06.csv", std::string(kHeader).substr(0, 20), false},
+        {"empty", L"2020-01-07.csv", "", false},
+    };
+    for (const Row &r : rows)
+        WriteWide(FileOf(r.name), r.bytes);
+    DeleteProbeLogFilesIn(Folder().c_str(), DayNumberOf(2027, 1, 1), 31);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.label);
+        EXPECT_EQ(Exists(FileOf(r.name)), !r.deleted);
+        if (!r.deleted) {
+            EXPECT_EQ(ReadWide(FileOf(r.name)), r.bytes) << "kept as it was";
+        }
+    }
+}
+
+// A day file that is a symbolic link to a file elsewhere (under Wine, a Unix link looks like a plain
+// file, and deleting it deletes its target): the link is not followed, and the file it points to is
+// kept, the user's thesis as a day file of another folder.
+TEST_F(ProbeLogFilesTest, AnOldFileThatIsALinkIsNotFollowed)
+{
+    const std::string thesis = "My thesis\r\nChapter 1\r\n";
+    const std::string otherLog = std::string(kHeader) + "\r\n";
+    struct Row {
+        const char *label;
+        const wchar_t *link;
+        const wchar_t *target;
+        std::string bytes;
+    } rows[] = {
+        {"to the user's thesis", L"2020-02-01.csv", L"thesis.txt", thesis},
+        {"to a day file of another folder", L"2020-02-02.csv", L"2020-02-02.csv", otherLog},
+    };
+    for (const Row &r : rows) {
+        const std::wstring target = Elsewhere() + L"\\" + r.target;
+        WriteWide(target, r.bytes);
+        REQUIRE_UNIX_SYMLINK(target, FileOf(r.link));
+    }
+    WriteWide(FileOf(L"2020-02-03.csv"), otherLog);  // beside them, the log's own
+    DeleteProbeLogFilesIn(Folder().c_str(), DayNumberOf(2027, 1, 1), 31);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.label);
+        EXPECT_EQ(ReadWide(Elsewhere() + L"\\" + r.target), r.bytes) << "the file it points to is kept";
+    }
+    EXPECT_FALSE(Exists(FileOf(L"2020-02-03.csv"))) << "the log's own old file goes";
+}
+
+// A day file that is a link to another file (a Unix symbolic link, its target there or missing, or a
+// second name of the file, a hard link) is not written through: the refusal is said once, the file
+// it points to stays as it was, and no missing target is made. Once the link is gone, the day's
+// rows go to a file of the log's own again.
+TEST_F(ProbeLogFilesTest, ARowIsNeverAppendedThroughALink)
+{
+    const std::string thesis = "My thesis\r\nChapter 1\r\n";
+    enum class Link { Symbolic, SymbolicToNothing, Hard };
+    struct Row {
+        const char *label;
+        Link link;
+    } rows[] = {
+        {"a symbolic link to the user's thesis", Link::Symbolic},
+        {"a symbolic link whose target is missing", Link::SymbolicToNothing},
+        {"a hard link to the user's thesis", Link::Hard},
+    };
+    uint64_t when = Utc(2027, 5, 5, 5, 5, 5);
+    const std::wstring day = FileOf(L"2027-05-05.csv");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::wstring target = Elsewhere() + L"\\thesis.txt";
+        WriteWide(target, thesis);
+        if (row.link == Link::Hard) {
+            ASSERT_TRUE(CreateHardLinkW(day.c_str(), target.c_str(), nullptr)) << GetLastError();
+        } else {
+            REQUIRE_UNIX_SYMLINK(target, day);
+        }
+        if (row.link == Link::SymbolicToNothing) {
+            ASSERT_TRUE(DeleteFileW(target.c_str()));
+        }
+        ForgetProbeLogRefusal();
+        std::string refusal;
+        EXPECT_TRUE(Append(Probe(when), &refusal)) << "said";
+        const std::string said = "Probe log not written: " + InCodePage(day) +
+                                 (row.link == Link::SymbolicToNothing
+                                      ? ": the file cannot be opened ("
+                                      : ": it is a link to a file elsewhere, not a file of the log's own. Probing goes on.");
+        EXPECT_EQ(refusal.substr(0, said.size()), said);
+        EXPECT_FALSE(Append(Probe(when + kSecond))) << "said once";
+        if (row.link == Link::SymbolicToNothing) {
+            EXPECT_FALSE(Exists(target)) << "no target made";
+        } else {
+            EXPECT_EQ(ReadWide(target), thesis) << "the file it points to is as it was";
+        }
+
+        if (row.link == Link::Hard) {
+            ASSERT_TRUE(DeleteFileW(day.c_str()));  // the one name goes, the other stays
+        } else {
+            if (row.link == Link::SymbolicToNothing)
+                WriteWide(target, thesis);  // so that the link is seen to go
+            RemoveUnixSymlink(day);
+        }
+        EXPECT_EQ(ReadWide(target), thesis);
+        EXPECT_FALSE(Append(Probe(when + 2 * kSecond))) << "written";
+        EXPECT_EQ(RowsOf(day).size(), 1u) << "a file of the log's own, the row in it";
+        ASSERT_TRUE(DeleteFileW(day.c_str()));
+        DeleteFileW(target.c_str());
+        when += 60 * kSecond;
+    }
+}
+
+// Two copies of the program (the same user signed in twice) append to one day file: each row lands
+// whole after the last, whoever wrote that. The other copy is a handle opened as every append opens
+// the file, which finds the end of the file, then writes only after this copy has written its row
+// (a seek to the end followed by a write would write over that row).
+TEST_F(ProbeLogFilesTest, TwoCopiesAppendingToOneFileKeepEveryRowWhole)
+{
+    const uint64_t start = Utc(2027, 6, 1, 1, 0, 0);
+    const std::wstring path = FileOf(L"2027-06-01.csv");
+    ASSERT_FALSE(Append(Probe(start, "first.example")));
+    unique_hfile other = OpenProbeLogDayFile(Folder().c_str(), path.c_str());
+    ASSERT_TRUE(other) << GetLastError();
+    constexpr int kRows = 20;
+    for (int i = 0; i < kRows; ++i) {
+        const uint64_t when = start + static_cast<uint64_t>(2 * i + 1) * kSecond;
+        LARGE_INTEGER end;
+        end.QuadPart = 0;
+        ASSERT_TRUE(SetFilePointerEx(other.get(), end, nullptr, FILE_END));  // where its row would go as it stands
+        ASSERT_FALSE(Append(Probe(when, "this.example")));
+        char local[32];
+        FormatLocalMoment(local, sizeof local, when + kSecond);
+        char line[512];
+        const size_t length = FormatProbeLogLine(line, sizeof line, Probe(when + kSecond, "other.example"), local);
+        const std::string bytes = std::string(line, length) + "\r\n";
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(other.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    }
+    other.reset();
+    ASSERT_FALSE(Append(Probe(start + (2 * kRows + 1) * kSecond, "last.example")));
+    size_t skipped = 0;
+    const std::vector<ProbeLogRow> rows = RowsOf(path, &skipped);
+    EXPECT_EQ(skipped, 1u) << "the header alone";
+    ASSERT_EQ(rows.size(), static_cast<size_t>(2 * kRows + 2));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(rows[i].record.when, start + i * kSecond) << "in the order written";
+        const char *host = i == 0 ? "first.example" : i + 1 == rows.size() ? "last.example" : i % 2 == 1 ? "this.example" : "other.example";
+        EXPECT_STREQ(rows[i].record.host, host);
+    }
+}
+
 // The moments of a run through the program's own files: the start, Go, a sleep and its wake, Stop.
 TEST_F(ProbeLogFilesTest, TheMomentsOfARunAreRowsInOrder)
 {
@@ -500,7 +741,7 @@ TEST_F(ProbeLogFilesTest, AFileThatCannotBeWrittenIsSaidOnce)
     std::wstring folder = Folder();
     ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
     WriteWide(folder, "not a folder");
-    EXPECT_TRUE(Append(Probe(when + 7 * kSecond), &refusal));
+    EXPECT_TRUE(Append(Probe(when + 7 * kSecond), &refusal)) << refusal;
     EXPECT_NE(refusal.find("history: its folder cannot be made ("), std::string::npos) << refusal;
     EXPECT_FALSE(Append(Probe(when + 8 * kSecond)));
     ASSERT_TRUE(DeleteFileW(folder.c_str()));

@@ -89,6 +89,30 @@ TEST(ProbeLog, LinesAsWrittenAndReadBack)
     EXPECT_STREQ(header, "start (UTC),start (local),host,service,outcome,code,round trip (ms)");
 }
 
+// A host from the settings file with control characters in it is written with blanks for them, as
+// Results and the error log show it, and reads back so.
+TEST(ProbeLog, ControlCharactersInAHostAreWrittenAsBlanks)
+{
+    struct Row {
+        const char *label;
+        const char *host;
+        const char *written;
+    } rows[] = {
+        {"bell and escape", "bad\x07\x1b[31mhost.test", "bad  [31mhost.test"},
+        {"backspace, Ctrl+Z and DEL", "a\x08\x1a\x7fz", "a   z"},
+        {"a tab stays", "a\tb", "a\tb"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string line = Line(Probe(row.host, 0, ProbeOutcome::LookupFailed, 11001, -1));
+        EXPECT_EQ(line, std::string("2026-12-26 05:03:10.123,2026-12-26 06:03:10,") + row.written +
+                            ",Knock,lookup failed,11001,");
+        ProbeLogRow read;
+        ASSERT_TRUE(Parse(line, &read));
+        EXPECT_STREQ(read.record.host, row.written);
+    }
+}
+
 TEST(ProbeLog, LinesAReaderSkips)
 {
     const std::string whole = "2026-12-26 05:03:10.123,2026-12-26 06:03:10,example.com,WWW,connected,,12.3";

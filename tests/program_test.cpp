@@ -211,6 +211,33 @@ TEST(BuiltProgram, TakesWinsockFromWs2_32Only)
     EXPECT_EQ(std::find(dlls.begin(), dlls.end(), "WSOCK32.DLL"), dlls.end());
 }
 
+// The program imports only DLLs that Windows takes from its system folder alone (its known DLLs):
+// the loader looks for any other beside the program first, where one planted in the Downloads folder
+// the program was started from would run inside it. Any other library is loaded when first needed,
+// by its full path in the system folder (comctl32 for the buttons' tips).
+TEST(BuiltProgram, ImportsOnlyDllsTheSystemTakesFromItsOwnFolder)
+{
+    const std::vector<std::string> known = {"ADVAPI32.DLL", "COMDLG32.DLL", "GDI32.DLL",  "KERNEL32.DLL",
+                                            "MSVCRT.DLL",   "OLE32.DLL",    "SHELL32.DLL", "USER32.DLL",
+                                            "WS2_32.DLL"};
+    std::vector<std::string> dlls = ImportedDlls(kProgram);
+    ASSERT_FALSE(dlls.empty()) << "no import table read from " << kProgram;
+    for (const std::string &dll : dlls)
+        EXPECT_NE(std::find(known.begin(), known.end(), dll), known.end()) << dll << " is looked for beside the program";
+}
+
+// The start restricts the program's own loads by name to the system folder, where the system offers
+// it: a library beside the program is then not taken, one of the system's still is.
+TEST(BuiltProgram, LibrariesByNameComeFromTheSystemFolderOnceTheStartRestrictsThem)
+{
+    HMODULE planted = LoadLibraryW(L"planted_library.dll");
+    ASSERT_NE(planted, nullptr) << "a library beside the program is found by its name before: " << GetLastError();
+    FreeLibrary(planted);
+    ASSERT_TRUE(RestrictLibraryLoadsToSystemFolder()) << "this system offers no SetDefaultDllDirectories";
+    EXPECT_EQ(LoadLibraryW(L"planted_library.dll"), nullptr) << "taken from beside the program";
+    EXPECT_NE(LoadLibraryW(L"comdlg32.dll"), nullptr) << "the system's own: " << GetLastError();
+}
+
 TEST_F(BuiltProgramTest, TwoStartsAtOnceGiveOneWindow)
 {
     ASSERT_EQ(CountMainWindows(), 0);

@@ -755,6 +755,123 @@ TEST_F(TimeService, TheRepliesOfARunMoveTheClockByADayAtMost)
     EXPECT_NEAR(static_cast<double>(MovedBy), static_cast<double>(ahead), 10.0) << "moved once";
 }
 
+// The same server across runs: a restart of the program, or of the computer (the failure action's),
+// begins no new day's allowance. The last setting is kept in the settings file, and the clock is
+// set no further than a day from where it would stand without the settings of the last day; a day
+// after the last setting, a new day's allowance begins. The time that passes moves the clock that
+// the program reads (the computer's own is never set).
+TEST_F(TimeService, TheRepliesOfADayMoveTheClockByADayAtMostAcrossRestarts)
+{
+    {
+        LoopbackServer port(37, CloseAtOnce());
+        REQUIRE_LISTENING(port);
+    }
+    const int64_t ahead = 23 * 3600 + 53 * 60;
+    const std::string tooFar = "it would move the clock by more than a day.";
+    struct Step {
+        const char *label;
+        int64_t later;     // seconds since the step before, all in the run before a restart
+        int64_t received;  // seconds from the clock the program reads
+        std::string why;   // "": set
+        int64_t movedBy;   // where the clock then stands, from the computer's own
+    } steps[] = {
+        {"the first start: set", 0, ahead, "", ahead},
+        {"the program started again a minute later", 60, ahead, tooFar, ahead},
+        {"the computer restarted an hour later", 3600, ahead, tooFar, ahead},
+        {"a day of restarts later, the allowance still spent", 22 * 3600, ahead, tooFar, ahead},
+        {"back to where the clock stood: set", 60, -ahead, "", 0},
+        {"then a day ahead again: set", 60, ahead, "", ahead},
+        {"a day after the last setting: a new day's allowance", 86400, ahead, "", 2 * ahead},
+    };
+    int64_t passed = 0;  // the time the steps let pass
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        passed += step.later;
+        MovedBy += step.later;
+        core.clock = ServiceClock{};  // a new run: its start as it finds the clock
+        core.TakeStartClock();
+        EXPECT_EQ(Answer(MovedSeconds() + step.received), step.why);
+        EXPECT_NEAR(static_cast<double>(MovedBy - passed), static_cast<double>(step.movedBy), 10.0);
+    }
+    // What the last setting kept: when (the clock just after it) and the day's move.
+    EXPECT_NEAR(std::stod(ReadSetting("Special", "LastClockSet")), static_cast<double>(MovedSeconds()), 10.0);
+    EXPECT_NEAR(std::stod(ReadSetting("Special", "LastClockMove")), static_cast<double>(ahead), 10.0);
+}
+
+// The last setting as the settings file holds it, whatever was written there: one that is not a
+// number is said once and replaced by the time now with no move (the next reply is judged by
+// that); one less than a day away, either way (a clock set back since), counts; one further away
+// does not. A setting the system refuses (no right to set the clock) leaves the kept one as it was.
+TEST_F(TimeService, TheLastSettingKeptIsReadSanelyWhateverTheFileHolds)
+{
+    {
+        LoopbackServer port(37, CloseAtOnce());
+        REQUIRE_LISTENING(port);
+    }
+    const std::string tooFar = "it would move the clock by more than a day.";
+    const int64_t hour = 3600;
+    struct Row {
+        const char *label;
+        std::string at;    // LastClockSet; "now+N": N seconds from the clock now
+        std::string move;  // LastClockMove
+        int64_t received;  // seconds from the clock now
+        std::string why;   // "": set
+    } rows[] = {
+        {"none kept", "", "", 23 * hour, ""},
+        {"an hour ago, 20 hours ahead: 25 hours from the clock without it", "now-3600", "72000", 5 * hour, tooFar},
+        {"an hour ago, 20 hours ahead: back an hour is set", "now-3600", "72000", -hour, ""},
+        {"12 hours ahead of the clock (set back since): it counts", "now+43200", "72000", 5 * hour, tooFar},
+        {"two days ahead of the clock: no longer counts", "now+172800", "72000", 5 * hour, ""},
+        {"25 hours ago: no longer counts", "now-90000", "82800", 23 * hour, ""},
+        {"a move back counts the other way", "now-60", "-72000", -5 * hour, tooFar},
+        {"a time that is not a number", "yesterday", "0", 60,
+         "the last setting kept in the settings file (LastClockSet=yesterday, LastClockMove=0) is not a number; it "
+         "is now the time now, with no move."},
+        {"more digits than any time or move", "now-60", "1000000000000", 60,
+         "the last setting kept in the settings file (LastClockSet=<now-60>, LastClockMove=1000000000000) is not a "
+         "number; it is now the time now, with no move."},
+        {"a move that is not a number", "now-60", "+5", 60,
+         "the last setting kept in the settings file (LastClockSet=<now-60>, LastClockMove=+5) is not a number; it "
+         "is now the time now, with no move."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        MovedBy = 0;
+        core.clock = ServiceClock{};
+        core.TakeStartClock();
+        auto stored = [](const std::string &text) {
+            if (text.rfind("now", 0) != 0)
+                return text;
+            return std::to_string(MovedSeconds() + std::stoll(text.substr(3)));
+        };
+        const std::string at = stored(row.at);
+        WriteSettings("[Special]\r\nLastClockSet=" + at + "\r\nLastClockMove=" + row.move + "\r\n");
+        std::string why = row.why;
+        const size_t placeholder = why.find("<now-60>");
+        if (placeholder != std::string::npos)
+            why.replace(placeholder, 8, at);
+        EXPECT_EQ(Answer(MovedSeconds() + row.received), why);
+        EXPECT_NEAR(static_cast<double>(MovedBy), why.empty() ? static_cast<double>(row.received) : 0.0, 10.0);
+        if (why.rfind("the last setting kept", 0) == 0) {
+            EXPECT_NEAR(std::stod(ReadSetting("Special", "LastClockSet")), static_cast<double>(MovedSeconds()), 10.0);
+            EXPECT_EQ(ReadSetting("Special", "LastClockMove"), "0");
+            EXPECT_EQ(Answer(MovedSeconds() + 23 * hour), "") << "the next reply is judged by the time now";
+        }
+    }
+
+    // Refused by the system: the kept setting stays the one before.
+    MovedBy = 0;
+    core.clock = ServiceClock{};
+    core.TakeStartClock();
+    const std::string at = std::to_string(MovedSeconds() - 60);
+    WriteSettings("[Special]\r\nLastClockSet=" + at + "\r\nLastClockMove=3600\r\n");
+    Platform.SetSystemTime = RecordClock;
+    ClockAccepted = false;
+    EXPECT_EQ(Answer(MovedSeconds() + 60), PrivilegeNotHeldText());
+    EXPECT_EQ(ReadSetting("Special", "LastClockSet"), at);
+    EXPECT_EQ(ReadSetting("Special", "LastClockMove"), "3600");
+}
+
 // A clock that lost its setting (2001) is put right, but not by a reply further than 20 years past
 // the build date.
 TEST_F(TimeService, AClockBeforeTheBuildDateTakesRepliesUpTo20YearsAfterIt)

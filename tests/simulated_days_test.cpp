@@ -130,8 +130,32 @@ struct WallClock {
     DWORD startTick = 0;
     int64_t movedMs = 0;     // by the program's settings in all
     int64_t runMovedMs = 0;  // by those of this run of the program
+    // Each setting made, by the millisecond clock (which runs on across runs and restarts), and how
+    // far the settings in all had moved the clock before it and after it.
+    struct Setting {
+        DWORD tick;
+        int64_t movedBefore;
+        int64_t movedAfter;
+    };
+    std::vector<Setting> settings;
 };
 WallClock Wall;
+
+// The settings of a day: each less than a day after the one before. The clock stands within a day
+// of where it stood before the first of them, whatever runs and restarts came between.
+constexpr DWORD kDayMs = 86400 * 1000;
+bool WithinADayOfTheDaysStart(const WallClock &wall)
+{
+    const WallClock::Setting &last = wall.settings.back();
+    int64_t before = last.movedBefore;
+    DWORD at = last.tick;
+    for (size_t i = wall.settings.size() - 1; i > 0 && at - wall.settings[i - 1].tick < kDayMs; --i) {
+        before = wall.settings[i - 1].movedBefore;
+        at = wall.settings[i - 1].tick;
+    }
+    const int64_t apart = last.movedAfter - before;
+    return apart <= static_cast<int64_t>(kDayMs) + 1000 && -apart <= static_cast<int64_t>(kDayMs) + 1000;
+}
 
 int64_t WallMs() { return Wall.startMs + static_cast<int64_t>(Seen.tick - Wall.startTick) + Wall.movedMs; }
 int64_t WallSeconds() { return WallMs() / 1000; }
@@ -154,11 +178,14 @@ BOOL WINAPI SetWall(const SYSTEMTIME *time)
     }
     const uint64_t ticks = (static_cast<uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
     const int64_t moved = static_cast<int64_t>(ticks / 10000ULL) - kMs1601To1970 - WallMs();
+    Wall.settings.push_back({Seen.tick, Wall.movedMs, Wall.movedMs + moved});
     Wall.movedMs += moved;
     Wall.runMovedMs += moved;
     if (Wall.runMovedMs > kDaySeconds * 1000 || Wall.runMovedMs < -kDaySeconds * 1000)
         Made.broken.push_back("the clock moved by " + std::to_string(Wall.runMovedMs / 1000) +
                               " seconds in all in one run");
+    if (!WithinADayOfTheDaysStart(Wall))
+        Made.broken.push_back("the clock moved by more than a day in a day of settings, across runs");
     return TRUE;
 }
 
@@ -324,6 +351,8 @@ class SimulatedDays : public ProbeTest {
         text += "ButtonCount=1\r\nButton0=" + std::string(kTargetTitle) + ";Cancel;" + std::to_string(kTargetCancel) + "\r\n";
         if (account.lastRestart >= 0)
             text += "LastRestart=" + std::to_string(account.lastRestart) + "\r\n";
+        if (keptClock.set)
+            text += "LastClockSet=" + std::to_string(keptClock.at) + "\r\nLastClockMove=" + std::to_string(keptClock.move) + "\r\n";
         WriteSettings(text);
     }
 
@@ -465,13 +494,29 @@ class SimulatedDays : public ProbeTest {
         return Pressed(now, problem);
     }
 
+    // The last setting the settings file keeps, as the account expects it: when, and the day's move.
+    struct KeptSetting {
+        bool set = false;
+        int64_t at = 0;
+        int64_t move = 0;
+    };
+    KeptSetting keptClock;
+
     // A Time reply read: set on the clock when within a day of the clock as it stood at the start
-    // of this run, carried forward; else refused, and that logged.
+    // of this run, carried forward, and of the clock as it would stand without the settings of the
+    // day before it (each less than a day after the one before), of any run; else refused, and that
+    // logged.
     bool TimeReplied(int64_t reply, int64_t wallBefore, int64_t movedBefore, std::string &problem)
     {
         ++account.timeReplies;
         const int64_t reference = (wallBefore - Wall.runMovedMs + (Wall.movedMs - movedBefore)) / 1000;
-        const bool believed = reply - reference <= kDaySeconds && reference - reply <= kDaySeconds;
+        const int64_t now = wallBefore / 1000;
+        const bool counts = keptClock.set && now - keptClock.at < kDaySeconds && keptClock.at - now < kDaySeconds;
+        const int64_t unmoved = now - (counts ? keptClock.move : 0);
+        const bool believed = reply - reference <= kDaySeconds && reference - reply <= kDaySeconds &&
+                              reply - unmoved <= kDaySeconds && unmoved - reply <= kDaySeconds;
+        if (believed)
+            keptClock = KeptSetting{true, reply, reply - unmoved};
         const int64_t expectedMove = believed ? reply * 1000 - wallBefore : 0;
         if (Wall.movedMs - movedBefore != expectedMove) {
             problem = "the reply moved the clock by " + std::to_string(Wall.movedMs - movedBefore) + " ms, expected " +
@@ -829,6 +874,9 @@ TEST_F(SimulatedDays, PromisesHoldWhereTheFeaturesMeet)
         {"twenty seconds of the warning", Do::Awake, 20},
         {"the lid closed during the warning, told", Do::Suspend, 2 * kHour / kSecond},
         {"long after: no restart", Do::Awake, 120},
+        // A night long enough that Monday's setting of the clock lies more than a day back by
+        // Thursday: a new day's allowance then.
+        {"the night asleep, stopped, and a long morning", Do::Suspend, 14 * kHour / kSecond},
         // Wednesday: a warning across a sleep nobody told of; then one that runs its full time.
         {"Errors before action 2", Do::ErrorsBefore, 2},
         {"Wednesday: Go", Do::Go, 0},
