@@ -180,7 +180,7 @@ HistoryExport ExportOf(const HistoryView &view)
 void Copy(HWND window)
 {
     if (HistoryView *view = ViewOf(window))
-        CopyHistory(window, ExportOf(*view));
+        CopyHistory(window, ExportOf(*view), kCaption);
 }
 
 void Save(HWND window)

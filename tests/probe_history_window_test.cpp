@@ -15,6 +15,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/wide_text.h"
+#include "history/history_export.h"
 #include "history/history_window.h"
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
@@ -513,6 +514,44 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
     Click(history, kSave);
     EXPECT_EQ(ReadFileBytes(Picker.answer), "time,host,service,outcome,code,round trip (ms)\r\n" + StartedRow(',') + when +
                                                 ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
+}
+
+// A Copy the clipboard refuses (another window holds it open) says so, for the probes and for the
+// outages; once the clipboard is free again, Copy puts the rows there, without a word.
+TEST_F(ProbeHistoryWindowTest, ACopyThatCannotBeMadeSaysSo)
+{
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    HWND holder = CreateWindowExA(0, "STATIC", "holds the clipboard", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(holder, nullptr);
+    struct Row {
+        const char *label;
+        int list;
+        const char *said;
+    } table[] = {{"the probes", kList, "The probe history could not be copied to the clipboard.\n"},
+                 {"the outages", kOutages, "The outages could not be copied to the clipboard.\n"}};
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.label);
+        Seen.boxes.clear();
+        SetFocus(GetDlgItem(history, row.list));
+        ASSERT_TRUE(OpenClipboard(holder));
+        Click(history, kCopy);
+        CloseClipboard();
+        ASSERT_EQ(Seen.boxes.size(), 1u) << "a Copy not made is told";
+        EXPECT_EQ(Seen.boxes[0].caption, kCaption);
+        EXPECT_EQ(Seen.boxes[0].text.rfind(row.said, 0), 0u) << Seen.boxes[0].text;
+        EXPECT_GT(Seen.boxes[0].text.size(), strlen(row.said)) << "with the system's words for why";
+    }
+    Seen.boxes.clear();
+    SetFocus(GetDlgItem(history, kList));
+    PutOnClipboard("before");
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), KnownRows('\t'));
+    EXPECT_TRUE(Seen.boxes.empty()) << "a Copy made says nothing";
+    DestroyWindow(holder);
 }
 
 TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
@@ -1172,6 +1211,29 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
         EXPECT_LT(apart, picture.width / 45);
         CloseMainDialog();
     }
+}
+
+// The room an export takes, counted so that it cannot wrap: beyond what a 32-bit process finds in
+// one piece it is refused (in 32 bits, 21,262,214 rows once came to 135 bytes, and the rows were
+// written past them).
+TEST(HistoryExport, ItsSizeIsRefusedRatherThanWrapped)
+{
+    struct Row {
+        const char *label;
+        uint64_t lines;
+        size_t size;  // 0: refused
+    } table[] = {
+        {"the header alone", 0, 203},
+        {"31 days at 20 s", 133920, 133921u * 202 + 1},
+        {"the most rows a span holds", kSpanRowsMost, (kSpanRowsMost + 1) * 202 + 1},
+        {"the last count under 1 GB", 5315551, 1073741505},
+        {"the first count over it", 5315552, 0},
+        {"21,262,214 rows, which wrapped", 21262214, 0},
+        {"2^32 rows", 1ull << 32, 0},
+        {"the largest count", UINT64_MAX, 0},
+    };
+    for (const Row &row : table)
+        EXPECT_EQ(HistoryExportSize(row.lines), row.size) << row.label;
 }
 
 // The plot's scales alone: the span it covers, its marks, and a gap, row by row.
