@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_dialog.h"
@@ -38,6 +40,8 @@ constexpr int kSave = 5;
 constexpr int kFigures = 2;
 constexpr int kOutages = 6;
 constexpr int kSpanChoice = 8;
+constexpr int kNote = 9;
+constexpr const char kReading[] = "Reading the probe log...";
 
 // What the file picker was asked and how it answers: the wide picker, so a name of any letters.
 struct PickerScript {
@@ -876,6 +880,233 @@ TEST_F(ProbeHistoryWindowTest, TheLast31DaysShowWholeAfterTheStartsPruning)
         CloseMainDialog();
         EXPECT_EQ(FileExists(DayFileOf(FileTimeTicksNow())), row.kept) << "this start's row written";
     }
+}
+
+// Probes 0.1 s apart from first, each with a host of its own, as a hostile file holds them: some
+// 75 bytes a row, so that a few thousand make a span the window reads in many slices.
+std::vector<ProbeLogRow> ManyRows(uint64_t first, int count)
+{
+    std::vector<ProbeLogRow> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        char host[40];
+        FormatText(host, sizeof host, "host-%06d.many.test", index);
+        rows.push_back(SampleProbe(first + static_cast<uint64_t>(index) * (kTick / 10), ProbeOutcome::Connected,
+                                   1000 + index % 500, host));
+    }
+    return rows;
+}
+constexpr int kManyRows = 40000;  // some 3 MB: a dozen slices at least
+
+// Whether some file of the log's folder is open (one opened for no sharing is refused).
+bool AnyLogFileHeld()
+{
+    wchar_t folder[MAX_PATH];
+    if (!ProbeLogFolder(folder, MAX_PATH, false))
+        return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((std::wstring(folder) + L"\\*.csv").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool held = false;
+    do {
+        HANDLE file = CreateFileW((std::wstring(folder) + L"\\" + found.cFileName).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            held = held || GetLastError() == ERROR_SHARING_VIOLATION;
+        else
+            CloseHandle(file);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return held;
+}
+
+bool Reading(HWND history) { return ControlText(history, kNote) == kReading; }
+
+// The window opened from the system menu as a user opens it, without the messages after: a read
+// under way is still under way.
+HWND OpenWithoutPumping()
+{
+    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    return ProbeHistoryWindow();
+}
+
+// A second program's look at a window, as the bench's: WM_NULL sent again and again, each answer
+// counted. It ends (pumping meanwhile, for the look that waits) when it goes.
+class WmNullSender {
+  public:
+    explicit WmNullSender(HWND target)
+        : thread_([this, target] {
+              while (!stop_) {
+                  DWORD_PTR result = 0;
+                  if (SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result) != 0)
+                      ++answered_;
+              }
+              ended_ = true;
+          })
+    {
+    }
+    ~WmNullSender()
+    {
+        stop_ = true;
+        PumpUntil([this] { return ended_.load(); });
+        thread_.join();
+    }
+    int Answered() const { return answered_; }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<int> answered_{0};
+    std::thread thread_;
+};
+
+// A span of many slices: the window opens at once and says it is reading; the main window goes on
+// probing (a probe made and ended while the read is held back) and answering (a second program's
+// WM_NULL between the read's slices); then the rows of the files, this start, Go and the probe,
+// each once, and Copy and Save, which waited for them.
+TEST_F(ProbeHistoryWindowTest, WhileALargeSpanIsReadTheMainWindowAnswersAndProbingGoesOn)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(knock);
+    ASSERT_TRUE(AppendProbeLogRows(ManyRows(FileTimeTicksNow() - 3 * 86400 * kTick, kManyRows)));
+    WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n[Special]\r\nHistorySpan=3\r\n");
+    HWND window = OpenMainDialog();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    DrainMessages();
+    WmNullSender look(window);
+
+    HWND history = OpenWithoutPumping();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(Reading(history)) << "the window opens with its read under way: " << ControlText(history, kNote);
+    EXPECT_EQ(ListCount(history), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kCopy))) << "Copy waits for the rows";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kSave)));
+
+    // The read held back (the history window's ticks not handed on): a probe is made and ends.
+    const uint32_t before = App.core.history.TotalAdded();
+    TicksToTheNextProbe();
+    ASSERT_TRUE(PumpWatching([history](MSG &message) { return message.hwnd != history || message.message != WM_TIMER; },
+                             [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); }));
+    EXPECT_TRUE(Reading(history)) << "the probe did not wait for the read";
+
+    // Then the read in its slices on the window's ticks, the main window answering between them:
+    // answers after the first tick of the read, before a later one that still found it reading.
+    int atFirstTick = -1, atLaterTick = -1;
+    ASSERT_TRUE(PumpWatching(
+        [&](MSG &message) {
+            if (message.hwnd == history && message.message == WM_TIMER && Reading(history))
+                (atFirstTick < 0 ? atFirstTick : atLaterTick) = look.Answered();
+            return true;
+        },
+        [history] { return !Reading(history); }));
+    EXPECT_GT(atLaterTick, atFirstTick) << "a WM_NULL answered between the read's slices";
+    EXPECT_EQ(ControlText(history, kNote), "");
+    EXPECT_EQ(ListCount(history), kManyRows + 3) << "the file's rows, this start, Go and the probe, each once";
+    EXPECT_NE(ListRow(kList, 0).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << ListRow(kList, 0);
+    EXPECT_NE(ListRow(kList, 3).find("\thost-039999.many.test\t"), std::string::npos) << ListRow(kList, 3);
+    EXPECT_NE(ListRow(kList, kManyRows + 2).find("\thost-000000.many.test\t"), std::string::npos);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kCopy)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kSave)));
+    CloseMainDialog();
+}
+
+// A read under way is let go when the window closes or another span is chosen: its file closed,
+// none of its rows coming late; the window shows what it would show opened afresh.
+TEST_F(ProbeHistoryWindowTest, ClosedOrItsSpanChangedMidReadTheReadIsLetGo)
+{
+    enum class Then { Close, LastHour, LastWeek };
+    struct Row {
+        const char *label;
+        Then then;
+    } table[] = {{"the window closed", Then::Close},
+                 {"the last hour chosen", Then::LastHour},
+                 {"the last 7 days chosen: read afresh", Then::LastWeek}};
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.label);
+        ClearProbeLogFolder();
+        ASSERT_TRUE(AppendProbeLogRows(ManyRows(FileTimeTicksNow() - 3 * 86400 * kTick, kManyRows)));
+        WriteSettings("[Special]\r\nHistorySpan=3\r\n");
+        OpenMainDialog();
+        HWND history = OpenWithoutPumping();
+        ASSERT_NE(history, nullptr);
+        ASSERT_TRUE(Reading(history));
+        EXPECT_TRUE(AnyLogFileHeld()) << "the read has its day's file open";
+        switch (row.then) {
+        case Then::Close:
+            SendMessageA(history, WM_CLOSE, 0, 0);
+            DrainMessages();
+            EXPECT_EQ(ProbeHistoryWindow(), nullptr);
+            EXPECT_FALSE(AnyLogFileHeld()) << "its file closed with it";
+            history = OpenWithoutPumping();
+            ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+            EXPECT_EQ(ListCount(history), kManyRows + 1) << "opened again: the files' rows and this start";
+            break;
+        case Then::LastHour: {
+            ChooseSpan(history, 0);
+            EXPECT_FALSE(Reading(history)) << "the last hour's files are read at once";
+            EXPECT_FALSE(AnyLogFileHeld()) << "the file of the read let go is closed";
+            EXPECT_EQ(ListCount(history), 1) << "this start alone";
+            int ticks = 0;  // the window's own ticks, a few of them: nothing of the old read comes
+            ASSERT_TRUE(PumpWatching(
+                [&](MSG &message) {
+                    ticks += message.hwnd == history && message.message == WM_TIMER;
+                    return true;
+                },
+                [&] { return ticks >= 3; }));
+            EXPECT_EQ(ListCount(history), 1);
+            break;
+        }
+        case Then::LastWeek:
+            ChooseSpan(history, 2);
+            EXPECT_TRUE(Reading(history)) << "a new read";
+            ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+            EXPECT_EQ(ListCount(history), kManyRows + 1) << "each row once";
+            EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "2");
+            break;
+        }
+        CloseMainDialog();
+        EXPECT_FALSE(AnyLogFileHeld()) << "nothing left open";
+    }
+}
+
+// Past its bound (here 10 rows), the window shows the newest rows and says how many it shows of
+// how many, as the span moves on too; Copy takes the rows shown.
+TEST_F(ProbeHistoryWindowTest, PastItsBoundTheWindowShowsTheNewestRowsAndSaysSo)
+{
+    const uint64_t now = FileTimeTicksNow() / kTick * kTick;
+    std::vector<ProbeLogRow> rows;
+    for (int minute = 40; minute > 10; --minute)
+        rows.push_back(SampleProbe(now - static_cast<uint64_t>(minute) * 60 * kTick, ProbeOutcome::Connected,
+                                   100 + minute, "bound.example"));
+    OpenMainDialog();
+    ASSERT_TRUE(AppendProbeLogRows(rows));
+    HWND history = ShowProbeHistory(App.MainWindow, App.core.history, App.settings, 10);
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+    EXPECT_EQ(ControlText(history, kNote), "Showing the last 10 of 31 probes.");
+    ASSERT_EQ(ListCount(history), 10);
+    EXPECT_NE(ListRow(kList, 0).find("\tstarted\t"), std::string::npos) << "this start, the newest";
+    EXPECT_EQ(ListRow(kList, 1).rfind(Shown(now - 11 * 60 * kTick), 0), 0u) << ListRow(kList, 1);
+    EXPECT_EQ(ListRow(kList, 9).rfind(Shown(now - 19 * 60 * kTick), 0), 0u) << ListRow(kList, 9);
+    EXPECT_TRUE(TextsCut(history).empty()) << JoinedLines(TextsCut(history));
+    Click(history, kCopy);
+    const std::string copied = ClipboardText();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 11) << "the header and the rows shown";
+
+    // A probe more: still ten shown, of one more.
+    ProbeRecord record;
+    CopyField(record.host, "bound.example");
+    record.when = FileTimeTicksNow();
+    record.roundTrip = 7;
+    App.core.history.Add(record);
+    ASSERT_TRUE(PumpUntil([history] { return ControlText(history, kNote) == "Showing the last 10 of 32 probes."; }))
+        << ControlText(history, kNote);
+    EXPECT_EQ(ListCount(history), 10);
+    EXPECT_EQ(ListRow(kList, 0).rfind(Shown(record.when), 0), 0u) << ListRow(kList, 0);
+    CloseMainDialog();
 }
 
 // The threshold of an outage is [Special] OutageAfter: 3 by default (and for a number below 1).
