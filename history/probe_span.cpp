@@ -246,7 +246,9 @@ void SpanRows::Trim(size_t keep)
     }
     rows_.resize(kept);
     keptFrom_ = from;
-    if (hostOffsets_.size() > 2 * rows_.size() + 1024)
+    // Hosts of rows let go go too, so that they are never more than the rows held and those to come
+    // before the next trim.
+    if (hostOffsets_.size() > rows_.size())
         CompactHosts();
 }
 

@@ -35,7 +35,7 @@ struct SpanRow {
 // The most rows a span holds. 31 days at the shortest interval (20 s) are 133,920 probes; a million
 // rows is seven copies of the program writing one folder for a month, 24 MB of rows and at most
 // 80 bytes of host each: room enough in a 32-bit process, and each step over them on the window's
-// thread (the trim, the sort, the figures, the plot) takes under a tenth of a second
+// thread (the trim, the sort, the figures, the plot) takes well under half a second, about a tenth
 // (bench/history_bench.cpp). A log beyond it is no log the program wrote: the newest rows are kept,
 // the others counted.
 constexpr size_t kSpanRowsMost = 1000000;
