@@ -1109,6 +1109,33 @@ TEST_F(ProbeHistoryWindowTest, PastItsBoundTheWindowShowsTheNewestRowsAndSaysSo)
     CloseMainDialog();
 }
 
+// A day's file over 64 MB is none the log wrote: it is not read, and the window says so; the other
+// days' rows are shown. (The file is made long without being written: no 64 MB go to the disk.)
+TEST_F(ProbeHistoryWindowTest, ADaysFileOver64MbIsNotReadAndTheWindowSaysSo)
+{
+    const uint64_t now = FileTimeTicksNow();
+    ASSERT_TRUE(AppendProbeLogRows({SampleProbe(now - 3 * 86400 * kTick, ProbeOutcome::Connected, 100, "large.example"),
+                                    SampleProbe(now - 6 * 86400 * kTick, ProbeOutcome::Connected, 100, "kept.example")}));
+    HANDLE file = CreateFileW(DayFileOf(now - 3 * 86400 * kTick).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = (64ll << 20) + 1;
+    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    WriteSettings("[Special]\r\nHistorySpan=3\r\n");
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+    EXPECT_EQ(ControlText(history, kNote), "A day's file over 64 MB was not read.");
+    const std::vector<std::string> rows = ListRows(history, kList);
+    EXPECT_EQ(rows.size(), 2u) << "this start and the other day's probe";
+    EXPECT_TRUE(AnyRowHas(rows, "\tkept.example\t"));
+    EXPECT_FALSE(AnyRowHas(rows, "\tlarge.example\t"));
+    CloseMainDialog();
+}
+
 // The threshold of an outage is [Special] OutageAfter: 3 by default (and for a number below 1).
 TEST_F(ProbeHistoryWindowTest, AnOutageTakesOutageAfterFailedProbes)
 {
