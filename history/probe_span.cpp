@@ -179,8 +179,8 @@ uint32_t SpanRows::HostIndex(const char *host)
         if (strcmp(&hostText_[hostOffsets_[index]], host) == 0)
             return lastHost_ = index;
     }
-    // Hosts are never more than the rows held (CompactHosts), and their text never more than 80
-    // bytes a row: both far inside 32 bits.
+    // Hosts are no more than the rows held and those taken since the last trim (CompactHosts), and
+    // their text at most 80 bytes a row: both far inside 32 bits.
     hostOffsets_.push_back(static_cast<uint32_t>(hostText_.size()));
     hostText_.insert(hostText_.end(), host, host + length + 1);
     hostSlots_[slot] = static_cast<uint32_t>(hostOffsets_.size());
