@@ -38,6 +38,18 @@ bool WriteWhole(const wchar_t *path, const char *text, DWORD &error)
 
 }  // namespace
 
+size_t HistoryExportSize(uint64_t lines)
+{
+    // A row is cut at kHistoryRowMost, then its line end. A block of 1 GB is more than a 32-bit
+    // process finds in one piece. The count is checked before it is multiplied, so that it cannot
+    // wrap (in 32 bits, 21,262,214 rows came to 135 bytes).
+    constexpr uint64_t kMost = 1ull << 30;
+    constexpr uint64_t kLine = kHistoryRowMost + 2;
+    if (lines >= kMost / kLine - 1)
+        return 0;
+    return static_cast<size_t>((lines + 1) * kLine + 1);
+}
+
 HistoryText HistoryExportText(const HistoryExport &what, char separator)
 {
     size_t first = 0, last = 0;  // the rows of the span: [first, last)
@@ -49,8 +61,8 @@ HistoryText HistoryExportText(const HistoryExport &what, char separator)
             ++last;
     }
     const size_t lines = what.outages != nullptr ? what.outages->size() : last - first;
-    size_t size = (lines + 1) * (kHistoryRowMost + 2) + 1;
-    HistoryText text(static_cast<char *>(malloc(size)));
+    const size_t size = HistoryExportSize(lines);
+    HistoryText text(size > 0 ? static_cast<char *>(malloc(size)) : nullptr);
     if (!text)
         return text;
     char *out = text.get();
@@ -71,23 +83,53 @@ HistoryText HistoryExportText(const HistoryExport &what, char separator)
     return text;
 }
 
-void CopyHistory(HWND owner, const HistoryExport &what)
+namespace {
+
+// The text on the clipboard; false with the reason in error.
+bool PutOnClipboard(HWND owner, const HistoryExport &what, DWORD &error)
 {
     HistoryText text = HistoryExportText(what, '\t');
-    if (!text)
-        return;
+    if (!text) {
+        error = ERROR_NOT_ENOUGH_MEMORY;  // too large to hold, or no memory for it
+        return false;
+    }
     size_t size = strlen(text.get()) + 1;
     unique_hglobal block(GlobalAlloc(GMEM_MOVEABLE, size));
-    if (!block)
-        return;
-    if (unique_hglobal_locked bytes = LockGlobal(block.get()))
-        memcpy(bytes.get(), text.get(), size);
-    if (OpenClipboard(owner)) {
-        EmptyClipboard();
-        if (SetClipboardData(CF_TEXT, block.get()) != nullptr)
-            block.release();  // the clipboard owns it now
-        CloseClipboard();
+    if (!block) {
+        error = GetLastError();
+        return false;
     }
+    {
+        unique_hglobal_locked bytes = LockGlobal(block.get());
+        if (!bytes) {
+            error = GetLastError();
+            return false;
+        }
+        memcpy(bytes.get(), text.get(), size);
+    }
+    if (!OpenClipboard(owner)) {
+        error = GetLastError();
+        return false;
+    }
+    bool put = EmptyClipboard() && SetClipboardData(CF_TEXT, block.get()) != nullptr;
+    if (put)
+        block.release();  // the clipboard owns it now
+    else
+        error = GetLastError();
+    CloseClipboard();
+    return put;
+}
+
+}  // namespace
+
+void CopyHistory(HWND owner, const HistoryExport &what, const char *caption)
+{
+    DWORD error = 0;
+    if (!PutOnClipboard(owner, what, error))
+        ShowSystemErrorBox(owner, caption,
+                           what.outages != nullptr ? "The outages could not be copied to the clipboard."
+                                                   : "The probe history could not be copied to the clipboard.",
+                           error, MB_ICONEXCLAMATION);
 }
 
 void SaveHistory(HWND owner, const HistoryExport &what, const char *caption)

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -23,12 +24,17 @@ struct HistoryExport {
     const std::vector<SpanOutage> *outages = nullptr;  // not null: the outages are exported
 };
 
-// A header row, then the rows, each line ending in CR LF; separator '\t' or ','. Empty when there
-// is no memory for it.
+// The room the text of so many lines takes at most (with its header and its end); 0 when it is too
+// large to make (more than a 32-bit process finds in one piece).
+size_t HistoryExportSize(uint64_t lines);
+
+// A header row, then the rows, each line ending in CR LF; separator '\t' or ','. Empty when it is
+// too large (HistoryExportSize) or there is no memory for it.
 HistoryText HistoryExportText(const HistoryExport &what, char separator);
 
-// Ctrl+C and the Copy button: the text on the clipboard, as CF_TEXT.
-void CopyHistory(HWND owner, const HistoryExport &what);
+// Ctrl+C and the Copy button: the text on the clipboard, as CF_TEXT; when it cannot be put there
+// (too large, no memory, the clipboard held by another program), a box captioned caption says so.
+void CopyHistory(HWND owner, const HistoryExport &what, const char *caption);
 
 // "Save...": asks for a file (offering the name last saved, "probe-history.csv" or
 // "probe-outages.csv" at first) and writes the CSV there; a file that cannot be written is named

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "common/dpi.h"
@@ -21,6 +22,7 @@
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
 #include "history/probe_log_reader.h"
+#include "probe/probe_log_files.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -28,11 +30,19 @@ namespace {
 constexpr const char kWindowClass[] = "TetherProbeHistory";
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
 
-enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice };
-static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList, "the lists' ids as told");
+enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote };
+static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList && kNote == kProbeHistoryNote,
+              "the children's ids as told");
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 500;
 constexpr int kAxisRefreshTurns = 10;  // the time axis moves on every 5 s even with no new probe
+// The span's files are read a slice at a time on a timer of their own, the lowest of messages: the
+// main window's probing, input and drawing all come first. A slice is a few milliseconds of work;
+// slices follow one another only while nothing else waits, up to a tick's worth.
+constexpr UINT_PTR kReadTimer = 2;
+constexpr UINT kReadMs = USER_TIMER_MINIMUM;
+constexpr size_t kSliceBytes = 256u << 10;
+constexpr size_t kTickBytes = 4u << 20;
 
 // Sizes at 96 dpi; the window scales them to its own.
 constexpr int kMargin = 8;
@@ -48,10 +58,14 @@ constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an acc
 
 // The window's own state, made with it and gone with it (GWLP_USERDATA).
 struct HistoryView {
+    explicit HistoryView(size_t rowsMost) : rows(rowsMost), read(rowsMost) {}
     const ProbeHistory *history = nullptr;  // the core's probes and moments, as they come
     const ProbeSettings *settings = nullptr;  // its interval tells a gap in the probing
     HistorySpan span = HistorySpan::Hour;
     SpanRows rows;                     // the span's rows, from the files and then the core
+    ProbeLogRead read;                 // the span's files being read: its rows go to rows when done
+    bool reading = false;
+    uint32_t filesTooLarge = 0;        // the span's day files left unread for their size
     std::vector<SpanOutage> outages;
     PlotSource source;                 // what the plot shows; the plot reads it too
     HistoryListLayout probeLayout;
@@ -130,6 +144,29 @@ void TakeCoreRows(HistoryView &view)
     view.momentsSeen = history.TotalMoments();
 }
 
+// What the window tells of the read: that it is under way, that the bound left older rows out,
+// that a day's file was too large to read.
+void ShowNote(HWND window, const HistoryView &view)
+{
+    char note[200] = "";
+    size_t length = 0;
+    if (view.reading) {
+        CopyField(note, "Reading the probe log...");
+    } else {
+        if (view.rows.Total() > view.rows.Count())
+            length = FormatText(note, sizeof note, "Showing the last %I64u of %I64u probes.",
+                                static_cast<unsigned long long>(view.rows.Count()),
+                                static_cast<unsigned long long>(view.rows.Total()));
+        const char *gap = length > 0 ? " " : "";
+        if (view.filesTooLarge == 1)
+            FormatText(note + length, sizeof note - length, "%sA day's file over 64 MB was not read.", gap);
+        else if (view.filesTooLarge > 1)
+            FormatText(note + length, sizeof note - length, "%s%u day files over 64 MB were not read.", gap,
+                       static_cast<unsigned>(view.filesTooLarge));
+    }
+    SetWindowTextA(Item(window, kNote), note);
+}
+
 // The lists, the figures and the plot from the rows as they are.
 void ShowRows(HWND window, HistoryView &view)
 {
@@ -143,22 +180,85 @@ void ShowRows(HWND window, HistoryView &view)
     char figures[300];
     FormatSpanFigures(figures, sizeof figures, SpanFiguresOf(view.rows, start, end + 1));
     SetWindowTextA(Item(window, kFigures), figures);
+    ShowNote(window, view);
     InvalidateRect(Item(window, kPlot), nullptr, FALSE);
     view.shownRevision = view.history != nullptr ? view.history->Revision() : 0;
 }
 
-// The span's files read afresh, then what the core holds: at opening and at a new choice.
-void ReadSpan(HWND window, HistoryView &view)
+// While the files are read: no rows, no figures, an empty plot, and Copy and Save wait for them.
+void ShowReading(HWND window, HistoryView &view)
 {
-    MoveSpanToNow(view);
-    ReadProbeLog(static_cast<uint64_t>(view.source.start), static_cast<uint64_t>(view.source.end) + 1, view.rows);
-    // Every probe and moment the core still holds, once (the log may be off, or behind).
+    view.outages.clear();
+    view.source.rows = nullptr;
+    SetHistoryListRows(Item(window, kList), 0, view.probeLayout);
+    SetHistoryListRows(Item(window, kOutages), 0, view.outageLayout);
+    SetWindowTextA(Item(window, kFigures), "");
+    ShowNote(window, view);
+    InvalidateRect(Item(window, kPlot), nullptr, FALSE);
+    const HWND focus = GetFocus();
+    if (focus == Item(window, kCopy) || focus == Item(window, kSave))
+        SetFocus(Item(window, kList));
+    EnableWindow(Item(window, kCopy), FALSE);
+    EnableWindow(Item(window, kSave), FALSE);
+}
+
+// The rows the files held, then every probe and moment the core still holds, once (the log may
+// be off, or behind).
+void FinishRead(HWND window, HistoryView &view)
+{
+    KillTimer(window, kReadTimer);
+    view.reading = false;
+    std::swap(view.rows, view.read.Rows());
+    view.read.Rows().Clear();
+    view.filesTooLarge = view.read.FilesTooLarge();
     const ProbeHistory &history = *view.history;
     view.recordsSeen = history.TotalAdded() - static_cast<uint32_t>(history.Held());
     view.momentsSeen = history.TotalMoments() - static_cast<uint32_t>(history.MomentsHeld());
     TakeCoreRows(view);
+    MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
+    view.source.rows = &view.rows;
+    EnableWindow(Item(window, kCopy), TRUE);
+    EnableWindow(Item(window, kSave), TRUE);
     ShowRows(window, view);
+}
+
+// The span's files read afresh, then what the core holds: at opening and at a new choice. A read
+// under way for the span before is let go. The first slice is read at once: a span of a few
+// days' files is read whole in it, and the window opens with its rows.
+void ReadSpan(HWND window, HistoryView &view)
+{
+    MoveSpanToNow(view);
+    wchar_t folder[MAX_PATH];
+    const bool any = ProbeLogFolder(folder, MAX_PATH, false);
+    view.read.Begin(any ? folder : nullptr, static_cast<uint64_t>(view.source.start),
+                    static_cast<uint64_t>(view.source.end) + 1);
+    view.rows.Clear();  // the rows of the span before go now, not after the read
+    if (view.read.Step(kSliceBytes)) {
+        FinishRead(window, view);
+        return;
+    }
+    view.reading = true;
+    ShowReading(window, view);
+    SetTimer(window, kReadTimer, kReadMs, nullptr);
+}
+
+// Slices while nothing else waits (a message, input, a timer due, a window to draw), up to a
+// tick's worth.
+void ReadSlices(HWND window, HistoryView &view)
+{
+    if (!view.reading) {
+        KillTimer(window, kReadTimer);
+        return;
+    }
+    size_t read = 0;
+    do {
+        if (view.read.Step(kSliceBytes)) {
+            FinishRead(window, view);
+            return;
+        }
+        read += kSliceBytes;
+    } while (read < kTickBytes && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0);
 }
 
 void Refresh(HWND window, HistoryView &view)
@@ -182,13 +282,15 @@ HistoryExport ExportOf(const HistoryView &view)
 
 void Copy(HWND window)
 {
-    if (HistoryView *view = ViewOf(window))
-        CopyHistory(window, ExportOf(*view));
+    HistoryView *view = ViewOf(window);
+    if (view != nullptr && !view->reading)
+        CopyHistory(window, ExportOf(*view), kCaption);
 }
 
 void Save(HWND window)
 {
-    if (HistoryView *view = ViewOf(window))
+    HistoryView *view = ViewOf(window);
+    if (view != nullptr && !view->reading)
         SaveHistory(window, ExportOf(*view), kCaption);
 }
 
@@ -218,27 +320,30 @@ void Layout(HWND window, const HistoryView &view)
     int width = area.right - 2 * margin;
     int buttonsTop = area.bottom - margin - buttonHeight;
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
+    const int noteHeight = lineHeight;
     int titleHeight = lineHeight + Scaled(view, 2);
     int outageListHeight = kOutageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
     // What is left after the lines of fixed height goes to the plot and the probes' list.
-    int fixed = margin + Scaled(view, 4) + figuresHeight + gap + titleHeight + outageListHeight + gap + titleHeight +
-                gap + buttonHeight + margin;
+    int fixed = margin + Scaled(view, 4) + figuresHeight + noteHeight + gap + titleHeight + outageListHeight + gap +
+                titleHeight + gap + buttonHeight + margin;
     int spare = area.bottom - fixed;
     int plotHeight = std::max(spare * 55 / 100, Scaled(view, 60));
     int listHeight = std::max(spare - plotHeight, 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL));
     int figuresTop = margin + plotHeight + Scaled(view, 4);
-    int outageListTop = figuresTop + figuresHeight + gap + titleHeight;
+    int noteTop = figuresTop + figuresHeight;
+    int outageListTop = noteTop + noteHeight + gap + titleHeight;
     int listTop = outageListTop + outageListHeight + gap + titleHeight;
     int labelWidth = TextWidthIn(window, font, "Show:") + Scaled(view, 6);
     int choiceWidth = TextWidthIn(window, font, HistorySpanText(HistorySpan::Month)) + Scaled(view, 40);
     const int choiceHeight = buttonHeight + (kHistorySpanCount + 1) * lineHeight;  // with its drop-down
-    HDWP moves = BeginDeferWindowPos(8);
+    HDWP moves = BeginDeferWindowPos(9);
     auto place = [&](int id, int left, int top, int w, int h) {
         if (moves != nullptr)
             moves = DeferWindowPos(moves, Item(window, id), nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(kPlot, margin, margin, width, plotHeight);
     place(kFigures, margin, figuresTop, width, figuresHeight);
+    place(kNote, margin, noteTop, width, noteHeight);
     place(kOutages, margin, outageListTop, width, outageListHeight);
     place(kList, margin, listTop, width, listHeight);
     place(kSpanLabel, margin, buttonsTop + (buttonHeight - lineHeight) / 2, labelWidth, lineHeight);
@@ -297,6 +402,7 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     HFONT font = view.source.font;
     CreatePlot(window, kPlot, &view.source);
     MakeChild(window, "STATIC", "", SS_LEFT | SS_NOPREFIX, kFigures, font);
+    MakeChild(window, "STATIC", "", SS_LEFT | SS_NOPREFIX, kNote, font);
     // Made in the order Tab takes them.
     CreateHistoryList(window, kOutages, font);
     CreateHistoryList(window, kList, font);
@@ -316,11 +422,17 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     return TRUE;
 }
 
-void OnTimer(HWND window, UINT)
+void OnTimer(HWND window, UINT id)
 {
     HistoryView *view = ViewOf(window);
     if (view == nullptr || view->history == nullptr)
         return;
+    if (id == kReadTimer) {
+        ReadSlices(window, *view);
+        return;
+    }
+    if (view->reading)
+        return;  // the rows come with the read's end
     // The clock set back: rows the span let go of before may lie in it again, as a window opened
     // now would find them.
     if (static_cast<int64_t>(FileTimeTicksNow()) < view->source.end) {
@@ -452,7 +564,7 @@ void OnDpiChanged(HWND window, WPARAM wParam, const RECT *suggested)
     if (view == nullptr)
         return;
     MeasureForDpi(window, *view, HIWORD(wParam) > 0 ? HIWORD(wParam) : kBaseDpi);
-    for (int id = kPlot; id <= kSpanChoice; ++id)
+    for (int id = kPlot; id <= kNote; ++id)
         SendMessageA(Item(window, id), WM_SETFONT, reinterpret_cast<WPARAM>(view->source.font), FALSE);
     for (int id : {kList, kOutages})
         SendMessageA(Item(window, id), LB_SETITEMHEIGHT, 0, view->probeLayout.lineHeight);
@@ -465,6 +577,7 @@ void OnDpiChanged(HWND window, WPARAM wParam, const RECT *suggested)
 void OnDestroy(HWND window)
 {
     KillTimer(window, kRefreshTimer);
+    KillTimer(window, kReadTimer);  // a read under way goes with the view, its file closed
     KeepHistoryPlace(window);
     RemoveModelessWindow(window);
     OpenWindow = nullptr;
@@ -539,7 +652,7 @@ void CloseProbeHistory()
         DestroyWindow(OpenWindow);
 }
 
-HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettings &settings)
+HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettings &settings, size_t rowsMost)
 {
     if (OpenWindow != nullptr) {
         HistoryView &view = *ViewOf(OpenWindow);
@@ -553,7 +666,7 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
     HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterClasses(instance))
         return nullptr;
-    std::unique_ptr<HistoryView> view(new (std::nothrow) HistoryView);
+    std::unique_ptr<HistoryView> view(new (std::nothrow) HistoryView(rowsMost));
     if (!view)
         return nullptr;
     view->history = &history;

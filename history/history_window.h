@@ -1,6 +1,7 @@
 // The probe history window over days: the span chosen (the last hour, 24 hours, 7 or 31 days, kept
-// as [Special] HistorySpan) read from the probe log's files at opening and at each choice, the
-// core's new probes and moments (every row the log takes) added as they come; the plot, the span's
+// as [Special] HistorySpan) read from the probe log's files at opening and at each choice, in
+// slices between the thread's other messages (the main window's probing goes on), the core's new
+// probes and moments (every row the log takes) added as they come; the plot, the span's
 // figures, its outages and its rows, newest first, to copy (Ctrl+C) or save as CSV. A window of its
 // own beside the main window.
 #pragma once
@@ -8,22 +9,27 @@
 
 #include <cstddef>
 
+#include "history/probe_span.h"
 #include "probe/probe_history.h"
 #include "probe/probe_settings.h"
 
 // Opens the window, or brings the open one forward. It reads history and settings (the interval
 // tells a gap in the probing) for as long as it is open. Its size and place are those it was last
 // left with ([Special] HistoryLeft, HistoryTop, HistoryWidth, HistoryHeight), else beside owner.
-HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettings &settings);
+// It holds at most rowsMost rows of its span (a test gives a small bound).
+HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettings &settings,
+                      size_t rowsMost = kSpanRowsMost);
 
 // The window while it is open, else null.
 HWND ProbeHistoryWindow();
 // Closes the window when it is open (its place is kept).
 void CloseProbeHistory();
 
-// The lists of the window, by their child ids.
+// The lists of the window, by their child ids, and the line under the figures that tells of the
+// read ("Reading the probe log...", "Showing the last N of M probes.").
 constexpr int kProbeHistoryProbeList = 3;
 constexpr int kProbeHistoryOutageList = 6;
+constexpr int kProbeHistoryNote = 9;
 // A row of one of the open window's lists as it is drawn, its fields tab-separated: the span's rows
 // newest first, or its outages; empty beyond the list.
 size_t ProbeHistoryListText(int list, size_t index, char *out, size_t size);

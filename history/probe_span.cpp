@@ -8,7 +8,16 @@
 
 namespace {
 
-constexpr uint16_t kMostHosts = 65535;
+constexpr uint64_t kMinute = 60 * static_cast<uint64_t>(kSpanSecond);
+
+// FNV-1a: a host's place in the table of slots.
+uint32_t HashOfHost(const char *host, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t index = 0; index < length; ++index)
+        hash = (hash ^ static_cast<unsigned char>(host[index])) * 16777619u;
+    return hash;
+}
 
 int32_t MedianOfSorted(const std::vector<int32_t> &sorted)
 {
@@ -127,26 +136,120 @@ HistorySpan HistorySpanOf(int kept)
 
 void SpanRows::Clear()
 {
-    rows_.clear();
-    hostText_.clear();
-    hostOffsets_.clear();
+    std::vector<SpanRow>().swap(rows_);
+    std::vector<char>().swap(hostText_);
+    std::vector<uint32_t>().swap(hostOffsets_);
+    std::vector<uint32_t>().swap(hostSlots_);
+    cutMinutes_.clear();
+    cut_ = 0;
+    keptFrom_ = 0;
     lastHost_ = 0;
     sorted_ = true;
 }
 
-uint16_t SpanRows::HostIndex(const char *host)
+void SpanRows::MakeHostSlots(size_t count)
 {
-    // Hosts come in turns of a few: the last one found, then the others.
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    hostSlots_.assign(slots, 0);
+    const size_t mask = slots - 1;
+    for (size_t index = 0; index < hostOffsets_.size(); ++index) {
+        const char *host = &hostText_[hostOffsets_[index]];
+        size_t slot = HashOfHost(host, strlen(host)) & mask;
+        while (hostSlots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        hostSlots_[slot] = static_cast<uint32_t>(index + 1);
+    }
+}
+
+// A host is found at once, however many there are: the work of a read grows with its rows alone.
+uint32_t SpanRows::HostIndex(const char *host)
+{
+    // Hosts come in turns of a few: the last one found first.
     if (lastHost_ < hostOffsets_.size() && strcmp(&hostText_[hostOffsets_[lastHost_]], host) == 0)
         return lastHost_;
-    for (size_t index = 0; index < hostOffsets_.size(); ++index)
+    const size_t length = strlen(host);
+    if (hostSlots_.size() < 2 * (hostOffsets_.size() + 1))
+        MakeHostSlots(hostOffsets_.size() + 1);
+    const size_t mask = hostSlots_.size() - 1;
+    size_t slot = HashOfHost(host, length) & mask;
+    for (; hostSlots_[slot] != 0; slot = (slot + 1) & mask) {
+        const uint32_t index = hostSlots_[slot] - 1;
         if (strcmp(&hostText_[hostOffsets_[index]], host) == 0)
-            return lastHost_ = static_cast<uint16_t>(index);
-    if (hostOffsets_.size() >= kMostHosts)
-        return 0;  // a table full: the rest share the first host's name rather than grow without end
+            return lastHost_ = index;
+    }
+    // Hosts are no more than the rows held and those taken since the last trim (CompactHosts), and
+    // their text at most 80 bytes a row: both far inside 32 bits.
     hostOffsets_.push_back(static_cast<uint32_t>(hostText_.size()));
-    hostText_.insert(hostText_.end(), host, host + strlen(host) + 1);
-    return lastHost_ = static_cast<uint16_t>(hostOffsets_.size() - 1);
+    hostText_.insert(hostText_.end(), host, host + length + 1);
+    hostSlots_[slot] = static_cast<uint32_t>(hostOffsets_.size());
+    return lastHost_ = static_cast<uint32_t>(hostOffsets_.size() - 1);
+}
+
+void SpanRows::CompactHosts()
+{
+    constexpr uint32_t kUnused = UINT32_MAX;
+    std::vector<uint32_t> renamed(hostOffsets_.size(), kUnused);
+    std::vector<char> text;
+    std::vector<uint32_t> offsets;
+    for (SpanRow &row : rows_) {
+        if (row.host >= renamed.size())
+            continue;
+        if (renamed[row.host] == kUnused) {
+            const char *host = &hostText_[hostOffsets_[row.host]];
+            renamed[row.host] = static_cast<uint32_t>(offsets.size());
+            offsets.push_back(static_cast<uint32_t>(text.size()));
+            text.insert(text.end(), host, host + strlen(host) + 1);
+        }
+        row.host = renamed[row.host];
+    }
+    hostText_.swap(text);
+    hostOffsets_.swap(offsets);
+    lastHost_ = 0;
+    MakeHostSlots(hostOffsets_.size());
+}
+
+void SpanRows::CountCut(uint64_t when)
+{
+    ++cutMinutes_[when / kMinute];
+    ++cut_;
+}
+
+void SpanRows::Trim(size_t keep)
+{
+    if (rows_.size() <= keep)
+        return;
+    const size_t excess = rows_.size() - keep;
+    // The moment the newest `keep` rows begin at: the rows before it go, and of the rows at it as
+    // many as make up the number, the first ones; the others keep their order.
+    std::vector<uint64_t> times(rows_.size());
+    for (size_t index = 0; index < rows_.size(); ++index)
+        times[index] = rows_[index].when;
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(excess), times.end());
+    const uint64_t from = times[excess];
+    std::vector<uint64_t>().swap(times);
+    size_t before = 0;
+    for (const SpanRow &row : rows_)
+        before += row.when < from;
+    size_t atFrom = excess - before;  // rows at that moment that go too
+    size_t kept = 0;
+    for (size_t index = 0; index < rows_.size(); ++index) {
+        const SpanRow &row = rows_[index];
+        if (row.when < from || (row.when == from && atFrom > 0)) {
+            if (row.when == from)
+                --atFrom;
+            CountCut(row.when);
+            continue;
+        }
+        rows_[kept++] = row;
+    }
+    rows_.resize(kept);
+    keptFrom_ = from;
+    // Hosts of rows let go go too, so that they are never more than the rows held and those to come
+    // before the next trim.
+    if (hostOffsets_.size() > rows_.size())
+        CompactHosts();
 }
 
 void SpanRows::Add(const ProbeLogRow &row)
@@ -158,20 +261,27 @@ void SpanRows::Add(const ProbeLogRow &row)
     kept.code = row.record.code;
     kept.service = row.record.service;
     kept.outcome = row.record.outcome;
+    if (cut_ > 0 && kept.when < keptFrom_) {
+        CountCut(kept.when);  // older than every row held: it would go at once
+        return;
+    }
     char host[sizeof row.record.host];
     CopyField(host, row.record.host);
     kept.host = HostIndex(host);
     if (!rows_.empty() && rows_.back().when > kept.when)
         sorted_ = false;
     rows_.push_back(kept);
+    // A quarter more before the oldest go: the trim's work comes once in so many rows.
+    if (rows_.size() >= most_ + most_ / 4 + 1)
+        Trim(most_);
 }
 
 void SpanRows::Sort()
 {
-    if (sorted_)
-        return;
-    std::stable_sort(rows_.begin(), rows_.end(), [](const SpanRow &a, const SpanRow &b) { return a.when < b.when; });
+    if (!sorted_)
+        std::stable_sort(rows_.begin(), rows_.end(), [](const SpanRow &a, const SpanRow &b) { return a.when < b.when; });
     sorted_ = true;
+    Trim(most_);
 }
 
 ProbeLogRow SpanRows::Row(size_t index) const
@@ -188,7 +298,7 @@ ProbeLogRow SpanRows::Row(size_t index) const
     return row;
 }
 
-const char *SpanRows::Host(uint16_t host) const
+const char *SpanRows::Host(uint32_t host) const
 {
     return host < hostOffsets_.size() ? &hostText_[hostOffsets_[host]] : "";
 }
@@ -196,6 +306,8 @@ const char *SpanRows::Host(uint16_t host) const
 bool SpanRows::HasRowAt(uint64_t when, ProbeLogKind kind) const
 {
     constexpr uint64_t kMillisecond = 10000;
+    if (cut_ > 0 && when < keptFrom_)
+        return true;
     const uint64_t from = when - when % kMillisecond;
     for (size_t index = FirstAt(*this, from); index < rows_.size() && rows_[index].when < from + kMillisecond; ++index)
         if (rows_[index].kind == kind)
@@ -208,6 +320,19 @@ void SpanRows::DropBefore(uint64_t start)
     size_t first = FirstAt(*this, start);
     if (first > 0)
         rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
+    if (cut_ > 0 && start > keptFrom_) {
+        cutMinutes_.clear();  // every row let go was older than the oldest held
+        cut_ = 0;
+    }
+    // The minutes wholly before start; the one start falls in stays counted.
+    while (!cutMinutes_.empty() && cutMinutes_.begin()->first < start / kMinute) {
+        cut_ -= cutMinutes_.begin()->second;
+        cutMinutes_.erase(cutMinutes_.begin());
+    }
+    if (cut_ == 0)
+        keptFrom_ = 0;
+    if (hostOffsets_.size() > 2 * rows_.size() + 1024)
+        CompactHosts();
 }
 
 const char *GapReasonText(GapReason reason)

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "probe/probe_log.h"
@@ -25,39 +26,70 @@ struct SpanRow {
     uint64_t when = 0;
     int32_t roundTrip = -1;
     int32_t code = 0;
-    uint16_t host = 0;
+    uint32_t host = 0;
     ProbeLogKind kind = ProbeLogKind::Probe;
     uint8_t service = 0;
     ProbeOutcome outcome = ProbeOutcome::Connected;
 };
 
-// The rows of a span, kept in time order.
+// The most rows a span holds. 31 days at the shortest interval (20 s) are 133,920 probes; a million
+// rows is seven copies of the program writing one folder for a month, 24 MB of rows and at most
+// 80 bytes of host each: room enough in a 32-bit process, and each step over them on the window's
+// thread (the trim, the sort, the figures, the plot) takes well under half a second, about a tenth
+// (bench/history_bench.cpp). A log beyond it is no log the program wrote: the newest rows are kept,
+// the others counted.
+constexpr size_t kSpanRowsMost = 1000000;
+
+// The rows of a span, kept in time order, the newest `most` of them.
 class SpanRows {
   public:
+    explicit SpanRows(size_t most = kSpanRowsMost) : most_(most > 0 ? most : 1) {}
+    // No rows, none counted; the memory given back. The bound stays.
     void Clear();
-    // Taken in where its time belongs (at the end when it is the newest, as rows come).
+    // Taken in where its time belongs (at the end when it is the newest, as rows come). Beyond the
+    // bound, the oldest rows are counted and let go.
     void Add(const ProbeLogRow &row);
-    // Puts rows added out of order in time order (a stable sort: rows of one moment keep their order).
+    // Puts rows added out of order in time order (a stable sort: rows of one moment keep their
+    // order), the newest `most` of them.
     void Sort();
     size_t Count() const { return rows_.size(); }
+    // The rows the span has had: those held, and those older ones the bound let go (to the minute
+    // as the span moves on past them).
+    uint64_t Total() const { return rows_.size() + cut_; }
+    size_t Most() const { return most_; }
     const SpanRow &At(size_t index) const { return rows_[index]; }
     const SpanRow *Data() const { return rows_.data(); }
     // The row as the log reads it back.
     ProbeLogRow Row(size_t index) const;
-    const char *Host(uint16_t host) const;
+    const char *Host(uint32_t host) const;
     // True when a row of that kind and that moment's millisecond is held: the core's probes and
-    // moments already read from the files, which keep their times to the millisecond. The rows must
-    // be in time order (as read, or after Sort).
+    // moments already read from the files, which keep their times to the millisecond. Also for a
+    // moment before every row held when the bound let older rows go: one more there would go too.
+    // The rows must be in time order (as read, or after Sort).
     bool HasRowAt(uint64_t when, ProbeLogKind kind) const;
     // Drops the rows before start (the span moved on).
     void DropBefore(uint64_t start);
 
   private:
-    uint16_t HostIndex(const char *host);
+    uint32_t HostIndex(const char *host);
+    // The table of slots again, for count hosts at most half full.
+    void MakeHostSlots(size_t count);
+    // Lets the oldest rows go until keep are left, keeping the others' order.
+    void Trim(size_t keep);
+    void CountCut(uint64_t when);
+    // The host list again with only the hosts the rows still name.
+    void CompactHosts();
     std::vector<SpanRow> rows_;
     std::vector<char> hostText_;         // the hosts, each ended by a NUL
     std::vector<uint32_t> hostOffsets_;  // where each host begins in hostText_
-    uint16_t lastHost_ = 0;
+    std::vector<uint32_t> hostSlots_;    // an open hash table: a host's index + 1, or 0 for none
+    uint32_t lastHost_ = 0;
+    size_t most_;
+    // The rows the bound let go, counted by the minute they fall in (so that they leave the count as
+    // the span moves past them); no row before keptFrom_ is held then.
+    std::map<uint64_t, uint64_t> cutMinutes_;
+    uint64_t cut_ = 0;
+    uint64_t keptFrom_ = 0;
     bool sorted_ = true;
 };
 

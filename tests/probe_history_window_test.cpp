@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_dialog.h"
@@ -15,6 +17,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/wide_text.h"
+#include "history/history_export.h"
 #include "history/history_window.h"
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
@@ -38,6 +41,8 @@ constexpr int kFigures = 2;
 constexpr int kOutages = 6;
 constexpr int kSpanChoice = 8;
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, which the headers declare for later Windows only
+constexpr int kNote = 9;
+constexpr const char kReading[] = "Reading the probe log...";
 
 // What the file picker was asked and how it answers: the wide picker, so a name of any letters.
 struct PickerScript {
@@ -633,6 +638,44 @@ TEST_F(ProbeHistoryWindowTest, ControlCharactersOfAHostAreBlanksInEveryOutput)
     EXPECT_FALSE(HoldsControlCharacters(saved)) << saved;
 }
 
+// A Copy the clipboard refuses (another window holds it open) says so, for the probes and for the
+// outages; once the clipboard is free again, Copy puts the rows there, without a word.
+TEST_F(ProbeHistoryWindowTest, ACopyThatCannotBeMadeSaysSo)
+{
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    HWND holder = CreateWindowExA(0, "STATIC", "holds the clipboard", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(holder, nullptr);
+    struct Row {
+        const char *label;
+        int list;
+        const char *said;
+    } table[] = {{"the probes", kList, "The probe history could not be copied to the clipboard.\n"},
+                 {"the outages", kOutages, "The outages could not be copied to the clipboard.\n"}};
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.label);
+        Seen.boxes.clear();
+        SetFocus(GetDlgItem(history, row.list));
+        ASSERT_TRUE(OpenClipboard(holder));
+        Click(history, kCopy);
+        CloseClipboard();
+        ASSERT_EQ(Seen.boxes.size(), 1u) << "a Copy not made is told";
+        EXPECT_EQ(Seen.boxes[0].caption, kCaption);
+        EXPECT_EQ(Seen.boxes[0].text.rfind(row.said, 0), 0u) << Seen.boxes[0].text;
+        EXPECT_GT(Seen.boxes[0].text.size(), strlen(row.said)) << "with the system's words for why";
+    }
+    Seen.boxes.clear();
+    SetFocus(GetDlgItem(history, kList));
+    PutOnClipboard("before");
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), KnownRows('\t'));
+    EXPECT_TRUE(Seen.boxes.empty()) << "a Copy made says nothing";
+    DestroyWindow(holder);
+}
+
 TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
 {
     OpenMainDialog();
@@ -955,6 +998,260 @@ TEST_F(ProbeHistoryWindowTest, TheLast31DaysShowWholeAfterTheStartsPruning)
         CloseMainDialog();
         EXPECT_EQ(FileExists(DayFileOf(FileTimeTicksNow())), row.kept) << "this start's row written";
     }
+}
+
+// Probes 0.1 s apart from first, each with a host of its own, as a hostile file holds them: some
+// 75 bytes a row, so that a few thousand make a span the window reads in many slices.
+std::vector<ProbeLogRow> ManyRows(uint64_t first, int count)
+{
+    std::vector<ProbeLogRow> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        char host[40];
+        FormatText(host, sizeof host, "host-%06d.many.test", index);
+        rows.push_back(SampleProbe(first + static_cast<uint64_t>(index) * (kTick / 10), ProbeOutcome::Connected,
+                                   1000 + index % 500, host));
+    }
+    return rows;
+}
+constexpr int kManyRows = 40000;  // some 3 MB: a dozen slices at least
+
+// Whether some file of the log's folder is open (one opened for no sharing is refused).
+bool AnyLogFileHeld()
+{
+    wchar_t folder[MAX_PATH];
+    if (!ProbeLogFolder(folder, MAX_PATH, false))
+        return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((std::wstring(folder) + L"\\*.csv").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool held = false;
+    do {
+        HANDLE file = CreateFileW((std::wstring(folder) + L"\\" + found.cFileName).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            held = held || GetLastError() == ERROR_SHARING_VIOLATION;
+        else
+            CloseHandle(file);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return held;
+}
+
+bool Reading(HWND history) { return ControlText(history, kNote) == kReading; }
+
+// The window opened from the system menu as a user opens it, without the messages after: a read
+// under way is still under way.
+HWND OpenWithoutPumping()
+{
+    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    return ProbeHistoryWindow();
+}
+
+// A second program's look at a window, as the bench's: WM_NULL sent again and again, each answer
+// counted. It ends (pumping meanwhile, for the look that waits) when it goes.
+class WmNullSender {
+  public:
+    explicit WmNullSender(HWND target)
+        : thread_([this, target] {
+              while (!stop_) {
+                  DWORD_PTR result = 0;
+                  if (SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result) != 0)
+                      ++answered_;
+              }
+              ended_ = true;
+          })
+    {
+    }
+    ~WmNullSender()
+    {
+        stop_ = true;
+        PumpUntil([this] { return ended_.load(); });
+        thread_.join();
+    }
+    int Answered() const { return answered_; }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<int> answered_{0};
+    std::thread thread_;
+};
+
+// A span of many slices: the window opens at once and says it is reading; the main window goes on
+// probing (a probe made and ended while the read is held back) and answering (a second program's
+// WM_NULL between the read's slices); then the rows of the files, this start, Go and the probe,
+// each once, and Copy and Save, which waited for them.
+TEST_F(ProbeHistoryWindowTest, WhileALargeSpanIsReadTheMainWindowAnswersAndProbingGoesOn)
+{
+    LoopbackServer www(80, CloseAtOnce());
+    LoopbackServer knock(23, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    REQUIRE_LISTENING(knock);
+    ASSERT_TRUE(AppendProbeLogRows(ManyRows(FileTimeTicksNow() - 3 * 86400 * kTick, kManyRows)));
+    WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n[Special]\r\nHistorySpan=3\r\n");
+    HWND window = OpenMainDialog();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    DrainMessages();
+    WmNullSender look(window);
+
+    HWND history = OpenWithoutPumping();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(Reading(history)) << "the window opens with its read under way: " << ControlText(history, kNote);
+    EXPECT_EQ(ListCount(history), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kCopy))) << "Copy waits for the rows";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kSave)));
+
+    // The read held back (the history window's ticks not handed on): a probe is made and ends.
+    const uint32_t before = App.core.history.TotalAdded();
+    TicksToTheNextProbe();
+    ASSERT_TRUE(PumpWatching([history](MSG &message) { return message.hwnd != history || message.message != WM_TIMER; },
+                             [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); }));
+    EXPECT_TRUE(Reading(history)) << "the probe did not wait for the read";
+
+    // Then the read in its slices on the window's ticks, the main window answering between them:
+    // answers after the first tick of the read, before a later one that still found it reading.
+    int atFirstTick = -1, atLaterTick = -1;
+    ASSERT_TRUE(PumpWatching(
+        [&](MSG &message) {
+            if (message.hwnd == history && message.message == WM_TIMER && Reading(history))
+                (atFirstTick < 0 ? atFirstTick : atLaterTick) = look.Answered();
+            return true;
+        },
+        [history] { return !Reading(history); }));
+    EXPECT_GT(atLaterTick, atFirstTick) << "a WM_NULL answered between the read's slices";
+    EXPECT_EQ(ControlText(history, kNote), "");
+    EXPECT_EQ(ListCount(history), kManyRows + 3) << "the file's rows, this start, Go and the probe, each once";
+    EXPECT_NE(ListRow(kList, 0).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << ListRow(kList, 0);
+    EXPECT_NE(ListRow(kList, 3).find("\thost-039999.many.test\t"), std::string::npos) << ListRow(kList, 3);
+    EXPECT_NE(ListRow(kList, kManyRows + 2).find("\thost-000000.many.test\t"), std::string::npos);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kCopy)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kSave)));
+    CloseMainDialog();
+}
+
+// A read under way is let go when the window closes or another span is chosen: its file closed,
+// none of its rows coming late; the window shows what it would show opened afresh.
+TEST_F(ProbeHistoryWindowTest, ClosedOrItsSpanChangedMidReadTheReadIsLetGo)
+{
+    enum class Then { Close, LastHour, LastWeek };
+    struct Row {
+        const char *label;
+        Then then;
+    } table[] = {{"the window closed", Then::Close},
+                 {"the last hour chosen", Then::LastHour},
+                 {"the last 7 days chosen: read afresh", Then::LastWeek}};
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.label);
+        ClearProbeLogFolder();
+        ASSERT_TRUE(AppendProbeLogRows(ManyRows(FileTimeTicksNow() - 3 * 86400 * kTick, kManyRows)));
+        WriteSettings("[Special]\r\nHistorySpan=3\r\n");
+        OpenMainDialog();
+        HWND history = OpenWithoutPumping();
+        ASSERT_NE(history, nullptr);
+        ASSERT_TRUE(Reading(history));
+        EXPECT_TRUE(AnyLogFileHeld()) << "the read has its day's file open";
+        switch (row.then) {
+        case Then::Close:
+            SendMessageA(history, WM_CLOSE, 0, 0);
+            DrainMessages();
+            EXPECT_EQ(ProbeHistoryWindow(), nullptr);
+            EXPECT_FALSE(AnyLogFileHeld()) << "its file closed with it";
+            history = OpenWithoutPumping();
+            ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+            EXPECT_EQ(ListCount(history), kManyRows + 1) << "opened again: the files' rows and this start";
+            break;
+        case Then::LastHour: {
+            ChooseSpan(history, 0);
+            EXPECT_FALSE(Reading(history)) << "the last hour's files are read at once";
+            EXPECT_FALSE(AnyLogFileHeld()) << "the file of the read let go is closed";
+            EXPECT_EQ(ListCount(history), 1) << "this start alone";
+            int ticks = 0;  // the window's own ticks, a few of them: nothing of the old read comes
+            ASSERT_TRUE(PumpWatching(
+                [&](MSG &message) {
+                    ticks += message.hwnd == history && message.message == WM_TIMER;
+                    return true;
+                },
+                [&] { return ticks >= 3; }));
+            EXPECT_EQ(ListCount(history), 1);
+            break;
+        }
+        case Then::LastWeek:
+            ChooseSpan(history, 2);
+            EXPECT_TRUE(Reading(history)) << "a new read";
+            ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+            EXPECT_EQ(ListCount(history), kManyRows + 1) << "each row once";
+            EXPECT_EQ(ReadSetting("Special", "HistorySpan"), "2");
+            break;
+        }
+        CloseMainDialog();
+        EXPECT_FALSE(AnyLogFileHeld()) << "nothing left open";
+    }
+}
+
+// Past its bound (here 10 rows), the window shows the newest rows and says how many it shows of
+// how many, as the span moves on too; Copy takes the rows shown.
+TEST_F(ProbeHistoryWindowTest, PastItsBoundTheWindowShowsTheNewestRowsAndSaysSo)
+{
+    const uint64_t now = FileTimeTicksNow() / kTick * kTick;
+    std::vector<ProbeLogRow> rows;
+    for (int minute = 40; minute > 10; --minute)
+        rows.push_back(SampleProbe(now - static_cast<uint64_t>(minute) * 60 * kTick, ProbeOutcome::Connected,
+                                   100 + minute, "bound.example"));
+    OpenMainDialog();
+    ASSERT_TRUE(AppendProbeLogRows(rows));
+    HWND history = ShowProbeHistory(App.MainWindow, App.core.history, App.settings, 10);
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+    EXPECT_EQ(ControlText(history, kNote), "Showing the last 10 of 31 probes.");
+    ASSERT_EQ(ListCount(history), 10);
+    EXPECT_NE(ListRow(kList, 0).find("\tstarted\t"), std::string::npos) << "this start, the newest";
+    EXPECT_EQ(ListRow(kList, 1).rfind(Shown(now - 11 * 60 * kTick), 0), 0u) << ListRow(kList, 1);
+    EXPECT_EQ(ListRow(kList, 9).rfind(Shown(now - 19 * 60 * kTick), 0), 0u) << ListRow(kList, 9);
+    EXPECT_TRUE(TextsCut(history).empty()) << JoinedLines(TextsCut(history));
+    Click(history, kCopy);
+    const std::string copied = ClipboardText();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 11) << "the header and the rows shown";
+
+    // A probe more: still ten shown, of one more.
+    ProbeRecord record;
+    CopyField(record.host, "bound.example");
+    record.when = FileTimeTicksNow();
+    record.roundTrip = 7;
+    App.core.history.Add(record);
+    ASSERT_TRUE(PumpUntil([history] { return ControlText(history, kNote) == "Showing the last 10 of 32 probes."; }))
+        << ControlText(history, kNote);
+    EXPECT_EQ(ListCount(history), 10);
+    EXPECT_EQ(ListRow(kList, 0).rfind(Shown(record.when), 0), 0u) << ListRow(kList, 0);
+    CloseMainDialog();
+}
+
+// A day's file over 64 MB is none the log wrote: it is not read, and the window says so; the other
+// days' rows are shown. (The file is made long without being written: no 64 MB go to the disk.)
+TEST_F(ProbeHistoryWindowTest, ADaysFileOver64MbIsNotReadAndTheWindowSaysSo)
+{
+    const uint64_t now = FileTimeTicksNow();
+    ASSERT_TRUE(AppendProbeLogRows({SampleProbe(now - 3 * 86400 * kTick, ProbeOutcome::Connected, 100, "large.example"),
+                                    SampleProbe(now - 6 * 86400 * kTick, ProbeOutcome::Connected, 100, "kept.example")}));
+    HANDLE file = CreateFileW(DayFileOf(now - 3 * 86400 * kTick).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = (64ll << 20) + 1;
+    EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    WriteSettings("[Special]\r\nHistorySpan=3\r\n");
+    OpenMainDialog();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+    EXPECT_EQ(ControlText(history, kNote), "A day's file over 64 MB was not read.");
+    const std::vector<std::string> rows = ListRows(history, kList);
+    EXPECT_EQ(rows.size(), 2u) << "this start and the other day's probe";
+    EXPECT_TRUE(AnyRowHas(rows, "\tkept.example\t"));
+    EXPECT_FALSE(AnyRowHas(rows, "\tlarge.example\t"));
+    CloseMainDialog();
 }
 
 // The threshold of an outage is [Special] OutageAfter: 3 by default (and for a number below 1).
@@ -1341,6 +1638,29 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
         EXPECT_LT(apart, picture.width / 45);
         CloseMainDialog();
     }
+}
+
+// The room an export takes, counted so that it cannot wrap: beyond what a 32-bit process finds in
+// one piece it is refused (in 32 bits, 21,262,214 rows once came to 135 bytes, and the rows were
+// written past them).
+TEST(HistoryExport, ItsSizeIsRefusedRatherThanWrapped)
+{
+    struct Row {
+        const char *label;
+        uint64_t lines;
+        size_t size;  // 0: refused
+    } table[] = {
+        {"the header alone", 0, 203},
+        {"31 days at 20 s", 133920, 133921u * 202 + 1},
+        {"the most rows a span holds", kSpanRowsMost, (kSpanRowsMost + 1) * 202 + 1},
+        {"the last count under 1 GB", 5315551, 1073741505},
+        {"the first count over it", 5315552, 0},
+        {"21,262,214 rows, which wrapped", 21262214, 0},
+        {"2^32 rows", 1ull << 32, 0},
+        {"the largest count", UINT64_MAX, 0},
+    };
+    for (const Row &row : table)
+        EXPECT_EQ(HistoryExportSize(row.lines), row.size) << row.label;
 }
 
 // The plot's scales alone: the span it covers, its marks, and a gap, row by row.

@@ -66,6 +66,97 @@ TEST(SpanRows, KeepsRowsSmallInTimeOrderWithEachHostOnce)
     EXPECT_EQ(rows.At(0).when, kBase + 40 * kS);
 }
 
+// Each row with a host of its own, many more than a list of hosts ever holds: each keeps its own
+// name (a table that filled at 65,535 gave the rest the first host's).
+TEST(SpanRows, EveryHostKeepsItsNameHoweverManyThereAre)
+{
+    SpanRows rows;
+    constexpr int kHosts = 70000;
+    for (int index = 0; index < kHosts; ++index) {
+        char host[40];
+        FormatText(host, sizeof host, "host-%05d.example", index);
+        rows.Add(Probe(static_cast<uint64_t>(index), ProbeOutcome::Connected, 10, host));
+    }
+    rows.Add(Probe(kHosts, ProbeOutcome::Connected, 10, "host-00007.example"));
+    ASSERT_EQ(rows.Count(), static_cast<size_t>(kHosts + 1));
+    for (int index : {0, 1, 65534, 65535, 65536, kHosts - 1}) {
+        char host[40];
+        FormatText(host, sizeof host, "host-%05d.example", index);
+        EXPECT_STREQ(rows.Row(static_cast<size_t>(index)).record.host, host) << "row " << index;
+    }
+    EXPECT_EQ(rows.At(kHosts).host, rows.At(7).host) << "a host met again is the same entry";
+}
+
+// Past its bound a span keeps its newest rows, in time order, and counts the others; they leave the
+// count as the span moves past their minute, and none of them comes back as new.
+TEST(SpanRows, PastTheBoundTheNewestAreKeptAndTheRestCounted)
+{
+    struct Row {
+        const char *label;
+        std::vector<uint64_t> minutes;  // each row's minute, in the order added
+        std::vector<uint64_t> kept;     // the minutes held afterwards
+    } table[] = {
+        {"in time order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {7, 8, 9, 10, 11}},
+        {"newest first", {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {7, 8, 9, 10, 11}},
+        {"shuffled, an old one last", {5, 11, 0, 9, 3, 8, 1, 10, 7, 2, 6, 4}, {7, 8, 9, 10, 11}},
+        {"many of one moment at the edge", {1, 2, 6, 6, 6, 6, 6, 6, 3, 9}, {6, 6, 6, 6, 9}},
+        {"within the bound", {3, 1, 2}, {1, 2, 3}},
+    };
+    for (const Row &row : table) {
+        SpanRows rows(5);
+        for (uint64_t minute : row.minutes)
+            rows.Add(Up(minute * 60, static_cast<int32_t>(minute)));
+        rows.Sort();
+        ASSERT_EQ(rows.Count(), row.kept.size()) << row.label;
+        EXPECT_EQ(rows.Total(), row.minutes.size()) << row.label;
+        for (size_t index = 0; index < rows.Count(); ++index)
+            EXPECT_EQ(rows.At(index).when, kBase + row.kept[index] * 60 * kS) << row.label << ", row " << index;
+    }
+
+    SpanRows rows(5);
+    for (uint64_t minute = 0; minute < 12; ++minute)
+        rows.Add(Up(minute * 60, 10));
+    rows.Sort();
+    EXPECT_TRUE(rows.HasRowAt(kBase + 3 * 60 * kS, ProbeLogKind::Probe)) << "one let go is not added again";
+    EXPECT_TRUE(rows.HasRowAt(kBase + 30 * kS, ProbeLogKind::Go)) << "nor anything else before the rows held";
+    EXPECT_FALSE(rows.HasRowAt(kBase + 8 * 60 * kS + 30 * kS, ProbeLogKind::Probe)) << "among them, as before";
+    rows.Add(Up(2 * 60, 10));
+    EXPECT_EQ(rows.Count(), 5u) << "an older row goes at once";
+    EXPECT_EQ(rows.Total(), 13u);
+    rows.Add(Up(12 * 60, 10));
+    rows.Sort();
+    EXPECT_EQ(rows.At(0).when, kBase + 8 * 60 * kS) << "a newer row takes the place of the oldest";
+    EXPECT_EQ(rows.Total(), 14u);
+    rows.DropBefore(kBase + 3 * 60 * kS + 30 * kS);
+    EXPECT_EQ(rows.Count(), 5u);
+    EXPECT_EQ(rows.Total(), 14u - 4) << "minutes 0 to 2 gone (two rows in minute 2); minute 3 still counted";
+    rows.DropBefore(kBase + 8 * 60 * kS);
+    EXPECT_EQ(rows.Total(), 5u) << "past every row let go";
+    rows.DropBefore(kBase + 9 * 60 * kS);
+    EXPECT_EQ(rows.Count(), 4u);
+    EXPECT_EQ(rows.Total(), 4u);
+    EXPECT_FALSE(rows.HasRowAt(kBase + 30 * kS, ProbeLogKind::Go)) << "none let go now: a row before is new";
+
+    // Thousands of hosts let go with their rows: the rows held keep their hosts' names.
+    SpanRows hosts(5);
+    for (int index = 0; index < 5000; ++index) {
+        char host[40];
+        FormatText(host, sizeof host, "host-%04d.example", index);
+        hosts.Add(Probe(static_cast<uint64_t>(index), ProbeOutcome::Connected, 10, host));
+    }
+    hosts.Sort();
+    ASSERT_EQ(hosts.Count(), 5u);
+    EXPECT_EQ(hosts.Total(), 5000u);
+    for (size_t index = 0; index < 5; ++index) {
+        char host[40];
+        FormatText(host, sizeof host, "host-%04d.example", static_cast<int>(4995 + index));
+        EXPECT_STREQ(hosts.Row(index).record.host, host) << "row " << index;
+    }
+    hosts.Clear();
+    EXPECT_EQ(hosts.Total(), 0u);
+    EXPECT_EQ(hosts.Most(), 5u) << "the bound stays";
+}
+
 TEST(SpanFigures, MedianAndPercentileOfAKnownSeries)
 {
     struct Row {

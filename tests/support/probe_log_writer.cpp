@@ -11,12 +11,16 @@
 
 namespace {
 
+bool FileOfMomentIn(const wchar_t *folder, uint64_t when, wchar_t *path, size_t size)
+{
+    int year = 0, month = 0, day = 0;
+    return LocalDateOf(when, &year, &month, &day) && ProbeLogFileOfDay(path, size, folder, year, month, day);
+}
+
 bool FileOfMoment(uint64_t when, wchar_t *path, size_t size)
 {
     wchar_t folder[MAX_PATH];
-    int year = 0, month = 0, day = 0;
-    return ProbeLogFolder(folder, MAX_PATH, true) && LocalDateOf(when, &year, &month, &day) &&
-           ProbeLogFileOfDay(path, size, folder, year, month, day);
+    return ProbeLogFolder(folder, MAX_PATH, true) && FileOfMomentIn(folder, when, path, size);
 }
 
 bool Append(const wchar_t *path, const char *bytes, size_t length)
@@ -35,14 +39,18 @@ bool Exists(const wchar_t *path) { return GetFileAttributesW(path) != INVALID_FI
 
 bool AppendProbeLogRows(const std::vector<ProbeLogRow> &rows, size_t cut)
 {
-    // The lines of one file go in one append: a month of rows is written in seconds.
+    // The lines of one file go in one append, the folder found once: a month of rows is written in
+    // seconds.
+    wchar_t folder[MAX_PATH];
+    if (!ProbeLogFolder(folder, MAX_PATH, true))
+        return false;
     std::wstring pending;
     std::string text;
     auto flush = [&] { return pending.empty() || text.empty() || Append(pending.c_str(), text.data(), text.size()); };
     for (size_t index = 0; index < rows.size(); ++index) {
         const ProbeLogRow &row = rows[index];
         wchar_t path[MAX_PATH];
-        if (!FileOfMoment(row.record.when, path, MAX_PATH))
+        if (!FileOfMomentIn(folder, row.record.when, path, MAX_PATH))
             return false;
         char line[600], utf8[1200];
         if (pending != path) {
