@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(ParseProbeLogLine(logLine, logLength, &read));
         FUZZ_CHECK(read.kind == row.kind && read.record.when / 10000 == row.record.when / 10000);
         if (row.kind == ProbeLogKind::Probe)
-            FUZZ_CHECK(strcmp(read.record.host, row.record.host) == 0 && read.record.code == row.record.code &&
+            FUZZ_CHECK(read.record.host == ControlsBlanked(row.record.host) && read.record.code == row.record.code &&
                        read.record.roundTrip == row.record.roundTrip && read.record.outcome == row.record.outcome);
     }
     std::string bytes = in.ConsumeRemainingBytesAsString();
