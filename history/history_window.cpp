@@ -110,15 +110,38 @@ size_t FreshSince(uint32_t total, uint32_t seen, size_t held)
 
 // The core's probes and moments the rows do not have yet: every row the probe log takes, as it
 // takes them, so that the open window shows what it would read reopened. Those since the last look,
-// across a Stop and a Go too; none twice (a row the files already hold is not added again). They
+// across a Stop and a Go too; none twice: right after a read (fromFiles) a row the files already
+// hold is not added again, each row of the files standing for one of the core's (a script's /stop
+// and /go may put two moments of a kind in one millisecond). Later rows came after the read. They
 // are all looked up before any is added, while the rows are still in time order: a sleep found
 // late comes dated back, before rows already taken.
-void TakeCoreRows(HistoryView &view)
+void TakeCoreRows(HistoryView &view, bool fromFiles)
 {
     const ProbeHistory &history = *view.history;
     // In the order the log took them: a moment after the records added before it, so that rows of
     // one millisecond keep that order as the files keep it.
     std::vector<ProbeLogRow> fresh;
+    struct Matched {
+        uint64_t millisecond;
+        ProbeLogKind kind;
+        size_t count;
+    };
+    std::vector<Matched> matched;  // of the files' rows, those a row of the core stood for
+    auto inTheFiles = [&](const ProbeLogRow &row) {
+        const uint64_t millisecond = row.record.when / 10000;
+        size_t *used = nullptr;
+        for (Matched &known : matched)
+            if (known.millisecond == millisecond && known.kind == row.kind)
+                used = &known.count;
+        if (used == nullptr) {
+            matched.push_back({millisecond, row.kind, 0});
+            used = &matched.back().count;
+        }
+        if (*used >= view.rows.RowsAt(row.record.when, row.kind))
+            return false;
+        ++*used;
+        return true;
+    };
     size_t records = FreshSince(history.TotalAdded(), view.recordsSeen, history.Held());
     size_t moments = FreshSince(history.TotalMoments(), view.momentsSeen, history.MomentsHeld());
     while (records > 0 || moments > 0) {
@@ -134,7 +157,7 @@ void TakeCoreRows(HistoryView &view)
         } else {
             row.record = history.Newest(--records);
         }
-        if (!view.rows.HasRowAt(row.record.when, row.kind))
+        if (!fromFiles || !inTheFiles(row))
             fresh.push_back(row);
     }
     for (const ProbeLogRow &row : fresh)
@@ -214,7 +237,7 @@ void FinishRead(HWND window, HistoryView &view)
     const ProbeHistory &history = *view.history;
     view.recordsSeen = history.TotalAdded() - static_cast<uint32_t>(history.Held());
     view.momentsSeen = history.TotalMoments() - static_cast<uint32_t>(history.MomentsHeld());
-    TakeCoreRows(view);
+    TakeCoreRows(view, true);
     MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
     view.source.rows = &view.rows;
@@ -263,7 +286,7 @@ void ReadSlices(HWND window, HistoryView &view)
 
 void Refresh(HWND window, HistoryView &view)
 {
-    TakeCoreRows(view);
+    TakeCoreRows(view, false);
     MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
     ShowRows(window, view);

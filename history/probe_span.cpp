@@ -1,6 +1,7 @@
 #include "history/probe_span.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/text_rules.h"
@@ -303,16 +304,17 @@ const char *SpanRows::Host(uint32_t host) const
     return host < hostOffsets_.size() ? &hostText_[hostOffsets_[host]] : "";
 }
 
-bool SpanRows::HasRowAt(uint64_t when, ProbeLogKind kind) const
+size_t SpanRows::RowsAt(uint64_t when, ProbeLogKind kind) const
 {
     constexpr uint64_t kMillisecond = 10000;
     if (cut_ > 0 && when < keptFrom_)
-        return true;
+        return SIZE_MAX;
     const uint64_t from = when - when % kMillisecond;
+    size_t count = 0;
     for (size_t index = FirstAt(*this, from); index < rows_.size() && rows_[index].when < from + kMillisecond; ++index)
         if (rows_[index].kind == kind)
-            return true;
-    return false;
+            ++count;
+    return count;
 }
 
 void SpanRows::DropBefore(uint64_t start)

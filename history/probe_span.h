@@ -66,7 +66,10 @@ class SpanRows {
     // moments already read from the files, which keep their times to the millisecond. Also for a
     // moment before every row held when the bound let older rows go: one more there would go too.
     // The rows must be in time order (as read, or after Sort).
-    bool HasRowAt(uint64_t when, ProbeLogKind kind) const;
+    bool HasRowAt(uint64_t when, ProbeLogKind kind) const { return RowsAt(when, kind) > 0; }
+    // How many such rows of that millisecond there are (SIZE_MAX before every row held when the
+    // bound let older rows go): two moments of one kind may share a millisecond.
+    size_t RowsAt(uint64_t when, ProbeLogKind kind) const;
     // Drops the rows before start (the span moved on).
     void DropBefore(uint64_t start);
 

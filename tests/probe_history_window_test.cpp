@@ -422,6 +422,38 @@ TEST_F(ProbeHistoryWindowTest, WhatTheOpenWindowShowsAsTheClockGoesIsWhatItReads
     }
 }
 
+// A script's /stop and /go in the millisecond of the Go before: two Go rows of one millisecond, the
+// second not taken for the first, open as reopened.
+TEST_F(ProbeHistoryWindowTest, TwoMomentsOfAKindInOneMillisecondAreTwoRows)
+{
+    FILETIME real;
+    ::GetSystemTimeAsFileTime(&real);
+    HeldClockMs = static_cast<int64_t>(FileTimeTicks(real) / 10000ULL);
+    Platform.GetSystemTimeAsFileTime = ReadHeldClock;
+    WriteSettings(kRefusedProbes);
+    HWND window = OpenMainDialog();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    DrainMessages();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    DrainMessages();
+    SendMessageA(history, WM_TIMER, 1, 0);
+    const std::vector<std::string> open = ListRows(history, kList);
+    ASSERT_EQ(open.size(), 4u) << "this start, Go, Stop, Go";
+    EXPECT_NE(open[0].find("\t\t\tgo\t"), std::string::npos) << open[0];
+    EXPECT_NE(open[1].find("\t\t\tstop\t"), std::string::npos) << open[1];
+    SendMessageA(history, WM_CLOSE, 0, 0);
+    DrainMessages();
+    history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(ListRows(history, kList), open) << "reopened";
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
+    CloseMainDialog();
+    Platform.GetSystemTimeAsFileTime = ::GetSystemTimeAsFileTime;
+}
+
 // A probe that closes, then Stop and a quick Go before the window looks again: the probe, the Stop
 // and the Go all come, though the Go began a new session; as they read reopened.
 TEST_F(ProbeHistoryWindowTest, WhatComesBetweenTwoLooksAcrossStopAndGoIsKept)

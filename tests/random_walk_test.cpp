@@ -795,6 +795,8 @@ TEST_F(RandomWalk, TheKeptSeedsKeepEveryPromise)
         // Found an open history window missing rows across a clock set back, record lines run
         // together, rows of one millisecond in another order reopened.
         {1, 60}, {2, 60}, {3, 60}, {20270103, 80},
+        // Found two Go rows of one millisecond taken for one by the open window.
+        {891265035, 60},
         // Between them they reach every feature the tally counts.
         {2, 100}, {4, 100}, {7, 100}, {10, 100},
     };
