@@ -375,6 +375,15 @@ void WINAPI ReadHeldClock(LPFILETIME now)
     now->dwLowDateTime = static_cast<DWORD>(ticks);
     now->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }
+// The computer's clock held at the real time now, until the test moves it (the fixture's end
+// gives the real clock back).
+void HoldTheClockAtNow()
+{
+    FILETIME real;
+    ::GetSystemTimeAsFileTime(&real);
+    HeldClockMs = static_cast<int64_t>(FileTimeTicks(real) / 10000ULL);
+    Platform.GetSystemTimeAsFileTime = ReadHeldClock;
+}
 
 // Where the clock meets the open window: rows of one millisecond keep the order the log gave them
 // (Go, the probe Stop closes, Stop), and a clock set back brings rows the span let go of back into
@@ -392,10 +401,7 @@ TEST_F(ProbeHistoryWindowTest, WhatTheOpenWindowShowsAsTheClockGoesIsWhatItReads
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         ClearProbeLogFolder();
-        FILETIME real;
-        ::GetSystemTimeAsFileTime(&real);
-        HeldClockMs = static_cast<int64_t>(FileTimeTicks(real) / 10000ULL);
-        Platform.GetSystemTimeAsFileTime = ReadHeldClock;
+        HoldTheClockAtNow();
         WriteSettings(kRefusedProbes);
         HWND window = OpenMainDialog();
         HWND history = row.openFirst ? Open() : nullptr;
@@ -418,7 +424,6 @@ TEST_F(ProbeHistoryWindowTest, WhatTheOpenWindowShowsAsTheClockGoesIsWhatItReads
         ASSERT_NE(history, nullptr);
         EXPECT_EQ(ListRows(history, kList), open) << "reopened";
         CloseMainDialog();
-        Platform.GetSystemTimeAsFileTime = ::GetSystemTimeAsFileTime;
     }
 }
 
@@ -426,10 +431,7 @@ TEST_F(ProbeHistoryWindowTest, WhatTheOpenWindowShowsAsTheClockGoesIsWhatItReads
 // second not taken for the first, open as reopened.
 TEST_F(ProbeHistoryWindowTest, TwoMomentsOfAKindInOneMillisecondAreTwoRows)
 {
-    FILETIME real;
-    ::GetSystemTimeAsFileTime(&real);
-    HeldClockMs = static_cast<int64_t>(FileTimeTicks(real) / 10000ULL);
-    Platform.GetSystemTimeAsFileTime = ReadHeldClock;
+    HoldTheClockAtNow();
     WriteSettings(kRefusedProbes);
     HWND window = OpenMainDialog();
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
@@ -450,8 +452,6 @@ TEST_F(ProbeHistoryWindowTest, TwoMomentsOfAKindInOneMillisecondAreTwoRows)
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(ListRows(history, kList), open) << "reopened";
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
-    CloseMainDialog();
-    Platform.GetSystemTimeAsFileTime = ::GetSystemTimeAsFileTime;
 }
 
 // A probe that closes, then Stop and a quick Go before the window looks again: the probe, the Stop
