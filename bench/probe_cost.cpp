@@ -130,17 +130,30 @@ bool PumpUntilClosed()
 struct Totals {
     double wallMs = 0.0;
     double cpuMs = 0.0;
-    int count = 0;
+    int count = 0;  // probes made
+    int ticks = 0;  // due ticks given
 };
+
+// The clock moved to the next due time, as if the one-second timer had ticked until a second
+// before it. Straight from one due time to the next, the two gaps of 33 and 35 s in the jitter's
+// 22 (the interval of 20 s plus 13 and plus 15) would each be more than 30 s without a tick: the
+// tick after such a gap is defined to be the end of an unannounced sleep, probes nothing and moves
+// the probe 10 s on (one tick in twelve, 935 probes for 1,020 ticks).
+void ToNextDueTime()
+{
+    FakeNow = App.core.schedule.NextProbeTick;
+    App.core.schedule.LastTickReading = FakeNow - 1000;
+}
 
 // Probes made as the timer makes them: the tick at the due time, then the window's messages until
 // the socket is closed. What is left queued (painting, the last texts) runs after the timing, but
-// its CPU time is counted.
+// its CPU time is counted. Counted by the probes sent, not the ticks.
 bool EngineProbes(int probes, Totals &totals)
 {
     double cpuStart = ThreadCpuMs();
+    const int32_t sentBefore = App.core.counters.SentCount;
     for (int i = 0; i < probes; ++i) {
-        FakeNow = App.core.schedule.NextProbeTick;
+        ToNextDueTime();
         double start = NowMs();
         App.core.Tick();
         if (!PumpUntilClosed())
@@ -149,7 +162,8 @@ bool EngineProbes(int probes, Totals &totals)
         Drain();
     }
     totals.cpuMs += ThreadCpuMs() - cpuStart;
-    totals.count += probes;
+    totals.count += App.core.counters.SentCount - sentBefore;
+    totals.ticks += probes;
     return true;
 }
 
@@ -454,7 +468,7 @@ void TimedDrain()
 
 // Probes as EngineProbes makes them, with each step timed: the due tick, each message the window
 // meets until the socket is closed and after (its painting), the waits between.
-bool TimedProbes(int probes, double &wallMs)
+bool TimedProbes(int ticks, double &wallMs, int &probes)
 {
     TimingSide side(App.side);
     TimingFiles files(StatusFiles());
@@ -470,9 +484,10 @@ bool TimedProbes(int probes, double &wallMs)
     Platform.getsockname = TimedLocalName;
 
     bool ok = true;
+    const int32_t sentBefore = App.core.counters.SentCount;
     double start = NowMs();
-    for (int i = 0; ok && i < probes; ++i) {
-        FakeNow = App.core.schedule.NextProbeTick;
+    for (int i = 0; ok && i < ticks; ++i) {
+        ToNextDueTime();
         {
             Timed t(Meters[kTick]);
             App.core.Tick();
@@ -492,6 +507,7 @@ bool TimedProbes(int probes, double &wallMs)
         TimedDrain();
     }
     wallMs = NowMs() - start;
+    probes = App.core.counters.SentCount - sentBefore;
     Platform = RealSeams;
     ProbeCore plain(App.side, StatusFiles());
     plain.schedule = App.core.schedule;
@@ -507,10 +523,11 @@ void StepRow(const char *label, double wallMs, int probes, long calls)
 
 // One probe taken apart: each step's wall milliseconds per probe and its calls per probe, and under
 // each message what its parts took (the rest is the engine's own Winsock calls and the system's).
-void ProbeBreakdown(int probes)
+void ProbeBreakdown(int ticks)
 {
     double wallMs = 0.0;
-    if (!TimedProbes(probes, wallMs)) {
+    int probes = 0;
+    if (!TimedProbes(ticks, wallMs, probes) || probes == 0) {
         fprintf(stderr, "probe_cost: a timed probe did not end\n");
         return;
     }
@@ -858,8 +875,11 @@ int main(int argc, char **argv)
             for (int round = 0; ok && round < kRounds; ++round)
                 ok = EngineProbes(probes / kRounds, engine) && PlainProbes(probes / kRounds, plain);
             if (ok) {
-                fprintf(stderr, "probe_cost: %d probes each way, sent %d, received %d\n", engine.count,
-                        App.core.counters.SentCount, App.core.counters.ReceivedCount);
+                fprintf(stderr,
+                        "probe_cost: %d due ticks through the engine made %d probes (each tick a second after "
+                        "the one before it, so none is the end of a sleep), %d plain connects; sent %d, received %d\n",
+                        engine.ticks, engine.count, plain.count, App.core.counters.SentCount,
+                        App.core.counters.ReceivedCount);
                 Row("one probe, due tick to closed socket (ms)", engine.wallMs / engine.count,
                     plain.wallMs / plain.count);
                 Row("one probe, CPU time of the window's thread (ms)", engine.cpuMs / engine.count,
