@@ -1,33 +1,36 @@
 #!/usr/bin/env bash
 # The measuring part of bench/run.sh, run inside the test surroundings (tools/run-tests.sh --run).
-# Usage: bench/measure.sh BUILD_DIR SECONDS [RELEASE_DIR]   (the size as shipped is the release
-# build's when one is given)
+# Usage: bench/measure.sh BUILD_DIR SECONDS [RELEASE_DIR]   (the programs measured side by side, and
+# the size as shipped, are the release build's when one is given; the bench's own programs are
+# BUILD_DIR's)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:?seconds}
 release=$(cd "${3:-$build}" && pwd)
 rows=$(mktemp)
-trap 'rm -f "$rows" "$rows.strip"' EXIT
+shipped=$(mktemp -d)
+trap 'rm -rf "$rows" "$shipped"' EXIT
+# The program and its floors stripped, as the release archive holds the program.
+for exe in TetherPro32.exe bench/bare_dialog.exe bench/template_dialog.exe; do
+  i686-w64-mingw32-strip -o "$shipped/$(basename "$exe")" "$release/$exe"
+done
 
 # Wine writes the programs' line ends as CR LF.
 wine "$build/bench/probe_cost.exe" 1000 | tr -d '\r' >>"$rows"
 # The history window over 31 days of the log: printed as it comes, beside the table.
 wine "$build/bench/history_bench.exe" | tr -d '\r'
-wine "$build/bench/probe_bench.exe" "$seconds" "Z:$build/TetherPro32.exe" "Z:$build/bench/bare_dialog.exe" \
-  "Z:$build/bench/tether_startup_marks.exe" "Z:$build/bench/bare_dialog_marks.exe" |
+wine "$build/bench/probe_bench.exe" "$seconds" "Z:$shipped/TetherPro32.exe" "Z:$shipped/bare_dialog.exe" \
+  "Z:$shipped/template_dialog.exe" "Z:$release/bench/tether_startup_marks.exe" \
+  "Z:$release/bench/bare_dialog_marks.exe" |
   tr -d '\r' >>"$rows"
 
 # Size: the program as built and as shipped (stripped, as in the release archive).
 size_row() { # label program floor
   awk -v label="$1" -v p="$2" -v f="$3" 'BEGIN { printf "5\t%s\t%d\t%d\tx%.2f\n", label, p, f, p / f }' >>"$rows"
 }
-strip_size() {
-  i686-w64-mingw32-strip -o "$rows.strip" "$1"
-  stat -c %s "$rows.strip"
-}
 size_row "exe bytes, as built" "$(stat -c %s "$build/TetherPro32.exe")" "$(stat -c %s "$build/bench/bare_dialog.exe")"
-size_row "exe bytes, stripped as shipped" "$(strip_size "$release/TetherPro32.exe")" \
-  "$(strip_size "$release/bench/bare_dialog.exe")"
+size_row "exe bytes, stripped as shipped" "$(stat -c %s "$shipped/TetherPro32.exe")" \
+  "$(stat -c %s "$shipped/bare_dialog.exe")"
 imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort | paste -sd ' ' -; }
 
 echo
@@ -37,7 +40,7 @@ awk -F '\t' '$1 <= 5' "$rows" | sort -s -t "$(printf '\t')" -k1,1n |
   awk -F '\t' '
     BEGIN {
       goal["exe bytes, stripped as shipped"] = "<= 131072"
-      goal["start-up to the window shown (ms)"] = "<= x1.3"
+      goal["start-up to window shown, vs bare dialog (ms)"] = "<= x1.3"
       goal["peak working set (KiB)"] = "<= x1.2"
       goal["one probe, CPU time of the window'"'"'s thread (ms)"] = "<= 1.5"
       goal["one probe, due tick to closed socket (ms)"] = "<= 3"
