@@ -1,6 +1,14 @@
 // The benchmarks' floor: a dialog program with the one-second timer and nothing else, built as
 // TetherPro32 is (statically, -mwindows). Each tick sets one text, as the online clock does.
+// Built with TETHER_SAME_TEMPLATE (template_dialog), it shows the main window's own template, its
+// controls made by the program's control library and its class registered as start-up registers
+// it, with the same procedure and no other logic: start-up's floor for that template.
 #include <windows.h>
+
+#ifdef TETHER_SAME_TEMPLATE
+#include "controls/bwcc.h"
+#include "resources/resource.h"
+#endif
 
 namespace {
 
@@ -44,7 +52,32 @@ void WriteMarks()
 }
 #endif
 
+#ifdef TETHER_SAME_TEMPLATE
+constexpr int kTickText = IDC_TETHER_ONLINETIME;
+constexpr const char kTemplate[] = "TETHER";
+#else
 constexpr int kTickText = 100;
+constexpr const char kTemplate[] = "BARE";
+#endif
+
+#ifdef TETHER_SAME_TEMPLATE
+// The class the template names, a copy of the gray dialog class with the program icon, as start-up
+// registers it (here alone, so that nothing else of the program's start-up comes in).
+void RegisterMainClass(HINSTANCE instance)
+{
+    WNDCLASSEXA main = {};
+    main.cbSize = sizeof main;
+    if (!GetClassInfoExA(nullptr, "BorDlg_Gray", &main))
+        return;
+    main.cbSize = sizeof main;
+    main.hInstance = instance;
+    main.hIcon = main.hIconSm = LoadIconA(instance, IDI_TETHERPRO);
+    main.cbClsExtra = 0;
+    main.cbWndExtra = DLGWINDOWEXTRA;
+    main.lpszClassName = "TetherPro";
+    RegisterClassExA(&main);
+}
+#endif
 
 void OnTick(HWND window)
 {
@@ -87,15 +120,19 @@ INT_PTR CALLBACK BareDialog(HWND window, UINT message, WPARAM wParam, LPARAM)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+#ifdef TETHER_SAME_TEMPLATE
+    BwccAttach(instance);
+    RegisterMainClass(instance);
+#endif
 #ifdef TETHER_STARTUP_MARKS
     QueryPerformanceCounter(&WinMainAt);
     DWORD length = GetEnvironmentVariableA("TETHER_STARTUP_MARKS", MarksPath, MAX_PATH);
     Marking = length > 0 && length < MAX_PATH;
-    int result = static_cast<int>(DialogBoxParamA(instance, "BARE", nullptr, BareDialog, 0));
+    int result = static_cast<int>(DialogBoxParamA(instance, kTemplate, nullptr, BareDialog, 0));
     if (Marking)
         WriteMarks();
     return result;
 #else
-    return static_cast<int>(DialogBoxParamA(instance, "BARE", nullptr, BareDialog, 0));
+    return static_cast<int>(DialogBoxParamA(instance, kTemplate, nullptr, BareDialog, 0));
 #endif
 }

@@ -176,8 +176,9 @@ bool Reading(HWND history)
     return strcmp(note, "Reading the probe log...") == 0;
 }
 
-// The real window over the last 31 days, read in its slices as at its opening.
-void ReadInTheWindow(const char *label)
+// The real window over the last 31 days, read in its slices as at its opening; the milliseconds
+// until its rows are shown (0 when it could not be made).
+double ReadInTheWindow(const char *label)
 {
     static ProbeHistory history;
     static ProbeSettings settings;
@@ -185,7 +186,7 @@ void ReadInTheWindow(const char *label)
     HWND window = ShowProbeHistory(nullptr, history, settings);
     if (window == nullptr) {
         printf("history: %s: the window could not be made\n", label);
-        return;
+        return 0.0;
     }
     const double opened = NowMs() - t0;
     Look look(window);
@@ -205,6 +206,20 @@ void ReadInTheWindow(const char *label)
     DestroyWindow(window);
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&message);
+    return read;
+}
+
+// The sample rows written in one pass, each day's file opened once for all its rows.
+bool Written(const char *label, const std::vector<ProbeLogRow> &rows)
+{
+    const double t0 = NowMs();
+    const bool written = AppendProbeLogRows(rows);
+    if (written)
+        printf("history: %s: %u rows written in one pass in %.0f ms\n", label, static_cast<unsigned>(rows.size()),
+               NowMs() - t0);
+    else
+        fprintf(stderr, "history_bench: %s could not be written\n", label);
+    return written;
 }
 
 // A span at its bound, in memory: half as many rows again as it holds, out of order, each with a host
@@ -253,28 +268,25 @@ int main()
     const uint64_t start = end - 31ull * 86400 * kSecond;
 
     ClearProbeLogFolder();
-    if (!AppendProbeLogRows(OrdinaryDays(start, end))) {
-        fprintf(stderr, "history_bench: the sample log could not be written\n");
+    if (!Written("31 days", OrdinaryDays(start, end)))
         return 1;
-    }
     ReadWhole("31 days", start, end);
-    ReadInTheWindow("31 days");
+    const double days = ReadInTheWindow("31 days");
     printf("history: %u bytes a row kept\n", static_cast<unsigned>(sizeof(SpanRow)));
 
     ClearProbeLogFolder();
-    if (!AppendProbeLogRows(AdversarialDay(end))) {
-        fprintf(stderr, "history_bench: the adversarial day could not be written\n");
+    if (!Written("the adversarial day", AdversarialDay(end)))
         return 1;
-    }
     ReadWhole("one day file of 200,000 rows each with its own host", start, end);
-    ReadInTheWindow("that day file");
+    const double adversarial = ReadInTheWindow("that day file");
     ClearProbeLogFolder();
+    // Rows of the bench's table: the window's rows shown, from its opening.
+    printf("11\tProbe History, 31 days, rows shown after (ms)\t%.1f\t-\t-\n", days);
+    printf("11\tProbe History, adversarial day, shown after (ms)\t%.1f\t-\t-\n", adversarial);
 
     AtTheBound(start, end);
-    if (!AppendProbeLogRows(BeyondTheBound(end))) {
-        fprintf(stderr, "history_bench: the files beyond the bound could not be written\n");
+    if (!Written("1,500,000 rows past the bound", BeyondTheBound(end)))
         return 1;
-    }
     ReadInTheWindow("1,500,000 rows, past the bound,");
     ClearProbeLogFolder();
     return 0;

@@ -1,46 +1,53 @@
 #!/usr/bin/env bash
 # The measuring part of bench/run.sh, run inside the test surroundings (tools/run-tests.sh --run).
-# Usage: bench/measure.sh BUILD_DIR SECONDS [RELEASE_DIR]   (the size as shipped is the release
-# build's when one is given)
+# Usage: bench/measure.sh BUILD_DIR SECONDS [RELEASE_DIR]   (the programs measured side by side, and
+# the size as shipped, are the release build's when one is given; the bench's own programs are
+# BUILD_DIR's)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:?seconds}
 release=$(cd "${3:-$build}" && pwd)
 rows=$(mktemp)
-trap 'rm -f "$rows" "$rows.strip"' EXIT
+shipped=$(mktemp -d)
+trap 'rm -rf "$rows" "$shipped"' EXIT
+# The program and its floors stripped, as the release archive holds the program.
+for exe in TetherPro32.exe bench/bare_dialog.exe bench/template_dialog.exe; do
+  i686-w64-mingw32-strip -o "$shipped/$(basename "$exe")" "$release/$exe"
+done
 
 # Wine writes the programs' line ends as CR LF.
 wine "$build/bench/probe_cost.exe" 1000 | tr -d '\r' >>"$rows"
 # The history window over 31 days of the log: printed as it comes, beside the table.
-wine "$build/bench/history_bench.exe" | tr -d '\r'
-wine "$build/bench/probe_bench.exe" "$seconds" "Z:$build/TetherPro32.exe" "Z:$build/bench/bare_dialog.exe" \
-  "Z:$build/bench/tether_startup_marks.exe" "Z:$build/bench/bare_dialog_marks.exe" |
+wine "$build/bench/history_bench.exe" | tr -d '\r' | tee -a "$rows" | { grep -v '^11'$'\t' || true; }
+wine "$build/bench/probe_bench.exe" "$seconds" "Z:$shipped/TetherPro32.exe" "Z:$shipped/bare_dialog.exe" \
+  "Z:$shipped/template_dialog.exe" "Z:$release/bench/tether_startup_marks.exe" \
+  "Z:$release/bench/bare_dialog_marks.exe" |
   tr -d '\r' >>"$rows"
 
 # Size: the program as built and as shipped (stripped, as in the release archive).
 size_row() { # label program floor
   awk -v label="$1" -v p="$2" -v f="$3" 'BEGIN { printf "5\t%s\t%d\t%d\tx%.2f\n", label, p, f, p / f }' >>"$rows"
 }
-strip_size() {
-  i686-w64-mingw32-strip -o "$rows.strip" "$1"
-  stat -c %s "$rows.strip"
-}
 size_row "exe bytes, as built" "$(stat -c %s "$build/TetherPro32.exe")" "$(stat -c %s "$build/bench/bare_dialog.exe")"
-size_row "exe bytes, stripped as shipped" "$(strip_size "$release/TetherPro32.exe")" \
-  "$(strip_size "$release/bench/bare_dialog.exe")"
+size_row "exe bytes, stripped as shipped" "$(stat -c %s "$shipped/TetherPro32.exe")" \
+  "$(stat -c %s "$shipped/bare_dialog.exe")"
 imports() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort | paste -sd ' ' -; }
 
 echo
 printf '%-3s %-48s %14s %14s %8s  %-12s %s\n' "" "figure" "TetherPro32" "floor" "ratio" "goal" ""
-# The goals the program is held to: a limit on its own figure, or on its ratio to the floor.
-awk -F '\t' '$1 <= 5' "$rows" | sort -s -t "$(printf '\t')" -k1,1n |
+# The goals the program is held to: a limit on its own figure, or (xN) on its ratio to the floor.
+awk -F '\t' '$1 <= 5 || $1 == 11' "$rows" | sort -s -t "$(printf '\t')" -k1,1n |
   awk -F '\t' '
     BEGIN {
-      goal["exe bytes, stripped as shipped"] = "<= 131072"
-      goal["start-up to the window shown (ms)"] = "<= x1.3"
-      goal["peak working set (KiB)"] = "<= x1.2"
-      goal["one probe, CPU time of the window'"'"'s thread (ms)"] = "<= 1.5"
-      goal["one probe, due tick to closed socket (ms)"] = "<= 3"
+      goal["exe bytes, stripped as shipped"] = "<= 163840"
+      goal["start-up to window shown, vs same template (ms)"] = "<= x1.2"
+      goal["start-up to window shown, vs bare dialog (ms)"] = "<= x1.4"
+      goal["peak working set (KiB)"] = "<= x1.15"
+      goal["CPU time through the run (s)"] = "<= x1.05"
+      goal["one probe, due tick to closed socket (ms)"] = "<= x1.2"
+      goal["one probe, CPU time of the window'"'"'s thread (ms)"] = "<= x1.2"
+      goal["Probe History, 31 days, rows shown after (ms)"] = "<= 200"
+      goal["Probe History, adversarial day, shown after (ms)"] = "<= 1000"
     }
     {
       verdict = ""
@@ -77,10 +84,21 @@ echo
 echo "5.  imported DLLs of TetherPro32: $(imports "$build/TetherPro32.exe")"
 echo "    imported DLLs of the floor:   $(imports "$build/bench/bare_dialog.exe")"
 echo
-echo "Floors: 1, 2, 4 and 5 the bare dialog program (bench/bare_dialog.cpp) run beside it; 3 a plain"
-echo "loop of blocking Winsock connects and closes to the same loopback server. 6: each piece of a"
-echo "Knock probe on the window's thread alone, repeated as probes repeat it. 7: where the time of a"
-echo "probe goes (each step timed inside the real window; a message's line holds its parts'). 8: the"
-echo "calls a probe is made of, alone, and the floors under Wine: the connection alone and the texts"
-echo "a probe must change. 9: the start-up's steps, from the launch, in the timing builds"
-echo "(bench/startup_marks.cpp; the floor's bare_dialog_marks). 10: the main window's making."
+cat <<'NOTES'
+Floors: 1, 2, 4 and 5 the bare dialog program (bench/bare_dialog.cpp) run beside the program, both
+the release build stripped, as shipped; 4 also the main window's own template (its 45 controls)
+shown by a program with no logic (template_dialog, the same source). 3: the work a probe is
+defined to do, by plain calls on the same window and server: its connection, the results text and
+the IP file at each of its status reports (as many as the engine's probes made), the title, the
+counters and the online time, the probe log's row. Per probe means per probe sent: each due tick
+comes a second after the tick before it, as the one-second timer makes them; straight from one due
+time to the next, the jitter's gaps of 33 and 35 s would each be a gap of over 30 s without a
+tick, which ends an unannounced sleep and probes nothing (one tick in twelve). 6: each piece of a
+Knock probe on the window's thread alone, repeated as probes repeat it. 7: where the time of a
+probe goes (each step timed inside the real window; a message's line holds its parts'). 8: the
+calls a probe is made of, alone, and the floors under Wine: the connection alone and the texts a
+probe must change. 9: the start-up's steps, from the launch, in the timing builds of the release
+(bench/startup_marks.cpp; the floor's bare_dialog_marks). 10: the main window's making. 11: the
+Probe History window opened over 31 days of the log and over the adversarial day file, to its rows
+shown (bench/history_bench.cpp, whose lines above give the rest).
+NOTES

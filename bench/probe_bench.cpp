@@ -1,8 +1,9 @@
-// The built program beside its floor, the bare dialog program, as a second program sees them: how
-// long each takes to show its window, how quickly that window answers a WM_NULL sent every 10 ms
+// The program as shipped beside its floor, the bare dialog program, as a second program sees them:
+// how long each takes to show its window, how quickly that window answers a WM_NULL sent every 10 ms
 // through a run, and what the run cost each in CPU time and memory. Both run at the same time, so
-// both meet the same machine.
-//   probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE
+// both meet the same machine. Start-up has a second floor: the main window's own template shown by
+// a program with no logic (template_dialog).
+//   probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE TEMPLATE_DIALOG.EXE [TIMING BUILDS]
 // Through the run TetherPro32 probes every 20 seconds or so, in turn, 127.0.0.1 and a name the test
 // run's name server never answers. The first probe, a WWW one, meets a port 80 that never answers
 // (its listener never accepts and its queue is kept full, so the system drops every further
@@ -463,13 +464,15 @@ std::string TempFolder(const char *name)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && argc != 6) {
-        fprintf(stderr, "usage: probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE [THEIR TIMING BUILDS]\n");
+    if (argc != 5 && argc != 7) {
+        fprintf(stderr, "usage: probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE TEMPLATE_DIALOG.EXE "
+                        "[THE FIRST TWO'S TIMING BUILDS]\n");
         return 2;
     }
     const double seconds = atof(argv[1]);
     const std::string program = argv[2];
     const std::string floorProgram = argv[3];
+    const std::string templateFloor = argv[4];
     WSADATA wsa;
     WSAStartup(0x0101, &wsa);
 
@@ -489,10 +492,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "probe_bench: %d start-ups of each program\n", kStartUps);
         double startUp = StartUpMs(program, folder);
         double startUpFloor = StartUpMs(floorProgram, folder);
-        if (argc == 6) {
+        double startUpTemplate = StartUpMs(templateFloor, folder);
+        if (argc == 7) {
             fprintf(stderr, "probe_bench: %d start-ups of each timing build\n", kStartUps);
-            StepTimes steps = StartUpSteps(argv[4], folder);
-            StepTimes floorSteps = StartUpSteps(argv[5], folder);
+            StepTimes steps = StartUpSteps(argv[5], folder);
+            StepTimes floorSteps = StartUpSteps(argv[6], folder);
             StepRows(steps, floorSteps);
         }
 
@@ -535,7 +539,8 @@ int main(int argc, char **argv)
                 2);
             Row(2, "CPU time through the run (s)", figures.cpuSeconds, floorFigures.cpuSeconds, 2);
             Row(2, "peak working set (KiB)", figures.peakKiB, floorFigures.peakKiB, 0);
-            Row(4, "start-up to the window shown (ms)", startUp, startUpFloor, 1);
+            Row(4, "start-up to window shown, vs same template (ms)", startUp, startUpTemplate, 1);
+            Row(4, "start-up to window shown, vs bare dialog (ms)", startUp, startUpFloor, 1);
         } else {
             fprintf(stderr, "probe_bench: the programs did not both start and show their windows\n");
             if (child.process.hProcess != nullptr)

@@ -1,9 +1,10 @@
 // What one probe costs through the real engine on loopback, from its due tick to its closed socket,
-// against the limit: a plain loop of blocking Winsock connects and closes to the same server. The
-// real main window runs here, shown, with the program's own scheduler, engine and reports; the clock
-// seam makes each probe due at once.
+// against its floor: the work a probe is defined to do (its connection, the results text and the
+// IP file at each of its reports, the title, the counters, the probe log's row) done by plain calls
+// on the same window and server. The real main window runs here, shown, with the program's own
+// scheduler, engine and reports; the clock seam makes each probe due at once.
 //   probe_cost [PROBES]
-// Prints rows "figure<TAB>engine<TAB>limit<TAB>ratio". The settings file is the bench's, as a first
+// Prints rows "figure<TAB>engine<TAB>floor<TAB>ratio". The settings file is the bench's, as a first
 // Go leaves it (every probe comes after a Go, which writes the file), and is only read: the Go
 // its AutoStart posts is dropped.
 #include "bench/bench_clock.h"
@@ -130,17 +131,30 @@ bool PumpUntilClosed()
 struct Totals {
     double wallMs = 0.0;
     double cpuMs = 0.0;
-    int count = 0;
+    int count = 0;  // probes made
+    int ticks = 0;  // due ticks given
 };
+
+// The clock moved to the next due time, as if the one-second timer had ticked until a second
+// before it. Straight from one due time to the next, the two gaps of 33 and 35 s in the jitter's
+// 22 (the interval of 20 s plus 13 and plus 15) would each be more than 30 s without a tick: the
+// tick after such a gap is defined to be the end of an unannounced sleep, probes nothing and moves
+// the probe 10 s on (one tick in twelve, 935 probes for 1,020 ticks).
+void ToNextDueTime()
+{
+    FakeNow = App.core.schedule.NextProbeTick;
+    App.core.schedule.LastTickReading = FakeNow - 1000;
+}
 
 // Probes made as the timer makes them: the tick at the due time, then the window's messages until
 // the socket is closed. What is left queued (painting, the last texts) runs after the timing, but
-// its CPU time is counted.
+// its CPU time is counted. Counted by the probes sent, not the ticks.
 bool EngineProbes(int probes, Totals &totals)
 {
     double cpuStart = ThreadCpuMs();
+    const int32_t sentBefore = App.core.counters.SentCount;
     for (int i = 0; i < probes; ++i) {
-        FakeNow = App.core.schedule.NextProbeTick;
+        ToNextDueTime();
         double start = NowMs();
         App.core.Tick();
         if (!PumpUntilClosed())
@@ -149,25 +163,8 @@ bool EngineProbes(int probes, Totals &totals)
         Drain();
     }
     totals.cpuMs += ThreadCpuMs() - cpuStart;
-    totals.count += probes;
-    return true;
-}
-
-bool PlainProbes(int probes, Totals &totals)
-{
-    sockaddr_in to = Loopback(23);
-    double cpuStart = ThreadCpuMs();
-    for (int i = 0; i < probes; ++i) {
-        double start = NowMs();
-        SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
-        int connected = connect(client, reinterpret_cast<sockaddr *>(&to), sizeof to);
-        closesocket(client);
-        totals.wallMs += NowMs() - start;
-        if (connected != 0)
-            return false;
-    }
-    totals.cpuMs += ThreadCpuMs() - cpuStart;
-    totals.count += probes;
+    totals.count += App.core.counters.SentCount - sentBefore;
+    totals.ticks += probes;
     return true;
 }
 
@@ -454,7 +451,7 @@ void TimedDrain()
 
 // Probes as EngineProbes makes them, with each step timed: the due tick, each message the window
 // meets until the socket is closed and after (its painting), the waits between.
-bool TimedProbes(int probes, double &wallMs)
+bool TimedProbes(int ticks, double &wallMs, int &probes)
 {
     TimingSide side(App.side);
     TimingFiles files(StatusFiles());
@@ -470,9 +467,10 @@ bool TimedProbes(int probes, double &wallMs)
     Platform.getsockname = TimedLocalName;
 
     bool ok = true;
+    const int32_t sentBefore = App.core.counters.SentCount;
     double start = NowMs();
-    for (int i = 0; ok && i < probes; ++i) {
-        FakeNow = App.core.schedule.NextProbeTick;
+    for (int i = 0; ok && i < ticks; ++i) {
+        ToNextDueTime();
         {
             Timed t(Meters[kTick]);
             App.core.Tick();
@@ -492,6 +490,7 @@ bool TimedProbes(int probes, double &wallMs)
         TimedDrain();
     }
     wallMs = NowMs() - start;
+    probes = App.core.counters.SentCount - sentBefore;
     Platform = RealSeams;
     ProbeCore plain(App.side, StatusFiles());
     plain.schedule = App.core.schedule;
@@ -507,12 +506,14 @@ void StepRow(const char *label, double wallMs, int probes, long calls)
 
 // One probe taken apart: each step's wall milliseconds per probe and its calls per probe, and under
 // each message what its parts took (the rest is the engine's own Winsock calls and the system's).
-void ProbeBreakdown(int probes)
+// The status reports the probes made, per probe (0 when they did not end).
+double ProbeBreakdown(int ticks)
 {
     double wallMs = 0.0;
-    if (!TimedProbes(probes, wallMs)) {
+    int probes = 0;
+    if (!TimedProbes(ticks, wallMs, probes) || probes == 0) {
         fprintf(stderr, "probe_cost: a timed probe did not end\n");
-        return;
+        return 0.0;
     }
     const Meter *m = Meters;
     StepRow("one probe, whole (from its tick to its painting done)", wallMs, probes, probes);
@@ -535,6 +536,7 @@ void ProbeBreakdown(int probes)
     StepRow("other messages", m[kOtherMessages].wallMs, probes, m[kOtherMessages].calls);
     StepRow("PeekMessage", m[kPeek].wallMs, probes, m[kPeek].calls);
     StepRow("waiting for the connect's end (idle)", m[kWait].wallMs, probes, m[kWait].calls);
+    return static_cast<double>(m[kReport].calls) / probes;
 }
 
 BOOL CALLBACK EveryWindow(HWND, LPARAM) { return TRUE; }
@@ -810,11 +812,80 @@ void WineCosts(HWND window, int calls)
     DestroyWindow(events);
 }
 
+// ---- one probe's floor: the work a probe is defined to do, done by plain calls
+
+// A whole file written with one call, as the IP file is rewritten at each report.
+void RewriteWhole(const char *path, const char *text)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+    CloseHandle(file);
+}
+
+// A line added at the end of a file, opened and closed for it, as the probe log keeps a row.
+void AppendLine(const char *path, const char *line)
+{
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(file, line, static_cast<DWORD>(strlen(line)), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Probes with nothing but their defined work, on the main window the engine's probes use: the
+// connection as the engine makes it (socket, its selections, the connect and its end, the local
+// address, the close), the online time shown, the two counters, and at each of its status reports
+// (reportsPerProbe: as many as the engine's probes made, spread evenly) the results text and the IP
+// file rewritten; the title, changed; the probe log's row appended; then the painting they cause.
+bool DefinedWorkProbes(HWND window, HWND events, int probes, double reportsPerProbe, Totals &totals)
+{
+    static const char *const kMessages[] = {"Resolving host address..", "Connecting Socket..", "Socket Connected.."};
+    const char *const ipFile = "floor-ip.txt";
+    const char *const probeLog = "floor-probe-log.csv";
+    DeleteFileA(probeLog);
+    AsyncSteps unused;
+    char text[200];
+    double reportsDue = 0.0;
+    int reports = 0;
+    double cpuStart = ThreadCpuMs();
+    for (int i = 0; i < probes; ++i) {
+        double start = NowMs();
+        FormatText(text, sizeof text, "00:%02d:%02d", i / 60 % 60, i % 60);
+        SetDlgItemTextA(window, IDC_TETHER_ONLINETIME, text);
+        SetDlgItemInt(window, IDC_TETHER_SENT, static_cast<UINT>(i), FALSE);
+        SetDlgItemInt(window, IDC_TETHER_RECEIVED, static_cast<UINT>(i), FALSE);
+        reportsDue += reportsPerProbe;
+        for (int report = 0; reports < static_cast<int>(reportsDue + 0.5); ++reports, ++report) {
+            SetDlgItemTextA(window, IDC_TETHER_RESULTS, kMessages[report % 3]);
+            RewriteWhole(ipFile, "127.0.0.1\r\n");
+        }
+        FormatText(text, sizeof text, "TetherPro32 v3.1 online for 00:%02d:%02d; @IP 127.0.0.1", i / 60 % 60, i % 60);
+        SetWindowTextA(window, text);
+        SOCKET client = AsyncConnect(events, 23, unused);
+        FormatText(text, sizeof text, "2027-01-03 08:00:%02d,127.0.0.1,Knock,connected,3\r\n", i % 60);
+        AppendLine(probeLog, text);
+        AbortiveSocketTraits::Close(client);
+        DropSocketEvents(events);
+        totals.wallMs += NowMs() - start;
+        Drain();
+    }
+    totals.cpuMs += ThreadCpuMs() - cpuStart;
+    totals.count += probes;
+    totals.ticks += probes;
+    return true;
+}
+
 void Row(const char *label, double engine, double limit)
 {
     printf("3\t%s\t%.3f\t%.3f\t", label, engine, limit);
     if (limit > 0.0)
-        printf("x%.1f\n", engine / limit);
+        printf("x%.2f\n", engine / limit);
     else
         printf("-\n");
 }
@@ -851,21 +922,31 @@ int main(int argc, char **argv)
         HWND window = knock.Start(23) && www.Start(80) ? OpenMainWindow() : nullptr;
         if (window != nullptr) {
             App.core.Tick();  // the first tick takes the online base and the first due time
+            HWND events = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
             Totals engine;
-            Totals plain;
+            Totals floor;
             Totals warmUp;
-            bool ok = EngineProbes(kWarmUp, warmUp) && PlainProbes(kWarmUp, warmUp);
+            // The breakdown first: it counts the status reports that the floor's probes then make.
+            const double reportsPerProbe = EngineProbes(kWarmUp, warmUp) ? ProbeBreakdown(probes) : 0.0;
+            bool ok = reportsPerProbe > 0.0 && DefinedWorkProbes(window, events, kWarmUp, reportsPerProbe, warmUp);
             for (int round = 0; ok && round < kRounds; ++round)
-                ok = EngineProbes(probes / kRounds, engine) && PlainProbes(probes / kRounds, plain);
+                ok = EngineProbes(probes / kRounds, engine) &&
+                     DefinedWorkProbes(window, events, probes / kRounds, reportsPerProbe, floor);
+            DestroyWindow(events);
+            DeleteFileA("floor-ip.txt");
+            DeleteFileA("floor-probe-log.csv");
             if (ok) {
-                fprintf(stderr, "probe_cost: %d probes each way, sent %d, received %d\n", engine.count,
-                        App.core.counters.SentCount, App.core.counters.ReceivedCount);
+                fprintf(stderr,
+                        "probe_cost: %d due ticks through the engine made %d probes (each tick a second after "
+                        "the one before it, so none is the end of a sleep), %.2f status reports each; %d probes "
+                        "of the floor; sent %d, received %d\n",
+                        engine.ticks, engine.count, reportsPerProbe, floor.count, App.core.counters.SentCount,
+                        App.core.counters.ReceivedCount);
                 Row("one probe, due tick to closed socket (ms)", engine.wallMs / engine.count,
-                    plain.wallMs / plain.count);
+                    floor.wallMs / floor.count);
                 Row("one probe, CPU time of the window's thread (ms)", engine.cpuMs / engine.count,
-                    plain.cpuMs / plain.count);
+                    floor.cpuMs / floor.count);
                 ProbePieces(window, probes);
-                ProbeBreakdown(probes);
                 WineCosts(window, probes);
                 result = 0;
             } else {
