@@ -219,13 +219,23 @@ void Layout(HWND window, const HistoryView &view)
     int buttonsTop = area.bottom - margin - buttonHeight;
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
     int titleHeight = lineHeight + Scaled(view, 2);
-    int outageListHeight = kOutageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
-    // What is left after the lines of fixed height goes to the plot and the probes' list.
-    int fixed = margin + Scaled(view, 4) + figuresHeight + gap + titleHeight + outageListHeight + gap + titleHeight +
-                gap + buttonHeight + margin;
-    int spare = area.bottom - fixed;
-    int plotHeight = std::max(spare * 55 / 100, Scaled(view, 60));
-    int listHeight = std::max(spare - plotHeight, 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL));
+    // What is left after the lines of fixed height goes to the plot and the probes' list. In a low
+    // window the lists give way, the outages down to a line, before the plot is made lower than a
+    // third of the window: a strip of a plot shows nothing.
+    const int listLeast = 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL);
+    const int plotLeast = area.bottom / 3;
+    int outageLines = kOutageLines;
+    int spare = 0, outageListHeight = 0;
+    for (;; --outageLines) {
+        outageListHeight = outageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
+        int fixed = margin + Scaled(view, 4) + figuresHeight + gap + titleHeight + outageListHeight + gap +
+                    titleHeight + gap + buttonHeight + margin;
+        spare = area.bottom - fixed;
+        if (outageLines == 1 || spare - listLeast >= plotLeast)
+            break;
+    }
+    int plotHeight = std::max({spare * 55 / 100, std::min(plotLeast, spare - listLeast), Scaled(view, 60)});
+    int listHeight = std::max(spare - plotHeight, listLeast);
     int figuresTop = margin + plotHeight + Scaled(view, 4);
     int outageListTop = figuresTop + figuresHeight + gap + titleHeight;
     int listTop = outageListTop + outageListHeight + gap + titleHeight;
