@@ -392,6 +392,15 @@ LRESULT OnGetDefaultId(HWND window)
     return 0;
 }
 
+// The dialog manager moves the focus by this message, as a dialog takes it: at a label's Alt key
+// (Alt+W, "Show:") to the label and then on to the control after it, the span's choice.
+void OnNextControl(HWND window, WPARAM which, BOOL isControl)
+{
+    HWND next = isControl ? reinterpret_cast<HWND>(which) : GetNextDlgTabItem(window, GetFocus(), which != 0);
+    if (next != nullptr && IsChild(window, next))
+        SetFocus(next);
+}
+
 void OnSize(HWND window, UINT, int, int)
 {
     if (const HistoryView *view = ViewOf(window))
@@ -497,6 +506,9 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
     case DM_GETDEFID:
         return OnGetDefaultId(window);
+    case WM_NEXTDLGCTL:
+        OnNextControl(window, wParam, LOWORD(lParam));
+        return 0;
     case WM_DPICHANGED:
         OnDpiChanged(window, wParam, reinterpret_cast<const RECT *>(lParam));
         return 0;
