@@ -87,8 +87,11 @@ Axis Down(const Box &main, const Box &keep, const Box &work)
 // How far the main window may move along the axis, back (up, left) and on (down, right): within the
 // work area where it fits there, else as far as its buttons stay in it.
 bool MainFits(const Axis &axis) { return axis.mainEnd - axis.mainStart <= axis.workEnd - axis.workStart; }
-Wide MostBack(const Axis &axis) { return (MainFits(axis) ? axis.workStart - axis.mainStart : axis.workStart - axis.keepStart); }
-Wide MostOn(const Axis &axis) { return (MainFits(axis) ? axis.workEnd - axis.mainEnd : axis.workEnd - axis.keepEnd); }
+Wide MostBack(const Axis &axis)
+{
+    return MainFits(axis) ? axis.workStart - axis.mainStart : axis.workStart - axis.keepStart;
+}
+Wide MostOn(const Axis &axis) { return MainFits(axis) ? axis.workEnd - axis.mainEnd : axis.workEnd - axis.keepEnd; }
 
 // The window's span along the axis beside the buttons, before them (above, left) or after them,
 // with the main window moved by shift: as little as gives the window its size there, or as far as
@@ -275,6 +278,7 @@ Placing PlaceBeside(const Box &main, const Box &keep, Extent size, Extent least,
 
     // Nothing leaves the buttons in view: the least size, over the main window, in the work area.
     const Wide leastAlong = Into(LinedUp(main.left, main.right, leastWidth, lineUp), leastWidth, work.left, work.right);
-    const Wide leastAcross = Into(LinedUp(main.top, main.bottom, leastHeight, lineUp), leastHeight, work.top, work.bottom);
+    const Wide leastAcross =
+        Into(LinedUp(main.top, main.bottom, leastHeight, lineUp), leastHeight, work.top, work.bottom);
     return Unmoved(frame, Place{leastAlong, leastAcross, leastWidth, leastHeight});
 }
