@@ -38,7 +38,7 @@ void KeepInView(HWND main, const int *controls, int count)
         Kept.controls[Kept.count++] = controls[i];
 }
 
-bool PlaceBesideWindow(HWND window, HWND main, LineUp lineUp, SIZE least)
+bool PlaceBesideWindow(HWND window, HWND main, LineUp lineUp, SIZE least, SIZE reads)
 {
     RECT mainRect, own;
     if (main == nullptr || !IsWindowVisible(main) || IsIconic(main) || !GetWindowRect(main, &mainRect) ||
@@ -51,8 +51,14 @@ bool PlaceBesideWindow(HWND window, HWND main, LineUp lineUp, SIZE least)
     const Extent size = {own.right - own.left, own.bottom - own.top};
     const Extent smallest = {least.cx > 0 ? static_cast<int>(least.cx) : size.width,
                              least.cy > 0 ? static_cast<int>(least.cy) : size.height};
-    const Box placed = PlaceBeside(BoxOf(mainRect), BoxOf(PartInView(main, mainRect)), size, smallest,
-                                   BoxOf(monitor.rcWork), lineUp);
+    const Placing placing = PlaceBeside(BoxOf(mainRect), BoxOf(PartInView(main, mainRect)), size, smallest,
+                                        BoxOf(monitor.rcWork), lineUp,
+                                        Extent{static_cast<int>(reads.cx), static_cast<int>(reads.cy)});
+    // Moved only where the screen has no other room for the window beside the buttons.
+    if (placing.main.left != mainRect.left || placing.main.top != mainRect.top)
+        SetWindowPos(main, nullptr, placing.main.left, placing.main.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const Box &placed = placing.window;
     const int width = placed.right - placed.left, height = placed.bottom - placed.top;
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (width == size.width && height == size.height)

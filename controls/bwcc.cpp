@@ -185,6 +185,18 @@ bool OnDrawItem(HWND, const DRAWITEMSTRUCT *item)
     return true;
 }
 
+// Enter presses the focused push button however the focus came to it: the dialog manager makes a
+// button the default only when Tab reaches it, not as the dialog opens on it, nor at a click or
+// its Alt key. Elsewhere the dialog's own default (OK, where it has none).
+LRESULT OnGetDefaultId(HWND dialog)
+{
+    HWND focus = GetFocus();
+    if (focus != nullptr && GetParent(focus) == dialog && IsWindowEnabled(focus) &&
+        (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+        return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+    return DefDlgProcA(dialog, DM_GETDEFID, 0, 0);
+}
+
 // The gray dialog class: an ordinary dialog whose face and static texts are gray.
 LRESULT CALLBACK GrayDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -192,6 +204,8 @@ LRESULT CALLBACK GrayDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         HANDLE_MSG(window, WM_CTLCOLORDLG, OnCtlColor);
         HANDLE_MSG(window, WM_CTLCOLORSTATIC, OnCtlColor);
         HANDLE_MSG(window, WM_CTLCOLORBTN, OnCtlColor);
+    case DM_GETDEFID:
+        return OnGetDefaultId(window);
     case WM_DRAWITEM:
         if (OnDrawItem(window, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam)))
             return TRUE;

@@ -59,7 +59,8 @@ void PlaceHistoryBeside(HWND window, HWND owner)
     // It may be made smaller to stand beside the owner, never below the least size it can be dragged to.
     const int dpi = DpiOf(window);
     PlaceBesideWindow(window, owner, LineUp::Edge,
-                      SIZE{ScaledForDpi(kHistoryMinWidth, dpi), ScaledForDpi(kHistoryMinHeight, dpi)});
+                      SIZE{ScaledForDpi(kHistoryMinWidth, dpi), ScaledForDpi(kHistoryMinHeight, dpi)},
+                      SIZE{ScaledForDpi(kHistoryMinWidth, dpi), ScaledForDpi(kHistoryReadsHeight, dpi)});
 }
 
 void KeepHistoryPlace(HWND window)

@@ -345,13 +345,23 @@ void Layout(HWND window, const HistoryView &view)
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
     const int noteHeight = lineHeight;
     int titleHeight = lineHeight + Scaled(view, 2);
-    int outageListHeight = kOutageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
-    // What is left after the lines of fixed height goes to the plot and the probes' list.
-    int fixed = margin + Scaled(view, 4) + figuresHeight + noteHeight + gap + titleHeight + outageListHeight + gap +
-                titleHeight + gap + buttonHeight + margin;
-    int spare = area.bottom - fixed;
-    int plotHeight = std::max(spare * 55 / 100, Scaled(view, 60));
-    int listHeight = std::max(spare - plotHeight, 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL));
+    // What is left after the lines of fixed height goes to the plot and the probes' list. In a low
+    // window the lists give way, the outages down to a line, before the plot is made lower than a
+    // third of the window: a strip of a plot shows nothing.
+    const int listLeast = 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL);
+    const int plotLeast = area.bottom / 3;
+    int outageLines = kOutageLines;
+    int spare = 0, outageListHeight = 0;
+    for (;; --outageLines) {
+        outageListHeight = outageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
+        int fixed = margin + Scaled(view, 4) + figuresHeight + noteHeight + gap + titleHeight + outageListHeight + gap +
+                    titleHeight + gap + buttonHeight + margin;
+        spare = area.bottom - fixed;
+        if (outageLines == 1 || spare - listLeast >= plotLeast)
+            break;
+    }
+    int plotHeight = std::max({spare * 55 / 100, std::min(plotLeast, spare - listLeast), Scaled(view, 60)});
+    int listHeight = std::max(spare - plotHeight, listLeast);
     int figuresTop = margin + plotHeight + Scaled(view, 4);
     int noteTop = figuresTop + figuresHeight;
     int outageListTop = noteTop + noteHeight + gap + titleHeight;
@@ -517,6 +527,15 @@ LRESULT OnGetDefaultId(HWND window)
     return 0;
 }
 
+// The dialog manager moves the focus by this message, as a dialog takes it: at a label's Alt key
+// (Alt+W, "Show:") to the label and then on to the control after it, the span's choice.
+void OnNextControl(HWND window, WPARAM which, BOOL isControl)
+{
+    HWND next = isControl ? reinterpret_cast<HWND>(which) : GetNextDlgTabItem(window, GetFocus(), which != 0);
+    if (next != nullptr && IsChild(window, next))
+        SetFocus(next);
+}
+
 void OnSize(HWND window, UINT, int, int)
 {
     if (const HistoryView *view = ViewOf(window))
@@ -623,6 +642,9 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
     case DM_GETDEFID:
         return OnGetDefaultId(window);
+    case WM_NEXTDLGCTL:
+        OnNextControl(window, wParam, LOWORD(lParam));
+        return 0;
     case WM_DPICHANGED:
         OnDpiChanged(window, wParam, reinterpret_cast<const RECT *>(lParam));
         return 0;

@@ -54,6 +54,25 @@ void ReadCaption(HWND dialog, int id, char *out, size_t most)
     GetWindowTextA(GetDlgItem(dialog, id), out, static_cast<int>(most + 1));
 }
 
+// The program to run and its label are on only while that action is chosen: the label's Alt key
+// then reaches the button, and goes nowhere while it is off.
+void EnableProgramPath(HWND dialog, bool on)
+{
+    EnableWindow(GetDlgItem(dialog, IDC_PROCFG_PROGRAMLABEL), on);
+    EnableWindow(GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH), on);
+}
+
+// A radio button unchecked loses its tab stop (the platform's BM_SETCHECK): with neither action
+// chosen the pair keeps one at its first, or Tab would never reach them.
+void KeepActionsOnTab(HWND dialog)
+{
+    if (CheckState(dialog, IDC_PROCFG_REBOOT) != BST_UNCHECKED ||
+        CheckState(dialog, IDC_PROCFG_RUNPROGRAM) != BST_UNCHECKED)
+        return;
+    HWND first = GetDlgItem(dialog, IDC_PROCFG_REBOOT);
+    SetWindowLongA(first, GWL_STYLE, GetWindowLongA(first, GWL_STYLE) | WS_TABSTOP);
+}
+
 // The program button shows the path held, or its placeholder while no program is picked.
 void ShowProgramPath(HWND dialog, const SpecialOptionsDialog &options)
 {
@@ -88,7 +107,8 @@ BOOL OnInitDialog(HWND dialog, HWND, LPARAM lParam)
     SetCheckState(dialog, IDC_PROCFG_ROTATE, rotate);
     SetCheckState(dialog, IDC_PROCFG_REBOOT, reboot);
     SetCheckState(dialog, IDC_PROCFG_RUNPROGRAM, runProgram);
-    EnableWindow(GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH), runProgram != 0);
+    KeepActionsOnTab(dialog);
+    EnableProgramPath(dialog, runProgram != 0);
     ShowProgramPath(dialog, options);
     SetWindowTextA(GetDlgItem(dialog, IDC_PROCFG_IPPATH), options.IpFilePath);
 
@@ -203,10 +223,10 @@ void OnCommand(HWND dialog, int id, HWND, UINT)
         EndDialog(dialog, IDCANCEL);
         break;
     case IDC_PROCFG_REBOOT:
-        EnableWindow(GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH), FALSE);
+        EnableProgramPath(dialog, false);
         break;
     case IDC_PROCFG_RUNPROGRAM:
-        EnableWindow(GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH), TRUE);
+        EnableProgramPath(dialog, true);
         break;
     case IDC_PROCFG_PROGRAMPATH:
         OnPickProgram(dialog, *options);

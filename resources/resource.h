@@ -71,6 +71,7 @@
 #define IDC_PROCFG_DIVIDER 110
 #define IDC_PROCFG_DELCODE 144
 #define IDC_PROCFG_GROUP 150
+#define IDC_PROCFG_PROGRAMLABEL 151  // "Program to Execute", off with the path while no program runs
 
 // ---- Button list, template ENUMWINS
 #define IDC_ENUMWINS_WINDOWS 101

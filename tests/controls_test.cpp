@@ -641,8 +641,9 @@ TEST_F(ControlsTest, HelpOpensBesideItsOwner)
     const RECT work = WorkArea();
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
     // The viewer is 560 x 400: beside the owner where a side has room, right, left, below, above;
-    // else over it, moved into the work area.
-    enum Side { Right, Left, Below, Above, Over };
+    // else the owner (which names no controls to keep in view: the whole of it stays in view) is
+    // moved to make the room, here down, the viewer above it.
+    enum Side { Right, Left, Below, Above, OwnerMoved };
     struct Row {
         const char *label;
         int left, top, width, height;
@@ -652,7 +653,7 @@ TEST_F(ControlsTest, HelpOpensBesideItsOwner)
         {"room only on the left", workWidth - 210, 20, 200, 150, Left},
         {"room below only", 60, 20, workWidth - 120, 150, Below},
         {"room above only", 60, workHeight - 170, workWidth - 120, 150, Above},
-        {"room on no side", 60, 200, workWidth - 120, workHeight - 400, Over},
+        {"room on no side: the owner moved down", 60, 200, workWidth - 120, workHeight - 400, OwnerMoved},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -669,7 +670,11 @@ TEST_F(ControlsTest, HelpOpensBesideItsOwner)
         case Left: EXPECT_EQ(viewer.right, main.left); EXPECT_EQ(viewer.top, main.top); break;
         case Below: EXPECT_EQ(viewer.top, main.bottom); EXPECT_EQ(viewer.left, main.left); break;
         case Above: EXPECT_EQ(viewer.bottom, main.top); EXPECT_EQ(viewer.left, main.left); break;
-        case Over: EXPECT_EQ(viewer.left, main.left); EXPECT_EQ(viewer.top, main.top); break;
+        case OwnerMoved:
+            EXPECT_EQ(main.top, work.top + row.top + 200) << "as little as makes the room";
+            EXPECT_EQ(viewer.bottom, main.top);
+            EXPECT_EQ(viewer.left, main.left);
+            break;
         }
         EXPECT_TRUE(ShowHelpFile(owner, "BESIDE.HLP", HELP_QUIT));
         DestroyWindow(owner);

@@ -1,15 +1,19 @@
-// The program's windows at the display's dots per inch: every text whole in its control, and the
-// picture buttons drawn from faces made for their size. tests/dpi_test.sh runs this program at
-// 96, 144 and 192 dpi, each in a prefix of its own, and says which in TETHER_TEST_DPI.
+// The program's windows at the display's dots per inch and on the screen of the run: every text
+// whole in its control, the picture buttons drawn from faces made for their size, and every window
+// in the work area with the main window's buttons in view. tests/dpi_test.sh runs this program at
+// 96, 144 and 192 dpi, each in a prefix of its own, on the screens its rows name, and says which in
+// TETHER_TEST_DPI and TETHER_TEST_SCREEN.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/restart_warning.h"
 #include "common/dpi.h"
 #include "controls/bwcc.h"
 #include "controls/help_viewer.h"
+#include "history/history_window.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
@@ -19,6 +23,8 @@ namespace {
 
 using AtTheDisplaysDpi = ProgramTest;
 
+constexpr int kHistoryPlot = 1;  // the probe history window's plot, by its child id
+
 // The dpi this run is for: the prefix's, as the script set it.
 int DpiOfTheRun()
 {
@@ -26,11 +32,60 @@ int DpiOfTheRun()
     return asked != nullptr ? atoi(asked) : DpiOf(nullptr);
 }
 
+// The screen this run is for, as WIDTHxHEIGHT; empty when the script named none.
+std::string ScreenOfTheRun()
+{
+    const char *asked = getenv("TETHER_TEST_SCREEN");
+    return asked != nullptr ? asked : "";
+}
+
+std::string Text(const RECT &rect)
+{
+    return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
+           "," + std::to_string(rect.bottom) + ")";
+}
+
+RECT RectOf(HWND window)
+{
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT WorkAreaOf(HWND window)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+bool Inside(const RECT &inner, const RECT &outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Go, Stop, Exit and Help as one rectangle on the screen.
+RECT ButtonsOf(HWND main)
+{
+    RECT row = {};
+    for (int id : {IDC_TETHER_GO, IDC_TETHER_STOP, IDC_TETHER_EXIT, IDC_TETHER_HELP}) {
+        RECT button = RectOf(GetDlgItem(main, id));
+        UnionRect(&row, &row, &button);
+    }
+    return row;
+}
+
 TEST_F(AtTheDisplaysDpi, TheDisplayIsAtTheDpiOfTheRun)
 {
     HWND main = OpenMainDialog();
     EXPECT_EQ(DpiOf(nullptr), DpiOfTheRun());
     EXPECT_EQ(DpiOf(main), DpiOfTheRun());
+    if (!ScreenOfTheRun().empty()) {
+        EXPECT_EQ(std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN)),
+                  ScreenOfTheRun());
+    }
 }
 
 // The check itself: a window of texts too wide for their controls, a control outside its window and
@@ -119,10 +174,19 @@ TEST_F(AtTheDisplaysDpi, TheHelpViewerShowsItsTopicNamesAndPagesWhole)
     ASSERT_TRUE(ShowHelpFile(main, "TETHER.HLP", HELP_CONTENTS));
     HWND viewer = HelpViewerWindow();
     ASSERT_NE(viewer, nullptr);
-    RECT outer;
-    GetWindowRect(viewer, &outer);
-    EXPECT_EQ(outer.right - outer.left, ScaledForDpi(560, DpiOfTheRun())) << "the width laid out at 96 dpi, scaled";
-    EXPECT_EQ(outer.bottom - outer.top, ScaledForDpi(400, DpiOfTheRun()));
+    // The size laid out at 96 dpi, scaled, where the screen has room for it beside the main window;
+    // on a smaller screen no larger, and no smaller than its least.
+    const RECT outer = RectOf(viewer), work = WorkAreaOf(main), beside = RectOf(main);
+    const int width = ScaledForDpi(560, DpiOfTheRun()), height = ScaledForDpi(400, DpiOfTheRun());
+    if (work.right - work.left >= beside.right - beside.left + width) {
+        EXPECT_EQ(outer.right - outer.left, width) << "the width laid out at 96 dpi, scaled";
+        EXPECT_EQ(outer.bottom - outer.top, height);
+    } else {
+        EXPECT_LE(outer.right - outer.left, width);
+        EXPECT_LE(outer.bottom - outer.top, height);
+        EXPECT_GE(outer.right - outer.left, ScaledForDpi(400, DpiOfTheRun()));
+        EXPECT_GE(outer.bottom - outer.top, ScaledForDpi(300, DpiOfTheRun()));
+    }
     HWND topics = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
     ASSERT_NE(topics, nullptr);
     int count = static_cast<int>(SendMessageA(topics, LB_GETCOUNT, 0, 0));
@@ -148,6 +212,93 @@ TEST_F(AtTheDisplaysDpi, TheRestartWarningShowsItsTextsWhole)
     std::vector<std::string> cut = TextsCut(warning);
     EXPECT_TRUE(cut.empty()) << JoinedLines(cut);
     WithdrawRestartWarning();
+}
+
+// Each window the program opens beside the main window, as the user opens it, on this run's screen
+// at its dpi: within the work area of the main window's monitor, the main window's buttons in view
+// there and not under it (read once it has opened: the main window may be moved to make room), and
+// no smaller than its least size. The main window stands where it opens, centred.
+TEST_F(AtTheDisplaysDpi, EachWindowLiesInTheWorkAreaOffTheMainWindowsButtons)
+{
+    FileBesideTheProgram help("TETHER.HLP", ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP"));
+    const int dpi = DpiOfTheRun();
+    struct Row {
+        const char *label;
+        std::function<RECT(HWND main)> open;  // opens the window; its rectangle while it is open, then closed
+        SIZE least;                           // at 96 dpi; {0, 0}: of a fixed size
+    } rows[] = {
+        {"the help viewer",
+         [](HWND main) {
+             ShowHelpFile(main, "TETHER.HLP", HELP_QUIT);  // no place kept from before
+             EXPECT_TRUE(ShowHelpFile(main, "TETHER.HLP", HELP_CONTENTS));
+             RECT shown = RectOf(HelpViewerWindow());
+             ShowHelpFile(main, "TETHER.HLP", HELP_QUIT);
+             return shown;
+         },
+         {400, 300}},
+        {"Probe History",
+         [](HWND main) {
+             RemoveSettings();  // no place kept from before
+             SendMessageA(main, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+             HWND history = ProbeHistoryWindow();
+             EXPECT_NE(history, nullptr);
+             // Its plot is no strip: a third of the window's height at least.
+             RECT inside = {}, plot = RectOf(GetDlgItem(history, kHistoryPlot));
+             GetClientRect(history, &inside);
+             EXPECT_GE(plot.bottom - plot.top, inside.bottom / 3) << "the plot of " << Text(RectOf(history));
+             RECT shown = RectOf(history);
+             CloseProbeHistory();
+             return shown;
+         },
+         {480, 320}},
+        {"Tether Pro Options",
+         [](HWND) {
+             RECT shown = {};
+             EXPECT_TRUE(RunModalFromMainWindow(IDM_TETHER_SPECIAL, [&](HWND dialog) {
+                 shown = RectOf(dialog);
+                 return true;
+             }, IDCANCEL));
+             return shown;
+         },
+         {0, 0}},
+        {"Program Buttons to Press",
+         [](HWND) {
+             RECT shown = {};
+             EXPECT_TRUE(RunModalFromMainWindow(IDM_TETHER_BUTTONS, [&](HWND dialog) {
+                 shown = RectOf(dialog);
+                 return true;
+             }, IDCANCEL));
+             return shown;
+         },
+         {0, 0}},
+        {"the restart warning",
+         [](HWND) {
+             EXPECT_TRUE(ShowRestartWarning(App, "Testing where it opens."));
+             RECT shown = RectOf(RestartWarningWindow());
+             WithdrawRestartWarning();
+             return shown;
+         },
+         {0, 0}},
+    };
+    for (const Row &row : rows) {
+        HWND main = OpenMainDialog();
+        const RECT work = WorkAreaOf(main), before = RectOf(main);
+        SCOPED_TRACE(std::string(row.label) + " at " + std::to_string(dpi) + " dpi on a screen of " +
+                     ScreenOfTheRun() + ", the main window at " + Text(before));
+        const RECT shown = row.open(main);
+        const RECT buttons = ButtonsOf(main);
+        RECT shared;
+        EXPECT_TRUE(Inside(shown, work)) << Text(shown) << " is not within the work area " << Text(work);
+        EXPECT_TRUE(Inside(buttons, work)) << "the buttons at " << Text(buttons) << " out of the work area";
+        EXPECT_FALSE(IntersectRect(&shared, &shown, &buttons))
+            << Text(shown) << " covers the buttons at " << Text(buttons) << " (the main window then at "
+            << Text(RectOf(main)) << ")";
+        if (row.least.cx > 0) {
+            EXPECT_GE(shown.right - shown.left, ScaledForDpi(row.least.cx, dpi)) << "its least width";
+            EXPECT_GE(shown.bottom - shown.top, ScaledForDpi(row.least.cy, dpi)) << "its least height";
+        }
+        CloseMainDialog();
+    }
 }
 
 // A face of the button's own size, drawn pixel for pixel: none is stretched at 100, 150 or 200 %.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The program's windows at 96, 144 and 192 dpi (100, 150 and 200 %): dpi_test.exe in a Wine prefix
-# of its own for each, made once per build folder, whose dots per inch are set where Wine reads them
-# (the user's LogPixels, then the machine's), with a virtual desktop as much larger as the windows
-# are. The shared prefix of the other tests is left as it is.
+# The program's windows at 96, 144 and 192 dpi (100, 150 and 200 %) on the screens of its rows:
+# dpi_test.exe in a Wine prefix of its own for each dpi, made once per build folder, whose dots per
+# inch are set where Wine reads them (the user's LogPixels, then the machine's), with Wine's virtual
+# desktop (the screen the program sees) the row's size. The small screens are where the windows
+# must be made smaller or the main window moved; the large ones, where every window has room at its
+# own size. The shared prefix of the other tests is left as it is.
 #   tests/dpi_test.sh BUILD_DIR    (ctest runs it inside tools/run-tests.sh)
-# TETHER_DPIS="144" runs the one dpi only. Ends with 77, saying why, where it cannot be run.
+# TETHER_DPIS="144" runs the rows of the one dpi only. Ends with 77, saying why, where it cannot be run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
@@ -13,9 +15,19 @@ for exe in tests/dpi_test.exe tests/desktop_keeper.exe; do
   [ -f "$build/$exe" ] || { echo "dpi test: $build/$exe is not built"; exit 1; }
 done
 
-# One dpi in its own prefix and with its own wineserver, ended with it.
+# A row: the dpi and the screen, WIDTHxHEIGHT.
+rows=(
+  "96 1024x768"
+  "144 1024x768"
+  "144 1536x1152"
+  "192 1024x768"
+  "192 1920x1080"
+  "192 2048x1536"
+)
+
+# One row in its dpi's prefix and with its own wineserver, ended with it.
 run_at() {
-  local dpi=$1
+  local dpi=$1 screen=$2
   # shellcheck source=tools/wine-env.sh
   source "$root/tools/wine-env.sh" "$build" "dpi-$dpi-wineprefix"
   tether_make_prefix
@@ -23,10 +35,13 @@ run_at() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
       /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
-      /d "$((1024 * dpi / 96))x$((768 * dpi / 96))" /f >/dev/null 2>&1
     wineserver -w  # read again at the next start
     touch "$WINEPREFIX/.tether-dpi-$dpi"
+  fi
+  if [ "$(cat "$WINEPREFIX/.tether-screen" 2>/dev/null)" != "$screen" ]; then
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$screen" /f >/dev/null 2>&1
+    wineserver -w
+    echo "$screen" > "$WINEPREFIX/.tether-screen"
   fi
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
@@ -34,12 +49,14 @@ run_at() {
   wine "$build/tests/desktop_keeper.exe" </dev/null >/dev/null 2>&1 &
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   cd "$build/tests"
-  echo "dpi test: at $dpi dpi"
-  TETHER_TEST_DPI=$dpi wine "$build/tests/dpi_test.exe" --gtest_color=no </dev/null
+  echo "dpi test: at $dpi dpi on a screen of $screen"
+  TETHER_TEST_DPI=$dpi TETHER_TEST_SCREEN=$screen wine "$build/tests/dpi_test.exe" --gtest_color=no </dev/null
 }
 
 status=0
-for dpi in ${TETHER_DPIS:-96 144 192}; do
-  (run_at "$dpi") || { echo "dpi test: failed at $dpi dpi"; status=1; }
+for row in "${rows[@]}"; do
+  read -r dpi screen <<<"$row"
+  case " ${TETHER_DPIS:-$dpi} " in *" $dpi "*) ;; *) continue ;; esac
+  (run_at "$dpi" "$screen") || { echo "dpi test: failed at $dpi dpi on a screen of $screen"; status=1; }
 done
 exit "$status"

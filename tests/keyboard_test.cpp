@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/restart_warning.h"
 #include "buttons/button_list.h"
 #include "controls/control_tips.h"
+#include "history/history_window.h"
 #include "options/special_options.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
@@ -257,6 +259,14 @@ TEST_F(KeyboardTest, OptionDialogsTabInTheOrderSeen)
          "[Special]\r\nRunProgramOnError=1\r\nRebootOnError=0\r\n", "PROCFG", SpecialOptionsDialogProc, {},
          {IDC_PROCFG_STOPCOUNT, IDC_PROCFG_RUNPROGRAM, IDC_PROCFG_PROGRAMPATH, IDC_PROCFG_CODES, IDC_PROCFG_ADDCODE,
           IDC_PROCFG_DELCODE, IDC_PROCFG_ROTATE, IDC_PROCFG_IPPATH, IDOK, IDCANCEL}},
+        {"Tether Pro Options with neither action checked: the pair of them at its first, the program's path off",
+         "[Special]\r\nRunProgramOnError=0\r\nRebootOnError=0\r\n", "PROCFG", SpecialOptionsDialogProc, {},
+         {IDC_PROCFG_STOPCOUNT, IDC_PROCFG_REBOOT, IDC_PROCFG_CODES, IDC_PROCFG_ADDCODE, IDC_PROCFG_DELCODE,
+          IDC_PROCFG_ROTATE, IDC_PROCFG_IPPATH, IDOK, IDCANCEL}},
+        {"Tether Pro Options with the restart checked: the pair of them at the checked one",
+         "[Special]\r\nRunProgramOnError=0\r\nRebootOnError=1\r\n", "PROCFG", SpecialOptionsDialogProc, {},
+         {IDC_PROCFG_STOPCOUNT, IDC_PROCFG_REBOOT, IDC_PROCFG_CODES, IDC_PROCFG_ADDCODE, IDC_PROCFG_DELCODE,
+          IDC_PROCFG_ROTATE, IDC_PROCFG_IPPATH, IDOK, IDCANCEL}},
         {"Program Buttons to Press: line by line from the top", "", "ENUMWINS", ButtonListDialogProc,
          {IDC_ENUMWINS_SCANCHILDREN, IDC_ENUMWINS_CHILDREN},
          {IDC_ENUMWINS_SCANWINDOWS, IDC_ENUMWINS_SCANCHILDREN, IDC_ENUMWINS_WINDOWS, IDC_ENUMWINS_CHILDREN,
@@ -283,6 +293,180 @@ TEST_F(KeyboardTest, OptionDialogsTabInTheOrderSeen)
         CloseModeless(dialog);
         CloseMainDialog();
     }
+}
+
+// Each labelled control of Tether Pro Options at its underlined letter, from wherever the focus is:
+// a label's letter takes the focus to the control it names, a radio's or a check box's presses it.
+TEST_F(KeyboardTest, TetherProOptionsHasAnAltKeyForEachLabelledControl)
+{
+    SpecialOptionsChoice choice{1, 3};
+    struct Row {
+        const char *label;
+        const char *settings;
+        char letter;
+        int focus;  // where the focus goes
+        std::function<void(HWND)> check;
+    };
+    const auto nothingElse = [](HWND) {};
+    const Row rows[] = {
+        {"Alt+E: the errors before action", "", 'e', IDC_PROCFG_STOPCOUNT, nothingElse},
+        {"Alt+R: Restart on Errors, chosen", "", 'r', IDC_PROCFG_REBOOT,
+         [](HWND dialog) {
+             EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PROCFG_REBOOT, BM_GETCHECK, 0, 0), BST_CHECKED);
+             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH)));
+         }},
+        {"Alt+U: Run Program on Errors, chosen, its program's path on", "", 'u', IDC_PROCFG_RUNPROGRAM,
+         [](HWND dialog) {
+             EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PROCFG_RUNPROGRAM, BM_GETCHECK, 0, 0), BST_CHECKED);
+             EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PROCFG_REBOOT, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_PROCFG_PROGRAMPATH)));
+         }},
+        {"Alt+P: the program to execute, while that action is chosen", "[Special]\r\nRunProgramOnError=1\r\n", 'p',
+         IDC_PROCFG_PROGRAMPATH, nothingElse},
+        {"Alt+P while no program is to run: its label is off, and the focus stays", "", 'p', IDOK,
+         [](HWND dialog) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_PROCFG_PROGRAMLABEL))); }},
+        {"Alt+A: the errors to act upon", "", 'a', IDC_PROCFG_CODES, nothingElse},
+        {"Alt+H: Rotate Hosts, turned off", "", 'h', IDC_PROCFG_ROTATE,
+         [](HWND dialog) {
+             EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PROCFG_ROTATE, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+         }},
+        {"Alt+M: the path for the IP file", "", 'm', IDC_PROCFG_IPPATH, nothingElse},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteSettings(row.settings);
+        OpenMainDialog();
+        HWND dialog = OpenModeless("PROCFG", SpecialOptionsDialogProc, reinterpret_cast<LPARAM>(&choice));
+        ASSERT_NE(dialog, nullptr);
+        FocusControl(dialog, IDOK);
+        PressAltLetter(dialog, row.letter);
+        EXPECT_EQ(FocusedControl(dialog), row.focus);
+        row.check(dialog);
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
+        CloseModeless(dialog);
+        CloseMainDialog();
+    }
+    // No two controls share a letter.
+    std::string letters;
+    for (const TemplateItem &item : LoadDialogTemplate("PROCFG").items) {
+        char letter = UnderlinedLetter(item.text);
+        if (letter == 0)
+            continue;
+        EXPECT_EQ(letters.find(letter), std::string::npos) << "the letter " << letter << " of \"" << item.text << "\"";
+        letters += letter;
+    }
+    EXPECT_EQ(letters, "ERUPAHM");
+}
+
+// Enter presses the focused push button, whether Tab, a click or the dialog's opening put the
+// focus there; on a field it is OK, as before.
+TEST_F(KeyboardTest, EnterPressesTheFocusedButtonHoweverItGotTheFocus)
+{
+    SpecialOptionsChoice choice{1, 3};
+    struct Row {
+        const char *label;
+        const char *templateName;
+        DLGPROC procedure;
+        std::function<void(HWND)> before;  // puts the focus where the row says
+        std::function<void(HWND)> check;
+    };
+    const auto stillOpen = [](HWND dialog) { EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open"; };
+    const Row rows[] = {
+        {"Program Buttons to Press as it opens: Scan Windows has the focus, and Enter scans", "ENUMWINS",
+         ButtonListDialogProc,
+         [](HWND dialog) { ASSERT_EQ(FocusedControl(dialog), IDC_ENUMWINS_SCANWINDOWS); },
+         [&](HWND dialog) {
+             stillOpen(dialog);
+             EXPECT_FALSE(ComboItems(dialog, IDC_ENUMWINS_WINDOWS).empty()) << "the windows listed";
+             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_ENUMWINS_SCANCHILDREN)));
+         }},
+        {"Program Buttons to Press, Scan Children clicked into the focus: Enter lists the children", "ENUMWINS",
+         ButtonListDialogProc,
+         [](HWND dialog) {
+             Click(dialog, IDC_ENUMWINS_SCANWINDOWS);
+             char title[100] = {};
+             GetWindowTextA(App.MainWindow, title, sizeof title);
+             LRESULT main = SendDlgItemMessageA(dialog, IDC_ENUMWINS_WINDOWS, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(title));
+             ASSERT_NE(main, CB_ERR) << title;
+             SendDlgItemMessageA(dialog, IDC_ENUMWINS_WINDOWS, CB_SETCURSEL, static_cast<WPARAM>(main), 0);
+             SetFocus(GetDlgItem(dialog, IDC_ENUMWINS_SCANCHILDREN));  // as a click leaves it
+         },
+         [&](HWND dialog) {
+             stillOpen(dialog);
+             EXPECT_FALSE(ComboItems(dialog, IDC_ENUMWINS_CHILDREN).empty()) << "the main window's controls listed";
+         }},
+        {"Program Buttons to Press, ADD A BUTTON: Enter adds the typed one", "ENUMWINS", ButtonListDialogProc,
+         [](HWND dialog) {
+             SetDlgItemTextA(dialog, IDC_ENUMWINS_WINDOWS, "Some window");
+             SetDlgItemTextA(dialog, IDC_ENUMWINS_CHILDREN, "OK");
+             SetFocus(GetDlgItem(dialog, IDC_ENUMWINS_ADD));
+         },
+         [&](HWND dialog) {
+             stillOpen(dialog);
+             EXPECT_EQ(ListItems(dialog, IDC_ENUMWINS_BUTTONS).size(), 1u);
+         }},
+        {"Program Buttons to Press, on a field: Enter is OK, and the dialog ends", "ENUMWINS", ButtonListDialogProc,
+         [](HWND dialog) { SetFocus(GetDlgItem(dialog, IDC_ENUMWINS_BUTTONS)); },
+         [](HWND dialog) { EXPECT_FALSE(IsWindowVisible(dialog)); }},
+        {"Tether Pro Options, the + beside the codes: Enter adds the typed code", "PROCFG", SpecialOptionsDialogProc,
+         [](HWND dialog) {
+             SetDlgItemTextA(dialog, IDC_PROCFG_CODES, "10061");
+             SetFocus(GetDlgItem(dialog, IDC_PROCFG_ADDCODE));
+         },
+         [&](HWND dialog) {
+             stillOpen(dialog);
+             const std::vector<std::string> codes = ComboItems(dialog, IDC_PROCFG_CODES);
+             EXPECT_NE(std::find(codes.begin(), codes.end(), "10061"), codes.end());
+         }},
+        {"Tether Pro Options, on a field after a button had the focus: Enter is OK", "PROCFG",
+         SpecialOptionsDialogProc,
+         [](HWND dialog) {
+             SetFocus(GetDlgItem(dialog, IDC_PROCFG_ADDCODE));
+             FocusControl(dialog, IDC_PROCFG_STOPCOUNT);
+         },
+         [](HWND dialog) { EXPECT_FALSE(IsWindowVisible(dialog)); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteSettings("");
+        OpenMainDialog();
+        HWND dialog = OpenModeless(row.templateName, row.procedure, reinterpret_cast<LPARAM>(&choice));
+        ASSERT_NE(dialog, nullptr);
+        row.before(dialog);
+        PressKey(dialog, VK_RETURN);
+        row.check(dialog);
+        CloseModeless(dialog);
+        CloseMainDialog();
+    }
+}
+
+// Probe History's "Show:" at its underlined letter, Alt+W: the span's choice, from wherever the
+// focus is in the window, as the main window's modal loop hands the key on.
+TEST_F(KeyboardTest, AltWInProbeHistoryGoesToTheSpanChoice)
+{
+    OpenMainDialog();
+    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    HWND history = ProbeHistoryWindow();
+    ASSERT_NE(history, nullptr);
+    HWND choice = FindWindowExA(history, nullptr, "ComboBox", nullptr);
+    ASSERT_NE(choice, nullptr);
+    struct Row {
+        const char *label;
+        int from;
+    } rows[] = {
+        {"from the list of probes", kProbeHistoryProbeList},
+        {"from the list of outages", kProbeHistoryOutageList},
+        {"from the span's choice itself", GetDlgCtrlID(choice)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        SetFocus(GetDlgItem(history, row.from));
+        PressAltLetter(App.MainWindow, 'w');
+        EXPECT_EQ(GetFocus(), choice);
+    }
+    CloseProbeHistory();
+    CloseMainDialog();
 }
 
 // Windows puts a shown window without an owner, not a tool window, in the task switcher; a window

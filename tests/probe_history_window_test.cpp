@@ -34,6 +34,7 @@
 namespace {
 
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
+constexpr int kPlot = 1;
 constexpr int kList = 3;
 constexpr int kCopy = 4;
 constexpr int kSave = 5;
@@ -1425,8 +1426,10 @@ void CheckAtDpi(int dpi)
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
     const int width = std::min<int>(ScaledForDpi(720, dpi), work.right - work.left);
     EXPECT_EQ(box.right - box.left, width) << "720 pixels at 96 dpi, as far as the screen holds them";
-    // Beside the main window on a screen too small for it at 150 % and 200 %: over the main window's
-    // buttons only at its whole size, where not even its least height for the dpi has room above them.
+    // Beside the main window on a screen too small for it at 150 % and 200 %: never over the main
+    // window's buttons (read where the main window stands once the window has opened, as it may be
+    // moved to make room), within the work area, no lower than its least height for the dpi, and its
+    // plot no strip: a third of the window's height at least.
     RECT buttons = {};
     for (int id : {IDC_TETHER_GO, IDC_TETHER_STOP, IDC_TETHER_EXIT, IDC_TETHER_HELP}) {
         RECT button;
@@ -1434,11 +1437,14 @@ void CheckAtDpi(int dpi)
         UnionRect(&buttons, &buttons, &button);
     }
     RECT shared;
-    if (IntersectRect(&shared, &box, &buttons)) {
-        EXPECT_LT(buttons.top - work.top, ScaledForDpi(360, dpi)) << dpi << " dpi: room above the buttons";
-        EXPECT_EQ(box.bottom - box.top, std::min<int>(ScaledForDpi(560, dpi), work.bottom - work.top))
-            << dpi << " dpi: over the buttons, and made lower for nothing";
-    }
+    EXPECT_FALSE(IntersectRect(&shared, &box, &buttons)) << dpi << " dpi: over the buttons";
+    EXPECT_TRUE(box.left >= work.left && box.top >= work.top && box.right <= work.right && box.bottom <= work.bottom)
+        << dpi << " dpi: outside the work area";
+    EXPECT_GE(box.bottom - box.top, ScaledForDpi(320, dpi)) << dpi << " dpi: its least height";
+    RECT inside, plot;
+    GetClientRect(history, &inside);
+    GetWindowRect(GetDlgItem(history, kPlot), &plot);
+    EXPECT_GE(plot.bottom - plot.top, inside.bottom / 3) << dpi << " dpi: the plot made a strip";
     for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice}) {
         HWND control = GetDlgItem(history, id);
         RECT client;
@@ -1484,11 +1490,12 @@ void CheckAtDpi(int dpi)
     }
 
     // Made smaller than it can be, as a drag by its border would: it stops at its least size for
-    // the dpi, 480 x 360 at 96.
+    // the dpi, 480 x 320 at 96 (so that it stands above the main window's buttons on a screen of
+    // 1024 x 768 at 200 %).
     SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     GetWindowRect(history, &box);
     EXPECT_EQ(box.right - box.left, ScaledForDpi(480, dpi)) << dpi << " dpi: its least width";
-    EXPECT_EQ(box.bottom - box.top, ScaledForDpi(360, dpi)) << dpi << " dpi: its least height";
+    EXPECT_EQ(box.bottom - box.top, ScaledForDpi(320, dpi)) << dpi << " dpi: its least height";
 
     // Moved to a monitor of another dpi, and back: every control's font scaled from this dpi's to
     // that one's, the size suggested taken, and the least size the one for that dpi.
@@ -1507,7 +1514,7 @@ void CheckAtDpi(int dpi)
         SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         GetWindowRect(history, &box);
         EXPECT_EQ(box.right - box.left, ScaledForDpi(480, monitor)) << "its least width";
-        EXPECT_EQ(box.bottom - box.top, ScaledForDpi(360, monitor)) << "its least height";
+        EXPECT_EQ(box.bottom - box.top, ScaledForDpi(320, monitor)) << "its least height";
     }
     CloseMainDialog();
 }

@@ -170,24 +170,25 @@ TEST_F(SpecialOptions, TemplateHoldsEveryControlAtItsPlace)
     EXPECT_EQ(procfg.pointSize, 8);
     EXPECT_EQ(procfg.font, "Arial");
     // In the order seen (the tab order): the left pane from the top, the right pane, OK and Cancel.
-    // The radios are a group of their own: from the action frame to the label after them.
+    // The radios are a group of their own: from the action frame to the label after them. A label
+    // stands before the control its Alt key goes to.
     ExpectControls(procfg, {
         {IDC_PROCFG_GROUP, "Button", "Special TetherPro Options", 2, 2, 226, 127, kShown | WS_GROUP | BS_GROUPBOX},
+        {-1, "Static", " &Errors before action", 49, 18, 75, 8, kLabel},
         {IDC_PROCFG_STOPCOUNT, "Edit", "", 13, 16, 29, 12, kShown | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
-        {-1, "Static", " Errors before action", 49, 18, 75, 8, kLabel},
         {IDC_PROCFG_ACTIONFRAME, "BorShade", "", 12, 33, 110, 30, kShown | WS_GROUP | BSS_GROUP},
-        {IDC_PROCFG_REBOOT, "BorRadio", "Restart on Errors", 16, 36, 87, 12, kShown | WS_TABSTOP | BS_AUTORADIOBUTTON},
-        {IDC_PROCFG_RUNPROGRAM, "BorRadio", "Run Program on Errors", 16, 50, 95, 12, kShown | BS_AUTORADIOBUTTON},
-        {-1, "Static", "Program to Execute", 27, 65, 81, 8, kShown | SS_CENTER | WS_GROUP},
+        {IDC_PROCFG_REBOOT, "BorRadio", "&Restart on Errors", 16, 36, 87, 12, kShown | WS_TABSTOP | BS_AUTORADIOBUTTON},
+        {IDC_PROCFG_RUNPROGRAM, "BorRadio", "R&un Program on Errors", 16, 50, 95, 12, kShown | BS_AUTORADIOBUTTON},
+        {IDC_PROCFG_PROGRAMLABEL, "Static", "&Program to Execute", 27, 65, 81, 8, kShown | SS_CENTER | WS_GROUP},
         {IDC_PROCFG_PROGRAMPATH, "Button", "Path", 13, 75, 109, 14, kPush},
-        {-1, "Static", "Errors to act upon", 17, 94, 60, 8, kLabel},
+        {-1, "Static", "Errors to &act upon", 17, 94, 60, 8, kLabel},
         {IDC_PROCFG_CODES, "ComboBox", "Errors to act upon", 13, 103, 71, 55,
          kShown | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL},
         {IDC_PROCFG_ADDCODE, "Button", "+", 84, 102, 18, 14, kPush},
         {IDC_PROCFG_DELCODE, "Button", "--", 102, 102, 18, 14, kPush},
         {IDC_PROCFG_DIVIDER, "BorShade", "", 131, 15, 1, 110, kShown | BSS_VDIP},
-        {IDC_PROCFG_ROTATE, "BorCheck", "Rotate Hosts", 148, 28, 60, 12, kShown | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {-1, "Static", "Path for My_ip.txt", 140, 56, 65, 8, kLabel},
+        {IDC_PROCFG_ROTATE, "BorCheck", "Rotate &Hosts", 148, 28, 60, 12, kShown | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {-1, "Static", "Path for &My_ip.txt", 140, 56, 65, 8, kLabel},
         {IDC_PROCFG_IPPATH, "Button", "Path ", 139, 68, 82, 14, kPush},
         {IDOK, "Button", "OK", 37, 135, 50, 14, kPush},
         {IDCANCEL, "Button", "Cancel", 146, 135, 50, 14, kPush},

@@ -127,18 +127,21 @@ TEST_F(WindowPlaceTest, EachWindowOpensInTheWorkAreaWithTheMainWindowsButtonsInV
             }
             SetWindowPos(main, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        const RECT buttons = ButtonsOf(main);
+        const RECT before = RectOf(main);
         for (const Opening &opening : kOpenings) {
             SCOPED_TRACE(std::string(opening.name) + ", the main window " + place.label + " at " +
                          Text(RectOf(main)) + " on a screen of " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) +
                          "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN)));
             const RECT shown = opening.open(main);
+            // Where the main window stands once the window has opened (it may be moved to make room).
+            const RECT buttons = ButtonsOf(main);
             RECT shared;
             EXPECT_FALSE(IntersectRect(&shared, &shown, &buttons))
                 << Text(shown) << " covers the buttons at " << Text(buttons);
             EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top && shown.right <= work.right &&
                         shown.bottom <= work.bottom)
                 << Text(shown) << " is not within the work area " << Text(work);
+            SetWindowPos(main, nullptr, before.left, before.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         CloseMainDialog();
     }

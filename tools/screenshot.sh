@@ -2,7 +2,8 @@
 # Starts the built program in its own Xvfb and Wine prefix, waits for its window, and saves a
 # screenshot. Given a system-menu command and the caption of the dialog it opens, opens that dialog
 # and saves the dialog alone; the command "help" presses Help and saves the main window with the
-# help viewer beside it; the command "history" saves the probe history window over a sample session;
+# help viewer beside it; the command "main" saves the main window alone; the command "history" saves
+# the probe history window over a sample session;
 # the command "balloon" saves the whole screen once the link has gone down (the tray's balloon).
 # SCREEN=WIDTHxHEIGHTxDEPTH for another screen than 1024x768x24;
 # DPI=144 (or 120, 192...) shows the program at that many dots per inch, in a prefix of its own.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "common/dpi.h"
 #include "common/file_time.h"
 #include "history/history_window.h"
 #include "probe/probe_history.h"
@@ -39,7 +40,17 @@ int main(int argc, char **argv)
     HWND window = ShowProbeHistory(nullptr, Sample, Settings);
     if (window == nullptr)
         return 1;
-    SetWindowPos(window, HWND_TOP, 40, 20, 820, 660, SWP_SHOWWINDOW);
+    // The size of the screenshot at 100 %, scaled to the dpi, as far as the screen holds it.
+    const int dpi = DpiOf(window);
+    RECT work = {0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int left = ScaledForDpi(40, dpi), top = ScaledForDpi(20, dpi);
+    int width = ScaledForDpi(820, dpi), height = ScaledForDpi(660, dpi);
+    if (width > work.right - left)
+        width = work.right - left;
+    if (height > work.bottom - top)
+        height = work.bottom - top;
+    SetWindowPos(window, HWND_TOP, left, top, width, height, SWP_SHOWWINDOW);
     DWORD start = GetTickCount();
     bool written = false;
     MSG message;

@@ -1,7 +1,8 @@
 // Opens one of the option dialogs of a running TetherPro32 for a screenshot: posts the system-menu
 // command to the main window (found by its class) and prints the dialog's screen rectangle as
 // WIDTHxHEIGHT+LEFT+TOP once it shows. COMMAND "help" presses Help instead, and the rectangle
-// holds the main window and the help viewer beside it, at its second topic.
+// holds the main window and the help viewer beside it, at its second topic; COMMAND "main" opens
+// nothing and prints the main window's rectangle.
 // Usage: open_dialog.exe COMMAND CAPTION
 #include <windows.h>
 
@@ -34,6 +35,13 @@ int main(int argc, char **argv)
     if (main == nullptr) {
         fprintf(stderr, "open_dialog: no TetherPro window\n");
         return 1;
+    }
+    if (strcmp(argv[1], "main") == 0) {
+        Sleep(500);  // let it paint
+        RECT area;
+        GetWindowRect(main, &area);
+        printf("%ldx%ld+%ld+%ld\n", area.right - area.left, area.bottom - area.top, area.left, area.top);
+        return 0;
     }
     bool help = strcmp(argv[1], "help") == 0;
     if (help)
