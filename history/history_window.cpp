@@ -169,6 +169,8 @@ void TakeCoreRows(HistoryView &view, bool fromFiles)
 
 // What the window tells of the read: that it is under way, that the bound left older rows out,
 // that a day's file was too large to read.
+void Layout(HWND window, const HistoryView &view);
+
 void ShowNote(HWND window, const HistoryView &view)
 {
     char note[200] = "";
@@ -187,7 +189,10 @@ void ShowNote(HWND window, const HistoryView &view)
             FormatText(note + length, sizeof note - length, "%s%u day files over 64 MB were not read.", gap,
                        static_cast<unsigned>(view.filesTooLarge));
     }
+    const bool wasEmpty = GetWindowTextLengthA(Item(window, kNote)) == 0;
     SetWindowTextA(Item(window, kNote), note);
+    if (wasEmpty != (note[0] == '\0'))
+        Layout(window, view);  // the note's line is there only while it has something to say
 }
 
 // The lists, the figures and the plot from the rows as they are.
@@ -343,7 +348,7 @@ void Layout(HWND window, const HistoryView &view)
     int width = area.right - 2 * margin;
     int buttonsTop = area.bottom - margin - buttonHeight;
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
-    const int noteHeight = lineHeight;
+    const int noteHeight = GetWindowTextLengthA(Item(window, kNote)) > 0 ? lineHeight : 0;
     int titleHeight = lineHeight + Scaled(view, 2);
     // What is left after the lines of fixed height goes to the plot and the probes' list. In a low
     // window the lists give way, the outages down to a line, before the plot is made lower than a
