@@ -70,8 +70,10 @@ HistoryText HistoryExportText(const HistoryExport &what, char separator)
                                             : FormatProbeHeader(out, size, separator);
     length += CopyText(out + length, size - length, "\r\n");
     if (what.outages != nullptr) {
-        for (const SpanOutage &outage : *what.outages) {
-            length += FormatOutageRow(out + length, kHistoryRowMost, outage, separator, RowUse::Cells);
+        // Newest first, as the list shows them.
+        for (size_t index = what.outages->size(); index > 0; --index) {
+            length += FormatOutageRow(out + length, kHistoryRowMost, (*what.outages)[index - 1], separator,
+                                      RowUse::Cells);
             length += CopyText(out + length, size - length, "\r\n");
         }
         return text;

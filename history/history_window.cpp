@@ -50,7 +50,9 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kDefaultWidth = 720;  // the list's columns whole
 constexpr int kDefaultHeight = 560;
-constexpr int kOutageLines = 3;
+constexpr int kOutageLines = 3;       // at the least size
+constexpr int kOutageLinesMore = 6;   // more where the window has room: a bad night has more than a few
+constexpr int kRoomForMore = 200;     // the plot's and the probes' share before the outages take more
 constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an accelerator
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -80,6 +82,12 @@ struct HistoryView {
     int turns = 0;  // refreshes without a new probe since the plot was last drawn
     bool exportOutages = false;  // the outage list had the focus last: Copy and Save take it
 };
+
+// The outage shown at a row of the list: newest first.
+const SpanOutage &OutageAtItem(const HistoryView &view, size_t item)
+{
+    return view.outages[view.outages.size() - 1 - item];
+}
 
 // The program's one history window, while it is open.
 HWND OpenWindow = nullptr;
@@ -190,6 +198,52 @@ void ShowNote(HWND window, const HistoryView &view)
     SetWindowTextA(Item(window, kNote), note);
 }
 
+// The outage chosen stays chosen and marked as the rows move on (a newer one moves it down the
+// list); one the span let go of is unmarked.
+void KeepChosenOutage(HWND window, HistoryView &view)
+{
+    if (view.source.markStart == 0)
+        return;
+    for (size_t item = 0; item < view.outages.size(); ++item) {
+        const SpanOutage &outage = OutageAtItem(view, item);
+        if (static_cast<int64_t>(outage.start) == view.source.markStart) {
+            view.source.markEnd = static_cast<int64_t>(outage.end);
+            SendDlgItemMessageA(window, kOutages, LB_SETCURSEL, item, 0);
+            return;
+        }
+    }
+    view.source.markStart = 0;
+    view.source.markEnd = 0;
+}
+
+// An outage chosen in its list: marked on the plot, and its first probe chosen in the probes' list
+// with the outage's later probes above it in view.
+void ChooseOutage(HWND window, HistoryView &view)
+{
+    const LRESULT chosen = SendDlgItemMessageA(window, kOutages, LB_GETCURSEL, 0, 0);
+    if (chosen < 0 || static_cast<size_t>(chosen) >= view.outages.size())
+        return;
+    const SpanOutage &outage = OutageAtItem(view, static_cast<size_t>(chosen));
+    view.source.markStart = static_cast<int64_t>(outage.start);
+    view.source.markEnd = static_cast<int64_t>(outage.end);
+    InvalidateRect(Item(window, kPlot), nullptr, FALSE);
+    const size_t count = view.rows.Count();
+    size_t index = 0;
+    while (index < count && (view.rows.At(index).when < outage.start || view.rows.At(index).kind != ProbeLogKind::Probe))
+        ++index;
+    if (index == count)
+        return;
+    const HWND list = Item(window, kList);
+    const size_t item = count - 1 - index;  // newest first
+    SendMessageA(list, LB_SETCURSEL, item, 0);
+    RECT box;
+    GetClientRect(list, &box);
+    const int shown = std::max(1, static_cast<int>(box.bottom / std::max(1, view.probeLayout.lineHeight)));
+    // The first probe at the foot of the list's view, the outage's later probes above it.
+    const size_t top = item + 1 > static_cast<size_t>(shown) ? item + 1 - static_cast<size_t>(shown) : 0;
+    SendMessageA(list, LB_SETTOPINDEX, top, 0);
+}
+
 // The lists, the figures and the plot from the rows as they are.
 void ShowRows(HWND window, HistoryView &view)
 {
@@ -200,6 +254,7 @@ void ShowRows(HWND window, HistoryView &view)
     view.outages = OutagesOf(view.rows, start, end + 1, after < 1 ? 1u : static_cast<uint32_t>(after));
     SetHistoryListRows(Item(window, kList), view.rows.Count(), view.probeLayout);
     SetHistoryListRows(Item(window, kOutages), view.outages.size(), view.outageLayout);
+    KeepChosenOutage(window, view);
     char figures[300];
     FormatSpanFigures(figures, sizeof figures, SpanFiguresOf(view.rows, start, end + 1));
     SetWindowTextA(Item(window, kFigures), figures);
@@ -350,6 +405,11 @@ void Layout(HWND window, const HistoryView &view)
     int fixed = margin + Scaled(view, 4) + figuresHeight + noteHeight + gap + titleHeight + outageListHeight + gap +
                 titleHeight + gap + buttonHeight + margin;
     int spare = area.bottom - fixed;
+    // A line more for every two the plot and the probes' list gain beyond their share.
+    const int more =
+        std::max(0, std::min(kOutageLinesMore, (spare - Scaled(view, kRoomForMore)) / std::max(1, 2 * lineHeight)));
+    outageListHeight += more * lineHeight;
+    spare -= more * lineHeight;
     int plotHeight = std::max(spare * 55 / 100, Scaled(view, 60));
     int listHeight = std::max(spare - plotHeight, 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL));
     int figuresTop = margin + plotHeight + Scaled(view, 4);
@@ -496,6 +556,8 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
     if (id == kList || id == kOutages) {
         if (codeNotify == LBN_SETFOCUS)
             view->exportOutages = id == kOutages;
+        else if (id == kOutages && codeNotify == LBN_SELCHANGE)
+            ChooseOutage(window, *view);
         return;
     }
     if (codeNotify != BN_CLICKED && codeNotify != kFromAccelerator)
@@ -546,8 +608,9 @@ bool ListRowText(const HistoryView &view, int list, size_t item, char *out, size
         return true;
     }
     if (list == kOutages && item < view.outages.size()) {
-        FormatOutageRow(out, size, view.outages[item], '\t', RowUse::Shown);
-        failure = view.outages[item].end == 0;
+        const SpanOutage &outage = OutageAtItem(view, item);
+        FormatOutageRow(out, size, outage, '\t', RowUse::Shown);
+        failure = outage.end == 0;
         return true;
     }
     return false;

@@ -2,8 +2,9 @@
 // as [Special] HistorySpan) read from the probe log's files at opening and at each choice, in
 // slices between the thread's other messages (the main window's probing goes on), the core's new
 // probes and moments (every row the log takes) added as they come; the plot, the span's
-// figures, its outages and its rows, newest first, to copy (Ctrl+C) or save as CSV. A window of its
-// own beside the main window.
+// figures, its outages and its rows, newest first, to copy (Ctrl+C) or save as CSV. An outage chosen
+// is marked on the plot and its first probe chosen in the rows, in view. A window of its own beside
+// the main window.
 #pragma once
 #include <windows.h>
 

@@ -17,6 +17,7 @@ const COLORREF kBandColour = RGB(168, 200, 238);
 const COLORREF kGapTextColour = RGB(110, 110, 110);
 const COLORREF kGridColour = RGB(215, 215, 215);
 const COLORREF kTextColour = RGB(0, 0, 0);
+const COLORREF kMarkColour = RGB(240, 150, 0);
 
 // Each reason its own shade, so a sleep reads apart from a lost probe at a glance.
 COLORREF GapColour(GapReason reason)
@@ -215,6 +216,30 @@ void DrawKey(HDC dc, const PlotFrame &frame)
     SetTextColor(dc, kTextColour);
 }
 
+// The chosen outage: a bar along the box's top over its time and its edges down the box, so that
+// it reads apart from the loss and the gaps under it.
+void DrawMark(HDC dc, const PlotFrame &frame, const PlotSource &source)
+{
+    if (source.markStart == 0)
+        return;
+    const int64_t end = source.markEnd != 0 ? source.markEnd : source.end;
+    if (end <= frame.scale.span.start || source.markStart >= frame.scale.span.end)
+        return;
+    const int64_t start = source.markStart > frame.scale.span.start ? source.markStart : frame.scale.span.start;
+    int left = frame.scale.X(static_cast<uint64_t>(start));
+    int right = frame.scale.X(static_cast<uint64_t>(end < frame.scale.span.end ? end : frame.scale.span.end));
+    if (right <= left)
+        right = left + 1;
+    const int bar = ScaledForDpi(4, frame.dpi);
+    unique_hbrush mark(CreateSolidBrush(kMarkColour));
+    RECT top = {left, frame.box.top, right, frame.box.top + bar};
+    FillRect(dc, &top, mark.get());
+    RECT leftEdge = {left, frame.box.top, left + 1, frame.box.bottom};
+    RECT rightEdge = {right - 1, frame.box.top, right, frame.box.bottom};
+    FillRect(dc, &leftEdge, mark.get());
+    FillRect(dc, &rightEdge, mark.get());
+}
+
 // Loss: red from the foot, as high as the column's share of failed probes.
 void DrawLoss(HDC dc, const PlotFrame &frame)
 {
@@ -400,6 +425,7 @@ void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
     }
     DrawLoss(dc, frame);
     DrawRoundTrips(dc, frame);
+    DrawMark(dc, frame, source);
     DrawAxes(dc, frame);
     DrawKey(dc, frame);
     DrawTip(dc, frame, mouse);

@@ -17,6 +17,10 @@ struct PlotSource {
     int64_t gapLimit = 0;  // no probe for longer than this is a gap
     HFONT font = nullptr;  // the window's
     int dpi = 96;
+    // The outage chosen in the list, marked over its time: [markStart, markEnd), markEnd 0 while it
+    // is still open (to the span's end); markStart 0: none.
+    int64_t markStart = 0;
+    int64_t markEnd = 0;
 };
 
 // A mark of the time axis: its moment (UTC, FILETIME steps) and its label.

@@ -1672,6 +1672,119 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
     }
 }
 
+// Probes every 20 s of the last hour with two runs of failures (two and three probes): two outages
+// at OutageAfter=2. The start of each outage in kFirst and kSecond, seconds before now.
+struct TwoOutages {
+    static constexpr int kFirst = 2000, kSecond = 1000;
+    uint64_t now = 0;
+    uint64_t At(int secondsAgo) const { return now - static_cast<uint64_t>(secondsAgo) * 10000000; }
+    void Add(ProbeHistory &history, int fromSecondsAgo, int toSecondsAgo)
+    {
+        for (int ago = fromSecondsAgo; ago >= toSecondsAgo; ago -= 20) {
+            ProbeRecord record;
+            CopyField(record.host, "host.tether.test");
+            record.when = At(ago);
+            record.roundTrip = 300;
+            const bool first = ago <= kFirst && ago > kFirst - 40, second = ago <= kSecond && ago > kSecond - 60;
+            if (first || second) {
+                record.outcome = ProbeOutcome::TimedOut;
+                record.code = 10060;
+                record.roundTrip = -1;
+            }
+            history.Add(record);
+        }
+    }
+};
+
+// The columns of the plot that hold the mark of a chosen outage.
+std::vector<int> MarkedColumns(HWND history)
+{
+    constexpr uint32_t kMark = 0xF09600;
+    const PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+    std::vector<int> columns;
+    for (int x = 0; x < picture.width; ++x)
+        if (picture.Count(x, kMark) > 0)
+            columns.push_back(x);
+    return columns;
+}
+
+void ChooseOutageRow(HWND history, int item)
+{
+    SendDlgItemMessageA(history, kOutages, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageA(history, WM_COMMAND, MAKEWPARAM(kOutages, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(history, kOutages)));
+}
+
+// Outages newest first; one chosen is marked on the plot over its own time, and its first probe is
+// chosen in the probes' list and in view there. A newer outage coming in keeps the choice.
+TEST_F(ProbeHistoryWindowTest, AnOutageChosenIsMarkedAndItsProbesBroughtIntoView)
+{
+    WriteSettings("[Special]\r\nOutageAfter=2\r\n");
+    OpenMainDialog();
+    TwoOutages probes;
+    probes.now = FileTimeTicksNow() / 10000000 * 10000000;
+    App.core.history.Clear(probes.At(3000));
+    probes.Add(App.core.history, 2900, 200);
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(ListCount(history, kOutages), 2);
+    EXPECT_EQ(ListRow(kOutages, 0).rfind(Shown(probes.At(TwoOutages::kSecond)) + "\t", 0), 0u) << ListRow(kOutages, 0);
+    EXPECT_EQ(ListRow(kOutages, 1).rfind(Shown(probes.At(TwoOutages::kFirst)) + "\t", 0), 0u) << ListRow(kOutages, 1);
+    EXPECT_TRUE(MarkedColumns(history).empty()) << "nothing chosen, nothing marked";
+    RECT outageBox;
+    GetClientRect(GetDlgItem(history, kOutages), &outageBox);
+    EXPECT_GT(outageBox.bottom / SendDlgItemMessageA(history, kOutages, LB_GETITEMHEIGHT, 0, 0), 4)
+        << "room for more than four outages at the size it opens with";
+
+    struct Row {
+        const char *label;
+        int item;
+        int startAgo;
+    } rows[] = {{"the older outage", 1, TwoOutages::kFirst}, {"the newer outage", 0, TwoOutages::kSecond}};
+    std::vector<int> firstMarked;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        SendDlgItemMessageA(history, kList, LB_SETTOPINDEX, 0, 0);
+        ChooseOutageRow(history, row.item);
+        const LRESULT probe = SendDlgItemMessageA(history, kList, LB_GETCURSEL, 0, 0);
+        ASSERT_GE(probe, 0);
+        const std::string chosen = ListRow(kList, static_cast<size_t>(probe));
+        EXPECT_EQ(chosen.rfind(Shown(probes.At(row.startAgo)) + "\t", 0), 0u) << chosen;
+        EXPECT_NE(chosen.find("\ttimed out\t"), std::string::npos) << "its first failed probe: " << chosen;
+        RECT box;
+        GetClientRect(GetDlgItem(history, kList), &box);
+        const LRESULT top = SendDlgItemMessageA(history, kList, LB_GETTOPINDEX, 0, 0);
+        const LRESULT line = SendDlgItemMessageA(history, kList, LB_GETITEMHEIGHT, 0, 0);
+        ASSERT_GT(line, 0);
+        EXPECT_LE(top, probe);
+        EXPECT_LT(probe, top + box.bottom / line) << "in view";
+        const std::vector<int> marked = MarkedColumns(history);
+        ASSERT_FALSE(marked.empty());
+        firstMarked.push_back(marked.front());
+    }
+    EXPECT_LT(firstMarked[0], firstMarked[1]) << "each marked at its own time, the older further left";
+    const std::vector<int> second = MarkedColumns(history);
+    const int wide = second.back() - second.front();
+    EXPECT_GT(wide, 0);
+    EXPECT_LT(wide, PictureOf(GetDlgItem(history, 1)).width / 20) << "a minute of the hour";
+
+    // A newer outage moves the chosen one down the list; it stays chosen and marked.
+    ChooseOutageRow(history, 1);
+    ProbeRecord failed;
+    CopyField(failed.host, "host.tether.test");
+    failed.outcome = ProbeOutcome::TimedOut;
+    failed.code = 10060;
+    failed.when = probes.At(150);
+    App.core.history.Add(failed);
+    failed.when = probes.At(130);
+    App.core.history.Add(failed);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history, kOutages) == 3; }));
+    EXPECT_EQ(SendDlgItemMessageA(history, kOutages, LB_GETCURSEL, 0, 0), 2);
+    const std::vector<int> kept = MarkedColumns(history);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NEAR(kept.front(), firstMarked[0], 2) << "still the older outage (the span moved on a little)";
+}
+
 // The room an export takes, counted so that it cannot wrap: beyond what a 32-bit process finds in
 // one piece it is refused (in 32 bits, 21,262,214 rows once came to 135 bytes, and the rows were
 // written past them).
