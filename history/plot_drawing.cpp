@@ -138,8 +138,22 @@ void DrawRoundTripMarks(HDC dc, const PlotFrame &frame, HPEN gridPen)
     }
 }
 
+// The short name of the local date's weekday, worked out from the date itself (1 January 1601, day
+// 0 of FILETIME, was a Monday) rather than trusting a converted wDayOfWeek.
+const char *WeekdayOf(const SYSTEMTIME &local)
+{
+    static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    SYSTEMTIME date = local;
+    date.wHour = date.wMinute = date.wSecond = date.wMilliseconds = 0;
+    FILETIME clock;
+    if (!SystemTimeToFileTime(&date, &clock))
+        return "";
+    return names[(FileTimeTicks(clock) / (86400 * static_cast<uint64_t>(kPlotSecond))) % 7];
+}
+
 // A moment as the time axis and the tip write it: the hour and minute (and second, for steps
-// under a minute), the month and day in front for spans of days.
+// under a minute); the weekday and date for steps of days, and in front of the hour for spans of
+// days.
 void FormatMoment(char *out, size_t size, int64_t when, int64_t step, bool days)
 {
     SYSTEMTIME local;
@@ -148,9 +162,10 @@ void FormatMoment(char *out, size_t size, int64_t when, int64_t step, bool days)
         return;
     }
     if (step >= 86400 * kPlotSecond)
-        FormatText(out, size, "%02u-%02u", local.wMonth, local.wDay);
+        FormatText(out, size, "%s %02u-%02u", WeekdayOf(local), local.wMonth, local.wDay);
     else if (days)
-        FormatText(out, size, "%02u-%02u %02u:%02u", local.wMonth, local.wDay, local.wHour, local.wMinute);
+        FormatText(out, size, "%s %02u-%02u %02u:%02u", WeekdayOf(local), local.wMonth, local.wDay, local.wHour,
+                   local.wMinute);
     else if (step < 60 * kPlotSecond)
         FormatText(out, size, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
     else
@@ -402,7 +417,10 @@ int PlotTimeMarks(int64_t start, int64_t end, PlotTimeMark (&marks)[kPlotTimeMar
         if (when <= start)
             continue;  // a time summer time skipped, told before the start
         marks[count].when = when;
-        FormatMoment(marks[count].label, sizeof marks[count].label, when, step, false);
+        // On an axis of hours the mark at local midnight names the day that begins there.
+        const bool midnight = local % (86400 * kPlotSecond) == 0;
+        FormatMoment(marks[count].label, sizeof marks[count].label, when, midnight ? 86400 * kPlotSecond : step,
+                     false);
         ++count;
     }
     return count;

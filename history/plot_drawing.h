@@ -31,8 +31,9 @@ struct PlotTimeMark {
 constexpr int kPlotTimeMarksMost = 16;  // a step gives at most six to seven marks over its span
 // The marks of the span [start, end): every whole step (TimeStep) of local time, each by the zone's
 // rule for its own date, so that across a change of summer time a day's mark stays at its local
-// midnight. Labelled as the axis writes them: the month and day for steps of days, else the hour
-// and minute (and second for steps under a minute). Returns how many were written into marks.
+// midnight. Labelled as the axis writes them: the weekday, month and day ("Tue 01-05") for steps of
+// days and for a mark at local midnight, else the hour and minute (and second for steps under a
+// minute). Returns how many were written into marks.
 int PlotTimeMarks(int64_t start, int64_t end, PlotTimeMark (&marks)[kPlotTimeMarksMost]);
 
 // Draws the whole of area into dc (every pixel: the plot is drawn without an erase) as it stands

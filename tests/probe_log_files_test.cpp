@@ -297,7 +297,8 @@ TEST_F(ProbeLogFilesTest, LocalTimesKeepTheRuleOfTheirOwnDate)
 
 // The plot's time axis across a change of summer time: each mark at its whole step of local time
 // by its own date's rule, as the lists tell it; the 7-day axis every second local midnight, no
-// day skipped and none at 23:00. Summer time here ends on 4 April 2027 (03:00 NZDT is 02:00 NZST)
+// day skipped and none at 23:00. The axis names each day by its weekday and date, and on an axis
+// of hours the midnight where a day begins. Summer time here ends on 4 April 2027 (03:00 NZDT is 02:00 NZST)
 // and begins on 26 September 2027 (02:00 NZST is 03:00 NZDT).
 TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
 {
@@ -312,18 +313,18 @@ TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
         {"7 days to the end of summer time, from Wednesday noon", Utc(2027, 3, 30, 23, 0, 0),
          HistorySpanLength(HistorySpan::Week),
          {"2027-04-02 00:00:00", "2027-04-04 00:00:00", "2027-04-06 00:00:00"},
-         {"04-02", "04-04", "04-06"}},
+         {"Fri 04-02", "Sun 04-04", "Tue 04-06"}},
         {"7 days into summer time, from Wednesday noon", Utc(2027, 9, 22, 0, 0, 0), HistorySpanLength(HistorySpan::Week),
          {"2027-09-23 00:00:00", "2027-09-25 00:00:00", "2027-09-27 00:00:00", "2027-09-29 00:00:00"},
-         {"09-23", "09-25", "09-27", "09-29"}},
+         {"Thu 09-23", "Sat 09-25", "Mon 09-27", "Wed 09-29"}},
         {"24 hours into summer time, from noon", Utc(2027, 9, 25, 0, 0, 0), HistorySpanLength(HistorySpan::Day),
          {"2027-09-25 18:00:00", "2027-09-26 00:00:00", "2027-09-26 06:00:00", "2027-09-26 12:00:00"},
-         {"18:00", "00:00", "06:00", "12:00"}},
+         {"18:00", "Sun 09-26", "06:00", "12:00"}},
         {"31 days over the end of summer time: each Monday", Utc(2027, 3, 20, 23, 0, 0),
          HistorySpanLength(HistorySpan::Month),
          {"2027-03-22 00:00:00", "2027-03-29 00:00:00", "2027-04-05 00:00:00", "2027-04-12 00:00:00",
           "2027-04-19 00:00:00"},
-         {"03-22", "03-29", "04-05", "04-12", "04-19"}},
+         {"Mon 03-22", "Mon 03-29", "Mon 04-05", "Mon 04-12", "Mon 04-19"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
