@@ -410,7 +410,8 @@ void Layout(HWND window, const HistoryView &view)
         std::max(0, std::min(kOutageLinesMore, (spare - Scaled(view, kRoomForMore)) / std::max(1, 2 * lineHeight)));
     outageListHeight += more * lineHeight;
     spare -= more * lineHeight;
-    int plotHeight = std::max(spare * 55 / 100, Scaled(view, 60));
+    // The plot keeps room for its box between its key above and its time marks and legend below.
+    int plotHeight = std::max(spare * 62 / 100, Scaled(view, 72));
     int listHeight = std::max(spare - plotHeight, 2 * lineHeight + GetSystemMetrics(SM_CYHSCROLL));
     int figuresTop = margin + plotHeight + Scaled(view, 4);
     int noteTop = figuresTop + figuresHeight;

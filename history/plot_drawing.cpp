@@ -46,6 +46,7 @@ struct PlotFrame {
     int textHeight;
     int charWidth;
     int dpi;
+    bool legend;  // room for the legend under the time marks
     PlotScale scale;
     std::vector<PlotColumn> columns;
 };
@@ -79,8 +80,13 @@ bool FramePlot(HDC dc, const RECT &area, const PlotSource &source, PlotFrame &fr
     frame.dpi = dpi;
     frame.textHeight = metrics.tmHeight;
     frame.charWidth = metrics.tmAveCharWidth;
-    frame.box = {area.left + 8 * metrics.tmAveCharWidth, area.top + frame.textHeight + ScaledForDpi(6, dpi),
-                 area.right - ScaledForDpi(12, dpi), area.bottom - frame.textHeight - ScaledForDpi(8, dpi)};
+    // Under the box: the time marks, then the legend of the shaded times where the box keeps a
+    // height that reads with it.
+    const int marks = frame.textHeight + ScaledForDpi(8, dpi), legend = frame.textHeight + ScaledForDpi(4, dpi);
+    const int top = area.top + frame.textHeight + ScaledForDpi(6, dpi);
+    frame.legend = area.bottom - marks - legend - top >= ScaledForDpi(40, dpi);
+    frame.box = {area.left + 8 * metrics.tmAveCharWidth, top, area.right - ScaledForDpi(12, dpi),
+                 area.bottom - marks - (frame.legend ? legend : 0)};
     const RECT &box = frame.box;
     if (box.right - box.left < 20 || box.bottom - box.top < 20 || source.rows == nullptr || source.end <= source.start)
         return false;
@@ -253,6 +259,42 @@ void DrawMark(HDC dc, const PlotFrame &frame, const PlotSource &source)
     RECT rightEdge = {right - 1, frame.box.top, right, frame.box.bottom};
     FillRect(dc, &leftEdge, mark.get());
     FillRect(dc, &rightEdge, mark.get());
+}
+
+// The legend of the shaded times, a row of swatches and words along the foot of the area, in the
+// middle under the box.
+void DrawGapLegend(HDC dc, const PlotFrame &frame)
+{
+    if (!frame.legend)
+        return;
+    struct Entry {
+        GapReason reason;
+        const char *text;
+    };
+    static const Entry entries[] = {{GapReason::Asleep, "asleep"},
+                                    {GapReason::Stopped, "stopped"},
+                                    {GapReason::NotRunning, "not running"},
+                                    {GapReason::NoProbe, "no probe"}};
+    const int dpi = frame.dpi;
+    const int swatch = ScaledForDpi(16, dpi), beside = ScaledForDpi(4, dpi), apart = ScaledForDpi(14, dpi);
+    int total = 0;
+    for (const Entry &entry : entries)
+        total += swatch + beside + TextWidth(dc, entry.text) + apart;
+    total -= apart;
+    int x = (frame.box.left + frame.box.right) / 2 - total / 2;
+    if (x < frame.area.left)
+        x = frame.area.left;
+    const int top = frame.area.bottom - frame.textHeight - ScaledForDpi(2, dpi);
+    unique_hbrush edge(CreateSolidBrush(kGridColour));
+    SetTextColor(dc, kTextColour);
+    for (const Entry &entry : entries) {
+        unique_hbrush shade(CreateSolidBrush(GapColour(entry.reason)));
+        RECT box = {x, top + frame.textHeight / 6, x + swatch, top + frame.textHeight - frame.textHeight / 6};
+        FillRect(dc, &box, shade.get());
+        FrameRect(dc, &box, edge.get());
+        Text(dc, x + swatch + beside, top, entry.text, TA_LEFT | TA_TOP);
+        x += swatch + beside + TextWidth(dc, entry.text) + apart;
+    }
 }
 
 // Loss: red from the foot, as high as the column's share of failed probes.
@@ -446,6 +488,7 @@ void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
     DrawMark(dc, frame, source);
     DrawAxes(dc, frame);
     DrawKey(dc, frame);
+    DrawGapLegend(dc, frame);
     DrawTip(dc, frame, mouse);
 }
 

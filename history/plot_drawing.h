@@ -1,7 +1,8 @@
 // The plot's picture: for each pixel column of the span its probes' least-to-greatest round trip
 // as a band with the median as the line, loss as red shading of the column's height in proportion,
-// a time without probes shaded with its reason, the two axes with their marks, the key, and the tip
-// for the column under the mouse.
+// a time without probes shaded with its reason, the two axes with their marks, the key above, the
+// legend of the shades (asleep, stopped, not running, no probe) below, and the tip for the column
+// under the mouse.
 #pragma once
 #include <windows.h>
 

@@ -1672,6 +1672,54 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
     }
 }
 
+// Under the plot, a legend: a swatch of each shade of a time without probes, in the shade the plot
+// gives that reason, below the box and within the plot's width. At the window's least size the box
+// keeps its height and goes without it.
+TEST_F(ProbeHistoryWindowTest, ALegendUnderThePlotTellsEachShade)
+{
+    struct Shade {
+        const char *reason;
+        uint32_t colour;
+    } shades[] = {{"asleep", 0xE2DEF0}, {"stopped", 0xEEECE2}, {"not running", 0xDEE2DE}, {"no probe", 0xE8E8E8}};
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    struct Size {
+        const char *label;
+        int width, height;
+        bool legend;
+    } sizes[] = {{"the size it opens with", 0, 0, true}, {"its least size", 1, 1, false}};
+    for (const Size &size : sizes) {
+        SCOPED_TRACE(size.label);
+        if (size.width > 0) {
+            SetWindowPos(history, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+            DrainMessages();
+        }
+        const PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+        ASSERT_GT(picture.height, 40) << picture.width << "x" << picture.height;
+        const int legendTop = picture.height - 20;  // below the box and its time marks
+        for (const Shade &shade : shades) {
+            int inLegend = 0, left = picture.width, right = -1;
+            for (int y = legendTop; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    if (picture.pixels[static_cast<size_t>(y) * picture.width + x] == shade.colour) {
+                        ++inLegend;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (!size.legend) {
+                EXPECT_EQ(inLegend, 0) << shade.reason;
+                continue;
+            }
+            EXPECT_GT(inLegend, 20) << shade.reason;
+            EXPECT_GT(left, 0) << shade.reason;
+            EXPECT_LT(right, picture.width - 1) << shade.reason;
+        }
+        EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0x005ABEu), 0) << "the plot is drawn";
+    }
+}
+
 // Probes every 20 s of the last hour with two runs of failures (two and three probes): two outages
 // at OutageAfter=2. The start of each outage in kFirst and kSecond, seconds before now.
 struct TwoOutages {
