@@ -257,6 +257,7 @@ void ShowRows(HWND window, HistoryView &view)
     KeepChosenOutage(window, view);
     char figures[300];
     FormatSpanFigures(figures, sizeof figures, SpanFiguresOf(view.rows, start, end + 1));
+    view.source.days = PlotDaysOf(view.rows, view.source.start, view.source.end + 1);
     SetWindowTextA(Item(window, kFigures), figures);
     ShowNote(window, view);
     InvalidateRect(Item(window, kPlot), nullptr, FALSE);
@@ -267,6 +268,7 @@ void ShowRows(HWND window, HistoryView &view)
 void ShowReading(HWND window, HistoryView &view)
 {
     view.outages.clear();
+    view.source.days.clear();
     view.source.rows = nullptr;
     SetHistoryListRows(Item(window, kList), 0, view.probeLayout);
     SetHistoryListRows(Item(window, kOutages), 0, view.outageLayout);

@@ -46,7 +46,8 @@ struct PlotFrame {
     int textHeight;
     int charWidth;
     int dpi;
-    bool legend;  // room for the legend under the time marks
+    bool legend;  // room for the legend under the time marks and the days' strip over the box
+    int stripHeight;
     PlotScale scale;
     std::vector<PlotColumn> columns;
 };
@@ -84,9 +85,11 @@ bool FramePlot(HDC dc, const RECT &area, const PlotSource &source, PlotFrame &fr
     // height that reads with it.
     const int marks = frame.textHeight + ScaledForDpi(8, dpi), legend = frame.textHeight + ScaledForDpi(4, dpi);
     const int top = area.top + frame.textHeight + ScaledForDpi(6, dpi);
-    frame.legend = area.bottom - marks - legend - top >= ScaledForDpi(40, dpi);
-    frame.box = {area.left + 8 * metrics.tmAveCharWidth, top, area.right - ScaledForDpi(12, dpi),
-                 area.bottom - marks - (frame.legend ? legend : 0)};
+    // The days' strip above the box goes with the legend.
+    frame.stripHeight = frame.textHeight + ScaledForDpi(4, dpi);
+    frame.legend = area.bottom - marks - legend - frame.stripHeight - top >= ScaledForDpi(40, dpi);
+    frame.box = {area.left + 8 * metrics.tmAveCharWidth, top + (frame.legend ? frame.stripHeight : 0),
+                 area.right - ScaledForDpi(12, dpi), area.bottom - marks - (frame.legend ? legend : 0)};
     const RECT &box = frame.box;
     if (box.right - box.left < 20 || box.bottom - box.top < 20 || source.rows == nullptr || source.end <= source.start)
         return false;
@@ -259,6 +262,56 @@ void DrawMark(HDC dc, const PlotFrame &frame, const PlotSource &source)
     RECT rightEdge = {right - 1, frame.box.top, right, frame.box.bottom};
     FillRect(dc, &leftEdge, mark.get());
     FillRect(dc, &rightEdge, mark.get());
+}
+
+// A day's colour by its share answered, as uptime monitors colour it.
+COLORREF DayColour(int32_t hundredths)
+{
+    if (hundredths >= 9990)
+        return RGB(76, 175, 80);
+    if (hundredths >= 9900)
+        return RGB(190, 210, 60);
+    if (hundredths >= 9500)
+        return RGB(250, 190, 20);
+    return RGB(229, 57, 53);
+}
+
+// Each local day of the span a cell over its time, coloured by its share of probes answered and
+// saying it where the cell is wide enough ("Tue 99.97 %", else "99.97 %"); a day without probes is
+// left white.
+void DrawDays(HDC dc, const PlotFrame &frame, const PlotSource &source)
+{
+    if (!frame.legend)
+        return;
+    const int top = frame.box.top - frame.stripHeight, bottom = frame.box.top - ScaledForDpi(2, frame.dpi);
+    unique_hbrush edge(CreateSolidBrush(kGridColour));
+    SetTextColor(dc, kTextColour);
+    for (const PlotDay &day : source.days) {
+        const int64_t start = day.start > frame.scale.span.start ? day.start : frame.scale.span.start;
+        const int64_t end = day.end < frame.scale.span.end ? day.end : frame.scale.span.end;
+        if (end <= start)
+            continue;
+        RECT cell = {frame.scale.X(static_cast<uint64_t>(start)), top, frame.scale.X(static_cast<uint64_t>(end)), bottom};
+        if (cell.right <= cell.left)
+            continue;
+        const int32_t hundredths = AnsweredHundredths(day.answered);
+        if (hundredths >= 0) {
+            unique_hbrush shade(CreateSolidBrush(DayColour(hundredths)));
+            FillRect(dc, &cell, shade.get());
+        }
+        FrameRect(dc, &cell, edge.get());
+        if (hundredths < 0)
+            continue;
+        char share[16], text[32];
+        FormatAnswered(share, sizeof share, hundredths);
+        SYSTEMTIME local;
+        const char *weekday = LocalTimeFromTicks(static_cast<uint64_t>(day.start), local) ? WeekdayOf(local) : "";
+        FormatText(text, sizeof text, "%s %s", weekday, share);
+        const int room = cell.right - cell.left - 2 * ScaledForDpi(2, frame.dpi);
+        const char *shown = TextWidth(dc, text) <= room ? text : TextWidth(dc, share) <= room ? share : nullptr;
+        if (shown != nullptr)
+            Text(dc, (cell.left + cell.right) / 2, top + ScaledForDpi(1, frame.dpi), shown, TA_CENTER | TA_TOP);
+    }
 }
 
 // The legend of the shaded times, a row of swatches and words along the foot of the area, in the
@@ -468,6 +521,30 @@ int PlotTimeMarks(int64_t start, int64_t end, PlotTimeMark (&marks)[kPlotTimeMar
     return count;
 }
 
+std::vector<PlotDay> PlotDaysOf(const SpanRows &rows, int64_t start, int64_t end)
+{
+    constexpr int64_t kDay = 86400 * kPlotSecond;
+    std::vector<PlotDay> days;
+    int64_t local = 0;
+    if (end <= start || !LocalClockTicks(start, local))
+        return days;
+    int64_t dayStart = start;
+    for (local = (local / kDay + 1) * kDay; dayStart < end; local += kDay) {
+        int64_t next = 0;
+        if (!MomentOfLocalClock(local, next) || next > end)
+            next = end;
+        if (next <= dayStart)
+            continue;
+        PlotDay day;
+        day.start = dayStart;
+        day.end = next;
+        day.answered = AnsweredOf(rows, static_cast<uint64_t>(dayStart), static_cast<uint64_t>(next));
+        days.push_back(day);
+        dayStart = next;
+    }
+    return days;
+}
+
 void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
 {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -488,6 +565,7 @@ void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
     DrawMark(dc, frame, source);
     DrawAxes(dc, frame);
     DrawKey(dc, frame);
+    DrawDays(dc, frame, source);
     DrawGapLegend(dc, frame);
     DrawTip(dc, frame, mouse);
 }

@@ -906,7 +906,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     EXPECT_EQ(rows.back(), Shown(runs.t0) + "\t\t\tstarted\t\t");
     EXPECT_EQ(rows[started[0] + 1], Shown(runs.t1 + 145 * kTick) + "\tb.example\tKnock\tconnected\t\t60.0")
         << "the second run's last whole probe";
-    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %\r\n", 0), 0u)
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %    Answered 72.00 %\r\n", 0), 0u)
         << ControlText(history, kFigures);
 
     // One outage: the second run's four failed probes; the third run's failures either side of its
@@ -1609,7 +1609,8 @@ PlotPicture PictureOf(HWND plot)
 }
 
 // Failures are red at their times (a column of one failed probe red from foot to top), the median
-// round trip blue, a time without probes shaded gray.
+// round trip blue, a time without probes shaded gray. The box is a little under half the plot's
+// height (the days' strip above it, the time marks and the legend below): a column over a third.
 TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
 {
     constexpr uint64_t kSecond = 10000000;
@@ -1646,10 +1647,10 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
         std::vector<int> redColumns;
         int blue = 0, grayColumns = 0, firstGray = -1;
         for (int x = 0; x < picture.width; ++x) {
-            if (picture.Count(x, kRed) > picture.height / 2)
+            if (picture.Count(x, kRed) > picture.height / 3)
                 redColumns.push_back(x);
             blue += picture.Count(x, kBlue);
-            if (picture.Count(x, kGray) > picture.height / 2) {
+            if (picture.Count(x, kGray) > picture.height / 3) {
                 ++grayColumns;
                 if (firstGray < 0)
                     firstGray = x;
@@ -1718,6 +1719,87 @@ TEST_F(ProbeHistoryWindowTest, ALegendUnderThePlotTellsEachShade)
         }
         EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0x005ABEu), 0) << "the plot is drawn";
     }
+}
+
+// The local midnight a day before the last one: well inside the last 7 days, whatever the hour.
+uint64_t MidnightBeforeLast()
+{
+    const uint64_t now = FileTimeTicksNow();
+    FILETIME utc{static_cast<DWORD>(now), static_cast<DWORD>(now >> 32)}, local, back;
+    SYSTEMTIME time;
+    FileTimeToLocalFileTime(&utc, &local);
+    FileTimeToSystemTime(&local, &time);
+    time.wHour = time.wMinute = time.wSecond = time.wMilliseconds = 0;
+    SystemTimeToFileTime(&time, &local);
+    LocalFileTimeToFileTime(&local, &back);
+    return ((static_cast<uint64_t>(back.dwHighDateTime) << 32) | back.dwLowDateTime) - 86400ull * 10000000;
+}
+
+// Each local day of the span its share of probes answered, as a strip of cells over the plot in an
+// uptime monitor's colours, and the span's share in the figures: ten probes answered the evening
+// before a midnight, ten with five failed after it.
+TEST_F(ProbeHistoryWindowTest, EachDayOfTheSpanShowsItsShareAnswered)
+{
+    constexpr uint64_t kSecond = 10000000;
+    constexpr uint32_t kGreen = 0x4CAF50, kRed = 0xE53935;
+    OpenMainDialog();
+    const uint64_t midnight = MidnightBeforeLast();
+    App.core.history.Clear(midnight - 3600 * kSecond);
+    for (int probe = -10; probe < 10; ++probe) {
+        ProbeRecord record;
+        CopyField(record.host, "host.tether.test");
+        record.when = midnight + static_cast<uint64_t>(static_cast<int64_t>(probe) * 60 + 30) * kSecond;
+        record.roundTrip = 200;
+        if (probe >= 0 && probe % 2 == 0) {
+            record.outcome = ProbeOutcome::TimedOut;
+            record.code = 10060;
+            record.roundTrip = -1;
+        }
+        App.core.history.Add(record);
+    }
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ChooseSpan(history, 2);  // the last 7 days
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote) != kReading; }));
+    EXPECT_NE(ControlText(history, kFigures).find("    Answered 75.00 %\r\n"), std::string::npos)
+        << ControlText(history, kFigures);
+
+    SpanRows rows;
+    for (size_t age = App.core.history.Held(); age > 0; --age) {
+        ProbeLogRow row;
+        row.record = App.core.history.Newest(age - 1);
+        rows.Add(row);
+    }
+    const int64_t end = static_cast<int64_t>(FileTimeTicksNow());
+    const int64_t start = end - HistorySpanLength(HistorySpan::Week);
+    const std::vector<PlotDay> days = PlotDaysOf(rows, start, end);
+    ASSERT_GE(days.size(), 7u);
+    ASSERT_LE(days.size(), 9u);  // 7 whole days or 8 cut ones; one more or less across summer time
+    EXPECT_EQ(days.front().start, start);
+    EXPECT_EQ(days.back().end, end);
+    int withProbes = 0;
+    for (size_t day = 0; day < days.size(); ++day) {
+        if (day > 0) {
+            EXPECT_EQ(days[day].start, days[day - 1].end);
+            EXPECT_EQ(Shown(static_cast<uint64_t>(days[day].start)).substr(11), "00:00:00") << "at local midnight";
+        }
+        if (days[day].answered.probes == 0)
+            continue;
+        ++withProbes;
+        const bool after = days[day].start == static_cast<int64_t>(midnight);
+        EXPECT_EQ(days[day].answered.probes, 10u);
+        EXPECT_EQ(days[day].answered.failures, after ? 5u : 0u);
+    }
+    EXPECT_EQ(withProbes, 2);
+
+    const PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+    int green = 0, red = 0;
+    for (uint32_t pixel : picture.pixels) {
+        green += pixel == kGreen;
+        red += pixel == kRed;
+    }
+    EXPECT_GT(green, 20) << "the evening's day, all answered";
+    EXPECT_GT(red, 20) << "the next day, half its probes failed";
 }
 
 // Probes every 20 s of the last hour with two runs of failures (two and three probes): two outages
