@@ -53,7 +53,12 @@ constexpr int kDefaultHeight = 560;
 constexpr int kOutageLines = 3;       // at the least size
 constexpr int kOutageLinesMore = 6;   // more where the window has room: a bad night has more than a few
 constexpr int kRoomForMore = 200;     // the plot's and the probes' share before the outages take more
-constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an accelerator
+constexpr UINT kFromAccelerator = 1;
+// The buttons say which list they take: the one that had the focus last.
+constexpr const char kCopyProbes[] = "&Copy probes";
+constexpr const char kSaveProbes[] = "&Save probes...";
+constexpr const char kCopyOutages[] = "&Copy outages";
+constexpr const char kSaveOutages[] = "&Save outages...";  // a WM_COMMAND's notification from an accelerator
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
 #endif
@@ -208,7 +213,8 @@ void KeepChosenOutage(HWND window, HistoryView &view)
         const SpanOutage &outage = OutageAtItem(view, item);
         if (static_cast<int64_t>(outage.start) == view.source.markStart) {
             view.source.markEnd = static_cast<int64_t>(outage.end);
-            SendDlgItemMessageA(window, kOutages, LB_SETCURSEL, item, 0);
+            SendDlgItemMessageA(window, kOutages, LB_SETSEL, TRUE, static_cast<LPARAM>(item));
+            SendDlgItemMessageA(window, kOutages, LB_SETCARETINDEX, item, FALSE);
             return;
         }
     }
@@ -220,8 +226,10 @@ void KeepChosenOutage(HWND window, HistoryView &view)
 // with the outage's later probes above it in view.
 void ChooseOutage(HWND window, HistoryView &view)
 {
-    const LRESULT chosen = SendDlgItemMessageA(window, kOutages, LB_GETCURSEL, 0, 0);
-    if (chosen < 0 || static_cast<size_t>(chosen) >= view.outages.size())
+    // The row the user moved to (a list of several rows chosen has no one current row).
+    const LRESULT chosen = SendDlgItemMessageA(window, kOutages, LB_GETCARETINDEX, 0, 0);
+    if (chosen < 0 || static_cast<size_t>(chosen) >= view.outages.size() ||
+        SendDlgItemMessageA(window, kOutages, LB_GETSEL, static_cast<WPARAM>(chosen), 0) <= 0)
         return;
     const SpanOutage &outage = OutageAtItem(view, static_cast<size_t>(chosen));
     view.source.markStart = static_cast<int64_t>(outage.start);
@@ -235,7 +243,9 @@ void ChooseOutage(HWND window, HistoryView &view)
         return;
     const HWND list = Item(window, kList);
     const size_t item = count - 1 - index;  // newest first
-    SendMessageA(list, LB_SETCURSEL, item, 0);
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(item));
+    SendMessageA(list, LB_SETCARETINDEX, item, FALSE);
     RECT box;
     GetClientRect(list, &box);
     const int shown = std::max(1, static_cast<int>(box.bottom / std::max(1, view.probeLayout.lineHeight)));
@@ -341,15 +351,51 @@ void ReadSlices(HWND window, HistoryView &view)
     } while (read < kTickBytes && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0);
 }
 
+// The probes chosen in the list, by their times: the items move as rows come and go.
+std::vector<uint64_t> ChosenProbes(HWND window, const HistoryView &view)
+{
+    std::vector<uint64_t> chosen;
+    const HWND list = Item(window, kList);
+    const LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+    if (count <= 0)
+        return chosen;
+    std::vector<int> items(static_cast<size_t>(count));
+    const LRESULT got = SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(items.data()));
+    for (LRESULT at = 0; at < got; ++at)
+        if (items[at] >= 0 && static_cast<size_t>(items[at]) < view.rows.Count())
+            chosen.push_back(view.rows.At(view.rows.Count() - 1 - static_cast<size_t>(items[at])).when);
+    return chosen;
+}
+
+void ChooseProbesAgain(HWND window, const HistoryView &view, const std::vector<uint64_t> &chosen)
+{
+    const HWND list = Item(window, kList);
+    if (chosen.empty())
+        return;
+    // Whatever the list kept of its items' choice across the new count, the rows are chosen anew.
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    const SpanRow *first = view.rows.Data(), *last = first + view.rows.Count();
+    for (uint64_t when : chosen) {
+        const SpanRow *row =
+            std::lower_bound(first, last, when, [](const SpanRow &held, uint64_t at) { return held.when < at; });
+        if (row != last && row->when == when)
+            SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(view.rows.Count() - 1 - (row - first)));
+    }
+}
+
+// The new rows, the probes chosen still chosen.
 void Refresh(HWND window, HistoryView &view)
 {
+    const std::vector<uint64_t> chosen = ChosenProbes(window, view);
     TakeCoreRows(view, false);
     MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
     ShowRows(window, view);
+    ChooseProbesAgain(window, view, chosen);
 }
 
-HistoryExport ExportOf(const HistoryView &view)
+// Of the list that had the focus last; chosenOnly: only its rows chosen, when any are.
+HistoryExport ExportOf(HWND window, const HistoryView &view, bool chosenOnly)
 {
     HistoryExport what;
     what.rows = &view.rows;
@@ -357,6 +403,17 @@ HistoryExport ExportOf(const HistoryView &view)
     what.end = static_cast<uint64_t>(view.source.end) + 1;
     if (view.exportOutages)
         what.outages = &view.outages;
+    const HWND list = Item(window, view.exportOutages ? kOutages : kList);
+    const LRESULT count = chosenOnly ? SendMessageA(list, LB_GETSELCOUNT, 0, 0) : 0;
+    if (count > 0) {
+        std::vector<int> items(static_cast<size_t>(count));
+        const LRESULT got =
+            SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(items.data()));
+        for (LRESULT at = 0; at < got; ++at)
+            if (items[at] >= 0)
+                what.items.push_back(static_cast<size_t>(items[at]));
+        std::sort(what.items.begin(), what.items.end());
+    }
     return what;
 }
 
@@ -364,14 +421,14 @@ void Copy(HWND window)
 {
     HistoryView *view = ViewOf(window);
     if (view != nullptr && !view->reading)
-        CopyHistory(window, ExportOf(*view), kCaption);
+        CopyHistory(window, ExportOf(window, *view, true), kCaption);
 }
 
 void Save(HWND window)
 {
     HistoryView *view = ViewOf(window);
     if (view != nullptr && !view->reading)
-        SaveHistory(window, ExportOf(*view), kCaption);
+        SaveHistory(window, ExportOf(window, *view, false), kCaption);
 }
 
 // ---- The window
@@ -396,7 +453,8 @@ void Layout(HWND window, const HistoryView &view)
     const int gap = Scaled(view, 6);
     const HFONT font = view.font.get();
     const int buttonHeight = std::max(Scaled(view, kButtonHeight), lineHeight + Scaled(view, 8));
-    const int buttonWidth = std::max(Scaled(view, kButtonWidth), TextWidthIn(window, font, "Save...") + Scaled(view, 24));
+    const int buttonWidth =
+        std::max(Scaled(view, kButtonWidth), TextWidthIn(window, font, "Save outages...") + Scaled(view, 24));
     int width = area.right - 2 * margin;
     int buttonsTop = area.bottom - margin - buttonHeight;
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
@@ -499,8 +557,8 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
                      reinterpret_cast<LPARAM>(HistorySpanText(static_cast<HistorySpan>(span))));
     view.span = HistorySpanOf(ReadSettingNumber(Keys::HistorySpan));
     SendMessageA(choice, CB_SETCURSEL, static_cast<WPARAM>(view.span), 0);
-    MakeChild(window, "BUTTON", "&Copy", BS_PUSHBUTTON | WS_TABSTOP, kCopy, font);
-    MakeChild(window, "BUTTON", "&Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave, font);
+    MakeChild(window, "BUTTON", kCopyProbes, BS_PUSHBUTTON | WS_TABSTOP, kCopy, font);
+    MakeChild(window, "BUTTON", kSaveProbes, BS_PUSHBUTTON | WS_TABSTOP, kSave, font);
     ReadSpan(window, view);
     Layout(window, view);
     SetTimer(window, kRefreshTimer, kRefreshMs, nullptr);
@@ -544,6 +602,14 @@ void ChooseSpan(HWND window, HistoryView &view)
     ReadSpan(window, view);
 }
 
+// Copy and Save take the list that had the focus last, and say which.
+void TakeList(HWND window, HistoryView &view, bool outages)
+{
+    view.exportOutages = outages;
+    SetWindowTextA(Item(window, kCopy), outages ? kCopyOutages : kCopyProbes);
+    SetWindowTextA(Item(window, kSave), outages ? kSaveOutages : kSaveProbes);
+}
+
 // A button's click, its key (Ctrl+C), the span chosen, a list taking the focus (Copy and Save take
 // that list), or the dialog manager's Esc (IDCANCEL, which no control of the window has for its own).
 void OnCommand(HWND window, int id, HWND, UINT codeNotify)
@@ -558,7 +624,7 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
     }
     if (id == kList || id == kOutages) {
         if (codeNotify == LBN_SETFOCUS)
-            view->exportOutages = id == kOutages;
+            TakeList(window, *view, id == kOutages);
         else if (id == kOutages && codeNotify == LBN_SELCHANGE)
             ChooseOutage(window, *view);
         return;

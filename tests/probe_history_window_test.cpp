@@ -120,6 +120,62 @@ std::string Shown(uint64_t when)
     return text;
 }
 
+// The moment in UTC, as the exported rows write it beside the local time.
+std::string Utc(uint64_t when)
+{
+    FILETIME utc{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
+    SYSTEMTIME time;
+    FileTimeToSystemTime(&utc, &time);
+    char text[32];
+    FormatText(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+               time.wMinute, time.wSecond);
+    return text;
+}
+
+// The zone's offset from UTC now, as the exported headers name it: "UTC+01:00".
+std::string ZoneNow()
+{
+    const uint64_t now = FileTimeTicksNow();
+    FILETIME utc{static_cast<DWORD>(now), static_cast<DWORD>(now >> 32)}, local;
+    FileTimeToLocalFileTime(&utc, &local);
+    const int64_t minutes =
+        (static_cast<int64_t>((static_cast<uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime) -
+         static_cast<int64_t>(now)) / 600000000;
+    char text[16];
+    FormatText(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', static_cast<int>(std::abs(minutes) / 60),
+               static_cast<int>(std::abs(minutes) % 60));
+    return text;
+}
+
+// A cell with a comma, as a CSV file writes it.
+std::string Cell(const std::string &text, char separator)
+{
+    return separator == ',' && text.find(',') != std::string::npos ? "\"" + text + "\"" : text;
+}
+
+// The exported probes' header: the local time named with its zone, then the time in UTC.
+std::string ProbeHeader(char separator)
+{
+    std::string s(1, separator);
+    return Cell("time (local, " + ZoneNow() + ")", separator) + s + "time (UTC)" + s + "host" + s + "service" + s +
+           "outcome" + s + "code" + s + "round trip (ms)\r\n";
+}
+
+std::string OutageHeader(char separator)
+{
+    std::string s(1, separator);
+    return Cell("start (local, " + ZoneNow() + ")", separator) + s + "start (UTC)" + s +
+           Cell("end (local, " + ZoneNow() + ")", separator) + s + "end (UTC)" + s + "length" + s + "failed probes" +
+           s + "first error\r\n";
+}
+
+// A row as the list shows it, exported: the moment's UTC time after its local time.
+std::string Exported(const std::string &shown, uint64_t when, char separator)
+{
+    const size_t first = shown.find(separator);
+    return shown.substr(0, first) + separator + Utc(when) + shown.substr(first);
+}
+
 std::string ClipboardText()
 {
     std::string text;
@@ -187,16 +243,21 @@ class ProbeHistoryWindowTest : public ProgramTest {
     }
     // This start's row, as the window shows and exports it: the window takes every row of the log
     // from the core, this start's among them, also when its file was deleted.
+    static uint64_t StartedWhen()
+    {
+        for (size_t age = 0; age < App.core.history.MomentsHeld(); ++age)
+            if (App.core.history.NewestMoment(age).kind == ProbeLogKind::Started)
+                return App.core.history.NewestMoment(age).when;
+        return 0;
+    }
     static std::string StartedRow(char separator)
     {
-        uint64_t when = 0;
-        for (size_t age = 0; age < App.core.history.MomentsHeld(); ++age)
-            if (App.core.history.NewestMoment(age).kind == ProbeLogKind::Started) {
-                when = App.core.history.NewestMoment(age).when;
-                break;
-            }
         std::string s(1, separator);
-        return Shown(when) + s + s + s + "started" + s + s + "\r\n";
+        return Shown(StartedWhen()) + s + s + s + "started" + s + s + "\r\n";
+    }
+    static std::string ExportedStartedRow(char separator)
+    {
+        return Exported(StartedRow(separator), StartedWhen(), separator);
     }
     // Three probes of a session whose times the test knows, ten minutes ago (inside the last hour
     // the window shows): connected, refused, connected.
@@ -228,12 +289,11 @@ class ProbeHistoryWindowTest : public ProgramTest {
     std::string KnownRows(char separator)
     {
         std::string s(1, separator);
-        return "time" + s + "host" + s + "service" + s + "outcome" + s + "code" + s + "round trip (ms)\r\n" +
-               StartedRow(separator) + Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
-               s + "123.4\r\n" + Shown(Known(41)) + s +
-               (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" + s + "0.3\r\n" +
-               Shown(Known(20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
-               s + "1.2\r\n";
+        return ProbeHeader(separator) + ExportedStartedRow(separator) + Shown(Known(62)) + s + Utc(Known(62)) + s +
+               "host.tether.test" + s + "DayTime" + s + "connected" + s + s + "123.4\r\n" + Shown(Known(41)) + s +
+               Utc(Known(41)) + s + (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s +
+               "10061" + s + "0.3\r\n" + Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test" + s +
+               "DayTime" + s + "connected" + s + s + "1.2\r\n";
     }
 };
 
@@ -535,6 +595,53 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
 }
 
+// Copy takes the rows chosen (Shift and Ctrl choose several), every row when none is; the buttons
+// say which list they take; the rows chosen stay chosen as new probes come in above them.
+TEST_F(ProbeHistoryWindowTest, CopyTakesTheRowsChosenAndTheButtonsSayWhichList)
+{
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(ListCount(history), 4);
+    SetFocus(GetDlgItem(history, kOutages));
+    EXPECT_EQ(ControlText(history, kCopy), "&Copy outages");
+    EXPECT_EQ(ControlText(history, kSave), "&Save outages...");
+    SetFocus(GetDlgItem(history, kList));
+    EXPECT_EQ(ControlText(history, kCopy), "&Copy probes");
+    EXPECT_EQ(ControlText(history, kSave), "&Save probes...");
+
+    const std::string s = "\t";
+    const std::string newest = Shown(Known(62)) + s + Utc(Known(62)) + s + "host.tether.test\tDayTime\tconnected\t\t123.4\r\n";
+    const std::string oldest = Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test\tDayTime\tconnected\t\t1.2\r\n";
+    struct Row {
+        const char *label;
+        std::vector<int> items;
+        std::string copied;
+    } rows[] = {{"none chosen: every row", {}, KnownRows('\t')},
+                {"one", {1}, ProbeHeader('\t') + newest},
+                {"two apart, in the list's order", {3, 1}, ProbeHeader('\t') + newest + oldest}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        SendDlgItemMessageA(history, kList, LB_SETSEL, FALSE, -1);
+        for (int item : row.items)
+            SendDlgItemMessageA(history, kList, LB_SETSEL, TRUE, item);
+        PutOnClipboard("before");
+        Click(history, kCopy);
+        EXPECT_EQ(ClipboardText(), row.copied);
+    }
+    // A newer probe comes in above: the two rows chosen are still the ones chosen.
+    ProbeRecord record;
+    CopyField(record.host, "host.tether.test");
+    record.when = Known(83);
+    record.roundTrip = 40;
+    App.core.history.Add(record);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; }));
+    PutOnClipboard("before");
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), ProbeHeader('\t') + newest + oldest);
+}
+
 // Into the test's folder, and into a folder named in Cyrillic (Отчёты), which the code page cannot
 // write: the picker and the file are wide.
 TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
@@ -600,11 +707,11 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
     const std::string when = Shown(at);
     PutOnClipboard("before");
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + StartedRow('\t') + when +
+    EXPECT_EQ(ClipboardText(), ProbeHeader('\t') + ExportedStartedRow('\t') + when + "\t" + Utc(at) +
                                    "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
     Picker.answer = Widened(directory + "\\formula.csv");
     Click(history, kSave);
-    EXPECT_EQ(ReadFileBytes(Picker.answer), "time,host,service,outcome,code,round trip (ms)\r\n" + StartedRow(',') + when +
+    EXPECT_EQ(ReadFileBytes(Picker.answer), ProbeHeader(',') + ExportedStartedRow(',') + when + "," + Utc(at) +
                                                 ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
 }
 
@@ -924,19 +1031,19 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     // Copy takes the list that had the focus last: the outages, then the probes.
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), "start\tend\tlength\tfailed probes\tfirst error\r\n" + outages[0] + "\r\n");
+    EXPECT_EQ(ClipboardText(), OutageHeader('\t') + Shown(runs.t1 + 45 * kTick) + "\t" + Utc(runs.t1 + 45 * kTick) +
+                                   "\t" + Shown(runs.t1 + 125 * kTick) + "\t" + Utc(runs.t1 + 125 * kTick) +
+                                   "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) + "\r\n");
     Picker.answer = Widened(directory + "\\outages.csv");
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kSave);
     EXPECT_EQ(Picker.offered, L"probe-outages.csv");
-    EXPECT_EQ(ReadFileBytes(Picker.answer).rfind("start,end,length,failed probes,first error\r\n" +
-                                                     Shown(runs.t1 + 45 * kTick) + ",",
-                                                 0),
-              0u);
+    EXPECT_EQ(ReadFileBytes(Picker.answer).rfind(OutageHeader(',') + Shown(runs.t1 + 45 * kTick) + ",", 0), 0u);
     SetFocus(GetDlgItem(history, kList));
     Click(history, kCopy);
     const std::string copied = ClipboardText();
-    EXPECT_NE(copied.find("\r\n" + rows[0] + "\r\n"), std::string::npos) << copied.substr(0, 300);
+    EXPECT_NE(copied.find("\r\n" + Exported(rows[0], runs.shown.back().record.when, '\t') + "\r\n"), std::string::npos)
+        << copied.substr(0, 300);
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), static_cast<long>(rows.size() + 2))
         << "every row, with this start's";
 }
@@ -1840,7 +1947,9 @@ std::vector<int> MarkedColumns(HWND history)
 
 void ChooseOutageRow(HWND history, int item)
 {
-    SendDlgItemMessageA(history, kOutages, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendDlgItemMessageA(history, kOutages, LB_SETSEL, FALSE, -1);
+    SendDlgItemMessageA(history, kOutages, LB_SETSEL, TRUE, item);
+    SendDlgItemMessageA(history, kOutages, LB_SETCARETINDEX, static_cast<WPARAM>(item), FALSE);
     SendMessageA(history, WM_COMMAND, MAKEWPARAM(kOutages, LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(GetDlgItem(history, kOutages)));
 }
@@ -1876,8 +1985,10 @@ TEST_F(ProbeHistoryWindowTest, AnOutageChosenIsMarkedAndItsProbesBroughtIntoView
         SCOPED_TRACE(row.label);
         SendDlgItemMessageA(history, kList, LB_SETTOPINDEX, 0, 0);
         ChooseOutageRow(history, row.item);
-        const LRESULT probe = SendDlgItemMessageA(history, kList, LB_GETCURSEL, 0, 0);
+        const LRESULT probe = SendDlgItemMessageA(history, kList, LB_GETCARETINDEX, 0, 0);
         ASSERT_GE(probe, 0);
+        EXPECT_EQ(SendDlgItemMessageA(history, kList, LB_GETSELCOUNT, 0, 0), 1);
+        EXPECT_GT(SendDlgItemMessageA(history, kList, LB_GETSEL, static_cast<WPARAM>(probe), 0), 0);
         const std::string chosen = ListRow(kList, static_cast<size_t>(probe));
         EXPECT_EQ(chosen.rfind(Shown(probes.At(row.startAgo)) + "\t", 0), 0u) << chosen;
         EXPECT_NE(chosen.find("\ttimed out\t"), std::string::npos) << "its first failed probe: " << chosen;
@@ -1909,7 +2020,7 @@ TEST_F(ProbeHistoryWindowTest, AnOutageChosenIsMarkedAndItsProbesBroughtIntoView
     failed.when = probes.At(130);
     App.core.history.Add(failed);
     ASSERT_TRUE(PumpUntil([&] { return ListCount(history, kOutages) == 3; }));
-    EXPECT_EQ(SendDlgItemMessageA(history, kOutages, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_GT(SendDlgItemMessageA(history, kOutages, LB_GETSEL, 2, 0), 0);
     const std::vector<int> kept = MarkedColumns(history);
     ASSERT_FALSE(kept.empty());
     EXPECT_NEAR(kept.front(), firstMarked[0], 2) << "still the older outage (the span moved on a little)";
@@ -1925,11 +2036,11 @@ TEST(HistoryExport, ItsSizeIsRefusedRatherThanWrapped)
         uint64_t lines;
         size_t size;  // 0: refused
     } table[] = {
-        {"the header alone", 0, 203},
-        {"31 days at 20 s", 133920, 133921u * 202 + 1},
-        {"the most rows a span holds", kSpanRowsMost, (kSpanRowsMost + 1) * 202 + 1},
-        {"the last count under 1 GB", 5315551, 1073741505},
-        {"the first count over it", 5315552, 0},
+        {"the header alone", 0, 243},
+        {"31 days at 20 s", 133920, 133921u * 242 + 1},
+        {"the most rows a span holds", kSpanRowsMost, (kSpanRowsMost + 1) * 242 + 1},
+        {"the last count under 1 GB", 4436947, 1073741417},
+        {"the first count over it", 4436948, 0},
         {"21,262,214 rows, which wrapped", 21262214, 0},
         {"2^32 rows", 1ull << 32, 0},
         {"the largest count", UINT64_MAX, 0},

@@ -345,6 +345,31 @@ TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
     }
 }
 
+// The exported time columns name the zone's offset from UTC for the span, both offsets where
+// summer time ended or began in it.
+TEST_F(ProbeLogFilesTest, TheExportedTimesNameTheirZone)
+{
+    struct Row {
+        const char *label;
+        uint64_t start, end;
+        const char *zone;
+    } rows[] = {
+        {"summer", Utc(2027, 1, 14, 0, 0, 0), Utc(2027, 1, 15, 0, 0, 0), "UTC+13:00"},
+        {"winter", Utc(2027, 7, 14, 0, 0, 0), Utc(2027, 7, 14, 1, 0, 0), "UTC+12:00"},
+        {"over the end of summer time", Utc(2027, 3, 30, 23, 0, 0), Utc(2027, 4, 6, 23, 0, 0), "UTC+13:00 to UTC+12:00"},
+        {"over its start", Utc(2027, 9, 22, 0, 0, 0), Utc(2027, 9, 29, 0, 0, 0), "UTC+12:00 to UTC+13:00"},
+    };
+    for (const Row &row : rows) {
+        char zone[48];
+        FormatZoneOf(zone, sizeof zone, row.start, row.end);
+        EXPECT_STREQ(zone, row.zone) << row.label;
+    }
+    char header[200];
+    FormatProbeExportHeader(header, sizeof header, ',', "UTC+13:00");
+    EXPECT_STREQ(header, "\"time (local, UTC+13:00)\",time (UTC),host,service,outcome,code,round trip (ms)")
+        << "the comma in the title quoted";
+}
+
 // A day's file is the local date's: local midnight parts two files, UTC midnight does not; in
 // summer (UTC+13) and in winter (UTC+12) alike.
 TEST_F(ProbeLogFilesTest, EachRowGoesToTheFileOfItsLocalDate)
