@@ -30,7 +30,7 @@ namespace {
 constexpr const char kWindowClass[] = "TetherProbeHistory";
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
 
-enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote };
+enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote, kEarlier, kLater };
 static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList && kNote == kProbeHistoryNote,
               "the children's ids as told");
 constexpr UINT_PTR kRefreshTimer = 1;
@@ -86,6 +86,10 @@ struct HistoryView {
     uint32_t shownRevision = 0;
     int turns = 0;  // refreshes without a new probe since the plot was last drawn
     bool exportOutages = false;  // the outage list had the focus last: Copy and Save take it
+    // Stepped back by Earlier: so many spans' lengths before now, ending at pastEnd and staying
+    // there; 0: the span ends now and moves on with it.
+    int stepsBack = 0;
+    int64_t pastEnd = 0;
 };
 
 // The outage shown at a row of the list: newest first.
@@ -108,7 +112,8 @@ int Scaled(const HistoryView &view, int pixelsAt96) { return ScaledForDpi(pixels
 // The span ends now; the plot and the figures move on with it.
 void MoveSpanToNow(HistoryView &view)
 {
-    PlotSpan span = PlotSpanAt(static_cast<int64_t>(FileTimeTicksNow()), HistorySpanLength(view.span));
+    const int64_t end = view.stepsBack > 0 ? view.pastEnd : static_cast<int64_t>(FileTimeTicksNow());
+    PlotSpan span = PlotSpanAt(end, HistorySpanLength(view.span));
     view.source.start = span.start;
     view.source.end = span.end;
     view.source.gapLimit = GapLimit(view.settings != nullptr ? view.settings->Interval : 0);
@@ -186,14 +191,20 @@ void ShowNote(HWND window, const HistoryView &view)
 {
     char note[200] = "";
     size_t length = 0;
+    if (view.stepsBack > 0) {
+        char from[32], to[32];
+        FormatLocalMoment(from, sizeof from, static_cast<uint64_t>(view.source.start));
+        FormatLocalMoment(to, sizeof to, static_cast<uint64_t>(view.source.end));
+        length = FormatText(note, sizeof note, "From %s to %s. ", from, to);
+    }
     if (view.reading) {
-        CopyField(note, "Reading the probe log...");
+        CopyText(note + length, sizeof note - length, "Reading the probe log...");
     } else {
         if (view.rows.Total() > view.rows.Count())
-            length = FormatText(note, sizeof note, "Showing the last %I64u of %I64u probes.",
+            length += FormatText(note + length, sizeof note - length, "Showing the last %I64u of %I64u probes.",
                                 static_cast<unsigned long long>(view.rows.Count()),
                                 static_cast<unsigned long long>(view.rows.Total()));
-        const char *gap = length > 0 ? " " : "";
+        const char *gap = length > 0 && note[length - 1] != ' ' ? " " : "";
         if (view.filesTooLarge == 1)
             FormatText(note + length, sizeof note - length, "%sA day's file over 64 MB was not read.", gap);
         else if (view.filesTooLarge > 1)
@@ -307,6 +318,8 @@ void FinishRead(HWND window, HistoryView &view)
     TakeCoreRows(view, true);
     MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
+    if (view.stepsBack > 0)
+        view.rows.DropFrom(static_cast<uint64_t>(view.source.end) + 1);
     view.source.rows = &view.rows;
     EnableWindow(Item(window, kCopy), TRUE);
     EnableWindow(Item(window, kSave), TRUE);
@@ -480,7 +493,8 @@ void Layout(HWND window, const HistoryView &view)
     int labelWidth = TextWidthIn(window, font, "Show:") + Scaled(view, 6);
     int choiceWidth = TextWidthIn(window, font, HistorySpanText(HistorySpan::Month)) + Scaled(view, 40);
     const int choiceHeight = buttonHeight + (kHistorySpanCount + 1) * lineHeight;  // with its drop-down
-    HDWP moves = BeginDeferWindowPos(9);
+    const int stepWidth = std::max(Scaled(view, 28), TextWidthIn(window, font, "<") + Scaled(view, 16));
+    HDWP moves = BeginDeferWindowPos(11);
     auto place = [&](int id, int left, int top, int w, int h) {
         if (moves != nullptr)
             moves = DeferWindowPos(moves, Item(window, id), nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -492,6 +506,9 @@ void Layout(HWND window, const HistoryView &view)
     place(kList, margin, listTop, width, listHeight);
     place(kSpanLabel, margin, buttonsTop + (buttonHeight - lineHeight) / 2, labelWidth, lineHeight);
     place(kSpanChoice, margin + labelWidth, buttonsTop, choiceWidth, choiceHeight);
+    const int stepsLeft = margin + labelWidth + choiceWidth + Scaled(view, 4);
+    place(kEarlier, stepsLeft, buttonsTop, stepWidth, buttonHeight);
+    place(kLater, stepsLeft + stepWidth, buttonsTop, stepWidth, buttonHeight);
     place(kSave, area.right - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
     place(kCopy, area.right - 2 * (margin + buttonWidth) + margin, buttonsTop, buttonWidth, buttonHeight);
     if (moves != nullptr)
@@ -557,6 +574,8 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
                      reinterpret_cast<LPARAM>(HistorySpanText(static_cast<HistorySpan>(span))));
     view.span = HistorySpanOf(ReadSettingNumber(Keys::HistorySpan));
     SendMessageA(choice, CB_SETCURSEL, static_cast<WPARAM>(view.span), 0);
+    MakeChild(window, "BUTTON", "<", BS_PUSHBUTTON | WS_TABSTOP, kEarlier, font);
+    EnableWindow(MakeChild(window, "BUTTON", ">", BS_PUSHBUTTON | WS_TABSTOP, kLater, font), FALSE);
     MakeChild(window, "BUTTON", kCopyProbes, BS_PUSHBUTTON | WS_TABSTOP, kCopy, font);
     MakeChild(window, "BUTTON", kSaveProbes, BS_PUSHBUTTON | WS_TABSTOP, kSave, font);
     ReadSpan(window, view);
@@ -575,8 +594,8 @@ void OnTimer(HWND window, UINT id)
         ReadSlices(window, *view);
         return;
     }
-    if (view->reading)
-        return;  // the rows come with the read's end
+    if (view->reading || view->stepsBack > 0)
+        return;  // the rows come with the read's end; a span in the past stays as read
     // The clock set back: rows the span let go of before may lie in it again, as a window opened
     // now would find them.
     if (static_cast<int64_t>(FileTimeTicksNow()) < view->source.end) {
@@ -599,6 +618,25 @@ void ChooseSpan(HWND window, HistoryView &view)
         return;
     view.span = static_cast<HistorySpan>(chosen);
     WriteSettingNumber(Keys::HistorySpan, static_cast<int>(chosen));
+    view.stepsBack = 0;
+    EnableWindow(Item(window, kLater), FALSE);
+    ReadSpan(window, view);
+}
+
+// Earlier and Later: the span stepped back or on by its own length; stepped on to now it moves
+// with the time again.
+void StepSpan(HWND window, HistoryView &view, int steps)
+{
+    const int stepsBack = std::max(0, view.stepsBack - steps);
+    if (stepsBack == view.stepsBack)
+        return;
+    const int64_t length = HistorySpanLength(view.span);
+    view.pastEnd = view.stepsBack > 0 ? view.pastEnd + steps * length
+                                      : static_cast<int64_t>(FileTimeTicksNow()) + steps * length;
+    view.stepsBack = stepsBack;
+    if (stepsBack == 0 && GetFocus() == Item(window, kLater))
+        SetFocus(Item(window, kEarlier));
+    EnableWindow(Item(window, kLater), stepsBack > 0);
     ReadSpan(window, view);
 }
 
@@ -631,7 +669,11 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
     }
     if (codeNotify != BN_CLICKED && codeNotify != kFromAccelerator)
         return;
-    if (id == kCopy)
+    if (id == kEarlier)
+        StepSpan(window, *view, -1);
+    else if (id == kLater)
+        StepSpan(window, *view, 1);
+    else if (id == kCopy)
         Copy(window);
     else if (id == kSave)
         Save(window);
@@ -643,7 +685,8 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 LRESULT OnGetDefaultId(HWND window)
 {
     HWND focus = GetFocus();
-    if (focus == Item(window, kCopy) || focus == Item(window, kSave))
+    if (focus == Item(window, kCopy) || focus == Item(window, kSave) || focus == Item(window, kEarlier) ||
+        focus == Item(window, kLater))
         return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
     return 0;
 }
@@ -719,7 +762,7 @@ void OnDpiChanged(HWND window, WPARAM wParam, const RECT *suggested)
     if (view == nullptr)
         return;
     MeasureForDpi(window, *view, HIWORD(wParam) > 0 ? HIWORD(wParam) : kBaseDpi);
-    for (int id = kPlot; id <= kNote; ++id)
+    for (int id = kPlot; id <= kLater; ++id)
         SendMessageA(Item(window, id), WM_SETFONT, reinterpret_cast<WPARAM>(view->source.font), FALSE);
     for (int id : {kList, kOutages})
         SendMessageA(Item(window, id), LB_SETITEMHEIGHT, 0, view->probeLayout.lineHeight);

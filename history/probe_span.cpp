@@ -337,6 +337,12 @@ void SpanRows::DropBefore(uint64_t start)
         CompactHosts();
 }
 
+void SpanRows::DropFrom(uint64_t end)
+{
+    const size_t last = FirstAt(*this, end);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(last), rows_.end());
+}
+
 const char *GapReasonText(GapReason reason)
 {
     switch (reason) {

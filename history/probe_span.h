@@ -72,6 +72,8 @@ class SpanRows {
     size_t RowsAt(uint64_t when, ProbeLogKind kind) const;
     // Drops the rows before start (the span moved on).
     void DropBefore(uint64_t start);
+    // Drops the rows at or after end (a span in the past: the core's newer rows are not of it).
+    void DropFrom(uint64_t end);
 
   private:
     uint32_t HostIndex(const char *host);

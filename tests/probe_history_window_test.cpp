@@ -567,11 +567,13 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     PressAltLetter(App.MainWindow, 'c');  // Alt+C, the button's underlined letter
     EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
-    // The keyboard alone: Tab goes round the lists, the span's choice and the buttons, top to
+    // The keyboard alone: Tab goes round the lists, the span's choice, its steps and the buttons, top to
     // bottom, left to right; Esc closes.
     SetFocus(GetDlgItem(history, kList));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSpanChoice));
+    PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, 10)) << "Earlier (Later is off at now)";
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
     PressKey(App.MainWindow, VK_TAB);
@@ -1046,6 +1048,71 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
         << copied.substr(0, 300);
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), static_cast<long>(rows.size() + 2))
         << "every row, with this start's";
+}
+
+// Earlier steps the span back by its own length (the hour before the last), with that hour's rows,
+// figures and outages only, and says the range; Later steps on, and at now the span moves with the
+// time again. A new span is the last one again.
+TEST_F(ProbeHistoryWindowTest, EarlierAndLaterStepTheSpanByItsLength)
+{
+    constexpr int kEarlier = 10, kLater = 11;
+    WriteSettings("[Special]\r\nHistorySpan=0\r\nOutageAfter=2\r\n");
+    const uint64_t now = FileTimeTicksNow() / kTick * kTick;
+    const uint64_t before = now - 90 * 60 * kTick;  // in the hour before the last
+    ASSERT_TRUE(AppendProbeLogRows({SampleProbe(before, ProbeOutcome::Connected, 100, "a.example"),
+                                    SampleProbe(before + 20 * kTick, ProbeOutcome::TimedOut, -1, "a.example", 10060),
+                                    SampleProbe(before + 40 * kTick, ProbeOutcome::TimedOut, -1, "a.example", 10060),
+                                    SampleProbe(before + 60 * kTick, ProbeOutcome::Connected, 120, "a.example")}));
+    OpenMainDialog();
+    KnownSession();  // ten minutes ago: three probes, one refused
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kLater))) << "nothing later than now";
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 3    Failures 1", 0), 0u) << ControlText(history, kFigures);
+    const std::vector<std::string> live = ListRows(history, kList);
+
+    Click(history, kEarlier);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kLater)));
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 4    Failures 2    Loss 50.0 %    Answered 50.00 %", 0), 0u)
+        << ControlText(history, kFigures);
+    const std::vector<std::string> earlier = ListRows(history, kList);
+    ASSERT_EQ(earlier.size(), 4u) << "only the hour before's rows, none of the core's newer ones";
+    EXPECT_EQ(earlier[0].rfind(Shown(before + 60 * kTick) + "\ta.example\t", 0), 0u) << earlier[0];
+    EXPECT_EQ(earlier[3].rfind(Shown(before) + "\t", 0), 0u) << earlier[3];
+    ASSERT_EQ(ListCount(history, kOutages), 1);
+    EXPECT_EQ(ListRow(kOutages, 0).rfind(Shown(before + 20 * kTick) + "\t", 0), 0u);
+    const std::string note = ControlText(history, kNote);
+    EXPECT_EQ(note.rfind("From ", 0), 0u) << note;
+    EXPECT_NE(note.find(" to "), std::string::npos) << note;
+    // The range stays as read while probes come in now.
+    ProbeRecord record;
+    CopyField(record.host, "host.tether.test");
+    record.when = now - 5 * kTick;
+    record.roundTrip = 30;
+    App.core.history.Add(record);
+    for (int tick = 0; tick < 3; ++tick)
+        SendMessageA(history, WM_TIMER, 1, 0);
+    EXPECT_EQ(ListRows(history, kList), earlier) << "the hour before stays put";
+
+    Click(history, kEarlier);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_EQ(ListCount(history), 0) << "two hours back: nothing";
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 0    Failures 0    Loss -    Answered -", 0), 0u);
+
+    Click(history, kLater);
+    Click(history, kLater);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kLater))) << "back at now";
+    EXPECT_EQ(ControlText(history, kNote).find("From "), std::string::npos);
+    EXPECT_EQ(ListCount(history), static_cast<int>(live.size()) + 1) << "the last hour, the new probe with it";
+
+    Click(history, kEarlier);
+    ChooseSpan(history, 1);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kLater))) << "a new span is the last one";
+    EXPECT_EQ(ControlText(history, kNote).find("From "), std::string::npos);
+    EXPECT_EQ(ListCount(history), static_cast<int>(live.size()) + 1 + 4) << "the last 24 hours hold both";
 }
 
 TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
