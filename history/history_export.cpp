@@ -40,11 +40,11 @@ bool WriteWhole(const wchar_t *path, const char *text, DWORD &error)
 
 size_t HistoryExportSize(uint64_t lines)
 {
-    // A row is cut at kHistoryRowMost, then its line end. A block of 1 GB is more than a 32-bit
+    // A row is cut at kHistoryExportRowMost, then its line end. A block of 1 GB is more than a 32-bit
     // process finds in one piece. The count is checked before it is multiplied, so that it cannot
     // wrap (in 32 bits, 21,262,214 rows came to 135 bytes).
     constexpr uint64_t kMost = 1ull << 30;
-    constexpr uint64_t kLine = kHistoryRowMost + 2;
+    constexpr uint64_t kLine = kHistoryExportRowMost + 2;
     if (lines >= kMost / kLine - 1)
         return 0;
     return static_cast<size_t>((lines + 1) * kLine + 1);
@@ -60,24 +60,34 @@ HistoryText HistoryExportText(const HistoryExport &what, char separator)
         while (last < what.rows->Count() && what.rows->At(last).when < what.end)
             ++last;
     }
-    const size_t lines = what.outages != nullptr ? what.outages->size() : last - first;
-    const size_t size = HistoryExportSize(lines);
+    const size_t count = what.outages != nullptr ? what.outages->size() : what.rows != nullptr ? what.rows->Count() : 0;
+    // The items as the list shows them, newest first: every one of the span, or those chosen.
+    std::vector<size_t> all;
+    const std::vector<size_t> *items = &what.items;
+    if (what.items.empty()) {
+        const size_t from = what.outages != nullptr ? 0 : count - last, to = what.outages != nullptr ? count : count - first;
+        for (size_t item = from; item < to; ++item)
+            all.push_back(item);
+        items = &all;
+    }
+    const size_t size = HistoryExportSize(items->size());
     HistoryText text(size > 0 ? static_cast<char *>(malloc(size)) : nullptr);
     if (!text)
         return text;
     char *out = text.get();
-    size_t length = what.outages != nullptr ? FormatOutageHeader(out, size, separator)
-                                            : FormatProbeHeader(out, size, separator);
+    char zone[48];
+    FormatZoneOf(zone, sizeof zone, what.start, what.end);
+    size_t length = what.outages != nullptr ? FormatOutageExportHeader(out, size, separator, zone)
+                                            : FormatProbeExportHeader(out, size, separator, zone);
     length += CopyText(out + length, size - length, "\r\n");
-    if (what.outages != nullptr) {
-        for (const SpanOutage &outage : *what.outages) {
-            length += FormatOutageRow(out + length, kHistoryRowMost, outage, separator, RowUse::Cells);
-            length += CopyText(out + length, size - length, "\r\n");
-        }
-        return text;
-    }
-    for (size_t index = last; index > first; --index) {
-        length += FormatSpanRow(out + length, kHistoryRowMost, *what.rows, index - 1, separator, RowUse::Cells);
+    for (size_t item : *items) {
+        if (item >= count)
+            continue;
+        const size_t index = count - 1 - item;  // the items are newest first
+        if (what.outages != nullptr)
+            length += FormatOutageExportRow(out + length, kHistoryExportRowMost, (*what.outages)[index], separator);
+        else
+            length += FormatSpanExportRow(out + length, kHistoryExportRowMost, *what.rows, index, separator);
         length += CopyText(out + length, size - length, "\r\n");
     }
     return text;

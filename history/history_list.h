@@ -30,7 +30,8 @@ struct HistoryListLayout {
 HistoryListLayout MeasureHistoryList(HWND window, HFONT font, const ListColumns &columns, int dpi);
 
 // An owner-drawn list box without text of its own, child id of parent, taking the focus by Tab,
-// with a horizontal scroll bar for when it is narrower than layout's columns.
+// rows chosen as in any list (Shift and Ctrl with a click or an arrow), with a horizontal scroll bar
+// for when it is narrower than layout's columns.
 HWND CreateHistoryList(HWND parent, int id, HFONT font);
 // The rows it has (LB_SETCOUNT), the first shown kept where it can be, and its sideways extent.
 void SetHistoryListRows(HWND list, size_t count, const HistoryListLayout &layout);

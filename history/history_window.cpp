@@ -30,7 +30,7 @@ namespace {
 constexpr const char kWindowClass[] = "TetherProbeHistory";
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
 
-enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote };
+enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote, kEarlier, kLater };
 static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList && kNote == kProbeHistoryNote,
               "the children's ids as told");
 constexpr UINT_PTR kRefreshTimer = 1;
@@ -50,8 +50,15 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kDefaultWidth = 720;  // the list's columns whole
 constexpr int kDefaultHeight = 560;
-constexpr int kOutageLines = 3;
-constexpr UINT kFromAccelerator = 1;  // a WM_COMMAND's notification from an accelerator
+constexpr int kOutageLines = 3;       // at the least size
+constexpr int kOutageLinesMore = 6;   // more where the window has room: a bad night has more than a few
+constexpr int kRoomForMore = 200;     // the plot's and the probes' share before the outages take more
+constexpr UINT kFromAccelerator = 1;
+// The buttons say which list they take: the one that had the focus last.
+constexpr const char kCopyProbes[] = "&Copy probes";
+constexpr const char kSaveProbes[] = "&Save probes...";
+constexpr const char kCopyOutages[] = "&Copy outages";
+constexpr const char kSaveOutages[] = "&Save outages...";  // a WM_COMMAND's notification from an accelerator
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
 #endif
@@ -79,7 +86,17 @@ struct HistoryView {
     uint32_t shownRevision = 0;
     int turns = 0;  // refreshes without a new probe since the plot was last drawn
     bool exportOutages = false;  // the outage list had the focus last: Copy and Save take it
+    // Stepped back by Earlier: so many spans' lengths before now, ending at pastEnd and staying
+    // there; 0: the span ends now and moves on with it.
+    int stepsBack = 0;
+    int64_t pastEnd = 0;
 };
+
+// The outage shown at a row of the list: newest first.
+const SpanOutage &OutageAtItem(const HistoryView &view, size_t item)
+{
+    return view.outages[view.outages.size() - 1 - item];
+}
 
 // The program's one history window, while it is open.
 HWND OpenWindow = nullptr;
@@ -95,7 +112,8 @@ int Scaled(const HistoryView &view, int pixelsAt96) { return ScaledForDpi(pixels
 // The span ends now; the plot and the figures move on with it.
 void MoveSpanToNow(HistoryView &view)
 {
-    PlotSpan span = PlotSpanAt(static_cast<int64_t>(FileTimeTicksNow()), HistorySpanLength(view.span));
+    const int64_t end = view.stepsBack > 0 ? view.pastEnd : static_cast<int64_t>(FileTimeTicksNow());
+    PlotSpan span = PlotSpanAt(end, HistorySpanLength(view.span));
     view.source.start = span.start;
     view.source.end = span.end;
     view.source.gapLimit = GapLimit(view.settings != nullptr ? view.settings->Interval : 0);
@@ -175,14 +193,20 @@ void ShowNote(HWND window, const HistoryView &view)
 {
     char note[200] = "";
     size_t length = 0;
+    if (view.stepsBack > 0) {
+        char from[32], to[32];
+        FormatLocalMoment(from, sizeof from, static_cast<uint64_t>(view.source.start));
+        FormatLocalMoment(to, sizeof to, static_cast<uint64_t>(view.source.end));
+        length = FormatText(note, sizeof note, "From %s to %s. ", from, to);
+    }
     if (view.reading) {
-        CopyField(note, "Reading the probe log...");
+        CopyText(note + length, sizeof note - length, "Reading the probe log...");
     } else {
         if (view.rows.Total() > view.rows.Count())
-            length = FormatText(note, sizeof note, "Showing the last %I64u of %I64u probes.",
+            length += FormatText(note + length, sizeof note - length, "Showing the last %I64u of %I64u probes.",
                                 static_cast<unsigned long long>(view.rows.Count()),
                                 static_cast<unsigned long long>(view.rows.Total()));
-        const char *gap = length > 0 ? " " : "";
+        const char *gap = length > 0 && note[length - 1] != ' ' ? " " : "";
         if (view.filesTooLarge == 1)
             FormatText(note + length, sizeof note - length, "%sA day's file over 64 MB was not read.", gap);
         else if (view.filesTooLarge > 1)
@@ -195,6 +219,57 @@ void ShowNote(HWND window, const HistoryView &view)
         Layout(window, view);  // the note's line is there only while it has something to say
 }
 
+// The outage chosen stays chosen and marked as the rows move on (a newer one moves it down the
+// list); one the span let go of is unmarked.
+void KeepChosenOutage(HWND window, HistoryView &view)
+{
+    if (view.source.markStart == 0)
+        return;
+    for (size_t item = 0; item < view.outages.size(); ++item) {
+        const SpanOutage &outage = OutageAtItem(view, item);
+        if (static_cast<int64_t>(outage.start) == view.source.markStart) {
+            view.source.markEnd = static_cast<int64_t>(outage.end);
+            SendDlgItemMessageA(window, kOutages, LB_SETSEL, TRUE, static_cast<LPARAM>(item));
+            SendDlgItemMessageA(window, kOutages, LB_SETCARETINDEX, item, FALSE);
+            return;
+        }
+    }
+    view.source.markStart = 0;
+    view.source.markEnd = 0;
+}
+
+// An outage chosen in its list: marked on the plot, and its first probe chosen in the probes' list
+// with the outage's later probes above it in view.
+void ChooseOutage(HWND window, HistoryView &view)
+{
+    // The row the user moved to (a list of several rows chosen has no one current row).
+    const LRESULT chosen = SendDlgItemMessageA(window, kOutages, LB_GETCARETINDEX, 0, 0);
+    if (chosen < 0 || static_cast<size_t>(chosen) >= view.outages.size() ||
+        SendDlgItemMessageA(window, kOutages, LB_GETSEL, static_cast<WPARAM>(chosen), 0) <= 0)
+        return;
+    const SpanOutage &outage = OutageAtItem(view, static_cast<size_t>(chosen));
+    view.source.markStart = static_cast<int64_t>(outage.start);
+    view.source.markEnd = static_cast<int64_t>(outage.end);
+    InvalidateRect(Item(window, kPlot), nullptr, FALSE);
+    const size_t count = view.rows.Count();
+    size_t index = 0;
+    while (index < count && (view.rows.At(index).when < outage.start || view.rows.At(index).kind != ProbeLogKind::Probe))
+        ++index;
+    if (index == count)
+        return;
+    const HWND list = Item(window, kList);
+    const size_t item = count - 1 - index;  // newest first
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(item));
+    SendMessageA(list, LB_SETCARETINDEX, item, FALSE);
+    RECT box;
+    GetClientRect(list, &box);
+    const int shown = std::max(1, static_cast<int>(box.bottom / std::max(1, view.probeLayout.lineHeight)));
+    // The first probe at the foot of the list's view, the outage's later probes above it.
+    const size_t top = item + 1 > static_cast<size_t>(shown) ? item + 1 - static_cast<size_t>(shown) : 0;
+    SendMessageA(list, LB_SETTOPINDEX, top, 0);
+}
+
 // The lists, the figures and the plot from the rows as they are.
 void ShowRows(HWND window, HistoryView &view)
 {
@@ -205,8 +280,10 @@ void ShowRows(HWND window, HistoryView &view)
     view.outages = OutagesOf(view.rows, start, end + 1, after < 1 ? 1u : static_cast<uint32_t>(after));
     SetHistoryListRows(Item(window, kList), view.rows.Count(), view.probeLayout);
     SetHistoryListRows(Item(window, kOutages), view.outages.size(), view.outageLayout);
+    KeepChosenOutage(window, view);
     char figures[300];
     FormatSpanFigures(figures, sizeof figures, SpanFiguresOf(view.rows, start, end + 1));
+    view.source.days = PlotDaysOf(view.rows, view.source.start, view.source.end + 1);
     SetWindowTextA(Item(window, kFigures), figures);
     ShowNote(window, view);
     InvalidateRect(Item(window, kPlot), nullptr, FALSE);
@@ -217,6 +294,7 @@ void ShowRows(HWND window, HistoryView &view)
 void ShowReading(HWND window, HistoryView &view)
 {
     view.outages.clear();
+    view.source.days.clear();
     view.source.rows = nullptr;
     SetHistoryListRows(Item(window, kList), 0, view.probeLayout);
     SetHistoryListRows(Item(window, kOutages), 0, view.outageLayout);
@@ -245,6 +323,8 @@ void FinishRead(HWND window, HistoryView &view)
     TakeCoreRows(view, true);
     MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
+    if (view.stepsBack > 0)
+        view.rows.DropFrom(static_cast<uint64_t>(view.source.end) + 1);
     view.source.rows = &view.rows;
     EnableWindow(Item(window, kCopy), TRUE);
     EnableWindow(Item(window, kSave), TRUE);
@@ -289,15 +369,51 @@ void ReadSlices(HWND window, HistoryView &view)
     } while (read < kTickBytes && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0);
 }
 
+// The probes chosen in the list, by their times: the items move as rows come and go.
+std::vector<uint64_t> ChosenProbes(HWND window, const HistoryView &view)
+{
+    std::vector<uint64_t> chosen;
+    const HWND list = Item(window, kList);
+    const LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+    if (count <= 0)
+        return chosen;
+    std::vector<int> items(static_cast<size_t>(count));
+    const LRESULT got = SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(items.data()));
+    for (LRESULT at = 0; at < got; ++at)
+        if (items[at] >= 0 && static_cast<size_t>(items[at]) < view.rows.Count())
+            chosen.push_back(view.rows.At(view.rows.Count() - 1 - static_cast<size_t>(items[at])).when);
+    return chosen;
+}
+
+void ChooseProbesAgain(HWND window, const HistoryView &view, const std::vector<uint64_t> &chosen)
+{
+    const HWND list = Item(window, kList);
+    if (chosen.empty())
+        return;
+    // Whatever the list kept of its items' choice across the new count, the rows are chosen anew.
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    const SpanRow *first = view.rows.Data(), *last = first + view.rows.Count();
+    for (uint64_t when : chosen) {
+        const SpanRow *row =
+            std::lower_bound(first, last, when, [](const SpanRow &held, uint64_t at) { return held.when < at; });
+        if (row != last && row->when == when)
+            SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(view.rows.Count() - 1 - (row - first)));
+    }
+}
+
+// The new rows, the probes chosen still chosen.
 void Refresh(HWND window, HistoryView &view)
 {
+    const std::vector<uint64_t> chosen = ChosenProbes(window, view);
     TakeCoreRows(view, false);
     MoveSpanToNow(view);
     view.rows.DropBefore(static_cast<uint64_t>(view.source.start));
     ShowRows(window, view);
+    ChooseProbesAgain(window, view, chosen);
 }
 
-HistoryExport ExportOf(const HistoryView &view)
+// Of the list that had the focus last; chosenOnly: only its rows chosen, when any are.
+HistoryExport ExportOf(HWND window, const HistoryView &view, bool chosenOnly)
 {
     HistoryExport what;
     what.rows = &view.rows;
@@ -305,6 +421,17 @@ HistoryExport ExportOf(const HistoryView &view)
     what.end = static_cast<uint64_t>(view.source.end) + 1;
     if (view.exportOutages)
         what.outages = &view.outages;
+    const HWND list = Item(window, view.exportOutages ? kOutages : kList);
+    const LRESULT count = chosenOnly ? SendMessageA(list, LB_GETSELCOUNT, 0, 0) : 0;
+    if (count > 0) {
+        std::vector<int> items(static_cast<size_t>(count));
+        const LRESULT got =
+            SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(items.data()));
+        for (LRESULT at = 0; at < got; ++at)
+            if (items[at] >= 0)
+                what.items.push_back(static_cast<size_t>(items[at]));
+        std::sort(what.items.begin(), what.items.end());
+    }
     return what;
 }
 
@@ -312,14 +439,14 @@ void Copy(HWND window)
 {
     HistoryView *view = ViewOf(window);
     if (view != nullptr && !view->reading)
-        CopyHistory(window, ExportOf(*view), kCaption);
+        CopyHistory(window, ExportOf(window, *view, true), kCaption);
 }
 
 void Save(HWND window)
 {
     HistoryView *view = ViewOf(window);
     if (view != nullptr && !view->reading)
-        SaveHistory(window, ExportOf(*view), kCaption);
+        SaveHistory(window, ExportOf(window, *view, false), kCaption);
 }
 
 // ---- The window
@@ -344,7 +471,8 @@ void Layout(HWND window, const HistoryView &view)
     const int gap = Scaled(view, 6);
     const HFONT font = view.font.get();
     const int buttonHeight = std::max(Scaled(view, kButtonHeight), lineHeight + Scaled(view, 8));
-    const int buttonWidth = std::max(Scaled(view, kButtonWidth), TextWidthIn(window, font, "Save...") + Scaled(view, 24));
+    const int buttonWidth =
+        std::max(Scaled(view, kButtonWidth), TextWidthIn(window, font, "Save outages...") + Scaled(view, 24));
     int width = area.right - 2 * margin;
     int buttonsTop = area.bottom - margin - buttonHeight;
     int figuresHeight = 2 * lineHeight + Scaled(view, 2);
@@ -365,7 +493,16 @@ void Layout(HWND window, const HistoryView &view)
         if (outageLines == 1 || spare - listLeast >= plotLeast)
             break;
     }
-    int plotHeight = std::max({spare * 55 / 100, std::min(plotLeast, spare - listLeast), Scaled(view, 60)});
+    // With room to spare, a line more of outages for every two the plot and the probes' list gain
+    // beyond their share.
+    if (outageLines == kOutageLines) {
+        const int more =
+            std::max(0, std::min(kOutageLinesMore, (spare - Scaled(view, kRoomForMore)) / std::max(1, 2 * lineHeight)));
+        outageListHeight += more * lineHeight;
+        spare -= more * lineHeight;
+    }
+    // The plot keeps room for its box between its key above and its time marks and legend below.
+    int plotHeight = std::max({spare * 62 / 100, std::min(plotLeast, spare - listLeast), Scaled(view, 72)});
     int listHeight = std::max(spare - plotHeight, listLeast);
     int figuresTop = margin + plotHeight + Scaled(view, 4);
     int noteTop = figuresTop + figuresHeight;
@@ -374,7 +511,8 @@ void Layout(HWND window, const HistoryView &view)
     int labelWidth = TextWidthIn(window, font, "Show:") + Scaled(view, 6);
     int choiceWidth = TextWidthIn(window, font, HistorySpanText(HistorySpan::Month)) + Scaled(view, 40);
     const int choiceHeight = buttonHeight + (kHistorySpanCount + 1) * lineHeight;  // with its drop-down
-    HDWP moves = BeginDeferWindowPos(9);
+    const int stepWidth = std::max(Scaled(view, 28), TextWidthIn(window, font, "<") + Scaled(view, 16));
+    HDWP moves = BeginDeferWindowPos(11);
     auto place = [&](int id, int left, int top, int w, int h) {
         if (moves != nullptr)
             moves = DeferWindowPos(moves, Item(window, id), nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -386,6 +524,9 @@ void Layout(HWND window, const HistoryView &view)
     place(kList, margin, listTop, width, listHeight);
     place(kSpanLabel, margin, buttonsTop + (buttonHeight - lineHeight) / 2, labelWidth, lineHeight);
     place(kSpanChoice, margin + labelWidth, buttonsTop, choiceWidth, choiceHeight);
+    const int stepsLeft = margin + labelWidth + choiceWidth + Scaled(view, 4);
+    place(kEarlier, stepsLeft, buttonsTop, stepWidth, buttonHeight);
+    place(kLater, stepsLeft + stepWidth, buttonsTop, stepWidth, buttonHeight);
     place(kSave, area.right - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
     place(kCopy, area.right - 2 * (margin + buttonWidth) + margin, buttonsTop, buttonWidth, buttonHeight);
     if (moves != nullptr)
@@ -451,8 +592,10 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
                      reinterpret_cast<LPARAM>(HistorySpanText(static_cast<HistorySpan>(span))));
     view.span = HistorySpanOf(ReadSettingNumber(Keys::HistorySpan));
     SendMessageA(choice, CB_SETCURSEL, static_cast<WPARAM>(view.span), 0);
-    MakeChild(window, "BUTTON", "&Copy", BS_PUSHBUTTON | WS_TABSTOP, kCopy, font);
-    MakeChild(window, "BUTTON", "&Save...", BS_PUSHBUTTON | WS_TABSTOP, kSave, font);
+    MakeChild(window, "BUTTON", "<", BS_PUSHBUTTON | WS_TABSTOP, kEarlier, font);
+    EnableWindow(MakeChild(window, "BUTTON", ">", BS_PUSHBUTTON | WS_TABSTOP, kLater, font), FALSE);
+    MakeChild(window, "BUTTON", kCopyProbes, BS_PUSHBUTTON | WS_TABSTOP, kCopy, font);
+    MakeChild(window, "BUTTON", kSaveProbes, BS_PUSHBUTTON | WS_TABSTOP, kSave, font);
     ReadSpan(window, view);
     Layout(window, view);
     SetTimer(window, kRefreshTimer, kRefreshMs, nullptr);
@@ -469,8 +612,8 @@ void OnTimer(HWND window, UINT id)
         ReadSlices(window, *view);
         return;
     }
-    if (view->reading)
-        return;  // the rows come with the read's end
+    if (view->reading || view->stepsBack > 0)
+        return;  // the rows come with the read's end; a span in the past stays as read
     // The clock set back: rows the span let go of before may lie in it again, as a window opened
     // now would find them.
     if (static_cast<int64_t>(FileTimeTicksNow()) < view->source.end) {
@@ -493,7 +636,34 @@ void ChooseSpan(HWND window, HistoryView &view)
         return;
     view.span = static_cast<HistorySpan>(chosen);
     WriteSettingNumber(Keys::HistorySpan, static_cast<int>(chosen));
+    view.stepsBack = 0;
+    EnableWindow(Item(window, kLater), FALSE);
     ReadSpan(window, view);
+}
+
+// Earlier and Later: the span stepped back or on by its own length; stepped on to now it moves
+// with the time again.
+void StepSpan(HWND window, HistoryView &view, int steps)
+{
+    const int stepsBack = std::max(0, view.stepsBack - steps);
+    if (stepsBack == view.stepsBack)
+        return;
+    const int64_t length = HistorySpanLength(view.span);
+    view.pastEnd = view.stepsBack > 0 ? view.pastEnd + steps * length
+                                      : static_cast<int64_t>(FileTimeTicksNow()) + steps * length;
+    view.stepsBack = stepsBack;
+    if (stepsBack == 0 && GetFocus() == Item(window, kLater))
+        SetFocus(Item(window, kEarlier));
+    EnableWindow(Item(window, kLater), stepsBack > 0);
+    ReadSpan(window, view);
+}
+
+// Copy and Save take the list that had the focus last, and say which.
+void TakeList(HWND window, HistoryView &view, bool outages)
+{
+    view.exportOutages = outages;
+    SetWindowTextA(Item(window, kCopy), outages ? kCopyOutages : kCopyProbes);
+    SetWindowTextA(Item(window, kSave), outages ? kSaveOutages : kSaveProbes);
 }
 
 // A button's click, its key (Ctrl+C), the span chosen, a list taking the focus (Copy and Save take
@@ -510,12 +680,18 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
     }
     if (id == kList || id == kOutages) {
         if (codeNotify == LBN_SETFOCUS)
-            view->exportOutages = id == kOutages;
+            TakeList(window, *view, id == kOutages);
+        else if (id == kOutages && codeNotify == LBN_SELCHANGE)
+            ChooseOutage(window, *view);
         return;
     }
     if (codeNotify != BN_CLICKED && codeNotify != kFromAccelerator)
         return;
-    if (id == kCopy)
+    if (id == kEarlier)
+        StepSpan(window, *view, -1);
+    else if (id == kLater)
+        StepSpan(window, *view, 1);
+    else if (id == kCopy)
         Copy(window);
     else if (id == kSave)
         Save(window);
@@ -527,7 +703,8 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
 LRESULT OnGetDefaultId(HWND window)
 {
     HWND focus = GetFocus();
-    if (focus == Item(window, kCopy) || focus == Item(window, kSave))
+    if (focus == Item(window, kCopy) || focus == Item(window, kSave) || focus == Item(window, kEarlier) ||
+        focus == Item(window, kLater))
         return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
     return 0;
 }
@@ -570,8 +747,9 @@ bool ListRowText(const HistoryView &view, int list, size_t item, char *out, size
         return true;
     }
     if (list == kOutages && item < view.outages.size()) {
-        FormatOutageRow(out, size, view.outages[item], '\t', RowUse::Shown);
-        failure = view.outages[item].end == 0;
+        const SpanOutage &outage = OutageAtItem(view, item);
+        FormatOutageRow(out, size, outage, '\t', RowUse::Shown);
+        failure = outage.end == 0;
         return true;
     }
     return false;
@@ -611,7 +789,7 @@ void OnDpiChanged(HWND window, WPARAM wParam, const RECT *suggested)
     if (view == nullptr)
         return;
     MeasureForDpi(window, *view, HIWORD(wParam) > 0 ? HIWORD(wParam) : kBaseDpi);
-    for (int id = kPlot; id <= kNote; ++id)
+    for (int id = kPlot; id <= kLater; ++id)
         SendMessageA(Item(window, id), WM_SETFONT, reinterpret_cast<WPARAM>(view->source.font), FALSE);
     for (int id : {kList, kOutages})
         SendMessageA(Item(window, id), LB_SETITEMHEIGHT, 0, view->probeLayout.lineHeight);

@@ -1,9 +1,11 @@
 // The probe history window over days: the span chosen (the last hour, 24 hours, 7 or 31 days, kept
 // as [Special] HistorySpan) read from the probe log's files at opening and at each choice, in
 // slices between the thread's other messages (the main window's probing goes on), the core's new
-// probes and moments (every row the log takes) added as they come; the plot, the span's
-// figures, its outages and its rows, newest first, to copy (Ctrl+C) or save as CSV. A window of its
-// own beside the main window.
+// probes and moments (every row the log takes) added as they come, or stepped back and on by its own
+// length (Earlier, Later) to a stretch of the past that stays as read; the plot, the span's
+// figures, its outages and its rows, newest first, to copy (Ctrl+C) or save as CSV. An outage chosen
+// is marked on the plot and its first probe chosen in the rows, in view. A window of its own beside
+// the main window.
 #pragma once
 #include <windows.h>
 

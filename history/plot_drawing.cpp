@@ -17,6 +17,7 @@ const COLORREF kBandColour = RGB(168, 200, 238);
 const COLORREF kGapTextColour = RGB(110, 110, 110);
 const COLORREF kGridColour = RGB(215, 215, 215);
 const COLORREF kTextColour = RGB(0, 0, 0);
+const COLORREF kMarkColour = RGB(240, 150, 0);
 
 // Each reason its own shade, so a sleep reads apart from a lost probe at a glance.
 COLORREF GapColour(GapReason reason)
@@ -45,6 +46,8 @@ struct PlotFrame {
     int textHeight;
     int charWidth;
     int dpi;
+    bool legend;  // room for the legend under the time marks and the days' strip over the box
+    int stripHeight;
     PlotScale scale;
     std::vector<PlotColumn> columns;
 };
@@ -78,8 +81,15 @@ bool FramePlot(HDC dc, const RECT &area, const PlotSource &source, PlotFrame &fr
     frame.dpi = dpi;
     frame.textHeight = metrics.tmHeight;
     frame.charWidth = metrics.tmAveCharWidth;
-    frame.box = {area.left + 8 * metrics.tmAveCharWidth, area.top + frame.textHeight + ScaledForDpi(6, dpi),
-                 area.right - ScaledForDpi(12, dpi), area.bottom - frame.textHeight - ScaledForDpi(8, dpi)};
+    // Under the box: the time marks, then the legend of the shaded times where the box keeps a
+    // height that reads with it.
+    const int marks = frame.textHeight + ScaledForDpi(8, dpi), legend = frame.textHeight + ScaledForDpi(4, dpi);
+    const int top = area.top + frame.textHeight + ScaledForDpi(6, dpi);
+    // The days' strip above the box goes with the legend.
+    frame.stripHeight = frame.textHeight + ScaledForDpi(4, dpi);
+    frame.legend = area.bottom - marks - legend - frame.stripHeight - top >= ScaledForDpi(40, dpi);
+    frame.box = {area.left + 8 * metrics.tmAveCharWidth, top + (frame.legend ? frame.stripHeight : 0),
+                 area.right - ScaledForDpi(12, dpi), area.bottom - marks - (frame.legend ? legend : 0)};
     const RECT &box = frame.box;
     if (box.right - box.left < 20 || box.bottom - box.top < 20 || source.rows == nullptr || source.end <= source.start)
         return false;
@@ -137,8 +147,22 @@ void DrawRoundTripMarks(HDC dc, const PlotFrame &frame, HPEN gridPen)
     }
 }
 
+// The short name of the local date's weekday, worked out from the date itself (1 January 1601, day
+// 0 of FILETIME, was a Monday) rather than trusting a converted wDayOfWeek.
+const char *WeekdayOf(const SYSTEMTIME &local)
+{
+    static const char *const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    SYSTEMTIME date = local;
+    date.wHour = date.wMinute = date.wSecond = date.wMilliseconds = 0;
+    FILETIME clock;
+    if (!SystemTimeToFileTime(&date, &clock))
+        return "";
+    return names[(FileTimeTicks(clock) / (86400 * static_cast<uint64_t>(kPlotSecond))) % 7];
+}
+
 // A moment as the time axis and the tip write it: the hour and minute (and second, for steps
-// under a minute), the month and day in front for spans of days.
+// under a minute); the weekday and date for steps of days, and in front of the hour for spans of
+// days.
 void FormatMoment(char *out, size_t size, int64_t when, int64_t step, bool days)
 {
     SYSTEMTIME local;
@@ -147,9 +171,10 @@ void FormatMoment(char *out, size_t size, int64_t when, int64_t step, bool days)
         return;
     }
     if (step >= 86400 * kPlotSecond)
-        FormatText(out, size, "%02u-%02u", local.wMonth, local.wDay);
+        FormatText(out, size, "%s %02u-%02u", WeekdayOf(local), local.wMonth, local.wDay);
     else if (days)
-        FormatText(out, size, "%02u-%02u %02u:%02u", local.wMonth, local.wDay, local.wHour, local.wMinute);
+        FormatText(out, size, "%s %02u-%02u %02u:%02u", WeekdayOf(local), local.wMonth, local.wDay, local.wHour,
+                   local.wMinute);
     else if (step < 60 * kPlotSecond)
         FormatText(out, size, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
     else
@@ -213,6 +238,116 @@ void DrawKey(HDC dc, const PlotFrame &frame)
     SetTextColor(dc, kFailureColour);
     Text(dc, keyX + swatch + ScaledForDpi(4, dpi), top, texts[2], TA_LEFT | TA_TOP);
     SetTextColor(dc, kTextColour);
+}
+
+// The chosen outage: a bar along the box's top over its time and its edges down the box, so that
+// it reads apart from the loss and the gaps under it.
+void DrawMark(HDC dc, const PlotFrame &frame, const PlotSource &source)
+{
+    if (source.markStart == 0)
+        return;
+    const int64_t end = source.markEnd != 0 ? source.markEnd : source.end;
+    if (end <= frame.scale.span.start || source.markStart >= frame.scale.span.end)
+        return;
+    const int64_t start = source.markStart > frame.scale.span.start ? source.markStart : frame.scale.span.start;
+    int left = frame.scale.X(static_cast<uint64_t>(start));
+    int right = frame.scale.X(static_cast<uint64_t>(end < frame.scale.span.end ? end : frame.scale.span.end));
+    if (right <= left)
+        right = left + 1;
+    const int bar = ScaledForDpi(4, frame.dpi);
+    unique_hbrush mark(CreateSolidBrush(kMarkColour));
+    RECT top = {left, frame.box.top, right, frame.box.top + bar};
+    FillRect(dc, &top, mark.get());
+    RECT leftEdge = {left, frame.box.top, left + 1, frame.box.bottom};
+    RECT rightEdge = {right - 1, frame.box.top, right, frame.box.bottom};
+    FillRect(dc, &leftEdge, mark.get());
+    FillRect(dc, &rightEdge, mark.get());
+}
+
+// A day's colour by its share answered, as uptime monitors colour it.
+COLORREF DayColour(int32_t hundredths)
+{
+    if (hundredths >= 9990)
+        return RGB(76, 175, 80);
+    if (hundredths >= 9900)
+        return RGB(190, 210, 60);
+    if (hundredths >= 9500)
+        return RGB(250, 190, 20);
+    return RGB(229, 57, 53);
+}
+
+// Each local day of the span a cell over its time, coloured by its share of probes answered and
+// saying it where the cell is wide enough ("Tue 99.97 %", else "99.97 %"); a day without probes is
+// left white.
+void DrawDays(HDC dc, const PlotFrame &frame, const PlotSource &source)
+{
+    if (!frame.legend)
+        return;
+    const int top = frame.box.top - frame.stripHeight, bottom = frame.box.top - ScaledForDpi(2, frame.dpi);
+    unique_hbrush edge(CreateSolidBrush(kGridColour));
+    SetTextColor(dc, kTextColour);
+    for (const PlotDay &day : source.days) {
+        const int64_t start = day.start > frame.scale.span.start ? day.start : frame.scale.span.start;
+        const int64_t end = day.end < frame.scale.span.end ? day.end : frame.scale.span.end;
+        if (end <= start)
+            continue;
+        RECT cell = {frame.scale.X(static_cast<uint64_t>(start)), top, frame.scale.X(static_cast<uint64_t>(end)), bottom};
+        if (cell.right <= cell.left)
+            continue;
+        const int32_t hundredths = AnsweredHundredths(day.answered);
+        if (hundredths >= 0) {
+            unique_hbrush shade(CreateSolidBrush(DayColour(hundredths)));
+            FillRect(dc, &cell, shade.get());
+        }
+        FrameRect(dc, &cell, edge.get());
+        if (hundredths < 0)
+            continue;
+        char share[16], text[32];
+        FormatAnswered(share, sizeof share, hundredths);
+        SYSTEMTIME local;
+        const char *weekday = LocalTimeFromTicks(static_cast<uint64_t>(day.start), local) ? WeekdayOf(local) : "";
+        FormatText(text, sizeof text, "%s %s", weekday, share);
+        const int room = cell.right - cell.left - 2 * ScaledForDpi(2, frame.dpi);
+        const char *shown = TextWidth(dc, text) <= room ? text : TextWidth(dc, share) <= room ? share : nullptr;
+        if (shown != nullptr)
+            Text(dc, (cell.left + cell.right) / 2, top + ScaledForDpi(1, frame.dpi), shown, TA_CENTER | TA_TOP);
+    }
+}
+
+// The legend of the shaded times, a row of swatches and words along the foot of the area, in the
+// middle under the box.
+void DrawGapLegend(HDC dc, const PlotFrame &frame)
+{
+    if (!frame.legend)
+        return;
+    struct Entry {
+        GapReason reason;
+        const char *text;
+    };
+    static const Entry entries[] = {{GapReason::Asleep, "asleep"},
+                                    {GapReason::Stopped, "stopped"},
+                                    {GapReason::NotRunning, "not running"},
+                                    {GapReason::NoProbe, "no probe"}};
+    const int dpi = frame.dpi;
+    const int swatch = ScaledForDpi(16, dpi), beside = ScaledForDpi(4, dpi), apart = ScaledForDpi(14, dpi);
+    int total = 0;
+    for (const Entry &entry : entries)
+        total += swatch + beside + TextWidth(dc, entry.text) + apart;
+    total -= apart;
+    int x = (frame.box.left + frame.box.right) / 2 - total / 2;
+    if (x < frame.area.left)
+        x = frame.area.left;
+    const int top = frame.area.bottom - frame.textHeight - ScaledForDpi(2, dpi);
+    unique_hbrush edge(CreateSolidBrush(kGridColour));
+    SetTextColor(dc, kTextColour);
+    for (const Entry &entry : entries) {
+        unique_hbrush shade(CreateSolidBrush(GapColour(entry.reason)));
+        RECT box = {x, top + frame.textHeight / 6, x + swatch, top + frame.textHeight - frame.textHeight / 6};
+        FillRect(dc, &box, shade.get());
+        FrameRect(dc, &box, edge.get());
+        Text(dc, x + swatch + beside, top, entry.text, TA_LEFT | TA_TOP);
+        x += swatch + beside + TextWidth(dc, entry.text) + apart;
+    }
 }
 
 // Loss: red from the foot, as high as the column's share of failed probes.
@@ -377,10 +512,37 @@ int PlotTimeMarks(int64_t start, int64_t end, PlotTimeMark (&marks)[kPlotTimeMar
         if (when <= start)
             continue;  // a time summer time skipped, told before the start
         marks[count].when = when;
-        FormatMoment(marks[count].label, sizeof marks[count].label, when, step, false);
+        // On an axis of hours the mark at local midnight names the day that begins there.
+        const bool midnight = local % (86400 * kPlotSecond) == 0;
+        FormatMoment(marks[count].label, sizeof marks[count].label, when, midnight ? 86400 * kPlotSecond : step,
+                     false);
         ++count;
     }
     return count;
+}
+
+std::vector<PlotDay> PlotDaysOf(const SpanRows &rows, int64_t start, int64_t end)
+{
+    constexpr int64_t kDay = 86400 * kPlotSecond;
+    std::vector<PlotDay> days;
+    int64_t local = 0;
+    if (end <= start || !LocalClockTicks(start, local))
+        return days;
+    int64_t dayStart = start;
+    for (local = (local / kDay + 1) * kDay; dayStart < end; local += kDay) {
+        int64_t next = 0;
+        if (!MomentOfLocalClock(local, next) || next > end)
+            next = end;
+        if (next <= dayStart)
+            continue;
+        PlotDay day;
+        day.start = dayStart;
+        day.end = next;
+        day.answered = AnsweredOf(rows, static_cast<uint64_t>(dayStart), static_cast<uint64_t>(next));
+        days.push_back(day);
+        dayStart = next;
+    }
+    return days;
 }
 
 void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
@@ -400,8 +562,11 @@ void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
     }
     DrawLoss(dc, frame);
     DrawRoundTrips(dc, frame);
+    DrawMark(dc, frame, source);
     DrawAxes(dc, frame);
     DrawKey(dc, frame);
+    DrawDays(dc, frame, source);
+    DrawGapLegend(dc, frame);
     DrawTip(dc, frame, mouse);
 }
 

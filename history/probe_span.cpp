@@ -337,6 +337,12 @@ void SpanRows::DropBefore(uint64_t start)
         CompactHosts();
 }
 
+void SpanRows::DropFrom(uint64_t end)
+{
+    const size_t last = FirstAt(*this, end);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(last), rows_.end());
+}
+
 const char *GapReasonText(GapReason reason)
 {
     switch (reason) {
@@ -439,6 +445,7 @@ SpanFigures SpanFiguresOf(const SpanRows &rows, uint64_t start, uint64_t end)
     if (figures.probes > 0)
         figures.lossTenths =
             static_cast<int32_t>((static_cast<uint64_t>(figures.failures) * 1000 + figures.probes / 2) / figures.probes);
+    figures.answeredHundredths = AnsweredHundredths({figures.probes, figures.failures});
     if (!trips.empty()) {
         std::sort(trips.begin(), trips.end());
         figures.least = trips.front();
@@ -455,16 +462,49 @@ size_t FormatSpanFigures(char *out, size_t size, const SpanFigures &figures)
     if (figures.lossTenths >= 0)
         FormatText(loss, sizeof loss, "%d.%d %%", static_cast<int>(figures.lossTenths / 10),
                    static_cast<int>(figures.lossTenths % 10));
+    char answered[16];
+    FormatAnswered(answered, sizeof answered, figures.answeredHundredths);
     char least[16], median[16], high[16], greatest[16];
     FormatTenths(least, sizeof least, figures.least);
     FormatTenths(median, sizeof median, figures.median);
     FormatTenths(high, sizeof high, figures.percentile95);
     FormatTenths(greatest, sizeof greatest, figures.greatest);
     return FormatText(out, size,
-                      "Probes %u    Failures %u    Loss %s\r\nRound trip (ms): least %s    median %s    "
+                      "Probes %u    Failures %u    Loss %s    Answered %s\r\nRound trip (ms): least %s    median %s    "
                       "95th percentile %s    greatest %s",
-                      static_cast<unsigned>(figures.probes), static_cast<unsigned>(figures.failures), loss, least,
-                      median, high, greatest);
+                      static_cast<unsigned>(figures.probes), static_cast<unsigned>(figures.failures), loss, answered,
+                      least, median, high, greatest);
+}
+
+SpanAnswered AnsweredOf(const SpanRows &rows, uint64_t start, uint64_t end)
+{
+    SpanAnswered answered;
+    for (size_t index = FirstAt(rows, start); index < rows.Count() && rows.At(index).when < end; ++index) {
+        const SpanRow &row = rows.At(index);
+        if (row.kind != ProbeLogKind::Probe || row.outcome == ProbeOutcome::Stopped)
+            continue;
+        ++answered.probes;
+        if (row.outcome != ProbeOutcome::Connected)
+            ++answered.failures;
+    }
+    return answered;
+}
+
+int32_t AnsweredHundredths(const SpanAnswered &answered)
+{
+    if (answered.probes == 0)
+        return -1;
+    const uint64_t connected = answered.probes - answered.failures;
+    return static_cast<int32_t>(connected * 10000 / answered.probes);
+}
+
+size_t FormatAnswered(char *out, size_t size, int32_t hundredths)
+{
+    if (hundredths < 0)
+        return FormatText(out, size, "-");
+    if (hundredths == 10000)
+        return FormatText(out, size, "100 %%");
+    return FormatText(out, size, "%d.%02d %%", static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100));
 }
 
 std::vector<SpanOutage> OutagesOf(const SpanRows &rows, uint64_t start, uint64_t end, uint32_t after)

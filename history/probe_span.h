@@ -72,6 +72,8 @@ class SpanRows {
     size_t RowsAt(uint64_t when, ProbeLogKind kind) const;
     // Drops the rows before start (the span moved on).
     void DropBefore(uint64_t start);
+    // Drops the rows at or after end (a span in the past: the core's newer rows are not of it).
+    void DropFrom(uint64_t end);
 
   private:
     uint32_t HostIndex(const char *host);
@@ -135,14 +137,29 @@ struct SpanFigures {
     uint32_t probes = 0;
     uint32_t failures = 0;
     int32_t lossTenths = -1;  // tenths of a percent; -1: no probes
+    int32_t answeredHundredths = -1;  // the share answered (AnsweredHundredths); -1: no probes
     int32_t least = -1;
     int32_t median = -1;
     int32_t percentile95 = -1;
     int32_t greatest = -1;
 };
 SpanFigures SpanFiguresOf(const SpanRows &rows, uint64_t start, uint64_t end);
-// Two lines (CR LF between them): "Probes 12    Failures 1    Loss 8.3 %" and the round trips.
+// Two lines (CR LF between them): "Probes 12    Failures 1    Loss 8.3 %    Answered 91.66 %" and
+// the round trips.
 size_t FormatSpanFigures(char *out, size_t size, const SpanFigures &figures);
+
+// The probes of [start, end) with an outcome (stopped ones not counted) and those that failed: the
+// availability of a stretch, as uptime monitors tell it.
+struct SpanAnswered {
+    uint32_t probes = 0;
+    uint32_t failures = 0;
+};
+SpanAnswered AnsweredOf(const SpanRows &rows, uint64_t start, uint64_t end);
+// The share of probes answered in hundredths of a percent, rounded down so that 100.00 % means not
+// one failed; -1 with no probes.
+int32_t AnsweredHundredths(const SpanAnswered &answered);
+// "99.97 %", "100 %", "-".
+size_t FormatAnswered(char *out, size_t size, int32_t hundredths);
 
 // An outage in the span, as OutageTracker tells it from the rows.
 struct SpanOutage {

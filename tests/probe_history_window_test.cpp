@@ -121,6 +121,62 @@ std::string Shown(uint64_t when)
     return text;
 }
 
+// The moment in UTC, as the exported rows write it beside the local time.
+std::string Utc(uint64_t when)
+{
+    FILETIME utc{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
+    SYSTEMTIME time;
+    FileTimeToSystemTime(&utc, &time);
+    char text[32];
+    FormatText(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+               time.wMinute, time.wSecond);
+    return text;
+}
+
+// The zone's offset from UTC now, as the exported headers name it: "UTC+01:00".
+std::string ZoneNow()
+{
+    const uint64_t now = FileTimeTicksNow();
+    FILETIME utc{static_cast<DWORD>(now), static_cast<DWORD>(now >> 32)}, local;
+    FileTimeToLocalFileTime(&utc, &local);
+    const int64_t minutes =
+        (static_cast<int64_t>((static_cast<uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime) -
+         static_cast<int64_t>(now)) / 600000000;
+    char text[16];
+    FormatText(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', static_cast<int>(std::abs(minutes) / 60),
+               static_cast<int>(std::abs(minutes) % 60));
+    return text;
+}
+
+// A cell with a comma, as a CSV file writes it.
+std::string Cell(const std::string &text, char separator)
+{
+    return separator == ',' && text.find(',') != std::string::npos ? "\"" + text + "\"" : text;
+}
+
+// The exported probes' header: the local time named with its zone, then the time in UTC.
+std::string ProbeHeader(char separator)
+{
+    std::string s(1, separator);
+    return Cell("time (local, " + ZoneNow() + ")", separator) + s + "time (UTC)" + s + "host" + s + "service" + s +
+           "outcome" + s + "code" + s + "round trip (ms)\r\n";
+}
+
+std::string OutageHeader(char separator)
+{
+    std::string s(1, separator);
+    return Cell("start (local, " + ZoneNow() + ")", separator) + s + "start (UTC)" + s +
+           Cell("end (local, " + ZoneNow() + ")", separator) + s + "end (UTC)" + s + "length" + s + "failed probes" +
+           s + "first error\r\n";
+}
+
+// A row as the list shows it, exported: the moment's UTC time after its local time.
+std::string Exported(const std::string &shown, uint64_t when, char separator)
+{
+    const size_t first = shown.find(separator);
+    return shown.substr(0, first) + separator + Utc(when) + shown.substr(first);
+}
+
 std::string ClipboardText()
 {
     std::string text;
@@ -188,16 +244,21 @@ class ProbeHistoryWindowTest : public ProgramTest {
     }
     // This start's row, as the window shows and exports it: the window takes every row of the log
     // from the core, this start's among them, also when its file was deleted.
+    static uint64_t StartedWhen()
+    {
+        for (size_t age = 0; age < App.core.history.MomentsHeld(); ++age)
+            if (App.core.history.NewestMoment(age).kind == ProbeLogKind::Started)
+                return App.core.history.NewestMoment(age).when;
+        return 0;
+    }
     static std::string StartedRow(char separator)
     {
-        uint64_t when = 0;
-        for (size_t age = 0; age < App.core.history.MomentsHeld(); ++age)
-            if (App.core.history.NewestMoment(age).kind == ProbeLogKind::Started) {
-                when = App.core.history.NewestMoment(age).when;
-                break;
-            }
         std::string s(1, separator);
-        return Shown(when) + s + s + s + "started" + s + s + "\r\n";
+        return Shown(StartedWhen()) + s + s + s + "started" + s + s + "\r\n";
+    }
+    static std::string ExportedStartedRow(char separator)
+    {
+        return Exported(StartedRow(separator), StartedWhen(), separator);
     }
     // Three probes of a session whose times the test knows, ten minutes ago (inside the last hour
     // the window shows): connected, refused, connected.
@@ -229,12 +290,11 @@ class ProbeHistoryWindowTest : public ProgramTest {
     std::string KnownRows(char separator)
     {
         std::string s(1, separator);
-        return "time" + s + "host" + s + "service" + s + "outcome" + s + "code" + s + "round trip (ms)\r\n" +
-               StartedRow(separator) + Shown(Known(62)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
-               s + "123.4\r\n" + Shown(Known(41)) + s +
-               (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" + s + "0.3\r\n" +
-               Shown(Known(20)) + s + "host.tether.test" + s + "DayTime" + s + "connected" + s +
-               s + "1.2\r\n";
+        return ProbeHeader(separator) + ExportedStartedRow(separator) + Shown(Known(62)) + s + Utc(Known(62)) + s +
+               "host.tether.test" + s + "DayTime" + s + "connected" + s + s + "123.4\r\n" + Shown(Known(41)) + s +
+               Utc(Known(41)) + s + (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s +
+               "10061" + s + "0.3\r\n" + Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test" + s +
+               "DayTime" + s + "connected" + s + s + "1.2\r\n";
     }
 };
 
@@ -508,11 +568,13 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     PressAltLetter(App.MainWindow, 'c');  // Alt+C, the button's underlined letter
     EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
-    // The keyboard alone: Tab goes round the lists, the span's choice and the buttons, top to
+    // The keyboard alone: Tab goes round the lists, the span's choice, its steps and the buttons, top to
     // bottom, left to right; Esc closes.
     SetFocus(GetDlgItem(history, kList));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSpanChoice));
+    PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, 10)) << "Earlier (Later is off at now)";
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
     PressKey(App.MainWindow, VK_TAB);
@@ -534,6 +596,53 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     PressKey(App.MainWindow, VK_ESCAPE);
     DrainMessages();
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
+}
+
+// Copy takes the rows chosen (Shift and Ctrl choose several), every row when none is; the buttons
+// say which list they take; the rows chosen stay chosen as new probes come in above them.
+TEST_F(ProbeHistoryWindowTest, CopyTakesTheRowsChosenAndTheButtonsSayWhichList)
+{
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(ListCount(history), 4);
+    SetFocus(GetDlgItem(history, kOutages));
+    EXPECT_EQ(ControlText(history, kCopy), "&Copy outages");
+    EXPECT_EQ(ControlText(history, kSave), "&Save outages...");
+    SetFocus(GetDlgItem(history, kList));
+    EXPECT_EQ(ControlText(history, kCopy), "&Copy probes");
+    EXPECT_EQ(ControlText(history, kSave), "&Save probes...");
+
+    const std::string s = "\t";
+    const std::string newest = Shown(Known(62)) + s + Utc(Known(62)) + s + "host.tether.test\tDayTime\tconnected\t\t123.4\r\n";
+    const std::string oldest = Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test\tDayTime\tconnected\t\t1.2\r\n";
+    struct Row {
+        const char *label;
+        std::vector<int> items;
+        std::string copied;
+    } rows[] = {{"none chosen: every row", {}, KnownRows('\t')},
+                {"one", {1}, ProbeHeader('\t') + newest},
+                {"two apart, in the list's order", {3, 1}, ProbeHeader('\t') + newest + oldest}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        SendDlgItemMessageA(history, kList, LB_SETSEL, FALSE, -1);
+        for (int item : row.items)
+            SendDlgItemMessageA(history, kList, LB_SETSEL, TRUE, item);
+        PutOnClipboard("before");
+        Click(history, kCopy);
+        EXPECT_EQ(ClipboardText(), row.copied);
+    }
+    // A newer probe comes in above: the two rows chosen are still the ones chosen.
+    ProbeRecord record;
+    CopyField(record.host, "host.tether.test");
+    record.when = Known(83);
+    record.roundTrip = 40;
+    App.core.history.Add(record);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; }));
+    PutOnClipboard("before");
+    Click(history, kCopy);
+    EXPECT_EQ(ClipboardText(), ProbeHeader('\t') + newest + oldest);
 }
 
 // Into the test's folder, and into a folder named in Cyrillic (Отчёты), which the code page cannot
@@ -601,11 +710,11 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
     const std::string when = Shown(at);
     PutOnClipboard("before");
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), "time\thost\tservice\toutcome\tcode\tround trip (ms)\r\n" + StartedRow('\t') + when +
+    EXPECT_EQ(ClipboardText(), ProbeHeader('\t') + ExportedStartedRow('\t') + when + "\t" + Utc(at) +
                                    "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
     Picker.answer = Widened(directory + "\\formula.csv");
     Click(history, kSave);
-    EXPECT_EQ(ReadFileBytes(Picker.answer), "time,host,service,outcome,code,round trip (ms)\r\n" + StartedRow(',') + when +
+    EXPECT_EQ(ReadFileBytes(Picker.answer), ProbeHeader(',') + ExportedStartedRow(',') + when + "," + Utc(at) +
                                                 ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
 }
 
@@ -907,7 +1016,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     EXPECT_EQ(rows.back(), Shown(runs.t0) + "\t\t\tstarted\t\t");
     EXPECT_EQ(rows[started[0] + 1], Shown(runs.t1 + 145 * kTick) + "\tb.example\tKnock\tconnected\t\t60.0")
         << "the second run's last whole probe";
-    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %\r\n", 0), 0u)
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %    Answered 72.00 %\r\n", 0), 0u)
         << ControlText(history, kFigures);
 
     // One outage: the second run's four failed probes; the third run's failures either side of its
@@ -925,21 +1034,86 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     // Copy takes the list that had the focus last: the outages, then the probes.
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), "start\tend\tlength\tfailed probes\tfirst error\r\n" + outages[0] + "\r\n");
+    EXPECT_EQ(ClipboardText(), OutageHeader('\t') + Shown(runs.t1 + 45 * kTick) + "\t" + Utc(runs.t1 + 45 * kTick) +
+                                   "\t" + Shown(runs.t1 + 125 * kTick) + "\t" + Utc(runs.t1 + 125 * kTick) +
+                                   "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) + "\r\n");
     Picker.answer = Widened(directory + "\\outages.csv");
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kSave);
     EXPECT_EQ(Picker.offered, L"probe-outages.csv");
-    EXPECT_EQ(ReadFileBytes(Picker.answer).rfind("start,end,length,failed probes,first error\r\n" +
-                                                     Shown(runs.t1 + 45 * kTick) + ",",
-                                                 0),
-              0u);
+    EXPECT_EQ(ReadFileBytes(Picker.answer).rfind(OutageHeader(',') + Shown(runs.t1 + 45 * kTick) + ",", 0), 0u);
     SetFocus(GetDlgItem(history, kList));
     Click(history, kCopy);
     const std::string copied = ClipboardText();
-    EXPECT_NE(copied.find("\r\n" + rows[0] + "\r\n"), std::string::npos) << copied.substr(0, 300);
+    EXPECT_NE(copied.find("\r\n" + Exported(rows[0], runs.shown.back().record.when, '\t') + "\r\n"), std::string::npos)
+        << copied.substr(0, 300);
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), static_cast<long>(rows.size() + 2))
         << "every row, with this start's";
+}
+
+// Earlier steps the span back by its own length (the hour before the last), with that hour's rows,
+// figures and outages only, and says the range; Later steps on, and at now the span moves with the
+// time again. A new span is the last one again.
+TEST_F(ProbeHistoryWindowTest, EarlierAndLaterStepTheSpanByItsLength)
+{
+    constexpr int kEarlier = 10, kLater = 11;
+    WriteSettings("[Special]\r\nHistorySpan=0\r\nOutageAfter=2\r\n");
+    const uint64_t now = FileTimeTicksNow() / kTick * kTick;
+    const uint64_t before = now - 90 * 60 * kTick;  // in the hour before the last
+    ASSERT_TRUE(AppendProbeLogRows({SampleProbe(before, ProbeOutcome::Connected, 100, "a.example"),
+                                    SampleProbe(before + 20 * kTick, ProbeOutcome::TimedOut, -1, "a.example", 10060),
+                                    SampleProbe(before + 40 * kTick, ProbeOutcome::TimedOut, -1, "a.example", 10060),
+                                    SampleProbe(before + 60 * kTick, ProbeOutcome::Connected, 120, "a.example")}));
+    OpenMainDialog();
+    KnownSession();  // ten minutes ago: three probes, one refused
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kLater))) << "nothing later than now";
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 3    Failures 1", 0), 0u) << ControlText(history, kFigures);
+    const std::vector<std::string> live = ListRows(history, kList);
+
+    Click(history, kEarlier);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kLater)));
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 4    Failures 2    Loss 50.0 %    Answered 50.00 %", 0), 0u)
+        << ControlText(history, kFigures);
+    const std::vector<std::string> earlier = ListRows(history, kList);
+    ASSERT_EQ(earlier.size(), 4u) << "only the hour before's rows, none of the core's newer ones";
+    EXPECT_EQ(earlier[0].rfind(Shown(before + 60 * kTick) + "\ta.example\t", 0), 0u) << earlier[0];
+    EXPECT_EQ(earlier[3].rfind(Shown(before) + "\t", 0), 0u) << earlier[3];
+    ASSERT_EQ(ListCount(history, kOutages), 1);
+    EXPECT_EQ(ListRow(kOutages, 0).rfind(Shown(before + 20 * kTick) + "\t", 0), 0u);
+    const std::string note = ControlText(history, kNote);
+    EXPECT_EQ(note.rfind("From ", 0), 0u) << note;
+    EXPECT_NE(note.find(" to "), std::string::npos) << note;
+    // The range stays as read while probes come in now.
+    ProbeRecord record;
+    CopyField(record.host, "host.tether.test");
+    record.when = now - 5 * kTick;
+    record.roundTrip = 30;
+    App.core.history.Add(record);
+    for (int tick = 0; tick < 3; ++tick)
+        SendMessageA(history, WM_TIMER, 1, 0);
+    EXPECT_EQ(ListRows(history, kList), earlier) << "the hour before stays put";
+
+    Click(history, kEarlier);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_EQ(ListCount(history), 0) << "two hours back: nothing";
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 0    Failures 0    Loss -    Answered -", 0), 0u);
+
+    Click(history, kLater);
+    Click(history, kLater);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kLater))) << "back at now";
+    EXPECT_EQ(ControlText(history, kNote).find("From "), std::string::npos);
+    EXPECT_EQ(ListCount(history), static_cast<int>(live.size()) + 1) << "the last hour, the new probe with it";
+
+    Click(history, kEarlier);
+    ChooseSpan(history, 1);
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote).find(kReading) == std::string::npos; }));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kLater))) << "a new span is the last one";
+    EXPECT_EQ(ControlText(history, kNote).find("From "), std::string::npos);
+    EXPECT_EQ(ListCount(history), static_cast<int>(live.size()) + 1 + 4) << "the last 24 hours hold both";
 }
 
 TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
@@ -1616,7 +1790,8 @@ PlotPicture PictureOf(HWND plot)
 }
 
 // Failures are red at their times (a column of one failed probe red from foot to top), the median
-// round trip blue, a time without probes shaded gray.
+// round trip blue, a time without probes shaded gray. The box is a little under half the plot's
+// height (the days' strip above it, the time marks and the legend below): a column over a third.
 TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
 {
     constexpr uint64_t kSecond = 10000000;
@@ -1653,10 +1828,10 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
         std::vector<int> redColumns;
         int blue = 0, grayColumns = 0, firstGray = -1;
         for (int x = 0; x < picture.width; ++x) {
-            if (picture.Count(x, kRed) > picture.height / 2)
+            if (picture.Count(x, kRed) > picture.height / 3)
                 redColumns.push_back(x);
             blue += picture.Count(x, kBlue);
-            if (picture.Count(x, kGray) > picture.height / 2) {
+            if (picture.Count(x, kGray) > picture.height / 3) {
                 ++grayColumns;
                 if (firstGray < 0)
                     firstGray = x;
@@ -1679,6 +1854,252 @@ TEST_F(ProbeHistoryWindowTest, ThePlotMarksEachFailureAndTheGap)
     }
 }
 
+// Under the plot, a legend: a swatch of each shade of a time without probes, in the shade the plot
+// gives that reason, below the box and within the plot's width. At the window's least size the box
+// keeps its height and goes without it.
+TEST_F(ProbeHistoryWindowTest, ALegendUnderThePlotTellsEachShade)
+{
+    struct Shade {
+        const char *reason;
+        uint32_t colour;
+    } shades[] = {{"asleep", 0xE2DEF0}, {"stopped", 0xEEECE2}, {"not running", 0xDEE2DE}, {"no probe", 0xE8E8E8}};
+    OpenMainDialog();
+    KnownSession();
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    struct Size {
+        const char *label;
+        int width, height;
+        bool legend;
+    } sizes[] = {{"the size it opens with", 0, 0, true}, {"its least size", 1, 1, false}};
+    for (const Size &size : sizes) {
+        SCOPED_TRACE(size.label);
+        if (size.width > 0) {
+            SetWindowPos(history, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+            DrainMessages();
+        }
+        const PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+        ASSERT_GT(picture.height, 40) << picture.width << "x" << picture.height;
+        const int legendTop = picture.height - 20;  // below the box and its time marks
+        for (const Shade &shade : shades) {
+            int inLegend = 0, left = picture.width, right = -1;
+            for (int y = legendTop; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    if (picture.pixels[static_cast<size_t>(y) * picture.width + x] == shade.colour) {
+                        ++inLegend;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (!size.legend) {
+                EXPECT_EQ(inLegend, 0) << shade.reason;
+                continue;
+            }
+            EXPECT_GT(inLegend, 20) << shade.reason;
+            EXPECT_GT(left, 0) << shade.reason;
+            EXPECT_LT(right, picture.width - 1) << shade.reason;
+        }
+        EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0x005ABEu), 0) << "the plot is drawn";
+    }
+}
+
+// The local midnight a day before the last one: well inside the last 7 days, whatever the hour.
+uint64_t MidnightBeforeLast()
+{
+    const uint64_t now = FileTimeTicksNow();
+    FILETIME utc{static_cast<DWORD>(now), static_cast<DWORD>(now >> 32)}, local, back;
+    SYSTEMTIME time;
+    FileTimeToLocalFileTime(&utc, &local);
+    FileTimeToSystemTime(&local, &time);
+    time.wHour = time.wMinute = time.wSecond = time.wMilliseconds = 0;
+    SystemTimeToFileTime(&time, &local);
+    LocalFileTimeToFileTime(&local, &back);
+    return ((static_cast<uint64_t>(back.dwHighDateTime) << 32) | back.dwLowDateTime) - 86400ull * 10000000;
+}
+
+// Each local day of the span its share of probes answered, as a strip of cells over the plot in an
+// uptime monitor's colours, and the span's share in the figures: ten probes answered the evening
+// before a midnight, ten with five failed after it.
+TEST_F(ProbeHistoryWindowTest, EachDayOfTheSpanShowsItsShareAnswered)
+{
+    constexpr uint64_t kSecond = 10000000;
+    constexpr uint32_t kGreen = 0x4CAF50, kRed = 0xE53935;
+    OpenMainDialog();
+    const uint64_t midnight = MidnightBeforeLast();
+    App.core.history.Clear(midnight - 3600 * kSecond);
+    for (int probe = -10; probe < 10; ++probe) {
+        ProbeRecord record;
+        CopyField(record.host, "host.tether.test");
+        record.when = midnight + static_cast<uint64_t>(static_cast<int64_t>(probe) * 60 + 30) * kSecond;
+        record.roundTrip = 200;
+        if (probe >= 0 && probe % 2 == 0) {
+            record.outcome = ProbeOutcome::TimedOut;
+            record.code = 10060;
+            record.roundTrip = -1;
+        }
+        App.core.history.Add(record);
+    }
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ChooseSpan(history, 2);  // the last 7 days
+    ASSERT_TRUE(PumpUntil([&] { return ControlText(history, kNote) != kReading; }));
+    EXPECT_NE(ControlText(history, kFigures).find("    Answered 75.00 %\r\n"), std::string::npos)
+        << ControlText(history, kFigures);
+
+    SpanRows rows;
+    for (size_t age = App.core.history.Held(); age > 0; --age) {
+        ProbeLogRow row;
+        row.record = App.core.history.Newest(age - 1);
+        rows.Add(row);
+    }
+    const int64_t end = static_cast<int64_t>(FileTimeTicksNow());
+    const int64_t start = end - HistorySpanLength(HistorySpan::Week);
+    const std::vector<PlotDay> days = PlotDaysOf(rows, start, end);
+    ASSERT_GE(days.size(), 7u);
+    ASSERT_LE(days.size(), 9u);  // 7 whole days or 8 cut ones; one more or less across summer time
+    EXPECT_EQ(days.front().start, start);
+    EXPECT_EQ(days.back().end, end);
+    int withProbes = 0;
+    for (size_t day = 0; day < days.size(); ++day) {
+        if (day > 0) {
+            EXPECT_EQ(days[day].start, days[day - 1].end);
+            EXPECT_EQ(Shown(static_cast<uint64_t>(days[day].start)).substr(11), "00:00:00") << "at local midnight";
+        }
+        if (days[day].answered.probes == 0)
+            continue;
+        ++withProbes;
+        const bool after = days[day].start == static_cast<int64_t>(midnight);
+        EXPECT_EQ(days[day].answered.probes, 10u);
+        EXPECT_EQ(days[day].answered.failures, after ? 5u : 0u);
+    }
+    EXPECT_EQ(withProbes, 2);
+
+    const PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+    int green = 0, red = 0;
+    for (uint32_t pixel : picture.pixels) {
+        green += pixel == kGreen;
+        red += pixel == kRed;
+    }
+    EXPECT_GT(green, 20) << "the evening's day, all answered";
+    EXPECT_GT(red, 20) << "the next day, half its probes failed";
+}
+
+// Probes every 20 s of the last hour with two runs of failures (two and three probes): two outages
+// at OutageAfter=2. The start of each outage in kFirst and kSecond, seconds before now.
+struct TwoOutages {
+    static constexpr int kFirst = 2000, kSecond = 1000;
+    uint64_t now = 0;
+    uint64_t At(int secondsAgo) const { return now - static_cast<uint64_t>(secondsAgo) * 10000000; }
+    void Add(ProbeHistory &history, int fromSecondsAgo, int toSecondsAgo)
+    {
+        for (int ago = fromSecondsAgo; ago >= toSecondsAgo; ago -= 20) {
+            ProbeRecord record;
+            CopyField(record.host, "host.tether.test");
+            record.when = At(ago);
+            record.roundTrip = 300;
+            const bool first = ago <= kFirst && ago > kFirst - 40, second = ago <= kSecond && ago > kSecond - 60;
+            if (first || second) {
+                record.outcome = ProbeOutcome::TimedOut;
+                record.code = 10060;
+                record.roundTrip = -1;
+            }
+            history.Add(record);
+        }
+    }
+};
+
+// The columns of the plot that hold the mark of a chosen outage.
+std::vector<int> MarkedColumns(HWND history)
+{
+    constexpr uint32_t kMark = 0xF09600;
+    const PlotPicture picture = PictureOf(GetDlgItem(history, 1));
+    std::vector<int> columns;
+    for (int x = 0; x < picture.width; ++x)
+        if (picture.Count(x, kMark) > 0)
+            columns.push_back(x);
+    return columns;
+}
+
+void ChooseOutageRow(HWND history, int item)
+{
+    SendDlgItemMessageA(history, kOutages, LB_SETSEL, FALSE, -1);
+    SendDlgItemMessageA(history, kOutages, LB_SETSEL, TRUE, item);
+    SendDlgItemMessageA(history, kOutages, LB_SETCARETINDEX, static_cast<WPARAM>(item), FALSE);
+    SendMessageA(history, WM_COMMAND, MAKEWPARAM(kOutages, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(history, kOutages)));
+}
+
+// Outages newest first; one chosen is marked on the plot over its own time, and its first probe is
+// chosen in the probes' list and in view there. A newer outage coming in keeps the choice.
+TEST_F(ProbeHistoryWindowTest, AnOutageChosenIsMarkedAndItsProbesBroughtIntoView)
+{
+    WriteSettings("[Special]\r\nOutageAfter=2\r\n");
+    OpenMainDialog();
+    TwoOutages probes;
+    probes.now = FileTimeTicksNow() / 10000000 * 10000000;
+    App.core.history.Clear(probes.At(3000));
+    probes.Add(App.core.history, 2900, 200);
+    HWND history = Open();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(ListCount(history, kOutages), 2);
+    EXPECT_EQ(ListRow(kOutages, 0).rfind(Shown(probes.At(TwoOutages::kSecond)) + "\t", 0), 0u) << ListRow(kOutages, 0);
+    EXPECT_EQ(ListRow(kOutages, 1).rfind(Shown(probes.At(TwoOutages::kFirst)) + "\t", 0), 0u) << ListRow(kOutages, 1);
+    EXPECT_TRUE(MarkedColumns(history).empty()) << "nothing chosen, nothing marked";
+    RECT outageBox;
+    GetClientRect(GetDlgItem(history, kOutages), &outageBox);
+    EXPECT_GT(outageBox.bottom / SendDlgItemMessageA(history, kOutages, LB_GETITEMHEIGHT, 0, 0), 4)
+        << "room for more than four outages at the size it opens with";
+
+    struct Row {
+        const char *label;
+        int item;
+        int startAgo;
+    } rows[] = {{"the older outage", 1, TwoOutages::kFirst}, {"the newer outage", 0, TwoOutages::kSecond}};
+    std::vector<int> firstMarked;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        SendDlgItemMessageA(history, kList, LB_SETTOPINDEX, 0, 0);
+        ChooseOutageRow(history, row.item);
+        const LRESULT probe = SendDlgItemMessageA(history, kList, LB_GETCARETINDEX, 0, 0);
+        ASSERT_GE(probe, 0);
+        EXPECT_EQ(SendDlgItemMessageA(history, kList, LB_GETSELCOUNT, 0, 0), 1);
+        EXPECT_GT(SendDlgItemMessageA(history, kList, LB_GETSEL, static_cast<WPARAM>(probe), 0), 0);
+        const std::string chosen = ListRow(kList, static_cast<size_t>(probe));
+        EXPECT_EQ(chosen.rfind(Shown(probes.At(row.startAgo)) + "\t", 0), 0u) << chosen;
+        EXPECT_NE(chosen.find("\ttimed out\t"), std::string::npos) << "its first failed probe: " << chosen;
+        RECT box;
+        GetClientRect(GetDlgItem(history, kList), &box);
+        const LRESULT top = SendDlgItemMessageA(history, kList, LB_GETTOPINDEX, 0, 0);
+        const LRESULT line = SendDlgItemMessageA(history, kList, LB_GETITEMHEIGHT, 0, 0);
+        ASSERT_GT(line, 0);
+        EXPECT_LE(top, probe);
+        EXPECT_LT(probe, top + box.bottom / line) << "in view";
+        const std::vector<int> marked = MarkedColumns(history);
+        ASSERT_FALSE(marked.empty());
+        firstMarked.push_back(marked.front());
+    }
+    EXPECT_LT(firstMarked[0], firstMarked[1]) << "each marked at its own time, the older further left";
+    const std::vector<int> second = MarkedColumns(history);
+    const int wide = second.back() - second.front();
+    EXPECT_GT(wide, 0);
+    EXPECT_LT(wide, PictureOf(GetDlgItem(history, 1)).width / 20) << "a minute of the hour";
+
+    // A newer outage moves the chosen one down the list; it stays chosen and marked.
+    ChooseOutageRow(history, 1);
+    ProbeRecord failed;
+    CopyField(failed.host, "host.tether.test");
+    failed.outcome = ProbeOutcome::TimedOut;
+    failed.code = 10060;
+    failed.when = probes.At(150);
+    App.core.history.Add(failed);
+    failed.when = probes.At(130);
+    App.core.history.Add(failed);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history, kOutages) == 3; }));
+    EXPECT_GT(SendDlgItemMessageA(history, kOutages, LB_GETSEL, 2, 0), 0);
+    const std::vector<int> kept = MarkedColumns(history);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NEAR(kept.front(), firstMarked[0], 2) << "still the older outage (the span moved on a little)";
+}
+
 // The room an export takes, counted so that it cannot wrap: beyond what a 32-bit process finds in
 // one piece it is refused (in 32 bits, 21,262,214 rows once came to 135 bytes, and the rows were
 // written past them).
@@ -1689,11 +2110,11 @@ TEST(HistoryExport, ItsSizeIsRefusedRatherThanWrapped)
         uint64_t lines;
         size_t size;  // 0: refused
     } table[] = {
-        {"the header alone", 0, 203},
-        {"31 days at 20 s", 133920, 133921u * 202 + 1},
-        {"the most rows a span holds", kSpanRowsMost, (kSpanRowsMost + 1) * 202 + 1},
-        {"the last count under 1 GB", 5315551, 1073741505},
-        {"the first count over it", 5315552, 0},
+        {"the header alone", 0, 243},
+        {"31 days at 20 s", 133920, 133921u * 242 + 1},
+        {"the most rows a span holds", kSpanRowsMost, (kSpanRowsMost + 1) * 242 + 1},
+        {"the last count under 1 GB", 4436947, 1073741417},
+        {"the first count over it", 4436948, 0},
         {"21,262,214 rows, which wrapped", 21262214, 0},
         {"2^32 rows", 1ull << 32, 0},
         {"the largest count", UINT64_MAX, 0},

@@ -297,7 +297,8 @@ TEST_F(ProbeLogFilesTest, LocalTimesKeepTheRuleOfTheirOwnDate)
 
 // The plot's time axis across a change of summer time: each mark at its whole step of local time
 // by its own date's rule, as the lists tell it; the 7-day axis every second local midnight, no
-// day skipped and none at 23:00. Summer time here ends on 4 April 2027 (03:00 NZDT is 02:00 NZST)
+// day skipped and none at 23:00. The axis names each day by its weekday and date, and on an axis
+// of hours the midnight where a day begins. Summer time here ends on 4 April 2027 (03:00 NZDT is 02:00 NZST)
 // and begins on 26 September 2027 (02:00 NZST is 03:00 NZDT).
 TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
 {
@@ -312,18 +313,18 @@ TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
         {"7 days to the end of summer time, from Wednesday noon", Utc(2027, 3, 30, 23, 0, 0),
          HistorySpanLength(HistorySpan::Week),
          {"2027-04-02 00:00:00", "2027-04-04 00:00:00", "2027-04-06 00:00:00"},
-         {"04-02", "04-04", "04-06"}},
+         {"Fri 04-02", "Sun 04-04", "Tue 04-06"}},
         {"7 days into summer time, from Wednesday noon", Utc(2027, 9, 22, 0, 0, 0), HistorySpanLength(HistorySpan::Week),
          {"2027-09-23 00:00:00", "2027-09-25 00:00:00", "2027-09-27 00:00:00", "2027-09-29 00:00:00"},
-         {"09-23", "09-25", "09-27", "09-29"}},
+         {"Thu 09-23", "Sat 09-25", "Mon 09-27", "Wed 09-29"}},
         {"24 hours into summer time, from noon", Utc(2027, 9, 25, 0, 0, 0), HistorySpanLength(HistorySpan::Day),
          {"2027-09-25 18:00:00", "2027-09-26 00:00:00", "2027-09-26 06:00:00", "2027-09-26 12:00:00"},
-         {"18:00", "00:00", "06:00", "12:00"}},
+         {"18:00", "Sun 09-26", "06:00", "12:00"}},
         {"31 days over the end of summer time: each Monday", Utc(2027, 3, 20, 23, 0, 0),
          HistorySpanLength(HistorySpan::Month),
          {"2027-03-22 00:00:00", "2027-03-29 00:00:00", "2027-04-05 00:00:00", "2027-04-12 00:00:00",
           "2027-04-19 00:00:00"},
-         {"03-22", "03-29", "04-05", "04-12", "04-19"}},
+         {"Mon 03-22", "Mon 03-29", "Mon 04-05", "Mon 04-12", "Mon 04-19"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -342,6 +343,31 @@ TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
         EXPECT_EQ(local, row.marks);
         EXPECT_EQ(labels, row.labels);
     }
+}
+
+// The exported time columns name the zone's offset from UTC for the span, both offsets where
+// summer time ended or began in it.
+TEST_F(ProbeLogFilesTest, TheExportedTimesNameTheirZone)
+{
+    struct Row {
+        const char *label;
+        uint64_t start, end;
+        const char *zone;
+    } rows[] = {
+        {"summer", Utc(2027, 1, 14, 0, 0, 0), Utc(2027, 1, 15, 0, 0, 0), "UTC+13:00"},
+        {"winter", Utc(2027, 7, 14, 0, 0, 0), Utc(2027, 7, 14, 1, 0, 0), "UTC+12:00"},
+        {"over the end of summer time", Utc(2027, 3, 30, 23, 0, 0), Utc(2027, 4, 6, 23, 0, 0), "UTC+13:00 to UTC+12:00"},
+        {"over its start", Utc(2027, 9, 22, 0, 0, 0), Utc(2027, 9, 29, 0, 0, 0), "UTC+12:00 to UTC+13:00"},
+    };
+    for (const Row &row : rows) {
+        char zone[48];
+        FormatZoneOf(zone, sizeof zone, row.start, row.end);
+        EXPECT_STREQ(zone, row.zone) << row.label;
+    }
+    char header[200];
+    FormatProbeExportHeader(header, sizeof header, ',', "UTC+13:00");
+    EXPECT_STREQ(header, "\"time (local, UTC+13:00)\",time (UTC),host,service,outcome,code,round trip (ms)")
+        << "the comma in the title quoted";
 }
 
 // A day's file is the local date's: local midnight parts two files, UTC midnight does not; in

@@ -200,11 +200,43 @@ TEST(SpanFigures, MedianAndPercentileOfAKnownSeries)
     EXPECT_EQ(figures.greatest, 300);
     char text[300];
     FormatSpanFigures(text, sizeof text, figures);
-    EXPECT_STREQ(text, "Probes 3    Failures 1    Loss 33.3 %\r\n"
+    EXPECT_STREQ(text, "Probes 3    Failures 1    Loss 33.3 %    Answered 66.66 %\r\n"
                        "Round trip (ms): least 10.0    median 20.0    95th percentile 30.0    greatest 30.0");
     FormatSpanFigures(text, sizeof text, SpanFigures{});
-    EXPECT_STREQ(text, "Probes 0    Failures 0    Loss -\r\n"
+    EXPECT_STREQ(text, "Probes 0    Failures 0    Loss -    Answered -\r\n"
                        "Round trip (ms): least -    median -    95th percentile -    greatest -");
+}
+
+// The share answered, rounded down: 100 % only when not one probe failed; moments and stopped
+// probes are no probes; only the stretch's rows count.
+TEST(SpanAnswered, TheShareOfProbesAnsweredOfAStretch)
+{
+    struct Row {
+        const char *label;
+        uint32_t up, down;
+        const char *shown;
+    } table[] = {{"none", 0, 0, "-"},        {"all answered", 5, 0, "100 %"},  {"none answered", 0, 3, "0.00 %"},
+                 {"one of three failed", 2, 1, "66.66 %"}, {"one of 4320 failed (a day at 20 s)", 4319, 1, "99.97 %"},
+                 {"one of 20000 failed: not rounded up to 100", 19999, 1, "99.99 %"}};
+    for (const Row &row : table) {
+        SpanRows rows;
+        uint64_t second = 0;
+        for (uint32_t i = 0; i < row.up + row.down; ++i, second += 20)
+            rows.Add(i < row.down ? Down(second) : Up(second, 10));
+        rows.Add(Moment(second, ProbeLogKind::Sleep));
+        const SpanAnswered answered = AnsweredOf(rows, kBase, kBase + (second + 1) * kS);
+        EXPECT_EQ(answered.probes, row.up + row.down) << row.label;
+        EXPECT_EQ(answered.failures, row.down) << row.label;
+        char text[32];
+        FormatAnswered(text, sizeof text, AnsweredHundredths(answered));
+        EXPECT_STREQ(text, row.shown) << row.label;
+        SpanFigures figures = SpanFiguresOf(rows, kBase, kBase + (second + 1) * kS);
+        EXPECT_EQ(figures.answeredHundredths, AnsweredHundredths(answered)) << row.label;
+    }
+    SpanRows rows = RowsOf({Down(0), Up(20, 10), Down(3600), Down(3620)});
+    const SpanAnswered first = AnsweredOf(rows, kBase, kBase + 3600 * kS);
+    EXPECT_EQ(first.probes, 2u) << "only the stretch's rows";
+    EXPECT_EQ(first.failures, 1u);
 }
 
 TEST(SpanOutages, BegunAndEndedBrokenBySleepAndStillOpen)
