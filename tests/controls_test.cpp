@@ -8,6 +8,10 @@
 #include "controls/help_topics.h"
 #include "app/main_dialog.h"
 #include "controls/help_viewer.h"
+#include "controls/reading_font.h"
+#include "common/text_rules.h"
+#include "common/unique_handle.h"
+#include "tests/support/text_fit.h"
 #include "common/seams.h"
 #include "common/dpi.h"
 #include "controls/bwcc.h"
@@ -528,6 +532,65 @@ TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
     for (const char *key : {"KeepAwake=0", "HistoryLeft=", "HistoryTop=", "HistoryWidth=", "HistoryHeight=",
                             "HistorySpan=0", "OutageAfter=3"})
         EXPECT_NE(special.find(key), std::string::npos) << key;
+}
+
+// The viewer's text font in faces that hint their blanks away at 8 pt on a 96 dpi screen, and in
+// the dialogs' face: a page of help in a real pane of the viewer's kind keeps every blank between
+// words, made a few pixels taller where it must be and as asked where it need not. (The faces
+// come with Debian's Wine and fonts; where one is missing its stand-in is measured the same way.)
+TEST_F(ControlsTest, TheHelpTextKeepsItsBlanksInEveryFace)
+{
+    LOGFONTA dialogFace = {};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFace, &dialogFace);
+    struct Row {
+        const char *label;
+        const char *face;  // null: the dialogs' face
+        LONG weight;
+        BYTE italic;
+    } rows[] = {
+        {"the dialogs' face", nullptr, FW_NORMAL, FALSE},
+        {"Liberation Sans, the Arial twin", "Liberation Sans", FW_NORMAL, FALSE},
+        {"a condensed serif, bold and italic", "DejaVu Serif Condensed", FW_BOLD, TRUE},
+        {"a condensed sans", "DejaVu Sans Condensed", FW_NORMAL, FALSE},
+    };
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 2u);
+    std::string page = Flowed(topics[1].body, HelpWrapWidth(shipped.data(), shipped.size()));
+    HWND pane = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", page.c_str(),
+                                WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0, 360, 300,
+                                nullptr, nullptr, App.instance, nullptr);
+    ASSERT_NE(pane, nullptr);
+    const int asked = MulDiv(8, kBaseDpi, 72);
+    for (const Row &row : rows) {
+        LOGFONTA face = dialogFace;
+        if (row.face != nullptr)
+            CopyText(face.lfFaceName, sizeof face.lfFaceName, row.face);
+        face.lfWeight = row.weight;
+        face.lfItalic = row.italic;
+        // The face as asked, drawn in the pane: do its blanks close?
+        face.lfHeight = -asked;
+        unique_hfont plain(CreateFontIndirectA(&face));
+        SendMessageA(pane, WM_SETFONT, reinterpret_cast<WPARAM>(plain.get()), TRUE);
+        UpdateWindow(pane);
+        bool closes = !BlanksClosed(pane).empty();
+
+        unique_hfont made(MakeReadingFont(face, 8, kBaseDpi));
+        ASSERT_TRUE(made) << row.label;
+        SendMessageA(pane, WM_SETFONT, reinterpret_cast<WPARAM>(made.get()), TRUE);
+        UpdateWindow(pane);
+        std::vector<std::string> closed = BlanksClosed(pane);
+        EXPECT_TRUE(closed.empty()) << row.label << "\n" << JoinedLines(closed);
+        LOGFONTA chosen = {};
+        GetObjectA(made.get(), sizeof chosen, &chosen);
+        if (closes)
+            EXPECT_LT(chosen.lfHeight, -asked) << row.label << ": its blanks close at 8 pt, so it is made taller";
+        else
+            EXPECT_EQ(chosen.lfHeight, -asked) << row.label << ": its blanks show at 8 pt";
+        EXPECT_GE(chosen.lfHeight, -asked - 3) << row.label << ": never more than a few pixels taller";
+        SendMessageA(pane, WM_SETFONT, 0, FALSE);
+    }
+    DestroyWindow(pane);
 }
 
 TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)
