@@ -15,6 +15,7 @@
 #include "common/window_class.h"
 #include "common/window_place.h"
 #include "controls/help_topics.h"
+#include "controls/reading_font.h"
 
 namespace {
 
@@ -116,14 +117,15 @@ void ShowTopic(HWND window, int index)
     free(flowed);
 }
 
-// The viewer's text in the dialogs' face, at the window's dpi (the stock font keeps 96's size).
+// The viewer's text in the dialogs' face, at the window's dpi (the stock font keeps 96's size),
+// made a pixel taller where its blanks would close: Liberation Sans, which Wine takes for the
+// dialogs' face where Debian's desktop fonts are in, hints 8 pt at 96 dpi so that "window opens"
+// reads "windowopens".
 HFONT MakeViewerFont(int dpi)
 {
     LOGFONTA face = {};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
-    face.lfHeight = -MulDiv(kTextPoints, dpi, 72);
-    face.lfWidth = 0;
-    return CreateFontIndirectA(&face);
+    return MakeReadingFont(face, kTextPoints, dpi);
 }
 
 // The topic list's width that shows every topic name whole, beside its scroll bar and its edge.

@@ -54,3 +54,25 @@ size_t FormatLinkBackNotice(char *out, size_t size, const char *backClock, uint6
     FormatOutageLength(length, sizeof length, lengthTicks);
     return FormatText(out, size, "Link back at %s after %s", backClock != nullptr ? backClock : "", length);
 }
+
+size_t FormatLinkDownBalloon(char *out, size_t size, const char *sinceMinute, const char *host, uint64_t silentTicks,
+                             uint32_t failed)
+{
+    const char *since = sinceMinute != nullptr ? sinceMinute : "";
+    const char *who = host != nullptr && host[0] != '\0' ? host : "the host";
+    const unsigned probes = static_cast<unsigned>(failed);
+    const char *unit = failed == 1 ? "probe" : "probes";
+    if (silentTicks < kTicksPerSecond)
+        return FormatText(out, size, "Link down since %s: %s did not answer (%u %s).", since, who, probes, unit);
+    char silent[40];
+    FormatOutageLength(silent, sizeof silent, silentTicks);
+    return FormatText(out, size, "Link down since %s: %s has not answered for %s (%u %s).", since, who, silent, probes,
+                      unit);
+}
+
+size_t FormatLinkBackBalloon(char *out, size_t size, const char *backClock, uint64_t lengthTicks)
+{
+    char length[40];
+    FormatOutageLength(length, sizeof length, lengthTicks);
+    return FormatText(out, size, "Link back at %s, after %s down.", backClock != nullptr ? backClock : "", length);
+}

@@ -264,8 +264,9 @@ class ProbeCore {
     // A Go, a Stop, a sleep or a wake at when (a FILETIME's 100 ns steps) ends a row of failures: an
     // outage open then ends without being told as the link coming back.
     void BreakOutage(uint64_t when, bool asleep);
-    // How long the link told down was down, to the answered probe back (100 ns steps).
-    uint64_t ToldOutageLength(const ProbeRecord &back) const;
+    // From the first failed probe of the link told down to the probe given, the one that made the
+    // outage or the answered probe back (100 ns steps).
+    uint64_t ToldOutageLength(const ProbeRecord &probe) const;
     void LogNotice(const char *notice);
 
     // failure policy

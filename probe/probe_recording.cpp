@@ -86,7 +86,9 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
         outageFirst_ = record;  // a new row of failures begins here
         outageFirstSteady_ = recordSteady_;
     }
+    // The log keeps the Winsock code and its words; the balloon says it plainly.
     char notice[400];
+    char balloon[300];
     if (change == OutageTracker::Change::Began && !linkDown.down) {
         linkDown.down = true;
         linkDown.since = outage.Since();
@@ -97,14 +99,20 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
         FormatOutageCause(cause, sizeof cause, outageFirst_);
         FormatLinkDownNotice(notice, sizeof notice, since, outage.Failed(), cause);
         LogNotice(notice);
-        front_->ShowLinkDown(notice);
+        char sinceMinute[6];  // "hh:mm" of "hh:mm:ss"
+        CopyText(sinceMinute, sizeof sinceMinute, since);
+        FormatLinkDownBalloon(balloon, sizeof balloon, sinceMinute, outageFirst_.host, ToldOutageLength(record),
+                              outage.Failed());
+        front_->ShowLinkDown(balloon);
     } else if (record.outcome == ProbeOutcome::Connected && linkDown.down) {
         linkDown.down = false;
         char back[16];
         FormatLocalClock(back, sizeof back, record.when);
-        FormatLinkBackNotice(notice, sizeof notice, back, ToldOutageLength(record));
+        const uint64_t length = ToldOutageLength(record);
+        FormatLinkBackNotice(notice, sizeof notice, back, length);
         LogNotice(notice);
-        front_->ShowLinkBack(notice);
+        FormatLinkBackBalloon(balloon, sizeof balloon, back, length);
+        front_->ShowLinkBack(balloon);
     }
 }
 
@@ -119,14 +127,15 @@ void ProbeCore::LogNotice(const char *notice)
         ReportStatus(refusal, false);
 }
 
-// The clock's own difference of the two probes' times to the millisecond, as the probe log keeps
-// them and the history's outage list reads them, while it agrees with the steady clock; the steady
-// clock's when the clock was set meanwhile.
-uint64_t ProbeCore::ToldOutageLength(const ProbeRecord &back) const
+// From the outage's first failed probe to the probe given (the one that made the outage, or the one
+// that connected after it): the clock's own difference of the two probes' times to the millisecond,
+// as the probe log keeps them and the history's outage list reads them, while it agrees with the
+// steady clock; the steady clock's when the clock was set meanwhile.
+uint64_t ProbeCore::ToldOutageLength(const ProbeRecord &probe) const
 {
     const uint64_t steady =
         (recordSteady_ >= linkDown.sinceSteady ? recordSteady_ - linkDown.sinceSteady : 0) * kFileTimeMillisecond;
-    const uint64_t backMs = back.when / kFileTimeMillisecond, sinceMs = linkDown.since / kFileTimeMillisecond;
+    const uint64_t backMs = probe.when / kFileTimeMillisecond, sinceMs = linkDown.since / kFileTimeMillisecond;
     if (backMs < sinceMs)
         return steady;
     const uint64_t byClock = (backMs - sinceMs) * kFileTimeMillisecond;

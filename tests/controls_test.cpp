@@ -8,6 +8,11 @@
 #include "controls/help_topics.h"
 #include "app/main_dialog.h"
 #include "controls/help_viewer.h"
+#include "controls/reading_font.h"
+#include "probe/link_notices.h"
+#include "common/text_rules.h"
+#include "common/unique_handle.h"
+#include "tests/support/text_fit.h"
 #include "common/seams.h"
 #include "common/dpi.h"
 #include "controls/bwcc.h"
@@ -528,6 +533,120 @@ TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
     for (const char *key : {"KeepAwake=0", "HistoryLeft=", "HistoryTop=", "HistoryWidth=", "HistoryHeight=",
                             "HistorySpan=0", "OutageAfter=3"})
         EXPECT_NE(special.find(key), std::string::npos) << key;
+}
+
+// A text with every run of blanks and line ends made one blank: an example the file breaks over
+// two lines reads as the program says it.
+std::string OneLine(const std::string &text)
+{
+    std::string one;
+    for (char c : text) {
+        bool blank = c == ' ' || c == '\r' || c == '\n';
+        if (!blank)
+            one += c;
+        else if (!one.empty() && one.back() != ' ')
+            one += ' ';
+    }
+    return one;
+}
+
+// The help and the read-me shipped beside it quote the link's balloons and log records in the
+// program's own words, and the icon's menu item by item.
+TEST(HelpFile, TheLinkNoticesAndTheIconsMenuAreToldInTheProgramsWords)
+{
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    std::string readMe = ReadFileBytes(TETHER_SOURCE_DIR "/help/README-windows.txt");
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    auto bodyOf = [&](const std::string &title) -> std::string {
+        for (const TopicText &topic : topics)
+            if (topic.title == title)
+                return topic.body;
+        return "<no topic " + title + ">";
+    };
+    constexpr uint64_t kSecond = 10000000;
+    char downBalloon[200], backBalloon[200], downRecord[300], backRecord[200], cause[200];
+    FormatLinkDownBalloon(downBalloon, sizeof downBalloon, "12:03", "example.com", 60 * kSecond, 3);
+    FormatLinkBackBalloon(backBalloon, sizeof backBalloon, "12:05:10", (2 * 60 + 4) * kSecond);
+    ProbeRecord first;
+    first.outcome = ProbeOutcome::TimedOut;
+    first.code = 10060;
+    CopyField(first.host, "example.com");
+    FormatOutageCause(cause, sizeof cause, first);
+    FormatLinkDownNotice(downRecord, sizeof downRecord, "12:03:10", 3, cause);
+    FormatLinkBackNotice(backRecord, sizeof backRecord, "12:05:10", (2 * 60 + 4) * kSecond);
+    const std::string notices = OneLine(bodyOf("Tell me when the link goes down"));
+    for (const char *said : {downBalloon, backBalloon, downRecord, backRecord})
+        EXPECT_NE(notices.find(said), std::string::npos) << said << "\n" << notices;
+    for (const char *said : {downBalloon, backBalloon})
+        EXPECT_NE(OneLine(readMe).find(said), std::string::npos) << "the read-me: " << said;
+
+    const std::string icon = bodyOf("Notification area icon");
+    EXPECT_NE(icon.find("\r\n  Show\r\n  Go\r\n  Stop\r\n  Probe History\r\n  Help\r\n  Exit\r\n"), std::string::npos)
+        << icon;
+    EXPECT_NE(OneLine(readMe).find("Show (in bold, as a double-click), Go, Stop, Probe History, Help and Exit"),
+              std::string::npos);
+    for (const char *title : {"Probe History", "Keeping the computer awake", "When the link goes down",
+                              "The notification area icon and its menu"})
+        EXPECT_NE(readMe.find(std::string("\n") + title + "\n---"), std::string::npos) << "the read-me's part " << title;
+}
+
+// The viewer's text font in faces that hint their blanks away at 8 pt on a 96 dpi screen, and in
+// the dialogs' face: a page of help in a real pane of the viewer's kind keeps every blank between
+// words, made a few pixels taller where it must be and as asked where it need not. (The faces
+// come with Debian's Wine and fonts; where one is missing its stand-in is measured the same way.)
+TEST_F(ControlsTest, TheHelpTextKeepsItsBlanksInEveryFace)
+{
+    LOGFONTA dialogFace = {};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFace, &dialogFace);
+    struct Row {
+        const char *label;
+        const char *face;  // null: the dialogs' face
+        LONG weight;
+        BYTE italic;
+    } rows[] = {
+        {"the dialogs' face", nullptr, FW_NORMAL, FALSE},
+        {"Liberation Sans, the Arial twin", "Liberation Sans", FW_NORMAL, FALSE},
+        {"a condensed serif, bold and italic", "DejaVu Serif Condensed", FW_BOLD, TRUE},
+        {"a condensed sans", "DejaVu Sans Condensed", FW_NORMAL, FALSE},
+    };
+    std::string shipped = ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP");
+    std::vector<TopicText> topics = TopicsOf(shipped);
+    ASSERT_GE(topics.size(), 2u);
+    std::string page = Flowed(topics[1].body, HelpWrapWidth(shipped.data(), shipped.size()));
+    HWND pane = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", page.c_str(),
+                                WS_POPUP | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0, 360, 300,
+                                nullptr, nullptr, App.instance, nullptr);
+    ASSERT_NE(pane, nullptr);
+    const int asked = MulDiv(8, kBaseDpi, 72);
+    for (const Row &row : rows) {
+        LOGFONTA face = dialogFace;
+        if (row.face != nullptr)
+            CopyText(face.lfFaceName, sizeof face.lfFaceName, row.face);
+        face.lfWeight = row.weight;
+        face.lfItalic = row.italic;
+        // The face as asked, drawn in the pane: do its blanks close?
+        face.lfHeight = -asked;
+        unique_hfont plain(CreateFontIndirectA(&face));
+        SendMessageA(pane, WM_SETFONT, reinterpret_cast<WPARAM>(plain.get()), TRUE);
+        UpdateWindow(pane);
+        bool closes = !BlanksClosed(pane).empty();
+
+        unique_hfont made(MakeReadingFont(face, 8, kBaseDpi));
+        ASSERT_TRUE(made) << row.label;
+        SendMessageA(pane, WM_SETFONT, reinterpret_cast<WPARAM>(made.get()), TRUE);
+        UpdateWindow(pane);
+        std::vector<std::string> closed = BlanksClosed(pane);
+        EXPECT_TRUE(closed.empty()) << row.label << "\n" << JoinedLines(closed);
+        LOGFONTA chosen = {};
+        GetObjectA(made.get(), sizeof chosen, &chosen);
+        if (closes)
+            EXPECT_LT(chosen.lfHeight, -asked) << row.label << ": its blanks close at 8 pt, so it is made taller";
+        else
+            EXPECT_EQ(chosen.lfHeight, -asked) << row.label << ": its blanks show at 8 pt";
+        EXPECT_GE(chosen.lfHeight, -asked - 3) << row.label << ": never more than a few pixels taller";
+        SendMessageA(pane, WM_SETFONT, 0, FALSE);
+    }
+    DestroyWindow(pane);
 }
 
 TEST_F(ControlsTest, HelpViewerOpensAtTheContentsAndQuits)

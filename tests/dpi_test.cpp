@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/restart_warning.h"
 #include "common/dpi.h"
@@ -197,6 +198,51 @@ TEST_F(AtTheDisplaysDpi, TheHelpViewerShowsItsTopicNamesAndPagesWhole)
                      reinterpret_cast<LPARAM>(topics));
         std::vector<std::string> cut = TextsCut(viewer);
         EXPECT_TRUE(cut.empty()) << "topic " << i << "\n" << JoinedLines(cut);
+    }
+    ShowHelpFile(main, "TETHER.HLP", HELP_QUIT);
+}
+
+// Every topic of the shipped help, page by page: its lines as the pane breaks them hold all its
+// text but the line ends, and every blank between two words is drawn as a blank (in some faces the viewer's
+// text hinted at 8 pt lets a "w" fill the blank after it: "windowopens").
+TEST_F(AtTheDisplaysDpi, TheHelpViewerKeepsEveryBlankBetweenWords)
+{
+    HWND main = OpenMainDialog();
+    FileBesideTheProgram help("TETHER.HLP", ReadFileBytes(TETHER_SOURCE_DIR "/help/TETHER.HLP"));
+    ASSERT_TRUE(ShowHelpFile(main, "TETHER.HLP", HELP_CONTENTS));
+    HWND viewer = HelpViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    HWND topics = FindWindowExA(viewer, nullptr, "ListBox", nullptr);
+    HWND page = FindWindowExA(viewer, nullptr, "Edit", nullptr);
+    ASSERT_NE(topics, nullptr);
+    ASSERT_NE(page, nullptr);
+    int count = static_cast<int>(SendMessageA(topics, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        SendMessageA(topics, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageA(viewer, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(topics), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(topics));
+        char title[128] = {};
+        SendMessageA(topics, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(title));
+        int length = GetWindowTextLengthA(page);
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        GetWindowTextA(page, &text[0], length + 1);
+        text.resize(static_cast<size_t>(length));
+        // The lines end to end, with the line ends where the text has them: nothing else between.
+        std::string shown;
+        for (const std::string &line : EditLines(page)) {
+            shown += line;
+            if (text.compare(shown.size(), 2, "\r\n") == 0)
+                shown += "\r\n";
+        }
+        EXPECT_EQ(shown, text) << title;
+        // Page by page to the topic's end.
+        for (int pages = 0; pages < 100; ++pages) {
+            UpdateWindow(page);
+            std::vector<std::string> closed = BlanksClosed(page);
+            EXPECT_TRUE(closed.empty()) << title << ", page " << pages + 1 << "\n" << JoinedLines(closed);
+            if (LOWORD(SendMessageA(page, EM_SCROLL, SB_PAGEDOWN, 0)) == 0)
+                break;
+        }
     }
     ShowHelpFile(main, "TETHER.HLP", HELP_QUIT);
 }

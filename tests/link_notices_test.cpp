@@ -101,7 +101,7 @@ TEST(LinkNotices, TheLinkDownTellsWhenHowManyAndWhy)
     EXPECT_STREQ(cause, "stale") << "a field of no size is not touched";
 }
 
-TEST(LinkNotices, TheLinkBackTellsWhenAndAfterHowLong)
+TEST(LinkNotices, TheLogsLinkBackTellsWhenAndAfterHowLong)
 {
     char notice[100];
     FormatLinkBackNotice(notice, sizeof notice, "12:07:22", (4 * 60 + 12) * kSecond);
@@ -110,6 +110,62 @@ TEST(LinkNotices, TheLinkBackTellsWhenAndAfterHowLong)
     EXPECT_STREQ(notice, "Link back at 00:00:12 after 12 s");
     FormatLinkBackNotice(notice, sizeof notice, "23:59:59", (2 * 3600 + 5 * 60) * kSecond);
     EXPECT_STREQ(notice, "Link back at 23:59:59 after 2 h 5 min");
+}
+
+// The balloons say it plainly: who has not answered for how long, with no Winsock code.
+TEST(LinkNotices, TheBalloonsSpeakPlainly)
+{
+    struct Row {
+        const char *label;
+        const char *sinceMinute;
+        const char *host;
+        uint64_t silent;
+        uint32_t failed;
+        const char *balloon;
+    } rows[] = {
+        {"three probes a minute apart in all", "12:03", "example.com", 60 * kSecond, 3,
+         "Link down since 12:03: example.com has not answered for 1 min (3 probes)."},
+        {"the tenths dropped", "12:03", "example.com", 40 * kSecond + kSecond / 2, 3,
+         "Link down since 12:03: example.com has not answered for 40 s (3 probes)."},
+        {"a long row of failures", "23:59", "isp.example", (2 * 3600 + 5 * 60 + 9) * kSecond, 400,
+         "Link down since 23:59: isp.example has not answered for 2 h 5 min (400 probes)."},
+        {"one probe: no time between probes", "00:00", "127.0.0.1", 0, 1,
+         "Link down since 00:00: 127.0.0.1 did not answer (1 probe)."},
+        {"one probe, its tenths", "00:00", "127.0.0.1", kSecond - 1, 1,
+         "Link down since 00:00: 127.0.0.1 did not answer (1 probe)."},
+        {"no host", "12:03", "", 60 * kSecond, 3, "Link down since 12:03: the host has not answered for 1 min (3 probes)."},
+        {"missing texts", nullptr, nullptr, 60 * kSecond, 3,
+         "Link down since : the host has not answered for 1 min (3 probes)."},
+    };
+    for (const Row &row : rows) {
+        char balloon[256] = "stale";
+        size_t length = FormatLinkDownBalloon(balloon, sizeof balloon, row.sinceMinute, row.host, row.silent, row.failed);
+        EXPECT_STREQ(balloon, row.balloon) << row.label;
+        EXPECT_EQ(length, strlen(balloon)) << row.label;
+    }
+
+    struct Back {
+        const char *label;
+        const char *clock;
+        uint64_t length;
+        const char *balloon;
+    } backs[] = {
+        {"minutes and seconds", "12:05:10", (2 * 60 + 4) * kSecond, "Link back at 12:05:10, after 2 min 4 s down."},
+        {"seconds", "00:00:12", 12 * kSecond, "Link back at 00:00:12, after 12 s down."},
+        {"hours", "23:59:59", (2 * 3600 + 5 * 60) * kSecond, "Link back at 23:59:59, after 2 h 5 min down."},
+        {"no clock", nullptr, 0, "Link back at , after 0 s down."},
+    };
+    for (const Back &back : backs) {
+        char balloon[100] = "stale";
+        size_t length = FormatLinkBackBalloon(balloon, sizeof balloon, back.clock, back.length);
+        EXPECT_STREQ(balloon, back.balloon) << back.label;
+        EXPECT_EQ(length, strlen(balloon)) << back.label;
+    }
+
+    std::vector<char> field(21, 'Z');
+    EXPECT_EQ(FormatLinkDownBalloon(field.data(), 20, "12:03", "example.com", 60 * kSecond, 3), 19u);
+    EXPECT_EQ(std::string(field.data()), "Link down since 12:");
+    EXPECT_EQ(field[20], 'Z') << "nothing past the field";
 }
 
 }  // namespace

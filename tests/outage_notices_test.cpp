@@ -96,16 +96,24 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         ASSERT_TRUE(ProbeOnce(window));
         EXPECT_EQ(LastFace(), probing) << "two failures are no outage";
         ASSERT_TRUE(ProbeOnce(window));
+        const DWORD madeIt = Seen.tick;
         const uint64_t since = App.core.history.Newest(2).when;
+        // The log's record keeps the Winsock code and its words; the balloon says it plainly: since
+        // the first failure's minute, silent from it to the probe that made the outage.
         const std::string downNotice = "Link down since " + ClockOf(since) +
                                        ": 3 probes failed (Winsock code #10061 conn refused by host 127.0.0.1)";
+        char silent[40];
+        FormatOutageLength(silent, sizeof silent, static_cast<uint64_t>(madeIt - firstFailure) * 10000);
+        ASSERT_NE(std::string(silent), "0 s");
+        const std::string downBalloon = "Link down since " + ClockOf(since).substr(0, 5) +
+                                        ": 127.0.0.1 has not answered for " + silent + " (3 probes).";
         EXPECT_EQ(LastFace(), down);
         EXPECT_NE(LastTip().find("\ndown since " + ClockOf(since) + "\n"), std::string::npos) << LastTip();
         std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
         ASSERT_EQ(balloons.size(), row.balloons ? 1u : 0u);
         if (row.balloons) {
             EXPECT_STREQ(balloons[0].data.szInfoTitle, "TetherPro32 - Link down");
-            EXPECT_EQ(std::string(balloons[0].data.szInfo), downNotice);
+            EXPECT_EQ(std::string(balloons[0].data.szInfo), downBalloon);
             EXPECT_EQ(balloons[0].data.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
             EXPECT_EQ(balloons[0].data.cbSize, 488u);
             EXPECT_EQ(balloons[0].action, static_cast<DWORD>(NIM_MODIFY));
@@ -130,11 +138,12 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         char length[40];
         FormatOutageLength(length, sizeof length, static_cast<uint64_t>(Seen.tick - firstFailure) * 10000);
         ASSERT_NE(std::string(length), "0 s");
-        const std::string backNotice =
-            "Link back at " + ClockOf(App.core.history.Newest(0).when) + " after " + length;
+        const std::string backClock = ClockOf(App.core.history.Newest(0).when);
+        const std::string backNotice = "Link back at " + backClock + " after " + length;
+        const std::string backBalloon = "Link back at " + backClock + ", after " + length + " down.";
         if (row.balloons) {
             EXPECT_STREQ(balloons[0].data.szInfoTitle, "TetherPro32 - Link back");
-            EXPECT_EQ(std::string(balloons[0].data.szInfo), backNotice);
+            EXPECT_EQ(std::string(balloons[0].data.szInfo), backBalloon);
             EXPECT_EQ(balloons[0].data.dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
         }
 
@@ -142,6 +151,8 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         // With LogErrors on, both are records of the error log, each on lines of its own.
         EXPECT_TRUE(LogHoldsRecordOf(log, downNotice)) << log;
         EXPECT_TRUE(LogHoldsRecordOf(log, backNotice)) << log;
+        EXPECT_EQ(log.find(downBalloon), std::string::npos) << "the balloon's words are not the log's";
+        EXPECT_EQ(log.find(backBalloon), std::string::npos);
 
         Command(window, IDC_TETHER_STOP);
         EXPECT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERSTOPPED)) << "stopped: the grey face";
@@ -255,10 +266,11 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
         EXPECT_STREQ(balloons[1].data.szInfoTitle, "TetherPro32 - Link back");
         char length[40];
         FormatOutageLength(length, sizeof length, static_cast<uint64_t>(Seen.tick - firstFailure) * 10000);
-        const std::string back = "Link back at " + ClockOf(App.core.history.Newest(0).when) + " after " + length;
-        EXPECT_EQ(std::string(balloons[1].data.szInfo), back);
+        const std::string clock = ClockOf(App.core.history.Newest(0).when);
+        EXPECT_EQ(std::string(balloons[1].data.szInfo), "Link back at " + clock + ", after " + length + " down.");
         const std::string log = ReadFileBytes("tether.err");
-        EXPECT_NE(log.find(back), std::string::npos) << "the log and the balloon tell one length: " << log;
+        EXPECT_NE(log.find("Link back at " + clock + " after " + length), std::string::npos)
+            << "the log and the balloon tell one length: " << log;
         Command(window, IDC_TETHER_STOP);
         CloseMainDialog();
     }
@@ -278,7 +290,7 @@ TEST_F(OutageNoticesTest, GoTakesOutageAfterFromTheSettingsFile)
     ASSERT_TRUE(ProbeOnce(window));
     std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
     ASSERT_EQ(balloons.size(), 1u) << "down at the first failed probe";
-    EXPECT_NE(std::string(balloons[0].data.szInfo).find(": 1 probe failed ("), std::string::npos)
+    EXPECT_NE(std::string(balloons[0].data.szInfo).find(": 127.0.0.1 did not answer (1 probe)."), std::string::npos)
         << balloons[0].data.szInfo;
     Command(window, IDC_TETHER_STOP);
 }

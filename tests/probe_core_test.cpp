@@ -818,11 +818,25 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
             if (failure == 0)
                 firstFailure = Seen.tick;  // the tick that made it
         }
-        const std::string down = "Link down since " + ClockOf(static_cast<size_t>(after - 1)) + ": " +
-                                 std::to_string(after) + (after == 1 ? " probe" : " probes") +
+        const DWORD madeIt = Seen.tick;
+        // The log keeps the code and its words; the balloon says who has not answered for how long,
+        // from the first failed probe to the one that made the outage, on the steady clock.
+        const std::string since = ClockOf(static_cast<size_t>(after - 1));
+        const std::string down = "Link down since " + since + ": " + std::to_string(after) +
+                                 (after == 1 ? " probe" : " probes") +
                                  " failed (Winsock code #10061 conn refused by host 127.0.0.1)";
-        EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down: " + down});
+        char silent[40];
+        FormatOutageLength(silent, sizeof silent, static_cast<uint64_t>(madeIt - firstFailure) * 10000);
+        const std::string downBalloon =
+            "Link down since " + since.substr(0, 5) + ": 127.0.0.1 " +
+            (after == 1 ? std::string("did not answer (1 probe).")
+                        : "has not answered for " + std::string(silent) + " (" + std::to_string(after) + " probes).");
+        EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down: " + downBalloon});
         EXPECT_EQ(LogHolds(down), row.logErrors != 0);
+        EXPECT_FALSE(LogHolds(downBalloon)) << "the log keeps its own record";
+        if (after > 1) {
+            EXPECT_NE(std::string(silent), "0 s") << "probes seconds apart";
+        }
         EXPECT_TRUE(core.outage.Down());
         ProbesRefused(2);
         EXPECT_EQ(Notes("link down"), 1) << "told once, however long it lasts";
@@ -837,7 +851,8 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         char length[40];
         FormatOutageLength(length, sizeof length, static_cast<uint64_t>(Seen.tick - firstFailure) * 10000);
         const std::string back = "Link back at " + ClockOf(0) + " after " + length;
-        EXPECT_EQ(LinkNotes(), (std::vector<std::string>{"link down: " + down, "link back: " + back}));
+        const std::string backBalloon = "Link back at " + ClockOf(0) + ", after " + length + " down.";
+        EXPECT_EQ(LinkNotes(), (std::vector<std::string>{"link down: " + downBalloon, "link back: " + backBalloon}));
         EXPECT_EQ(LogHolds(back), row.logErrors != 0);
         EXPECT_FALSE(core.outage.Down());
     }

@@ -1,5 +1,6 @@
 #include "tests/support/promises.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -129,10 +130,24 @@ std::string AnOutageToldDownIsToldBack(const PromiseLedger &ledger, HWND)
 {
     if (ledger.toldDown && !App.core.linkDown.down && !ledger.sleptThisStep)
         return "told down, and the outage ended without a word";
+    // The balloon says "Link back at <clock>, after <length> down.", the log's record "Link back at
+    // <clock> after <length>": one clock and one length.
     const std::string log = ErrorLogBytes();
-    for (const std::string &back : ledger.linkBackSaid)
-        if (App.settings.LogErrors != 0 && log.find(back) == std::string::npos && log.find("Link back") != std::string::npos)
-            return "the balloon said \"" + back + "\", the log another length";
+    const std::string lead = "Link back at ", middle = ", after ", end = " down.";
+    for (const std::string &back : ledger.linkBackSaid) {
+        const size_t after = back.find(middle);
+        if (back.rfind(lead, 0) != 0 || after == std::string::npos || back.size() < after + middle.size() + end.size() ||
+            back.compare(back.size() - end.size(), end.size(), end) != 0)
+            return "the balloon said \"" + back + "\", not when and after how long the link came back";
+        const std::string clock = back.substr(lead.size(), after - lead.size());
+        const std::string length = back.substr(after + middle.size(), back.size() - end.size() - after - middle.size());
+        const std::string logged = AsLogged(lead + clock + " after " + length);
+        std::string problem;
+        const std::vector<std::string> messages = LoggedMessages(log, problem);
+        if (App.settings.LogErrors != 0 && log.find("Link back") != std::string::npos &&
+            std::find(messages.begin(), messages.end(), logged) == messages.end())
+            return "the balloon said \"" + back + "\", the log another clock or length";
+    }
     return "";
 }
 

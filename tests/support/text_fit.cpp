@@ -2,10 +2,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "common/dpi.h"
 #include "common/unique_handle.h"
+#include "controls/reading_font.h"
+#include "tests/support/dialog_support.h"
 
 namespace {
 
@@ -330,4 +333,144 @@ std::string JoinedLines(const std::vector<std::string> &lines)
     for (const std::string &line : lines)
         joined += line + "\n";
     return joined;
+}
+
+std::vector<std::string> EditLines(HWND edit)
+{
+    std::vector<std::string> lines;
+    int count = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+    for (int line = 0; line < count; ++line) {
+        int start = static_cast<int>(SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+        int length = static_cast<int>(SendMessageA(edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+        // EM_GETLINE reads the room from the buffer's first word.
+        std::string text(static_cast<size_t>(length) + sizeof(WORD) + 1, '\0');
+        *reinterpret_cast<WORD *>(&text[0]) = static_cast<WORD>(length + 1);
+        int got = static_cast<int>(SendMessageA(edit, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&text[0])));
+        text.resize(static_cast<size_t>(got));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+namespace {
+
+// Where a character of an edit's text is drawn: its left edge and its line's top.
+POINT DrawnAt(HWND edit, int index)
+{
+    LRESULT at = SendMessageA(edit, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+    return {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+}
+
+// The colour the picture holds most: the pane's background.
+uint32_t MostSeen(const Picture &picture)
+{
+    std::vector<uint32_t> sorted = picture.pixels;
+    std::sort(sorted.begin(), sorted.end());
+    uint32_t most = 0;
+    size_t longest = 0;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i])
+            ++j;
+        if (j - i > longest) {
+            longest = j - i;
+            most = sorted[i];
+        }
+        i = j;
+    }
+    return most;
+}
+
+// The lower quartile of the row gaps at the blank drawn over [blankLeft, blankRight), between the ink
+// found from the letter before's left edge to the letter after's right edge; -1 when no row holds
+// ink on both sides.
+int DrawnGap(const Picture &picture, uint32_t background, int top, int rows, int from, int blankLeft,
+             int blankRight, int to)
+{
+    auto ink = [&](int x, int y) {
+        return x >= 0 && x < picture.width && picture.pixels[size_t(y) * picture.width + x] != background;
+    };
+    const int middle = (blankLeft + blankRight) / 2;
+    std::vector<int> gaps;
+    for (int y = std::max(top, 0); y < top + rows && y < picture.height; ++y) {
+        if (ink(middle, y)) {
+            gaps.push_back(0);
+            continue;
+        }
+        int left = middle - 1;
+        while (left >= from && !ink(left, y))
+            --left;
+        int right = middle + 1;
+        while (right < to && !ink(right, y))
+            ++right;
+        if (left >= from && right < to)
+            gaps.push_back(right - left - 1);
+    }
+    if (gaps.empty())
+        return -1;
+    auto quarter = gaps.begin() + gaps.size() / 4;
+    std::nth_element(gaps.begin(), quarter, gaps.end());
+    return *quarter;
+}
+
+std::string WordsAround(const std::string &text, int blank)
+{
+    int start = blank;
+    while (start > 0 && text[start - 1] != ' ' && text[start - 1] != '\n')
+        --start;
+    size_t end = static_cast<size_t>(blank) + 1;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\r')
+        ++end;
+    return text.substr(static_cast<size_t>(start), end - static_cast<size_t>(start));
+}
+
+}  // namespace
+
+std::vector<std::string> BlanksClosed(HWND edit)
+{
+    std::vector<std::string> closed;
+    RECT area = {};
+    GetClientRect(edit, &area);
+    unique_hdc_window screen = GetWindowDc(edit);
+    unique_hdc memory(CreateCompatibleDC(screen.get()));
+    unique_hbitmap canvas(CreateCompatibleBitmap(screen.get(), area.right, area.bottom));
+    {
+        unique_select_object selected(memory.get(), canvas.get());
+        SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.get()), PRF_CLIENT | PRF_ERASEBKGND);
+    }
+    Picture picture = PixelsOf(canvas.get());
+    if (picture.pixels.empty()) {
+        closed.push_back("the pane's picture cannot be read");
+        return closed;
+    }
+    const uint32_t background = MostSeen(picture);
+    unique_select_object font(screen.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(screen.get(), &metrics);
+    const int least = LeastBlankGap(metrics.tmHeight - metrics.tmInternalLeading);
+    const std::string text = WindowText(edit);
+    const int lines = static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+    for (int line = static_cast<int>(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0)); line < lines; ++line) {
+        const int start = static_cast<int>(SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+        const int end = start + static_cast<int>(SendMessageA(edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+        const int top = DrawnAt(edit, start).y;
+        if (top + metrics.tmHeight > area.bottom)
+            break;  // the lines below are not shown whole
+        for (int blank = start + 1; blank + 1 < end; ++blank) {
+            if (text[blank] != ' ' || text[blank - 1] == ' ' || text[blank + 1] == ' ')
+                continue;
+            int from = DrawnAt(edit, blank - 1).x;
+            int blankLeft = DrawnAt(edit, blank).x;
+            int blankRight = DrawnAt(edit, blank + 1).x;
+            int to = blank + 2 < end ? DrawnAt(edit, blank + 2).x : area.right;
+            int gap = DrawnGap(picture, background, top, metrics.tmHeight, from, blankLeft, blankRight, to);
+            if (gap >= 0 && gap < least) {
+                std::ostringstream found;
+                found << "line " << line << " \"" << WordsAround(text, blank) << "\": the blank is drawn " << gap
+                      << " px clear, not " << least;
+                closed.push_back(found.str());
+            }
+        }
+    }
+    return closed;
 }

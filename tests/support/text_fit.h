@@ -21,3 +21,12 @@ std::vector<std::string> TextsCut(HWND window);
 
 // TextsCut's lines as one text for an assertion's message, a line each.
 std::string JoinedLines(const std::vector<std::string> &lines);
+
+// The lines a multi-line edit shows, as its own line breaking makes them (soft breaks and hard).
+std::vector<std::string> EditLines(HWND edit);
+
+// One line for each blank between two words, among the lines a multi-line edit shows whole now,
+// that its drawing (WM_PRINTCLIENT) leaves narrower than LeastBlankGap for its font: in each pixel
+// row that holds ink of both letters beside the blank, the clear columns between the two inks, the
+// lower quartile of those rows' gaps. Each line names the words and the gap. Empty when every blank shows.
+std::vector<std::string> BlanksClosed(HWND edit);
