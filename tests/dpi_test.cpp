@@ -1,6 +1,6 @@
 // The program's windows at the display's dots per inch: every text whole in its control, and the
 // picture buttons drawn from faces made for their size. tests/dpi_test.sh runs this program at
-// 96, 144 and 192 dpi, each in a prefix of its own, and says which in TETHER_TEST_DPI.
+// 96, 120, 144, 168 and 192 dpi, each in a prefix of its own, and says which in TETHER_TEST_DPI.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -150,25 +150,29 @@ TEST_F(AtTheDisplaysDpi, TheRestartWarningShowsItsTextsWhole)
     WithdrawRestartWarning();
 }
 
-// A face of the button's own size, drawn pixel for pixel: none is stretched at 100, 150 or 200 %.
+// A face of the button's own size, drawn for it at the display's dpi pixel for pixel: none is
+// stretched, whatever size the fonts made the buttons.
 TEST_F(AtTheDisplaysDpi, PictureButtonsDrawAFaceOfTheirSize)
 {
     HWND main = OpenMainDialog();
     struct State {
         const char *label;
         UINT drawn;
-        int face;
-    } states[] = {{"normal", 0, FACE_NORMAL}, {"pressed", ODS_SELECTED, FACE_PRESSED}, {"focused", ODS_FOCUS, FACE_FOCUSED}};
+        FaceState face;
+    } states[] = {{"normal", 0, FaceState::Normal},
+                  {"pressed", ODS_SELECTED, FaceState::Pressed},
+                  {"focused", ODS_FOCUS, FaceState::Focused}};
     for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
         for (const State &state : states) {
             SCOPED_TRACE(std::to_string(id) + " " + state.label);
-            int number = PictureFaceFor(state.face + id, DpiOf(main));
-            Picture face = FacePicture(number);
+            RECT area = {};
+            GetClientRect(GetDlgItem(main, id), &area);
+            Picture face = FaceDrawnFor(id, state.face, area.right, area.bottom, DpiOfTheRun());
             Picture drawn = DrawnButton(main, id, state.drawn);
-            ASSERT_FALSE(face.pixels.empty()) << "face " << number;
-            EXPECT_EQ(face.width, drawn.width) << "face " << number;
-            EXPECT_EQ(face.height, drawn.height) << "face " << number;
-            EXPECT_TRUE(face.pixels == drawn.pixels) << "the button is its face " << number << " pixel for pixel";
+            ASSERT_FALSE(face.pixels.empty());
+            EXPECT_EQ(drawn.width, area.right);
+            EXPECT_EQ(drawn.height, area.bottom);
+            EXPECT_TRUE(face.pixels == drawn.pixels) << "the button is its face pixel for pixel";
         }
 }
 
@@ -178,11 +182,9 @@ TEST_F(AtTheDisplaysDpi, AButtonThatIsOffKeepsItsEdgeWhole)
 {
     HWND main = OpenMainDialog();
     ASSERT_FALSE(IsWindowEnabled(GetDlgItem(main, IDC_TETHER_STOP)));
-    const Picture face = FacePicture(PictureFaceFor(FACE_NORMAL + IDC_TETHER_STOP, DpiOf(main)));
     const Picture painted = PaintedButton(main, IDC_TETHER_STOP);
+    const Picture face = FaceDrawnFor(IDC_TETHER_STOP, FaceState::Normal, painted.width, painted.height, DpiOf(main));
     ASSERT_FALSE(face.pixels.empty());
-    ASSERT_EQ(painted.width, face.width);
-    ASSERT_EQ(painted.height, face.height);
     const COLORREF grey = BwccFaceColor();
     const uint32_t faceColour = uint32_t(GetRValue(grey)) << 16 | uint32_t(GetGValue(grey)) << 8 | GetBValue(grey);
     // The edge is as wide as the face's shadow lines at its bottom, down its middle.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The program's windows at 96, 144 and 192 dpi (100, 150 and 200 %): dpi_test.exe in a Wine prefix
-# of its own for each, made once per build folder, whose dots per inch are set where Wine reads them
+# The program's windows at 96, 120, 144, 168 and 192 dpi (100, 125, 150, 175 and 200 %): dpi_test.exe
+# in a Wine prefix of its own for each, made once per build folder, whose dots per inch are set where Wine reads them
 # (the user's LogPixels, then the machine's), with a virtual desktop as much larger as the windows
 # are. The shared prefix of the other tests is left as it is.
 #   tests/dpi_test.sh BUILD_DIR    (ctest runs it inside tools/run-tests.sh)
@@ -39,7 +39,7 @@ run_at() {
 }
 
 status=0
-for dpi in ${TETHER_DPIS:-96 144 192}; do
+for dpi in ${TETHER_DPIS:-96 120 144 168 192}; do
   (run_at "$dpi") || { echo "dpi test: failed at $dpi dpi"; status=1; }
 done
 exit "$status"

@@ -3,6 +3,7 @@
 #include "app/main_dialog.h"
 #include "common/unique_handle.h"
 #include "probe/probe_state.h"
+#include "resources/resource.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -424,10 +425,18 @@ Picture PixelsOf(HBITMAP bitmap)
     return picture;
 }
 
-Picture FacePicture(int number)
+Picture FaceDrawnFor(int id, FaceState state, int width, int height, int dpi)
 {
-    unique_hbitmap face(LoadBitmapA(App.instance, MAKEINTRESOURCEA(number)));
-    return PixelsOf(face.get());
+    Picture picture;
+    if (width <= 0 || height <= 0 || id < IDC_TETHER_HELP || id > IDC_TETHER_EXIT)
+        return picture;
+    std::vector<FacePixel> pixels(size_t(width) * size_t(height));
+    DrawButtonFace({pixels.data(), width, height}, static_cast<FacePicture>(id - IDC_TETHER_HELP), state, dpi);
+    picture.width = width;
+    picture.height = height;
+    for (const FacePixel &pixel : pixels)
+        picture.pixels.push_back(uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b);
+    return picture;
 }
 
 Picture PaintedButton(HWND dialog, int id)
