@@ -4,6 +4,7 @@
 #include "common/unique_handle.h"
 #include "common/window_class.h"
 #include "controls/button_faces.h"
+#include "controls/control_tips.h"
 #include "resources/resource.h"
 
 #include <windowsx.h>
@@ -246,6 +247,10 @@ LRESULT CALLBACK PictureButtonProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     case WM_SETFOCUS:
         SetDefaultMark(window, DefaultMarkOf(window) | kNowDefault);
+        MakeOfferedTips(window, message, wParam, lParam);
+        break;
+    case WM_MOUSEMOVE:
+        MakeOfferedTips(window, message, wParam, lParam);
         break;
     case WM_KILLFOCUS: {
         UINT_PTR made = DefaultMarkOf(window) & kMadeDefault;
