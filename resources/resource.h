@@ -4,9 +4,6 @@
 
 // ---- Program icon
 #define IDI_TETHERPRO "TETHERPRO"
-// The notification-area icon's other faces: probing stopped (grey), and the link down.
-#define IDI_TETHERSTOPPED "TETHERSTOPPED"
-#define IDI_TETHERDOWN "TETHERDOWN"
 
 // ---- Main window, template TETHER
 #define IDC_TETHER_HOST 101

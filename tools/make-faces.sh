@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the icons (the program's, and the tray's other faces) in resources/, drawn by the
-# program's own drawing code (controls/button_faces.cpp), which draws the button faces at run time.
+# Regenerates the program's icon in resources/, drawn by the program's own drawing code
+# (controls/button_faces.cpp), which draws the button faces and the tray's other faces at run time.
 # The generator is a host program, so it is built with the host compiler, not
 # the mingw cross compiler (set HOST_CXX to override).
 set -euo pipefail
@@ -15,4 +15,4 @@ trap 'rm -rf "$tmp"' EXIT
 
 echo "make-faces: writing into $repo/resources:"
 "$tmp/make_faces" "$repo/resources"
-echo "make-faces: done (3 icons)"
+echo "make-faces: done"

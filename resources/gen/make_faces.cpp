@@ -1,13 +1,13 @@
-// make_faces.cpp - writes the application's icons.
+// make_faces.cpp - writes the application's icon, which Explorer shows from the program file.
 //
-// The icons are drawn by the program's own drawing code (controls/button_faces.cpp, which also
-// draws the picture buttons' faces at run time), so they stay consistent with the faces and can
-// be tweaked in code review.
+// The icon is drawn by the program's own drawing code (controls/button_faces.cpp, which also draws
+// the picture buttons' faces and the tray's other faces at run time), so it stays consistent with
+// them and can be tweaked in code review.
 //
 //   g++ -std=c++17 -O2 -Wall -Wextra -I <repo> make_faces.cpp <repo>/controls/button_faces.cpp -o make_faces
 //   ./make_faces <resources-dir>
 //
-// Writes the icons <dir>/tetherpro.ico, tetherstopped.ico and tetherdown.ico.
+// Writes the icon <dir>/tetherpro.ico.
 
 #include <algorithm>
 #include <cstdint>
@@ -126,7 +126,5 @@ int main(int argc, char** argv) {
     const fs::path out = argc > 1 ? argv[1] : ".";
     bool ok = true;
     ok &= writeIco(out / "tetherpro.ico", {drawIcon(32), drawIcon(16)});
-    ok &= writeIco(out / "tetherstopped.ico", {drawIcon(32, IconFace::Stopped), drawIcon(16, IconFace::Stopped)});
-    ok &= writeIco(out / "tetherdown.ico", {drawIcon(32, IconFace::LinkDown), drawIcon(16, IconFace::LinkDown)});
     return ok ? 0 : 1;
 }

@@ -425,6 +425,29 @@ Picture PixelsOf(HBITMAP bitmap)
     return picture;
 }
 
+bool IsIconFace(HICON icon, IconFace face)
+{
+    ICONINFO info = {};
+    if (icon == nullptr || !GetIconInfo(icon, &info))
+        return false;
+    unique_hbitmap colour(info.hbmColor), mask(info.hbmMask);
+    const Picture shown = PixelsOf(colour.get());
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    if (shown.width != size || shown.height != size)
+        return false;
+    std::vector<FacePixel> drawn(size_t(size) * size_t(size));
+    DrawIconFace({drawn.data(), size, size}, face);
+    int opaque = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].a != 255)
+            continue;
+        ++opaque;
+        if (shown.pixels[i] != (uint32_t(drawn[i].r) << 16 | uint32_t(drawn[i].g) << 8 | drawn[i].b))
+            return false;
+    }
+    return opaque > 0;
+}
+
 Picture FaceDrawnFor(int id, FaceState state, int width, int height, int dpi)
 {
     Picture picture;
