@@ -14,11 +14,12 @@ constexpr ControlTip kTips[] = {
     {IDC_TETHER_EXIT, "End TetherPro32 (Alt+X)"},
     {IDC_TETHER_HELP, "Open the help (F1 or Alt+H)"},
 };
+constexpr ControlTipSet kTipSet = {kTips, sizeof kTips / sizeof kTips[0]};
 
 }  // namespace
 
 void SetUpButtonRow(HWND window)
 {
-    AddControlTips(window, kTips, sizeof kTips / sizeof kTips[0]);
+    OfferControlTips(window, &kTipSet);  // made when the pointer first rests on a button, or the keyboard reaches one
     KeepInView(window, kRow, sizeof kRow / sizeof kRow[0]);
 }

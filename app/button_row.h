@@ -3,5 +3,5 @@
 #include <windows.h>
 
 // Their Alt keys (the underlined letters of their captions, which the faces do not show) said in
-// their tips; and the row kept in view by the program's other windows as they open.
+// their tips, made when first wanted; and the row kept in view by the program's other windows as they open.
 void SetUpButtonRow(HWND window);

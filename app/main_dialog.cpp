@@ -204,6 +204,7 @@ INT_PTR OnDestroy(MainWindowState &main)
     main.controls.Forget(nullptr);  // the handles die with the window, and their numbers are reused
     ReleaseAwake(main);
     CloseProbeHistory();  // it reads the records of this window's probe core
+    ReleaseTrayFaces(main);
     return FALSE;
 }
 

@@ -41,8 +41,9 @@ struct MainWindowState {
     // The notification-area icon and the window's first showing.
     bool TrayIconShown = false;
     char TrayTip[128] = {};  // the tip the icon holds, as last given to the shell
-    // The icon's faces (probing, stopped, the link down), loaded at first need; the system owns
-    // them as it owns the program icon. The face the icon shows, as last given to the shell.
+    // The icon's faces (probing, stopped, the link down): the first is the program icon, the
+    // others are drawn at first need and released with the window (ReleaseTrayFaces). The face the
+    // icon shows, as last given to the shell.
     HICON trayFaces[3] = {};
     int TrayFace = -1;
     // The main window has been shown once. A modal dialog is first shown when its queue first

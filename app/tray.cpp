@@ -3,6 +3,8 @@
 #include "app/main_window.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "common/unique_handle.h"
+#include "controls/button_faces.h"
 #include "probe/probe_log_files.h"
 #include "report/tray_tip.h"
 #include "resources/resource.h"
@@ -48,13 +50,47 @@ int FaceOfState(const MainWindowState &main)
     return main.core.linkDown.down ? kFaceLinkDown : kFaceProbing;
 }
 
-// The probing face is the program's icon; the others are loaded once. A face that cannot be loaded
-// shows as the program's icon.
+// A face of the icon drawn at size (the display's small icon), with its soft edge: colour with
+// alpha, and a mask for systems that ignore the alpha. Null when it cannot be made.
+HICON DrawnIcon(IconFace face, int size)
+{
+    if (size <= 0 || size > 64)
+        return nullptr;
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;  // top row first, as the drawing fills it
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    unique_hbitmap colour(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!colour || bits == nullptr)
+        return nullptr;
+    auto *pixels = static_cast<FacePixel *>(bits);
+    DrawIconFace({pixels, size, size}, face);
+    GdiFlush();
+    // The mask's rows are whole 16-bit words; a set bit is a clear pixel.
+    const int stride = (size + 15) / 16 * 2;
+    uint8_t mask[64 * 8] = {};  // room for a 64-pixel icon
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (pixels[y * size + x].a < 128)
+                mask[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    unique_hbitmap clear(CreateBitmap(size, size, 1, 1, mask));
+    if (!clear)
+        return nullptr;
+    ICONINFO info = {TRUE, 0, 0, clear.get(), colour.get()};
+    return CreateIconIndirect(&info);  // copies the bitmaps, which go here
+}
+
+// The probing face is the program's icon; the others are drawn once, at the display's small icon
+// size, from the icon's own drawing. A face that cannot be made shows as the program's icon.
 HICON FaceIcon(MainWindowState &main, int face)
 {
-    static const char *const kNames[] = {IDI_TETHERPRO, IDI_TETHERSTOPPED, IDI_TETHERDOWN};
+    static const IconFace kFaces[] = {IconFace::Probing, IconFace::Stopped, IconFace::LinkDown};
     if (face != kFaceProbing && main.trayFaces[face] == nullptr)
-        main.trayFaces[face] = LoadIconA(main.instance, kNames[face]);
+        main.trayFaces[face] = DrawnIcon(kFaces[face], GetSystemMetrics(SM_CXSMICON));
     HICON icon = face == kFaceProbing ? main.programIcon : main.trayFaces[face];
     return icon != nullptr ? icon : main.programIcon;
 }
@@ -226,4 +262,13 @@ bool OnTaskbarCreated(HWND window, UINT message)
     if (TrayIconShown(window))
         NotifyTray(window, NIM_ADD);
     return true;
+}
+
+void ReleaseTrayFaces(MainWindowState &main)
+{
+    for (HICON &face : main.trayFaces)
+        if (face != nullptr) {
+            DestroyIcon(face);
+            face = nullptr;
+        }
 }

@@ -22,6 +22,9 @@ void RefreshTrayTip(HWND window);
 // text at most 255), with the shell's icon of kind (NIIF_WARNING, NIIF_INFO); an empty text takes
 // the balloon away.
 void ShowTrayBalloon(HWND window, const char *title, const char *text, DWORD kind = NIIF_WARNING);
+// The icon's faces the window drew, released with the window (the shell keeps copies of its own).
+struct MainWindowState;
+void ReleaseTrayFaces(MainWindowState &main);
 // Whether the notification-area icon is shown now.
 bool TrayIconShown(HWND window);
 

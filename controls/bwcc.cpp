@@ -3,6 +3,8 @@
 #include "common/dpi.h"
 #include "common/unique_handle.h"
 #include "common/window_class.h"
+#include "controls/button_faces.h"
+#include "controls/control_tips.h"
 #include "resources/resource.h"
 
 #include <windowsx.h>
@@ -51,102 +53,106 @@ bool IsPictureButton(HWND control)
     return lstrcmpiA(name, "BorBtn") == 0;
 }
 
-// The face sets, smallest first: the dpi each is drawn for, the number added to its faces', and
-// the thickness of their raised edge in the face's pixels (a whole pixel per step of scale, as the
-// generator draws it: one line of light above and at the left, two of shadow below and at the right).
-struct FaceSet {
+// A picture button's face drawn once for its picture, state, size and dpi, and kept for the run:
+// a paint only copies it. The program's four buttons in three states, at a size or two, fill a
+// few rows; a run that moves between many sizes starts over when the table is full.
+struct CachedFace {
+    FacePicture picture;
+    FaceState state;
+    int width;
+    int height;
     int dpi;
-    int offset;
-    int bevel;
-};
-constexpr FaceSet kFaceSets[] = {{96, FACE_AT_100, 1}, {144, FACE_AT_150, 1}, {192, FACE_AT_200, 2}};
-
-// The set drawn for the dpi, or the nearest one above, or the largest.
-const FaceSet &FaceSetFor(int dpi)
-{
-    for (const FaceSet &set : kFaceSets)
-        if (set.dpi >= dpi)
-            return set;
-    return kFaceSets[sizeof kFaceSets / sizeof kFaceSets[0] - 1];
-}
-
-struct Face {
     unique_hbitmap bitmap;
-    int width = 0;
-    int height = 0;
-    int bevel = 0;
 };
+constexpr int kMostFaces = 48;
+CachedFace gFaces[kMostFaces];  // released with the process's statics at exit
+int gFaceCount = 0;
 
-Face LoadFace(HINSTANCE owner, const FaceSet &set, int number)
+// The picture of a button of ours by its id, or false for a button with none (drawn plain).
+bool PictureOf(UINT id, FacePicture &picture)
 {
-    Face face;
-    face.bitmap.reset(LoadBitmapA(owner, MAKEINTRESOURCEA(set.offset + number)));
-    if (face.bitmap) {
-        BITMAP info = {};
-        GetObjectA(face.bitmap.get(), sizeof info, &info);
-        face.width = info.bmWidth;
-        face.height = info.bmHeight;
-        face.bevel = set.bevel;
+    switch (id) {
+    case IDC_TETHER_HELP: picture = FacePicture::Help; return true;
+    case IDC_TETHER_GO: picture = FacePicture::Go; return true;
+    case IDC_TETHER_STOP: picture = FacePicture::Stop; return true;
+    case IDC_TETHER_EXIT: picture = FacePicture::Exit; return true;
+    default: return false;
     }
-    return face;
 }
 
-// The face for the button's dpi; but one of another set that is the button's size exactly wins,
-// since it is drawn pixel for pixel where any other is stretched.
-Face FaceFor(HWND button, int face, int width, int height)
+HBITMAP DrawnFace(FacePicture picture, FaceState state, int width, int height, int dpi)
 {
-    HINSTANCE owner = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(button, GWLP_HINSTANCE));
-    Face chosen = LoadFace(owner, FaceSetFor(DpiOf(button)), face);
-    if (chosen.width == width && chosen.height == height)
-        return chosen;
-    for (const FaceSet &set : kFaceSets) {
-        Face exact = LoadFace(owner, set, face);
-        if (exact.width == width && exact.height == height)
-            return exact;
-    }
-    return chosen;
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;  // top row first, as the drawing fills it
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr)
+        return bitmap;
+    DrawButtonFace({static_cast<FacePixel *>(bits), width, height}, picture, state, dpi);
+    GdiFlush();
+    return bitmap;
 }
 
-// Inside the face's raised edge, in the button's pixels (the face may be stretched to it); inside
-// the two-pixel frame of a button drawn without a face.
-RECT InsideTheEdge(const RECT &area, const Face &face)
+// The face of the picture in the state at the size and dpi: drawn the first time, kept after.
+HBITMAP FaceFor(FacePicture picture, FaceState state, int width, int height, int dpi)
 {
-    int across = 2, down = 2;
-    if (face.bitmap && face.width > 0 && face.height > 0) {
-        const int width = area.right - area.left, height = area.bottom - area.top;
-        across = (2 * face.bevel * width + face.width - 1) / face.width;
-        down = (2 * face.bevel * height + face.height - 1) / face.height;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    for (int i = 0; i < gFaceCount; ++i) {
+        const CachedFace &face = gFaces[i];
+        if (face.picture == picture && face.state == state && face.width == width && face.height == height &&
+            face.dpi == dpi)
+            return face.bitmap.get();
     }
+    if (gFaceCount == kMostFaces) {
+        for (CachedFace &face : gFaces)
+            face.bitmap.reset();
+        gFaceCount = 0;
+    }
+    CachedFace &made = gFaces[gFaceCount];
+    made = {picture, state, width, height, dpi, unique_hbitmap(DrawnFace(picture, state, width, height, dpi))};
+    if (!made.bitmap)
+        return nullptr;
+    ++gFaceCount;
+    return made.bitmap.get();
+}
+
+// Inside the face's raised edge (two of its lines deep on every side), or inside the two-pixel
+// frame of a button drawn without a face.
+RECT InsideTheEdge(const RECT &area, bool hasFace, int dpi)
+{
+    const int edge = hasFace ? 2 * FaceLineWidth(dpi) : 2;
     RECT inside = area;
-    InflateRect(&inside, -across, -down);
+    InflateRect(&inside, -edge, -edge);
     return inside;
 }
 
-// Draws a picture button from its face bitmaps, or as a plain push button when it has none. A button
+// Draws a picture button from its face, drawn for its size, or as a plain push button when it has none. A button
 // that is off shows no focus, even when it is told it has it: the keyboard cannot press it, and
 // Windows (unlike Wine) leaves the focus on a control that is disabled while it holds it.
 void DrawPictureButton(const DRAWITEMSTRUCT &item)
 {
     const bool off = (item.itemState & ODS_DISABLED) != 0;
-    int base = FACE_NORMAL;
+    FaceState look = FaceState::Normal;
     if (!off && (item.itemState & ODS_SELECTED))
-        base = FACE_PRESSED;
+        look = FaceState::Pressed;
     else if (!off && (item.itemState & ODS_FOCUS))
-        base = FACE_FOCUSED;
+        look = FaceState::Focused;
     RECT area = item.rcItem;
-    int width = area.right - area.left;
-    int height = area.bottom - area.top;
-    Face face = FaceFor(item.hwndItem, base + static_cast<int>(item.CtlID), width, height);
-    if (face.bitmap) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const int dpi = DpiOf(item.hwndItem);
+    FacePicture picture = FacePicture::Help;
+    HBITMAP face = PictureOf(item.CtlID, picture) ? FaceFor(picture, look, width, height, dpi) : nullptr;
+    if (face != nullptr) {
         unique_hdc memory(CreateCompatibleDC(item.hDC));
-        unique_select_object selected(memory.get(), face.bitmap.get());  // put back before the DC and the face go
-        if (face.width == width && face.height == height) {
-            BitBlt(item.hDC, area.left, area.top, width, height, memory.get(), 0, 0, SRCCOPY);
-        } else {
-            SetStretchBltMode(item.hDC, COLORONCOLOR);
-            StretchBlt(item.hDC, area.left, area.top, width, height, memory.get(), 0, 0, face.width, face.height,
-                       SRCCOPY);
-        }
+        unique_select_object selected(memory.get(), face);  // put back before the DC goes
+        BitBlt(item.hDC, area.left, area.top, width, height, memory.get(), 0, 0, SRCCOPY);
     } else {
         UINT state = DFCS_BUTTONPUSH | ((item.itemState & ODS_SELECTED) ? DFCS_PUSHED : 0);
         DrawFrameControl(item.hDC, &area, DFC_BUTTON, state);
@@ -162,7 +168,7 @@ void DrawPictureButton(const DRAWITEMSTRUCT &item)
     if (off) {
         // A face that is off is veiled with the dialog colour so it reads as unavailable; the veil
         // stops inside the raised edge, which a hatch would break into the dashes of a focus outline.
-        RECT inside = InsideTheEdge(item.rcItem, face);
+        RECT inside = InsideTheEdge(item.rcItem, face != nullptr, dpi);
         unique_hbrush veil(CreateHatchBrush(HS_DIAGCROSS, kFace));
         int oldMode = SetBkMode(item.hDC, TRANSPARENT);
         FillRect(item.hDC, &inside, veil.get());
@@ -255,6 +261,10 @@ LRESULT CALLBACK PictureButtonProc(HWND window, UINT message, WPARAM wParam, LPA
     }
     case WM_SETFOCUS:
         SetDefaultMark(window, DefaultMarkOf(window) | kNowDefault);
+        MakeOfferedTips(window, message, wParam, lParam);
+        break;
+    case WM_MOUSEMOVE:
+        MakeOfferedTips(window, message, wParam, lParam);
         break;
     case WM_KILLFOCUS: {
         UINT_PTR made = DefaultMarkOf(window) & kMadeDefault;
@@ -378,6 +388,5 @@ BOOL WINAPI BWCCRegister(HINSTANCE instance)
 
 WORD WINAPI BWCCGetVersion() { return Attached() ? 0x0100 : 0; }
 
-int PictureFaceFor(int face, int dpi) { return FaceSetFor(dpi).offset + face; }
 
 COLORREF BwccFaceColor() { return kFace; }

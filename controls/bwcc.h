@@ -14,10 +14,5 @@ BOOL WINAPI BWCCRegister(HINSTANCE instance);
 // The version (0x0100) once every class is registered, else 0.
 WORD WINAPI BWCCGetVersion();
 
-// The resource number of a picture button's face (state base + button id) for a dpi: the set drawn
-// for that dpi, or the nearest one above, or the largest. A button draws the face of its own dpi,
-// unless a face of another set is the button's size exactly.
-int PictureFaceFor(int face, int dpi);
-
 // The dialog face colour the gray dialogs paint with.
 COLORREF BwccFaceColor();

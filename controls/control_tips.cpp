@@ -69,7 +69,37 @@ HWND TipsOf(HWND window)
     return search.found;
 }
 
+constexpr char kOfferedTips[] = "TetherOfferedTips";  // the window's ControlTipSet, until made
+
+bool IsTipped(const ControlTipSet &set, int id)
+{
+    for (int i = 0; i < set.count; ++i)
+        if (set.tips[i].id == id)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+void OfferControlTips(HWND window, const ControlTipSet *set)
+{
+    SetPropA(window, kOfferedTips, reinterpret_cast<HANDLE>(const_cast<ControlTipSet *>(set)));
+}
+
+void MakeOfferedTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = GetParent(control);
+    const auto *set = window != nullptr ? static_cast<const ControlTipSet *>(GetPropA(window, kOfferedTips)) : nullptr;
+    if (set == nullptr || !IsTipped(*set, GetDlgCtrlID(control)))
+        return;
+    RemovePropA(window, kOfferedTips);  // once, made or not: a tip window that cannot be made is not tried at each move
+    if (!AddControlTips(window, set->tips, set->count) || message != WM_MOUSEMOVE)
+        return;
+    // The tips watch the controls' messages from now on; this first move they missed.
+    MSG move = {control, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+    GetCursorPos(&move.pt);
+    SendMessageA(TipsOf(window), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+}
 
 bool AddControlTips(HWND window, const ControlTip *tips, int count)
 {

@@ -61,33 +61,102 @@ bool WriteAll(HANDLE file, const char *text, size_t length)
 // What became of the IP file at one place.
 enum class IpFileWrite { Written, Failed, Refused, Device };
 
+// The file this program left at a path at its last write there: its size, time of last write and
+// identity. A file found so at the next report is the program's own IP file and is rewritten without
+// being read again; any other is read and checked. The program writes at one path and, when that
+// cannot be made, its own in the user's folder: two rows hold both.
+struct LeftIpFile {
+    wchar_t path[kFieldWidth];
+    DWORD volume;
+    DWORD indexHigh, indexLow;
+    DWORD size;
+    FILETIME written;
+};
+LeftIpFile LeftIpFiles[2];
+int NextLeftIpFile = 0;
+
+LeftIpFile *LeftAt(const wchar_t *name)
+{
+    for (LeftIpFile &left : LeftIpFiles)
+        if (left.path[0] != 0 && lstrcmpiW(left.path, name) == 0)
+            return &left;
+    return nullptr;
+}
+
+bool IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found)
+{
+    return left != nullptr && found.nFileSizeHigh == 0 && found.nFileSizeLow == left->size &&
+           CompareFileTime(&found.ftLastWriteTime, &left->written) == 0 && found.dwVolumeSerialNumber == left->volume &&
+           found.nFileIndexHigh == left->indexHigh && found.nFileIndexLow == left->indexLow;
+}
+
+// Remembers the file as written now. Its time of last write is set here, to the moment of the
+// write, so that the time kept is the one the file holds (the system may set it later, at the close).
+void RememberLeft(const wchar_t *name, HANDLE file)
+{
+    LeftIpFile *left = LeftAt(name);
+    if (left == nullptr) {
+        left = &LeftIpFiles[NextLeftIpFile];
+        NextLeftIpFile = (NextLeftIpFile + 1) % 2;
+        if (!CopyWide(left->path, kFieldWidth, name)) {
+            left->path[0] = 0;
+            return;
+        }
+    }
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!SetFileTime(file, nullptr, nullptr, &now) || !GetFileInformationByHandle(file, &info)) {
+        left->path[0] = 0;
+        return;
+    }
+    *left = {{}, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow, info.ftLastWriteTime};
+    CopyWide(left->path, kFieldWidth, name);
+}
+
+void ForgetLeft(const wchar_t *name)
+{
+    if (LeftIpFile *left = LeftAt(name))
+        left->path[0] = 0;
+}
+
 // Created when missing; otherwise replaced only when it is an IP file (empty, or an address alone),
 // so that a path pointed at another file never costs that file. Emptied and rewritten at every
-// report, so its time of last write tells a reader that the program is alive.
+// report, so its time of last write tells a reader that the program is alive. The file as this
+// program left it is known to be one, and is not read again.
+IpFileWrite WriteIpFileOpen(const wchar_t *name, HANDLE file, const char *localAddress)
+{
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return IpFileWrite::Device;  // a device under a name of its own
+    BY_HANDLE_FILE_INFORMATION found = {};
+    if (!GetFileInformationByHandle(file, &found))
+        return IpFileWrite::Failed;
+    if (!IsAsLeft(LeftAt(name), found)) {
+        const DWORD size = found.nFileSizeLow;
+        if (found.nFileSizeHigh != 0 || size > kIpFileMostBytes)
+            return IpFileWrite::Refused;
+        char held[kIpFileMostBytes];
+        DWORD read = 0;
+        if (size != 0 && (!ReadFile(file, held, size, &read, nullptr) || read != size))
+            return IpFileWrite::Failed;
+        if (!HoldsOnlyAnAddress(held, size))
+            return IpFileWrite::Refused;
+    }
+    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file))
+        return IpFileWrite::Failed;
+    WriteAll(file, localAddress, strlen(localAddress));
+    RememberLeft(name, file);
+    return IpFileWrite::Written;
+}
+
 IpFileWrite WriteIpFileAt(const wchar_t *name, const char *localAddress)
 {
     unique_hfile file(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return IpFileWrite::Failed;
-    if (GetFileType(file.get()) != FILE_TYPE_DISK)
-        return IpFileWrite::Device;  // a device under a name of its own
-    DWORD sizeHigh = 0;
-    DWORD size = GetFileSize(file.get(), &sizeHigh);
-    if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-        return IpFileWrite::Failed;
-    if (sizeHigh != 0 || size > kIpFileMostBytes)
-        return IpFileWrite::Refused;
-    char held[kIpFileMostBytes];
-    DWORD read = 0;
-    if (size != 0 && (!ReadFile(file.get(), held, size, &read, nullptr) || read != size))
-        return IpFileWrite::Failed;
-    if (!HoldsOnlyAnAddress(held, size))
-        return IpFileWrite::Refused;
-    if (SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file.get()))
-        return IpFileWrite::Failed;
-    WriteAll(file.get(), localAddress, strlen(localAddress));
-    return IpFileWrite::Written;
+    const IpFileWrite result = file ? WriteIpFileOpen(name, file.get(), localAddress) : IpFileWrite::Failed;
+    if (result != IpFileWrite::Written)
+        ForgetLeft(name);
+    return result;
 }
 
 // The IP file's path as the settings file last gave it: read again only when that file changed,

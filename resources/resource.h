@@ -2,17 +2,8 @@
 // may stand in two dialogs, a name never does.
 #pragma once
 
-// ---- Program icon and the picture-button faces (face = size + state base + button id)
+// ---- Program icon
 #define IDI_TETHERPRO "TETHERPRO"
-// The notification-area icon's other faces: probing stopped (grey), and the link down.
-#define IDI_TETHERSTOPPED "TETHERSTOPPED"
-#define IDI_TETHERDOWN "TETHERDOWN"
-#define FACE_NORMAL 1000
-#define FACE_PRESSED 3000
-#define FACE_FOCUSED 5000
-#define FACE_AT_100 0  // drawn for 96 dpi
-#define FACE_AT_150 10000  // for 144 dpi
-#define FACE_AT_200 20000  // for 192 dpi
 
 // ---- Main window, template TETHER
 #define IDC_TETHER_HOST 101

@@ -45,20 +45,52 @@ TEST_F(ControlsTest, PictureButtonsShowTheFaceOfTheirState)
     struct Row {
         const char *label;
         UINT state;
-        int face;
-    } rows[] = {{"normal", 0, FACE_NORMAL}, {"pressed", ODS_SELECTED, FACE_PRESSED}, {"focused", ODS_FOCUS, FACE_FOCUSED}};
+        FaceState face;
+    } rows[] = {{"normal", 0, FaceState::Normal},
+                {"pressed", ODS_SELECTED, FaceState::Pressed},
+                {"focused", ODS_FOCUS, FaceState::Focused}};
     for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id) {
         std::vector<Picture> drawn;
         for (const Row &row : rows) {
             SCOPED_TRACE(std::to_string(id) + " " + row.label);
-            Picture face = FacePicture(PictureFaceFor(row.face + id, dpi));
-            ASSERT_FALSE(face.pixels.empty());
             drawn.push_back(DrawnButton(dialog, id, row.state));
+            Picture face = FaceDrawnFor(id, row.face, drawn.back().width, drawn.back().height, dpi);
+            ASSERT_FALSE(face.pixels.empty());
             EXPECT_TRUE(drawn.back().pixels == face.pixels) << "the state's face, pixel for pixel";
+            EXPECT_TRUE(DrawnButton(dialog, id, row.state).pixels == drawn.back().pixels) << "the kept face again";
         }
         EXPECT_FALSE(drawn[0].pixels == drawn[1].pixels) << id << ": pressed is drawn sunken";
         EXPECT_FALSE(drawn[0].pixels == drawn[2].pixels) << id << ": focused is underlined";
     }
+}
+
+// A button of another size (another font's metrics, a template of another size) gets a face drawn
+// for it, not one stretched from another size: the face's edge lies on the button's own border.
+TEST_F(ControlsTest, AButtonOfAnySizeGetsAFaceOfItsSize)
+{
+    HWND dialog = OpenMainDialog();
+    HWND go = GetDlgItem(dialog, IDC_TETHER_GO);
+    RECT before = {};
+    GetWindowRect(go, &before);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&before), 2);
+    const struct {
+        int width, height;
+    } sizes[] = {{66, 32}, {77, 34}, {91, 40}, {110, 50}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        SetWindowPos(go, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Picture drawn = DrawnButton(dialog, IDC_TETHER_GO, 0);
+        ASSERT_EQ(drawn.width, size.width);
+        ASSERT_EQ(drawn.height, size.height);
+        EXPECT_TRUE(drawn.pixels == FaceDrawnFor(IDC_TETHER_GO, FaceState::Normal, size.width, size.height,
+                                                 DpiOf(dialog)).pixels);
+        const uint32_t black = 0, white = 0xFFFFFF;
+        EXPECT_EQ(drawn.pixels[0], white) << "the light edge at the top left corner";
+        EXPECT_EQ(drawn.pixels.back(), black) << "the dark edge at the bottom right corner";
+    }
+    SetWindowPos(go, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CloseMainDialog();
 }
 
 // Stop is off while the program is stopped. However it was turned off, the window paints it with
@@ -138,130 +170,6 @@ TEST_F(ControlsTest, TheStopThatIsOffShowsNoFocus)
         EXPECT_TRUE(DrawnButton(dialog, IDC_TETHER_STOP, ODS_DISABLED | ODS_FOCUS).pixels == painted.pixels);
         CloseMainDialog();
     }
-}
-
-// The set drawn for the dpi, else the nearest larger one, else the largest.
-TEST(PictureFaces, AreChosenByDpi)
-{
-    struct Row {
-        int dpi;
-        int set;
-    } rows[] = {{96, FACE_AT_100}, {97, FACE_AT_150}, {120, FACE_AT_150}, {144, FACE_AT_150},
-                {168, FACE_AT_200}, {192, FACE_AT_200}, {240, FACE_AT_200}, {480, FACE_AT_200}};
-    for (const Row &row : rows)
-        EXPECT_EQ(PictureFaceFor(FACE_PRESSED + IDC_TETHER_GO, row.dpi), row.set + FACE_PRESSED + IDC_TETHER_GO)
-            << row.dpi << " dpi";
-}
-
-// A face file's pixels, top row first, as blue, green, red, 0 words: its run-length encoded rows
-// decoded here, on their own, to hold against what the system makes of the same resource. Empty,
-// with the reason in why, when the file is not a whole 8-bit run-length encoded picture.
-std::vector<uint32_t> DecodedFace(const std::string &file, int &width, int &height, std::string &why)
-{
-    auto word = [&](size_t at) { return at + 2 <= file.size() ? uint32_t(uint8_t(file[at]) | uint8_t(file[at + 1]) << 8) : 0u; };
-    auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
-    if (file.size() < 54 || file.compare(0, 2, "BM") != 0 || dword(14) != 40) {
-        why = "not a bitmap file";
-        return {};
-    }
-    width = static_cast<int>(dword(18));
-    height = static_cast<int>(dword(22));
-    const uint32_t bits = word(28), compression = dword(30), imageSize = dword(34), colours = dword(46);
-    const size_t image = dword(10);
-    if (bits != 8 || compression != BI_RLE8 || width <= 0 || height <= 0 || colours == 0 || colours > 256 ||
-        image != 54 + colours * 4 || image + imageSize != file.size()) {
-        why = "not 8-bit run-length encoded with its palette and its image size";
-        return {};
-    }
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    std::vector<bool> set(pixels.size());
-    auto put = [&](int x, int row, uint8_t index) {
-        if (x >= width || row >= height || index >= colours)
-            return false;
-        size_t at = size_t(height - 1 - row) * size_t(width) + size_t(x);  // rows stored bottom first
-        pixels[at] = dword(54 + index * 4u);
-        set[at] = true;
-        return true;
-    };
-    size_t at = image;
-    int x = 0, row = 0;
-    while (at + 2 <= file.size()) {
-        const uint8_t count = uint8_t(file[at]), value = uint8_t(file[at + 1]);
-        at += 2;
-        if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                if (!put(x++, row, value)) {
-                    why = "a run beyond its row";
-                    return {};
-                }
-        } else if (value == 0) {
-            if (x != width) {
-                why = "row " + std::to_string(row) + " ends after " + std::to_string(x) + " pixels";
-                return {};
-            }
-            x = 0;
-            ++row;
-        } else if (value == 1) {
-            if (at != file.size() || row != height || x != 0) {
-                why = "the end of the picture comes early";
-                return {};
-            }
-            for (bool done : set)
-                if (!done) {
-                    why = "a pixel left out";
-                    return {};
-                }
-            return pixels;
-        } else if (value == 2) {
-            why = "a jump over pixels";
-            return {};
-        } else {
-            if (at + value > file.size()) {
-                why = "a run beyond the file";
-                return {};
-            }
-            for (int i = 0; i < value; ++i)
-                if (!put(x++, row, uint8_t(file[at + size_t(i)]))) {
-                    why = "a run beyond its row";
-                    return {};
-                }
-            at += value + (value & 1u);  // padded to a word
-        }
-    }
-    why = "no end of the picture";
-    return {};
-}
-
-// The faces are stored run-length encoded, for size; the button must still get the same picture.
-TEST_F(ControlsTest, EveryFaceLoadsAsItsFileHoldsIt)
-{
-    // Each set is the size of the 44 x 21-unit buttons at its dpi.
-    struct Set {
-        int offset;
-        int width, height;
-    } sets[] = {{FACE_AT_100, 77, 34}, {FACE_AT_150, 110, 50}, {FACE_AT_200, 143, 63}};
-    for (const Set &set : sets)
-        for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
-            for (int base : {FACE_NORMAL, FACE_PRESSED, FACE_FOCUSED}) {
-                const int number = set.offset + base + id;
-                const std::string name = "face_" + std::to_string(number) + ".bmp";
-                SCOPED_TRACE(name);
-                int width = 0, height = 0;
-                std::string why;
-                std::vector<uint32_t> expected =
-                    DecodedFace(ReadFileBytes(TETHER_SOURCE_DIR "/resources/faces/" + name), width, height, why);
-                ASSERT_FALSE(expected.empty()) << why;
-                EXPECT_EQ(width, set.width);
-                EXPECT_EQ(height, set.height);
-                Picture loaded = FacePicture(number);
-                EXPECT_EQ(loaded.width, width);
-                EXPECT_EQ(loaded.height, height);
-                ASSERT_EQ(loaded.pixels.size(), expected.size());
-                int differing = 0;
-                for (size_t i = 0; i < loaded.pixels.size(); ++i)
-                    differing += loaded.pixels[i] != (expected[i] & 0xFFFFFFu);
-                EXPECT_EQ(differing, 0) << "pixels unlike the file's";
-            }
 }
 
 TEST_F(ControlsTest, PictureButtonsAnswerTheDialogManagerAsPushButtons)

@@ -1,7 +1,7 @@
 // The program's windows at the display's dots per inch and on the screen of the run: every text
 // whole in its control, the picture buttons drawn from faces made for their size, and every window
 // in the work area with the main window's buttons in view. tests/dpi_test.sh runs this program at
-// 96, 144 and 192 dpi, each in a prefix of its own, on the screens its rows name, and says which in
+// 96, 120, 144, 168 and 192 dpi, each in a prefix of its own, on the screens its rows name, and says which in
 // TETHER_TEST_DPI and TETHER_TEST_SCREEN.
 #include <gtest/gtest.h>
 
@@ -347,25 +347,29 @@ TEST_F(AtTheDisplaysDpi, EachWindowLiesInTheWorkAreaOffTheMainWindowsButtons)
     }
 }
 
-// A face of the button's own size, drawn pixel for pixel: none is stretched at 100, 150 or 200 %.
+// A face of the button's own size, drawn for it at the display's dpi pixel for pixel: none is
+// stretched, whatever size the fonts made the buttons.
 TEST_F(AtTheDisplaysDpi, PictureButtonsDrawAFaceOfTheirSize)
 {
     HWND main = OpenMainDialog();
     struct State {
         const char *label;
         UINT drawn;
-        int face;
-    } states[] = {{"normal", 0, FACE_NORMAL}, {"pressed", ODS_SELECTED, FACE_PRESSED}, {"focused", ODS_FOCUS, FACE_FOCUSED}};
+        FaceState face;
+    } states[] = {{"normal", 0, FaceState::Normal},
+                  {"pressed", ODS_SELECTED, FaceState::Pressed},
+                  {"focused", ODS_FOCUS, FaceState::Focused}};
     for (int id = IDC_TETHER_HELP; id <= IDC_TETHER_EXIT; ++id)
         for (const State &state : states) {
             SCOPED_TRACE(std::to_string(id) + " " + state.label);
-            int number = PictureFaceFor(state.face + id, DpiOf(main));
-            Picture face = FacePicture(number);
+            RECT area = {};
+            GetClientRect(GetDlgItem(main, id), &area);
+            Picture face = FaceDrawnFor(id, state.face, area.right, area.bottom, DpiOfTheRun());
             Picture drawn = DrawnButton(main, id, state.drawn);
-            ASSERT_FALSE(face.pixels.empty()) << "face " << number;
-            EXPECT_EQ(face.width, drawn.width) << "face " << number;
-            EXPECT_EQ(face.height, drawn.height) << "face " << number;
-            EXPECT_TRUE(face.pixels == drawn.pixels) << "the button is its face " << number << " pixel for pixel";
+            ASSERT_FALSE(face.pixels.empty());
+            EXPECT_EQ(drawn.width, area.right);
+            EXPECT_EQ(drawn.height, area.bottom);
+            EXPECT_TRUE(face.pixels == drawn.pixels) << "the button is its face pixel for pixel";
         }
 }
 
@@ -375,11 +379,9 @@ TEST_F(AtTheDisplaysDpi, AButtonThatIsOffKeepsItsEdgeWhole)
 {
     HWND main = OpenMainDialog();
     ASSERT_FALSE(IsWindowEnabled(GetDlgItem(main, IDC_TETHER_STOP)));
-    const Picture face = FacePicture(PictureFaceFor(FACE_NORMAL + IDC_TETHER_STOP, DpiOf(main)));
     const Picture painted = PaintedButton(main, IDC_TETHER_STOP);
+    const Picture face = FaceDrawnFor(IDC_TETHER_STOP, FaceState::Normal, painted.width, painted.height, DpiOf(main));
     ASSERT_FALSE(face.pixels.empty());
-    ASSERT_EQ(painted.width, face.width);
-    ASSERT_EQ(painted.height, face.height);
     const COLORREF grey = BwccFaceColor();
     const uint32_t faceColour = uint32_t(GetRValue(grey)) << 16 | uint32_t(GetGValue(grey)) << 8 | GetBValue(grey);
     // The edge is as wide as the face's shadow lines at its bottom, down its middle.

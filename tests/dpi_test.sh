@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The program's windows at 96, 144 and 192 dpi (100, 150 and 200 %) on the screens of its rows:
+# The program's windows at 96, 120, 144, 168 and 192 dpi (100 to 200 %) on the screens of its rows:
 # dpi_test.exe in a Wine prefix of its own for each dpi, made once per build folder, whose dots per
 # inch are set where Wine reads them (the user's LogPixels, then the machine's), with Wine's virtual
 # desktop (the screen the program sees) the row's size. The small screens are where the windows
@@ -18,8 +18,10 @@ done
 # A row: the dpi and the screen, WIDTHxHEIGHT.
 rows=(
   "96 1024x768"
+  "120 1280x960"
   "144 1024x768"
   "144 1536x1152"
+  "168 1792x1344"
   "192 1024x768"
   "192 1920x1080"
   "192 2048x1536"

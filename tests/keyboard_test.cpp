@@ -147,6 +147,63 @@ TEST_F(KeyboardTest, AltLettersPressTheButtonsThatAreOn)
     }
 }
 
+// The tips are made when the pointer first moves over one of the four buttons or the keyboard first
+// reaches one, not at the start, nor for the pointer over another control.
+TEST_F(KeyboardTest, TheButtonsTipsAreMadeWhenFirstWanted)
+{
+    struct Row {
+        const char *label;
+        std::function<void(HWND)> act;
+        bool made;
+    } rows[] = {
+        {"nothing but the start", [](HWND) {}, false},
+        {"the pointer over the host field",
+         [](HWND window) { SendMessageA(GetDlgItem(window, IDC_TETHER_HOST), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2)); },
+         false},
+        {"the pointer over Exit",
+         [](HWND window) { SendMessageA(GetDlgItem(window, IDC_TETHER_EXIT), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2)); },
+         true},
+        {"the keyboard reaching Help",
+         [](HWND window) {
+             SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_TETHER_HELP)), TRUE);
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        HWND window = OpenMainDialog();
+        row.act(window);
+        char tip[80] = {};
+        ReadControlTip(window, IDC_TETHER_GO, tip, sizeof tip);
+        EXPECT_STREQ(tip, row.made ? "Start probing (Alt+G)" : "");
+        CloseMainDialog();
+    }
+}
+
+// The pointer resting on a button shows its tip, made as the pointer came.
+TEST_F(KeyboardTest, ThePointerRestingOnAButtonShowsItsTip)
+{
+    HWND window = OpenMainDialog();
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    HWND go = GetDlgItem(window, IDC_TETHER_GO);
+    RECT area = {};
+    GetWindowRect(go, &area);
+    SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    POINT inside = {(area.right - area.left) / 2, (area.bottom - area.top) / 2};
+    SendMessageA(go, WM_MOUSEMOVE, 0, MAKELPARAM(inside.x, inside.y));
+    auto shownTip = [&] {
+        for (HWND tip = FindWindowExA(nullptr, nullptr, "tooltips_class32", nullptr); tip != nullptr;
+             tip = FindWindowExA(nullptr, tip, "tooltips_class32", nullptr))
+            if (GetWindow(tip, GW_OWNER) == window && IsWindowVisible(tip))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(shownTip, 5000)) << "no tip shown for the pointer resting on Go";
+    SetCursorPos(0, 0);
+    CloseMainDialog();
+}
+
 TEST_F(KeyboardTest, TheButtonsTipsSayTheirKeys)
 {
     HWND window = OpenMainDialog();
@@ -159,6 +216,7 @@ TEST_F(KeyboardTest, TheButtonsTipsSayTheirKeys)
         {IDC_TETHER_EXIT, "End TetherPro32 (Alt+X)"},
         {IDC_TETHER_HELP, "Open the help (F1 or Alt+H)"},
     };
+    SendMessageA(GetDlgItem(window, IDC_TETHER_GO), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));  // made when wanted
     for (const Row &row : rows) {
         SCOPED_TRACE(row.tip);
         char tip[80] = {};

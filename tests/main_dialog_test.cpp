@@ -845,7 +845,7 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_EQ(icon.uID, 1u) << "a fixed identifier, not the icon handle";
     EXPECT_EQ(icon.uFlags, 7u);
     EXPECT_EQ(icon.uCallbackMessage, 0x469u);
-    EXPECT_EQ(icon.hIcon, LoadIconA(App.instance, IDI_TETHERSTOPPED)) << "stopped: the grey face";
+    EXPECT_TRUE(IsIconFace(icon.hIcon, IconFace::Stopped)) << "stopped: the grey face";
     EXPECT_NE(icon.hIcon, App.programIcon);
     EXPECT_EQ(std::string(icon.szTip), "Stopped " + ControlText(window, IDC_TETHER_HOST) + "\n00:00:00 sent 0 rcvd 0");
 
@@ -884,7 +884,8 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     auto tick = [&] {
         SendMessageA(window, WM_TIMER, kTickTimer, 0);
     };
-    const HICON probing = App.programIcon, stopped = LoadIconA(App.instance, IDI_TETHERSTOPPED);
+    const HICON probing = App.programIcon, stopped = Seen.tray[0].data.hIcon;
+    ASSERT_TRUE(IsIconFace(stopped, IconFace::Stopped));
     struct Step {
         const char *label;
         std::function<void()> act;

@@ -16,6 +16,7 @@
 #include "probe/link_notices.h"
 #include "probe/probe_log_files.h"
 #include "resources/resource.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
 
@@ -84,7 +85,6 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         WriteProbeSettings(row.special);
         HWND window = OpenMainDialog();
         Platform.GetTickCount64 = TestTick64;  // the outage's length on the test's seconds
-        const HICON down = LoadIconA(App.instance, IDI_TETHERDOWN);
         Command(window, IDC_TETHER_GO);
         DrainMessages();
         ASSERT_TRUE(App.TrayIconShown);
@@ -107,7 +107,7 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         ASSERT_NE(std::string(silent), "0 s");
         const std::string downBalloon = "Link down since " + ClockOf(since).substr(0, 5) +
                                         ": 127.0.0.1 has not answered for " + silent + " (3 probes).";
-        EXPECT_EQ(LastFace(), down);
+        EXPECT_TRUE(IsIconFace(LastFace(), IconFace::LinkDown)) << "down: the red face";
         EXPECT_NE(LastTip().find("\ndown since " + ClockOf(since) + "\n"), std::string::npos) << LastTip();
         std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
         ASSERT_EQ(balloons.size(), row.balloons ? 1u : 0u);
@@ -155,7 +155,7 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         EXPECT_EQ(log.find(backBalloon), std::string::npos);
 
         Command(window, IDC_TETHER_STOP);
-        EXPECT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERSTOPPED)) << "stopped: the grey face";
+        EXPECT_TRUE(IsIconFace(LastFace(), IconFace::Stopped)) << "stopped: the grey face";
         CloseMainDialog();
     }
 }
@@ -187,11 +187,11 @@ TEST_F(OutageNoticesTest, ASleepOrAStopDuringAnOutageRestoresTheFaceWithoutABall
         DrainMessages();
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(ProbeOnce(window));
-        ASSERT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERDOWN));
+        ASSERT_TRUE(IsIconFace(LastFace(), IconFace::LinkDown));
         const size_t mark = Seen.tray.size();
         row.breakIt(window);
         DrainMessages();
-        EXPECT_EQ(LastFace(), row.probingAfter ? App.programIcon : LoadIconA(App.instance, IDI_TETHERSTOPPED));
+        EXPECT_TRUE(row.probingAfter ? LastFace() == App.programIcon : IsIconFace(LastFace(), IconFace::Stopped));
         EXPECT_TRUE(BalloonsSince(mark).empty()) << "nothing shown";
         EXPECT_EQ(LastTip().find("down since"), std::string::npos) << LastTip();
         EXPECT_EQ(ReadFileBytes("tether.err").find("Link back"), std::string::npos);
@@ -238,7 +238,7 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
         ASSERT_FALSE(App.core.Probing());
         const std::string results = ControlText(window, IDC_TETHER_RESULTS);
         EXPECT_EQ(results.rfind("Stopped: ", 0) == 0, !row.userStops) << results;
-        EXPECT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERSTOPPED));
+        EXPECT_TRUE(IsIconFace(LastFace(), IconFace::Stopped));
         // Go empties the log: what this run told is read now.
         const std::string stoppedLog = ReadFileBytes("tether.err");
         const size_t down = stoppedLog.find("Link down since"), stopped = stoppedLog.find("Stopped: ");

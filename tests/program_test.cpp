@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include "app/main_dialog.h"
 #include "app/window_switches.h"
 #include "app/startup.h"
 #include "common/seams.h"
+#include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
 
@@ -126,6 +130,45 @@ TEST_F(BuiltProgramTest, StartsAndASecondStartBringsBackTheRunningCopy)
     GetExitCodeProcess(first.process.hProcess, &code);
     EXPECT_EQ(code, 0u);
     Release(first);
+}
+
+// Whether the process has the library loaded, by its file name.
+bool ProcessHasModule(DWORD process, const wchar_t *name)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    MODULEENTRY32W module = {};
+    module.dwSize = sizeof module;
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &module); more && !found; more = Module32NextW(snapshot, &module))
+        found = lstrcmpiW(module.szModule, name) == 0;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The buttons' tips, and with them the common controls, come when the pointer first rests on a
+// button: a start alone leaves comctl32 unloaded.
+TEST_F(BuiltProgramTest, StartsWithoutTheCommonControlsUntilATipIsWanted)
+{
+    SetCursorPos(0, 0);  // not over a button of the window to come
+    Started program = StartProgram();
+    ASSERT_TRUE(program.ok) << kProgram;
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
+                          20000));
+    // The window's start-up done: a message sent through its queue is answered after it.
+    SendMessageA(window, WM_NULL, 0, 0);
+    const DWORD id = program.process.dwProcessId;
+    EXPECT_FALSE(ProcessHasModule(id, L"comctl32.dll")) << "loaded at the start";
+
+    PostMessageA(GetDlgItem(window, IDC_TETHER_GO), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessHasModule(id, L"comctl32.dll"); }, 10000))
+        << "the pointer on Go makes the tips";
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Exited(program, 20000));
+    Release(program);
 }
 
 std::string WindowText(HWND window, int id = 0)

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/main_dialog.h"
@@ -143,6 +144,65 @@ TEST_F(StatusLineTest, IpFileRewrittenAtEveryReportWhereItHoldsAnAddressOrNothin
         App.core.ReportStatus(step, false);
         EXPECT_NE(LastWriteTime(ipFile), before) << step;
         EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2") << step;
+    }
+}
+
+// A time of last write set on a file, in FILETIME steps.
+void SetLastWriteTime(const std::string &path, uint64_t ticks)
+{
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    FILETIME stamp = FileTimeFromTicks(ticks);
+    SetFileTime(file, nullptr, nullptr, &stamp);
+    CloseHandle(file);
+}
+
+// The file the program left at its last report, found with its size and time of last write, is
+// rewritten without being read again (its content changed behind the program's back, but with that
+// size and time put back, shows it: it is rewritten as the program's own); a file of any other time
+// is read and checked as ever, even at the program's size.
+TEST_F(StatusLineTest, IpFileAsTheProgramLeftItIsRewrittenWithoutARead)
+{
+    const std::string ipFile = directory + "\\MYIP.TXT";
+    CopyField(App.core.LocalAddress, "192.168.0.2");
+    const std::string other = "not an addr";  // the address's size
+    ASSERT_EQ(other.size(), std::string("192.168.0.2").size());
+    struct Row {
+        const char *label;
+        std::function<void(uint64_t left)> change;  // left: the time the program's write left
+        bool rewritten;                             // else refused and left as it was
+    } rows[] = {
+        {"the program's own file", [](uint64_t) {}, true},
+        {"another content and time, the same size", [&](uint64_t) {
+             WriteFileBytes(ipFile, other);
+             SetLongAgo(ipFile);
+         }, false},
+        {"another content, just after, the same size", [&](uint64_t) { WriteFileBytes(ipFile, other); }, false},
+        {"another content with the program's size and time put back", [&](uint64_t left) {
+             WriteFileBytes(ipFile, other);
+             SetLastWriteTime(ipFile, left);
+         }, true},
+        {"the program's content at another time", [&](uint64_t) { SetLongAgo(ipFile); }, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        DeleteFileA(ipFile.c_str());
+        App.core.ReportStatus("Socket Connected..", false);
+        ASSERT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
+        const uint64_t left = LastWriteTime(ipFile);
+        ClearErrorLog();  // a refusal is told once in each log
+        row.change(left);
+        const std::string held = ReadFileBytes(ipFile);
+        const uint64_t before = LastWriteTime(ipFile);
+        App.core.ReportStatus("Socket Connected..", false);
+        EXPECT_EQ(ReadFileBytes(ipFile), row.rewritten ? std::string("192.168.0.2") : held);
+        EXPECT_EQ(LastWriteTime(ipFile) != before, row.rewritten);
+        if (row.rewritten) {
+            // And at the report after, as the program left it again.
+            App.core.ReportStatus("Connecting Socket..", false);
+            EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the picture button faces and the icons (the program's, and the tray's other faces) in resources/.
+# Regenerates the program's icon in resources/, drawn by the program's own drawing code
+# (controls/button_faces.cpp), which draws the button faces and the tray's other faces at run time.
 # The generator is a host program, so it is built with the host compiler, not
 # the mingw cross compiler (set HOST_CXX to override).
 set -euo pipefail
@@ -9,8 +10,9 @@ cxx="${HOST_CXX:-c++}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-"$cxx" -std=c++17 -O2 -Wall -Wextra -o "$tmp/make_faces" "$repo/resources/gen/make_faces.cpp"
+"$cxx" -std=c++17 -O2 -Wall -Wextra -I "$repo" -o "$tmp/make_faces" "$repo/resources/gen/make_faces.cpp" \
+  "$repo/controls/button_faces.cpp"
 
 echo "make-faces: writing into $repo/resources:"
 "$tmp/make_faces" "$repo/resources"
-echo "make-faces: done ($(ls "$repo"/resources/faces/face_*.bmp | wc -l) faces, 3 icons)"
+echo "make-faces: done"

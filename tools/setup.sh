@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing TetherPro32 need, and only what is missing:
 # the mingw-w64 i686 cross compiler, Wine with its 32-bit part, Xvfb, GoogleTest's sources and the
-# tools the tests' peers and screenshots use, and clang with its sanitizer and libFuzzer runtimes
-# for the native build of the text rules. Debian packages only.
+# tools the tests' peers and screenshots use, fonts-liberation (most desktops have it; with it the
+# dialogs are laid out with metrics like Windows' own, so every machine checks the same), and clang
+# with its sanitizer and libFuzzer runtimes for the native build of the text rules. Debian packages
+# only.
 # Usage: tools/setup.sh [native]   (native: only what tools/fuzz.sh needs)
 set -euo pipefail
 
@@ -10,7 +12,7 @@ native=(cmake make clang libclang-rt-14-dev googletest)
 packages=(
   "${native[@]}" g++
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386 fonts-wine
+  wine wine32:i386 fonts-wine fonts-liberation
   xvfb xauth x11-utils xdotool imagemagick
   iproute2 util-linux procps zip unzip python3
 )

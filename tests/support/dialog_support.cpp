@@ -3,6 +3,7 @@
 #include "app/main_dialog.h"
 #include "common/unique_handle.h"
 #include "probe/probe_state.h"
+#include "resources/resource.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -424,10 +425,41 @@ Picture PixelsOf(HBITMAP bitmap)
     return picture;
 }
 
-Picture FacePicture(int number)
+bool IsIconFace(HICON icon, IconFace face)
 {
-    unique_hbitmap face(LoadBitmapA(App.instance, MAKEINTRESOURCEA(number)));
-    return PixelsOf(face.get());
+    ICONINFO info = {};
+    if (icon == nullptr || !GetIconInfo(icon, &info))
+        return false;
+    unique_hbitmap colour(info.hbmColor), mask(info.hbmMask);
+    const Picture shown = PixelsOf(colour.get());
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    if (shown.width != size || shown.height != size)
+        return false;
+    std::vector<FacePixel> drawn(size_t(size) * size_t(size));
+    DrawIconFace({drawn.data(), size, size}, face);
+    int opaque = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].a != 255)
+            continue;
+        ++opaque;
+        if (shown.pixels[i] != (uint32_t(drawn[i].r) << 16 | uint32_t(drawn[i].g) << 8 | drawn[i].b))
+            return false;
+    }
+    return opaque > 0;
+}
+
+Picture FaceDrawnFor(int id, FaceState state, int width, int height, int dpi)
+{
+    Picture picture;
+    if (width <= 0 || height <= 0 || id < IDC_TETHER_HELP || id > IDC_TETHER_EXIT)
+        return picture;
+    std::vector<FacePixel> pixels(size_t(width) * size_t(height));
+    DrawButtonFace({pixels.data(), width, height}, static_cast<FacePicture>(id - IDC_TETHER_HELP), state, dpi);
+    picture.width = width;
+    picture.height = height;
+    for (const FacePixel &pixel : pixels)
+        picture.pixels.push_back(uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b);
+    return picture;
 }
 
 Picture PaintedButton(HWND dialog, int id)

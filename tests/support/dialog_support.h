@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "controls/button_faces.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -110,8 +112,11 @@ struct Picture {
 };
 // A bitmap's pixels; empty when it cannot be read.
 Picture PixelsOf(HBITMAP bitmap);
-// A face bitmap of the program's resources, as the system loads it.
-Picture FacePicture(int number);
+// The face the program draws for a picture button of ours (by its id) in a state, at a size and dpi.
+Picture FaceDrawnFor(int id, FaceState state, int width, int height, int dpi);
+// Whether icon is the face of the program's icon that the program draws at the display's small icon
+// size: that size, and its opaque pixels those of the drawing.
+bool IsIconFace(HICON icon, IconFace face);
 // A picture button as its dialog draws it (WM_DRAWITEM) in the given state, at its own size.
 Picture DrawnButton(HWND dialog, int id, UINT state);
 // A picture button as it paints itself now (WM_PRINTCLIENT): the state is the button's own, its
