@@ -622,10 +622,19 @@ void OnTimer(HWND window, UINT id)
     } else if (view->history->Revision() != view->shownRevision) {
         Refresh(window, *view);
         view->turns = 0;
-    } else if (++view->turns >= kAxisRefreshTurns) {
+    } else {
+        // The span moved on past rows (the clock set forward, time gone by stopped or asleep):
+        // they leave the lists as a window opened now would not have them.
         MoveSpanToNow(*view);
-        InvalidateRect(Item(window, kPlot), nullptr, FALSE);
-        view->turns = 0;
+        const bool letGo =
+            view->rows.Count() > 0 && view->rows.At(0).when < static_cast<uint64_t>(view->source.start);
+        if (letGo) {
+            Refresh(window, *view);
+            view->turns = 0;
+        } else if (++view->turns >= kAxisRefreshTurns) {
+            InvalidateRect(Item(window, kPlot), nullptr, FALSE);
+            view->turns = 0;
+        }
     }
 }
 

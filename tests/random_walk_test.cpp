@@ -50,7 +50,7 @@ enum class Event {
     TypeHost, AddHost, Awake, Suspend, SleepUntold,
     Link, TimeAhead, ClockSet, Midnight, UseService,
     OptionsOk, OptionsCancel, UseAction, CancelRestart,
-    HistoryOpen, HistoryClose, HistoryReopen,
+    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop,
 };
 
 struct WalkStep {
@@ -67,6 +67,7 @@ const char *const kEventNames[] = {
     "link", "Time server ahead by", "clock set by", "to 20 s before local midnight", "service",
     "options OK, Errors before action", "options Cancel", "error action", "Cancel restart",
     "Probe History open", "Probe History close", "Probe History reopened",
+    "options OK, Errors before action to the failures counted, then Stop",
 };
 
 std::vector<std::string> Hosts()
@@ -111,7 +112,7 @@ std::string Describe(const WalkStep &step)
     }
     case Event::Go: case Event::Stop: case Event::GoSwitch: case Event::StopSwitch: case Event::ExitAndStart:
     case Event::OptionsCancel: case Event::CancelRestart: case Event::HistoryOpen: case Event::HistoryClose:
-    case Event::HistoryReopen: case Event::Midnight:
+    case Event::HistoryReopen: case Event::Midnight: case Event::LowerCountThenStop:
         return text;
     case Event::OptionsOk: return text + " " + std::to_string(step.value);
     default: return text + " " + std::to_string(step.value) + " s";
@@ -131,6 +132,7 @@ std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
         {Event::Link, 8}, {Event::TimeAhead, 2}, {Event::ClockSet, 2}, {Event::Midnight, 1}, {Event::UseService, 4},
         {Event::OptionsOk, 2}, {Event::OptionsCancel, 1}, {Event::UseAction, 3}, {Event::CancelRestart, 2},
         {Event::HistoryOpen, 2}, {Event::HistoryClose, 1}, {Event::HistoryReopen, 2},
+        {Event::LowerCountThenStop, 2},
     };
     int total = 0;
     for (const Weighted &row : table)
@@ -272,6 +274,18 @@ class Walker {
             if (!problem.empty()) {
                 failure = problem;
                 failedAt = i;
+                return false;
+            }
+        }
+        if (!steps.empty() && ProbeHistoryWindow() != nullptr) {
+            // The walk's end closes the window too: all it took in its life, against a reopened one.
+            ledger_.historyOpenRows.clear();
+            ledger_.historyReopenedRows.clear();
+            ReopenHistory();
+            const std::string problem = Broken();
+            if (!problem.empty()) {
+                failure = problem + " (at the walk's end)";
+                failedAt = steps.size() - 1;
                 return false;
             }
         }
@@ -516,6 +530,7 @@ class Walker {
             pendingUntoldWake_ = false;
             break;
         case Event::ExitAndStart:
+            ReopenHistory();
             SendMessageA(window_, SwitchMessage(), static_cast<WPARAM>(Switch::Exit), 0);
             DrainMessages();
             CloseMainDialog();
@@ -566,6 +581,7 @@ class Walker {
             }
             if (RestartWarningWindow() != nullptr) {
                 ledger_.sleptThisStep = true;
+                ledger_.toldDown = false;  // the sleep the warning's turn finds ends the outage told too
                 Awake(1);  // the warning's next turn finds it
             }
             break;
@@ -644,19 +660,34 @@ class Walker {
             DrainMessages();
             break;
         case Event::HistoryClose:
+            ReopenHistory();  // all the open window took in its life, against the files and the core
             CloseProbeHistory();
             DrainMessages();
             break;
         case Event::HistoryReopen:
-            if (HWND history = ProbeHistoryWindow()) {
-                SendMessageA(history, WM_TIMER, 1, 0);  // its refresh, due or not: what it has now
-                ledger_.historyOpenRows = HistoryRows();
-                CloseProbeHistory();
-                SendMessageA(window_, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
-                DrainMessages();
-                ledger_.historyReopenedRows = HistoryRows();
-            }
+            ReopenHistory();
             break;
+        case Event::LowerCountThenStop: {
+            // The count lowered to what this run has failed already: reached, and no Stop asked
+            // for until the next failure. The user's Stop that follows is still only a Stop.
+            const int32_t failures = App.core.counters.FailureCount;
+            if (probing && failures > 0) {
+                const std::string count = std::to_string(failures);
+                if (!RunModalFromMainWindow(
+                        IDM_TETHER_SPECIAL, [&](HWND dialog) {
+                            SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, count.c_str());
+                            return true;
+                        }, IDOK))
+                    problem = "the options dialog did not end at OK";
+                stopCount_ = failures;
+                ++Tally.optionsOk;
+            }
+            ledger_.userStop = App.core.Probing();
+            SendMessageA(GetDlgItem(window_, IDC_TETHER_STOP), BM_CLICK, 0, 0);
+            DrainMessages();
+            pendingUntoldWake_ = false;
+            break;
+        }
         }
         NoteWarning();
         NoteBalloons();
@@ -664,6 +695,19 @@ class Walker {
         Tally.failureStops += FailureStopsLogged(ReadFileBytes("tether.err")) - ledger_.failureStopsBefore;
         if (!ledger_.historyReopenedRows.empty())
             ++Tally.historyCompared;
+    }
+
+    // The open window's rows against a reopened one's; nothing when none is open.
+    void ReopenHistory()
+    {
+        if (HWND history = ProbeHistoryWindow()) {
+            SendMessageA(history, WM_TIMER, 1, 0);  // its refresh, due or not: what it has now
+            ledger_.historyOpenRows = HistoryRows();
+            CloseProbeHistory();
+            SendMessageA(window_, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+            DrainMessages();
+            ledger_.historyReopenedRows = HistoryRows();
+        }
     }
 
     // The open window's rows and outages as it draws them.
@@ -732,31 +776,45 @@ std::string WalkText(const std::vector<WalkStep> &steps, size_t upTo)
     return text;
 }
 
-long EnvironmentNumber(const char *name, long otherwise)
+// Wide enough for every seed: a long is 32 bits here.
+long long EnvironmentNumber(const char *name, long long otherwise)
 {
     const char *text = getenv(name);
-    return text != nullptr && text[0] != '\0' ? strtol(text, nullptr, 10) : otherwise;
+    return text != nullptr && text[0] != '\0' ? strtoll(text, nullptr, 10) : otherwise;
 }
 
-// Drops steps while the walk still fails, for at most budgetMs: the shortest road to the fault.
+// Drops steps while the walk still breaks the same promise, for at most budgetMs: the shortest road
+// to the fault. Runs of steps go first, halves down to single steps, from the end; a drop that breaks
+// another promise is not taken (it would slip to another fault).
 std::vector<WalkStep> Shortened(Walker &walker, std::vector<WalkStep> steps, std::string &failure, DWORD budgetMs)
 {
     const DWORD start = GetTickCount();
-    bool dropped = true;
-    while (dropped && GetTickCount() - start < budgetMs) {
-        dropped = false;
-        for (size_t i = steps.size(); i-- > 0 && GetTickCount() - start < budgetMs;) {
+    const std::string promise = failure.substr(0, failure.find(':'));
+    size_t chunk = steps.size() / 2 > 0 ? steps.size() / 2 : 1;
+    while (GetTickCount() - start < budgetMs) {
+        bool droppedAny = false;
+        size_t end = steps.size();
+        while (end >= chunk && end > 0 && GetTickCount() - start < budgetMs) {
             std::vector<WalkStep> fewer = steps;
-            fewer.erase(fewer.begin() + static_cast<long>(i));
+            fewer.erase(fewer.begin() + static_cast<long>(end - chunk), fewer.begin() + static_cast<long>(end));
             std::string why;
             size_t at = 0;
-            if (!walker.Run(fewer, why, at)) {
+            if (!fewer.empty() && !walker.Run(fewer, why, at) && why.compare(0, promise.size(), promise) == 0) {
                 fewer.resize(at + 1);
                 steps = fewer;
                 failure = why;
-                dropped = true;
+                droppedAny = true;
+                end = end - chunk < steps.size() ? end - chunk : steps.size();
+            } else {
+                end -= chunk;
             }
         }
+        if (chunk == 1 && !droppedAny)
+            break;
+        if (chunk > 1)
+            chunk = chunk / 2 < steps.size() / 2 ? chunk / 2 : steps.size() / 2;
+        if (chunk == 0)
+            chunk = 1;
     }
     return steps;
 }
@@ -800,7 +858,7 @@ TEST_F(RandomWalk, TheKeptSeedsKeepEveryPromise)
         // Between them they reach every feature the tally counts.
         {2, 100}, {4, 100}, {7, 100}, {10, 100},
     };
-    const long only = EnvironmentNumber("TETHER_WALK_SEED", -1);
+    const long long only = EnvironmentNumber("TETHER_WALK_SEED", -1);
     Tally = Reached{};
     if (only >= 0) {
         EXPECT_TRUE(WalkKeepsEveryPromise(static_cast<uint32_t>(only),
