@@ -321,9 +321,9 @@ class Walker {
         WriteSettings("[Special]\r\nStopErrorCount=3\r\nLogErrors=1\r\nRotatehosts=0\r\nOutageAfter=2\r\n"
                       "RebootOnError=1\r\nErrorCodes=10061 10063 11001 \r\n"
                       "HistoryDays=36500\r\nMyIpPath=" + ledger_.ipFilePath + "\r\n"
-                      "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n"
+                      "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Time\r\n"
                       "Hourly Rate=3.6\r\n");
-        timeAhead_ = 30;  // a Time server half a minute ahead: the clock is set at its replies
+        timeAhead_ = 30;  // the Time service first, its server half a minute ahead: the clock is set at its replies
         SetLink(LinkMode::Answers);
         StartProgram();
     }
