@@ -819,7 +819,7 @@ std::vector<WalkStep> Shortened(Walker &walker, std::vector<WalkStep> steps, std
     return steps;
 }
 
-// Walks seed; on a failure, reports the seed, the walk and its shortest failing form.
+// Walks from a seed; on a failure, reports that seed, the walk and its shortest failing form.
 ::testing::AssertionResult WalkKeepsEveryPromise(uint32_t seed, size_t length, bool shorten)
 {
     Walker walker;

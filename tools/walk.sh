@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Walks the program's promises at random for a long time (a night's run): new seeds for the seconds
 # given (an hour by default), in the surroundings of the tests. A failure prints its seed, its steps
-# and the shortest failing walk found; keep the seed among the kept ones in tests/random_walk_test.cpp.
+# and the shortest failing walk found; keep that seed among the kept ones in tests/random_walk_test.cpp.
 #   tools/walk.sh [seconds]            new seeds for that long
 #   TETHER_WALK_SEED=n tools/walk.sh   replays seed n (TETHER_WALK_STEPS=k for a walk of k steps)
 set -euo pipefail
