@@ -41,23 +41,32 @@ void OutageErrorText(char *out, size_t size, int32_t code)
         FormatText(out, size, "#%d", static_cast<int>(code));
 }
 
+// An outage's fields as the list and the export both tell them: its local start and end ("still
+// down" while it is), its length, its failed probes and its first error.
+struct OutageTexts {
+    char start[32], end[32], length[32], failed[16], error[128];
+    explicit OutageTexts(const SpanOutage &outage)
+    {
+        FormatLocalMoment(start, sizeof start, outage.start);
+        if (outage.end != 0) {
+            FormatLocalMoment(end, sizeof end, outage.end);
+            FormatSpanLength(length, sizeof length, static_cast<int64_t>(outage.end - outage.start));
+        } else {
+            CopyField(end, "still down");
+            FormatSpanLength(length, sizeof length, static_cast<int64_t>(FileTimeTicksNow() - outage.start));
+        }
+        FormatText(failed, sizeof failed, "%u", static_cast<unsigned>(outage.failed));
+        OutageErrorText(error, sizeof error, outage.firstCode);
+    }
+};
+
 }  // namespace
 
 size_t FormatOutageRow(char *out, size_t size, const SpanOutage &outage, char separator, RowUse use)
 {
-    char start[32], end[32], length[32], failed[16], error[128];
-    FormatLocalMoment(start, sizeof start, outage.start);
-    if (outage.end != 0) {
-        FormatLocalMoment(end, sizeof end, outage.end);
-        FormatSpanLength(length, sizeof length, static_cast<int64_t>(outage.end - outage.start));
-    } else {
-        CopyField(end, "still down");
-        FormatSpanLength(length, sizeof length, static_cast<int64_t>(FileTimeTicksNow() - outage.start));
-    }
-    FormatText(failed, sizeof failed, "%u", static_cast<unsigned>(outage.failed));
-    OutageErrorText(error, sizeof error, outage.firstCode);
+    const OutageTexts texts(outage);
     RowWriter row(out, size, separator, use);
-    const char *const fields[] = {start, end, length, failed, error};
+    const char *const fields[] = {texts.start, texts.end, texts.length, texts.failed, texts.error};
     for (const char *field : fields)
         row.Field(field);
     return row.Length();
@@ -159,22 +168,12 @@ size_t FormatOutageExportHeader(char *out, size_t size, char separator, const ch
 
 size_t FormatOutageExportRow(char *out, size_t size, const SpanOutage &outage, char separator)
 {
-    char start[32], end[32], length[32], failed[16], error[128];
+    const OutageTexts texts(outage);
     char startUtc[32], endUtc[32];
-    FormatLocalMoment(start, sizeof start, outage.start);
     FormatUtcMoment(startUtc, sizeof startUtc, outage.start);
     FormatUtcMoment(endUtc, sizeof endUtc, outage.end);
-    if (outage.end != 0) {
-        FormatLocalMoment(end, sizeof end, outage.end);
-        FormatSpanLength(length, sizeof length, static_cast<int64_t>(outage.end - outage.start));
-    } else {
-        CopyField(end, "still down");
-        FormatSpanLength(length, sizeof length, static_cast<int64_t>(FileTimeTicksNow() - outage.start));
-    }
-    FormatText(failed, sizeof failed, "%u", static_cast<unsigned>(outage.failed));
-    OutageErrorText(error, sizeof error, outage.firstCode);
     RowWriter row(out, size, separator, RowUse::Cells);
-    const char *const fields[] = {start, startUtc, end, endUtc, length, failed, error};
+    const char *const fields[] = {texts.start, startUtc, texts.end, endUtc, texts.length, texts.failed, texts.error};
     for (const char *field : fields)
         row.Field(field);
     return row.Length();
