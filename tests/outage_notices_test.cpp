@@ -85,14 +85,11 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         HWND window = OpenMainDialog();
         Platform.GetTickCount64 = TestTick64;  // the outage's length on the test's seconds
         const HICON down = LoadIconA(App.instance, IDI_TETHERDOWN);
-        Command(window, IDC_TETHER_GO);
-        DrainMessages();
+        size_t mark = Seen.tray.size();
+        ASSERT_TRUE(GoAndItsProbe(window));  // the first failure, at Go
+        const DWORD firstFailure = Seen.tick;
         ASSERT_TRUE(App.TrayIconShown);
         EXPECT_EQ(LastFace(), probing);
-
-        size_t mark = Seen.tray.size();
-        ASSERT_TRUE(ProbeOnce(window));
-        const DWORD firstFailure = Seen.tick;
         ASSERT_TRUE(ProbeOnce(window));
         EXPECT_EQ(LastFace(), probing) << "two failures are no outage";
         ASSERT_TRUE(ProbeOnce(window));
@@ -172,9 +169,8 @@ TEST_F(OutageNoticesTest, ASleepOrAStopDuringAnOutageRestoresTheFaceWithoutABall
         SCOPED_TRACE(row.label);
         WriteProbeSettings("");
         HWND window = OpenMainDialog();
-        Command(window, IDC_TETHER_GO);
-        DrainMessages();
-        for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(GoAndItsProbe(window));
+        for (int i = 1; i < 3; ++i)
             ASSERT_TRUE(ProbeOnce(window));
         ASSERT_EQ(LastFace(), LoadIconA(App.instance, IDI_TETHERDOWN));
         const size_t mark = Seen.tray.size();
@@ -209,15 +205,11 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
         DeleteFileA("tether.err");
         HWND window = OpenMainDialog();
         Platform.GetTickCount64 = TestTick64;
-        Command(window, IDC_TETHER_GO);
-        DrainMessages();
         const size_t mark = Seen.tray.size();
-        DWORD firstFailure = 0;
-        for (int probe = 0; probe < 3 && App.core.Probing(); ++probe) {
+        ASSERT_TRUE(GoAndItsProbe(window));
+        const DWORD firstFailure = Seen.tick;  // Go's tick made it
+        for (int probe = 1; probe < 3 && App.core.Probing(); ++probe)
             ASSERT_TRUE(ProbeOnce(window));
-            if (probe == 0)
-                firstFailure = Seen.tick;  // the tick that made it
-        }
         DrainMessages();
         ASSERT_TRUE(App.core.linkDown.down) << "told down";
         if (row.userStops) {
@@ -272,10 +264,8 @@ TEST_F(OutageNoticesTest, GoTakesOutageAfterFromTheSettingsFile)
     ASSERT_EQ(App.settings.OutageAfter, 3);
     WritePrivateProfileStringA("Special", "OutageAfter", "1", "TETHER.INI");
     const size_t mark = Seen.tray.size();
-    Command(window, IDC_TETHER_GO);
-    DrainMessages();
+    ASSERT_TRUE(GoAndItsProbe(window));
     EXPECT_EQ(App.settings.OutageAfter, 1);
-    ASSERT_TRUE(ProbeOnce(window));
     std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
     ASSERT_EQ(balloons.size(), 1u) << "down at the first failed probe";
     EXPECT_NE(std::string(balloons[0].data.szInfo).find(": 1 probe failed ("), std::string::npos)
