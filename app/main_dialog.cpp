@@ -53,6 +53,9 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     CentreWindow(window);
     SetUpButtonRow(window);
     LoadForm(main);
+    AddHostCue(window);
+    if (HostBoxNamesNoHost(window))
+        main.side.ShowResults(kNoHostWords);  // a first start: what to do first
     main.core.RecordMoment(ProbeLogKind::Started);  // with [Special] HistoryDays read: old files go first
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
@@ -77,6 +80,13 @@ void OnGo(MainWindowState &main)
     if (main.core.Probing())
         return;
     HWND window = main.MainWindow;
+    // Nothing to probe: said where the run's words go, and the caret put where the host goes.
+    if (HostBoxNamesNoHost(window)) {
+        main.side.ShowResults(kNoHostWords);
+        if (IsWindowVisible(window))
+            SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_TETHER_HOST)), TRUE);
+        return;
+    }
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
     TakeGoSettings(main);  // first: the run begins with them (its outages' OutageAfter)
     main.core.BeginRun();  // probing from here

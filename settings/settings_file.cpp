@@ -177,6 +177,8 @@ const wchar_t *SettingsFilePath()
 
 void ForgetSettingsFileChoice() { Places.tested = false; }
 
+bool SettingsFileFound() { return IsFile(SettingsFilePath()); }
+
 bool SettingsWriteFault(char *out, size_t size)
 {
     if (out == nullptr || size == 0)
