@@ -56,6 +56,15 @@ int32_t ReadCount(HWND window, int id)
     return ParseLeadingInt(text);
 }
 
+// A settings file made before the first Go holds the first start's service, or the next start,
+// finding a file without the key, would take the Knock of older versions' files.
+void KeepFirstStartService(void *context)
+{
+    auto &main = *static_cast<MainWindowState *>(context);
+    if (const char *service = CheckedStoredService(main.MainWindow))
+        WriteSettingText(Keys::Service, service);
+}
+
 }  // namespace
 
 void LoadForm(MainWindowState &main)
@@ -95,6 +104,7 @@ void LoadForm(MainWindowState &main)
         CopyField(service, kFirstStartService);
     else
         ReadSettingText(Keys::Service, service, sizeof service);
+    WhenSettingsFileIsMade(firstStart ? KeepFirstStartService : nullptr, &main);
     settings.RotateHosts = ReadSettingNumber(Keys::RotateHostsAtStart);
 
     // The posted command and the click both run the radio's command: the fields it shows.

@@ -80,9 +80,12 @@ void OnGo(MainWindowState &main)
     if (main.core.Probing())
         return;
     HWND window = main.MainWindow;
-    // Nothing to probe: said where the run's words go, and the caret put where the host goes.
+    // Nothing to probe: said where the run's words go (the window brought back from the
+    // notification area to say it), and the caret put where the host goes.
     if (HostBoxNamesNoHost(window)) {
         main.side.ShowResults(kNoHostWords);
+        if (main.TrayIconShown && !IsWindowVisible(window) && main.MainWindowShown)
+            ShowFromTray(window);
         if (IsWindowVisible(window))
             SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_TETHER_HOST)), TRUE);
         return;
@@ -212,6 +215,7 @@ INT_PTR OnProbeResolved(MainWindowState &main, WPARAM request, LPARAM result)
 INT_PTR OnDestroy(MainWindowState &main)
 {
     main.controls.Forget(nullptr);  // the handles die with the window, and their numbers are reused
+    WhenSettingsFileIsMade(nullptr, nullptr);  // the first start's service went with its window
     ReleaseAwake(main);
     CloseProbeHistory();  // it reads the records of this window's probe core
     return FALSE;
@@ -248,6 +252,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PROBE_SOCKET: return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
     case WM_PROBE_RESOLVED: return OnProbeResolved(main, wParam, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
+    case WM_RBUTTONUP: return OnRightButtonUp(window);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
     case WM_DESTROY: return OnDestroy(main);
     case WM_INITMENU: return OnInitMenu(main);

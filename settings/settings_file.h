@@ -89,6 +89,10 @@ constexpr SettingKey HistoryHeight{kSectionSpecial, "HistoryHeight", nullptr, 0,
 // last 7 days, 3 the last 31 days; written when it is chosen.
 constexpr SettingKey HistorySpan{kSectionSpecial, "HistorySpan", nullptr, 0, 0};
 
+// [Special]: 1 once the balloon that says where the window went (the first time it hid in the
+// notification area) has been given: it is given once per user.
+constexpr SettingKey TrayHintGiven{kSectionSpecial, "TrayHintGiven", nullptr, 0, 0};
+
 // [Special]: the buttons to press. Entries are "Button%d", numbered from 0.
 constexpr SettingKey ButtonCount{kSectionSpecial, "ButtonCount", nullptr, 0, 0};
 constexpr SettingKey ButtonEntry{kSectionSpecial, "Button", "", 0, 199};  // "Button%d"
@@ -116,6 +120,10 @@ void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"
 const wchar_t *SettingsFilePath();
 // Whether the settings file is there: on a first start there is none.
 bool SettingsFileFound();
+// Once: when a write outside [Default] makes the settings file (a setting saved before any Go saved
+// the form), hook(context) runs first, so that the new file holds what it writes before that
+// setting. Null forgets it.
+void WhenSettingsFileIsMade(void (*hook)(void *context), void *context);
 // The next use tests again whether the Windows folder's file can be written (tested once a run).
 void ForgetSettingsFileChoice();
 

@@ -837,11 +837,12 @@ TEST_F(MainWindowTest, SpecialCommandShowsItsBox)
 
 TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
 {
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
     HWND window = OpenMainDialogWithHost();
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
-    ASSERT_EQ(Seen.tray.size(), 1u);
+    ASSERT_EQ(Seen.tray.size(), 2u);
     const NOTIFYICONDATAA &icon = Seen.tray[0].data;
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(icon.cbSize, 488u) << "the record of the shell of Windows 2000 and after";
@@ -852,24 +853,29 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_EQ(icon.hIcon, LoadIconA(App.instance, IDI_TETHERSTOPPED)) << "stopped: the grey face";
     EXPECT_NE(icon.hIcon, App.programIcon);
     EXPECT_EQ(std::string(icon.szTip), "Stopped " + ControlText(window, IDC_TETHER_HOST) + "\n00:00:00 sent 0 rcvd 0");
+    // Then the shell is asked for the keyboard's messages too.
+    EXPECT_EQ(Seen.tray[1].action, static_cast<DWORD>(NIM_SETVERSION));
+    EXPECT_EQ(Seen.tray[1].data.uVersion, static_cast<UINT>(NOTIFYICON_VERSION));
+    EXPECT_EQ(Seen.tray[1].data.uID, 1u);
+    EXPECT_EQ(Seen.tray[1].data.hWnd, window);
 
-    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
-    EXPECT_TRUE(IsWindowVisible(window)) << "right button held shows the window";
-    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONUP);
-    EXPECT_FALSE(IsWindowVisible(window)) << "and release hides it again";
+    // A right click opens the icon's menu (tray_menu_test has it whole) and leaves the window hidden.
+    EXPECT_TRUE(SendTrayEvents(window, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}).opened);
+    EXPECT_FALSE(IsWindowVisible(window));
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_MOUSEMOVE);
     EXPECT_FALSE(IsWindowVisible(window)) << "other mouse events do nothing";
 
+    const size_t calls = Seen.tray.size();
     NotifyTray(window, NIM_MODIFY);
-    EXPECT_EQ(Seen.tray.size(), 2u) << "a shown icon is refreshed";
+    EXPECT_EQ(Seen.tray.size(), calls + 1) << "a shown icon is refreshed";
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(App.TrayIconShown);
-    ASSERT_EQ(Seen.tray.size(), 3u);
-    EXPECT_EQ(Seen.tray[2].action, static_cast<DWORD>(NIM_DELETE));
+    ASSERT_EQ(Seen.tray.size(), calls + 2);
+    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
 
     NotifyTray(window, NIM_MODIFY);
-    EXPECT_EQ(Seen.tray.size(), 3u) << "no icon shown: no call to the shell";
+    EXPECT_EQ(Seen.tray.size(), calls + 2) << "no icon shown: no call to the shell";
 }
 
 // The tip tells the state from the one-second tick, and goes to the shell only when its text
@@ -878,6 +884,7 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
 {
     LoopbackServer www(80, CloseAtOnce());
     REQUIRE_LISTENING(www);
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
     HWND window = OpenMainDialog();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
@@ -966,9 +973,9 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     EXPECT_EQ(Seen.tray.size(), shown) << "no icon: no call";
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
-    ASSERT_EQ(Seen.tray.size(), shown + 1);
-    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_ADD));
-    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped other.example\n00:00:02 sent 12 rcvd 11")
+    ASSERT_EQ(Seen.tray.size(), shown + 2) << "the icon, and the shell's version for it";
+    EXPECT_EQ(Seen.tray[shown].action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(std::string(Seen.tray[shown].data.szTip), "Stopped other.example\n00:00:02 sent 12 rcvd 11")
         << "the icon comes back with the tip of the moment";
 }
 
@@ -1054,6 +1061,7 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
 {
     if (FindWindowA("Shell_TrayWnd", nullptr) == nullptr)
         GTEST_SKIP() << "no notification area (Shell_TrayWnd) in this desktop";
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
     HWND window = OpenMainDialog();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "tray.example");
     SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
@@ -1070,7 +1078,7 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
 
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
-    ASSERT_EQ(RealTrayResults, std::vector<BOOL>{TRUE}) << "the shell took the icon";
+    ASSERT_EQ(RealTrayResults, (std::vector<BOOL>{TRUE, TRUE})) << "the shell took the icon, and its version";
     const std::string stopped = "Stopped tray.example\n00:00:00 sent 0 rcvd 0";
     std::vector<std::string> tips;
     ASSERT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), stopped); }, 3000))
@@ -1295,6 +1303,7 @@ TEST_F(MainWindowTest, StartUpFailuresSayWhyAndEndWithANonZeroCode)
 
 TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
 {
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
     HWND window = OpenMainDialog();
     HWND go = GetDlgItem(window, IDC_TETHER_GO);
     auto send = [&](WPARAM number, LPARAM lParam = 0) {
@@ -1326,10 +1335,11 @@ TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
     send(static_cast<WPARAM>(Switch::Tray));
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_TRUE(App.TrayIconShown);
-    ASSERT_EQ(Seen.tray.size(), 1u);
+    ASSERT_EQ(Seen.tray.size(), 2u);
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(Seen.tray[1].action, static_cast<DWORD>(NIM_SETVERSION));
     send(static_cast<WPARAM>(Switch::Tray));
-    EXPECT_EQ(Seen.tray.size(), 1u) << "already in the tray";
+    EXPECT_EQ(Seen.tray.size(), 2u) << "already in the tray";
 
     send(static_cast<WPARAM>(Switch::Show));
     EXPECT_TRUE(IsWindowVisible(window));

@@ -30,10 +30,11 @@ bool MenuChecked(HWND window, int id)
     return (GetMenuState(GetSystemMenu(window, FALSE), static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
 }
 
-// Probing 127.0.0.1 every 20 seconds, hidden into the tray at Go, no Stop from the failures.
+// Probing 127.0.0.1 every 20 seconds, hidden into the tray at Go, no Stop from the failures; the
+// first hiding's balloon given before.
 void WriteProbeSettings(const std::string &special)
 {
-    WriteSettings("[Special]\r\nStopErrorCount=100\r\nLogErrors=1\r\n" + special +
+    WriteSettings("[Special]\r\nStopErrorCount=100\r\nLogErrors=1\r\nTrayHintGiven=1\r\n" + special +
                   "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
 }
 
@@ -200,7 +201,7 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        WriteSettings(std::string("[Special]\r\nLogErrors=1\r\n") + row.special +
+        WriteSettings(std::string("[Special]\r\nLogErrors=1\r\nTrayHintGiven=1\r\n") + row.special +
                       "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
         DeleteFileA("tether.err");
         HWND window = OpenMainDialog();
