@@ -19,6 +19,7 @@ constexpr const char *kHostCues[] = {
     "your provider's site or any host you can reach",
     "your provider's site, or any host",
     "your provider's web site",
+    "your provider's site",
     "a host to probe",
     nullptr,
 };

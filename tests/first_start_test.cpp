@@ -94,7 +94,7 @@ TEST_F(FirstStartTest, TheEmptyHostBoxSaysWhatToType)
     const std::vector<std::string> forms = {"your provider's web site or any host you can reach",
                                             "your provider's site or any host you can reach",
                                             "your provider's site, or any host", "your provider's web site",
-                                            "a host to probe"};
+                                            "your provider's site", "a host to probe"};
     struct Row {
         const char *label;
         std::function<void()> act;

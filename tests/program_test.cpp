@@ -151,7 +151,7 @@ TEST_F(BuiltProgramTest, KeepsTheConnectionAliveAgainstLoopbackServers)
     HWND window = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr; }, 20000));
 
-    // The first probe falls due one interval after Go, and is a WWW one; the next uses DayTime.
+    // The first probe goes at Go, and is a WWW one; the next, an interval later, uses DayTime.
     int wwwWhenDaytimeCame = -1;
     EXPECT_TRUE(PumpUntil(
         [&] {
