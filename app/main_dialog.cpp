@@ -55,7 +55,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     LoadForm(main);
     AddHostCue(window);
     if (HostBoxNamesNoHost(window))
-        main.side.ShowResults(kNoHostWords);  // a first start: what to do first
+        main.side.ShowResults(kNoHostWords);  // no host yet (a first start): what to do first
     main.core.RecordMoment(ProbeLogKind::Started);  // with [Special] HistoryDays read: old files go first
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
@@ -215,9 +215,9 @@ INT_PTR OnProbeResolved(MainWindowState &main, WPARAM request, LPARAM result)
 INT_PTR OnDestroy(MainWindowState &main)
 {
     main.controls.Forget(nullptr);  // the handles die with the window, and their numbers are reused
-    WhenSettingsFileIsMade(nullptr, nullptr);  // the first start's service went with its window
     ReleaseAwake(main);
     CloseProbeHistory();  // it reads the records of this window's probe core
+    WhenSettingsFileIsMade(nullptr, nullptr);  // after the history's place is kept: the window's service goes
     return FALSE;
 }
 

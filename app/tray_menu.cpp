@@ -14,8 +14,8 @@ struct TrayMenuRow {
     Enabled enabled;
     int button;  // the button whose state it takes (AsItsButton)
 };
-// The underlined letters are the buttons' own (Alt+G, Alt+S, Alt+X, Alt+H) and the system menu's
-// (Probe H&istory takes the letter its item leaves free here).
+// The underlined letters are the buttons' own (Alt+G, Alt+S, Alt+X, Alt+H); Show and Probe History
+// take letters the others leave free.
 constexpr TrayMenuRow kTrayMenu[] = {
     {IDM_TETHER_SHOW, "Sh&ow", Enabled::Always, 0},
     {IDC_TETHER_GO, "&Go", Enabled::AsItsButton, IDC_TETHER_GO},
@@ -61,9 +61,11 @@ void RunTrayChoice(HWND window, UINT id)
     case IDM_TETHER_SHOW: ShowFromTray(window); break;
     case IDM_TETHER_HISTORY: SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0); break;
     // Stop named by its button: the user's own press.
-    case IDC_TETHER_STOP:
-        SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_TETHER_STOP)));
+    case IDC_TETHER_STOP: {
+        HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, reinterpret_cast<LPARAM>(stop));
         break;
+    }
     case IDC_TETHER_GO:
     case IDC_TETHER_HELP:
     case IDC_TETHER_EXIT: SendMessageA(window, WM_COMMAND, id, 0); break;
