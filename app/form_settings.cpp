@@ -12,6 +12,9 @@
 
 namespace {
 
+// Today's hosts answer on the web port and seldom on Knock's: a first start probes what answers.
+constexpr const char kFirstStartService[] = "WWW";
+
 using IntervalText = char[Keys::Interval.most + 1];
 
 void ReadField(HWND window, int id, char *out, size_t most)
@@ -53,12 +56,22 @@ int32_t ReadCount(HWND window, int id)
     return ParseLeadingInt(text);
 }
 
+// A settings file made before the first Go holds the first start's service, or the next start,
+// finding a file without the key, would take the Knock of older versions' files.
+void KeepFirstStartService(void *context)
+{
+    auto &main = *static_cast<MainWindowState *>(context);
+    if (const char *service = CheckedStoredService(main.MainWindow))
+        WriteSettingText(Keys::Service, service);
+}
+
 }  // namespace
 
 void LoadForm(MainWindowState &main)
 {
     HWND window = main.MainWindow;
     ProbeSettings &settings = main.settings;
+    const bool firstStart = !SettingsFileFound();  // before anything is written
     settings.StopErrorCount = ReadSettingNumber(Keys::StopErrorCount);
     LoadTextField(window, IDC_TETHER_HOST, Keys::Host);
     FillHostList(window);
@@ -85,8 +98,13 @@ void LoadForm(MainWindowState &main)
     settings.HistoryDays = KeptHistoryDays(historyDays);
     settings.OutageAfter = ReadSettingCount(Keys::OutageAfter);
 
+    // A settings file keeps the service it holds, and one without the key keeps Knock.
     char service[25];
-    ReadSettingText(Keys::Service, service, sizeof service);
+    if (firstStart)
+        CopyField(service, kFirstStartService);
+    else
+        ReadSettingText(Keys::Service, service, sizeof service);
+    WhenSettingsFileIsMade(firstStart ? KeepFirstStartService : nullptr, &main);
     settings.RotateHosts = ReadSettingNumber(Keys::RotateHostsAtStart);
 
     // The posted command and the click both run the radio's command: the fields it shows.

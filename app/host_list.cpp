@@ -3,11 +3,26 @@
 #include "common/error_boxes.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
+#include "controls/cue_text.h"
 #include "resources/resource.h"
 
 #include <cstring>
 
+const char kNoHostWords[] = "No host to probe yet: type one in the Host box (your provider's web site, or any host "
+                            "you can reach), then press Go.";
+
 namespace {
+
+// The host box's cue, longest first: the first that fits the box at its dpi and font is shown.
+constexpr const char *kHostCues[] = {
+    "your provider's web site or any host you can reach",
+    "your provider's site or any host you can reach",
+    "your provider's site, or any host",
+    "your provider's web site",
+    "your provider's site",
+    "a host to probe",
+    nullptr,
+};
 
 constexpr const char kConfirmCaption[] = "Please Confirm";
 constexpr const char kHostRefusedCaption[] = "Host not added";
@@ -189,4 +204,22 @@ void MoveToNextHost(HWND window)
     if (next >= count)
         next = 0;
     SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(next), 0);
+}
+
+void AddHostCue(HWND window)
+{
+    COMBOBOXINFO box = {};
+    box.cbSize = sizeof box;
+    if (GetComboBoxInfo(GetDlgItem(window, IDC_TETHER_HOST), &box))
+        AddCueText(box.hwndItem, kHostCues);
+}
+
+bool HostBoxNamesNoHost(HWND window)
+{
+    char text[kHostBoxMost + 1] = {};
+    ReadHostBox(window, text);
+    for (const char *c = text; *c != '\0'; ++c)
+        if (*c != ' ' && *c != '.')
+            return false;
+    return true;
 }

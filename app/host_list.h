@@ -31,3 +31,10 @@ void OnDeleteHost(HWND window);
 
 // Moves the host box to the entry after the current host.
 void MoveToNextHost(HWND window);
+
+// The host box's cue, while it is empty: what to type there.
+void AddHostCue(HWND window);
+// True when the host box names no host to probe (nothing, or only spaces and dots).
+bool HostBoxNamesNoHost(HWND window);
+// What Results says when there is no host to probe: at a start with an empty host box, and at a Go.
+extern const char kNoHostWords[];

@@ -53,6 +53,9 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     CentreWindow(window);
     SetUpButtonRow(window);
     LoadForm(main);
+    AddHostCue(window);
+    if (HostBoxNamesNoHost(window))
+        main.side.ShowResults(kNoHostWords);  // no host yet (a first start): what to do first
     main.core.RecordMoment(ProbeLogKind::Started);  // with [Special] HistoryDays read: old files go first
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
@@ -77,6 +80,16 @@ void OnGo(MainWindowState &main)
     if (main.core.Probing())
         return;
     HWND window = main.MainWindow;
+    // Nothing to probe: said where the run's words go (the window brought back from the
+    // notification area to say it), and the caret put where the host goes.
+    if (HostBoxNamesNoHost(window)) {
+        main.side.ShowResults(kNoHostWords);
+        if (main.TrayIconShown && !IsWindowVisible(window) && main.MainWindowShown)
+            ShowFromTray(window);
+        if (IsWindowVisible(window))
+            SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_TETHER_HOST)), TRUE);
+        return;
+    }
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
     TakeGoSettings(main);  // first: the run begins with them (its outages' OutageAfter)
     main.core.BeginRun();  // probing from here
@@ -205,6 +218,7 @@ INT_PTR OnDestroy(MainWindowState &main)
     ReleaseAwake(main);
     CloseProbeHistory();  // it reads the records of this window's probe core
     ReleaseTrayFaces(main);
+    WhenSettingsFileIsMade(nullptr, nullptr);  // after the history's place is kept: the window's service goes
     return FALSE;
 }
 
@@ -239,6 +253,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PROBE_SOCKET: return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
     case WM_PROBE_RESOLVED: return OnProbeResolved(main, wParam, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
+    case WM_RBUTTONUP: return OnRightButtonUp(window);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
     case WM_DESTROY: return OnDestroy(main);
     case WM_INITMENU: return OnInitMenu(main);

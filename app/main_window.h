@@ -54,6 +54,21 @@ struct MainWindowState {
     // The window was hidden in the notification area when the Stop now running restored it: its
     // error action is told there too, where the user was looking.
     bool HiddenUntilStop = false;
+    // The right button on the icon: held down; held past the double-click time (a hold, not a
+    // click); the window shown by the hold, hidden again at the release; the icon's menu open; and
+    // when the last release was handled (the shell follows a release with a WM_CONTEXTMENU of its
+    // own, which is no second click).
+    struct TrayButton {
+        bool held = false;
+        bool holding = false;
+        bool shownByHold = false;
+        bool menuOpen = false;
+        DWORD releasedAt = 0;
+        bool released = false;
+    } trayButton;
+    // The balloon that says where the window went was given in this run (the settings file keeps
+    // it for every later one).
+    bool TrayHintGiven = false;
 
     // "Keep computer awake while probing": the setting, and whether the computer is being kept
     // awake now.

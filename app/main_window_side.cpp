@@ -94,11 +94,7 @@ void MainWindowSide::ShowResults(const char *text)
 void MainWindowSide::NextHost() { MoveToNextHost(main_->MainWindow); }
 void MainWindowSide::RefreshTray() { NotifyTray(main_->MainWindow, NIM_MODIFY); }
 
-void MainWindowSide::HideIntoTray()
-{
-    ShowWindow(main_->MainWindow, SW_HIDE);
-    NotifyTray(main_->MainWindow, NIM_ADD);
-}
+void MainWindowSide::HideIntoTray() { HideInTray(main_->MainWindow); }
 
 void MainWindowSide::ShowWithBeep()
 {

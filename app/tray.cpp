@@ -1,6 +1,7 @@
 #include "app/tray.h"
 
 #include "app/main_window.h"
+#include "app/tray_menu.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
@@ -8,6 +9,7 @@
 #include "probe/probe_log_files.h"
 #include "report/tray_tip.h"
 #include "resources/resource.h"
+#include "settings/settings_file.h"
 
 #include <cstring>
 
@@ -116,6 +118,78 @@ UINT TaskbarCreatedMessage()
     return message;
 }
 
+constexpr const char kHintTitle[] = "TetherPro32 is in the notification area";
+constexpr const char kHintText[] = "It goes on probing from here. Double-click this icon to bring the window back, or "
+                                   "right-click it for Show, Go, Stop and more.";
+
+// The first time the window hides in the notification area, a balloon says where it went and how
+// it comes back; once per user, as the settings file remembers it.
+void TellWhereHiddenOnce(HWND window)
+{
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr || main->TrayHintGiven || !main->TrayIconShown)
+        return;
+    main->TrayHintGiven = true;
+    if (ReadSettingNumber(Keys::TrayHintGiven) != 0)
+        return;
+    ShowTrayBalloon(window, kHintTitle, kHintText, NIIF_INFO);
+    WriteSettingNumber(Keys::TrayHintGiven, 1);
+}
+
+// A hold of the right button on the icon shows the window once it has lasted the double-click
+// time: a shorter press is a click, which opens the menu instead.
+void CALLBACK TrayHoldElapsed(HWND window, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(window, timer);
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr || !main->trayButton.held)
+        return;
+    main->trayButton.holding = true;
+    if (IsWindowVisible(window))
+        return;  // on show already: there is nothing to look at that is not in view
+    main->trayButton.shownByHold = true;
+    SetCapture(window);
+    ShowWindow(window, SW_SHOWNORMAL);
+}
+
+void OnTrayButtonDown(MainWindowState &main)
+{
+    main.trayButton.held = true;
+    main.trayButton.holding = false;
+    main.trayButton.released = false;
+    SetTimer(main.MainWindow, kTrayHoldTimer, GetDoubleClickTime(), TrayHoldElapsed);
+}
+
+// The release: a hold ends (the window it showed hidden again), a click opens the menu.
+void OnTrayButtonUp(MainWindowState &main)
+{
+    HWND window = main.MainWindow;
+    KillTimer(window, kTrayHoldTimer);
+    const bool click = main.trayButton.held && !main.trayButton.holding;
+    main.trayButton.held = false;
+    main.trayButton.holding = false;
+    if (main.trayButton.shownByHold) {
+        main.trayButton.shownByHold = false;
+        ReleaseCapture();
+        ShowWindow(window, SW_HIDE);
+    }
+    if (click)
+        OpenTrayMenu(window);
+    main.trayButton.released = true;
+    main.trayButton.releasedAt = Platform.GetTickCount();
+}
+
+// The shell's own word for the menu: after a release (which has had its turn) and from the
+// keyboard's context key on the icon. Only the keyboard's opens it.
+void OnTrayContextMenu(MainWindowState &main)
+{
+    const bool afterRelease =
+        main.trayButton.released && Platform.GetTickCount() - main.trayButton.releasedAt <= GetDoubleClickTime();
+    main.trayButton.released = false;
+    if (!afterRelease)
+        OpenTrayMenu(main.MainWindow);
+}
+
 }  // namespace
 
 BOOL NotifyTray(HWND window, DWORD action)
@@ -138,6 +212,13 @@ BOOL NotifyTray(HWND window, DWORD action)
         CopyField(icon.szTip, main->TrayTip);
     }
     Platform.Shell_NotifyIconA(action, &icon);
+    // The shell of Windows 2000 and after then tells the keyboard too: the context key on the icon
+    // (WM_CONTEXTMENU) and Enter (NIN_KEYSELECT). An older one goes on with the mouse's messages.
+    if (action == NIM_ADD) {
+        NOTIFYICONDATAA version = IconRecord(window, 0);
+        version.uVersion = NOTIFYICON_VERSION;
+        Platform.Shell_NotifyIconA(NIM_SETVERSION, &version);
+    }
     return TRUE;
 }
 
@@ -194,6 +275,7 @@ void MinimiseAtGo(HWND window)
     }
     NotifyTray(window, NIM_ADD);
     main->KeepHiddenAtFirstShow = true;
+    TellWhereHiddenOnce(window);
 }
 
 // The start that sent /show let this copy take the foreground.
@@ -209,12 +291,18 @@ void ShowFromTray(HWND window)
     SetForegroundWindow(window);
 }
 
+// The window off the screen and the taskbar, the icon on.
+void HideInTray(HWND window)
+{
+    ShowWindow(window, SW_HIDE);
+    NotifyTray(window, NIM_ADD);
+    TellWhereHiddenOnce(window);
+}
+
 INT_PTR OnSize(HWND window, UINT kind, int /*width*/, int /*height*/)
 {
-    if (kind == SIZE_MINIMIZED) {
-        ShowWindow(window, SW_HIDE);
-        NotifyTray(window, NIM_ADD);
-    }
+    if (kind == SIZE_MINIMIZED)
+        HideInTray(window);
     return TRUE;
 }
 
@@ -236,23 +324,33 @@ INT_PTR OnPositionChanging(HWND window, WINDOWPOS *position)
 
 INT_PTR OnTrayNotify(HWND window, UINT /*icon*/, LPARAM mouse)
 {
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr || main->trayButton.menuOpen)
+        return FALSE;  // the menu's own loop is running: what the icon says waits for nothing
     switch (mouse) {
     case WM_LBUTTONDBLCLK:
         ShowWindow(window, SW_SHOWNORMAL);
         NotifyTray(window, NIM_DELETE);
         break;
-    case WM_RBUTTONDOWN:
-        SetCapture(window);
-        ShowWindow(window, SW_SHOWNORMAL);
+    case NIN_KEYSELECT:  // Enter on the icon: the menu's default, Show
+        ShowFromTray(window);
         break;
-    case WM_RBUTTONUP:
-        ReleaseCapture();
-        ShowWindow(window, SW_HIDE);
-        break;
+    case WM_RBUTTONDOWN: OnTrayButtonDown(*main); break;
+    case WM_RBUTTONUP: OnTrayButtonUp(*main); break;
+    case WM_CONTEXTMENU: OnTrayContextMenu(*main); break;
     default:
         break;
     }
     return FALSE;
+}
+
+INT_PTR OnRightButtonUp(HWND window)
+{
+    MainWindowState *main = MainWindowOf(window);
+    if (main == nullptr || !main->trayButton.shownByHold)
+        return FALSE;
+    OnTrayButtonUp(*main);  // the hold's capture brought the release here rather than to the icon
+    return TRUE;
 }
 
 bool OnTaskbarCreated(HWND window, UINT message)

@@ -11,6 +11,8 @@ constexpr UINT WM_TRAY_NOTIFY = 0x469;
 // The notification-area icon's identifier: one icon per window, fixed, so that every call names
 // the same icon whatever the icon handle is.
 constexpr UINT kTrayIconId = 1;
+// The main window's timer for a hold of the right button on the icon (the tick's is 1).
+constexpr UINT_PTR kTrayHoldTimer = 2;
 
 // Adds (NIM_ADD), refreshes (NIM_MODIFY) or removes (NIM_DELETE) the notification-area icon.
 BOOL NotifyTray(HWND window, DWORD action);
@@ -30,13 +32,21 @@ bool TrayIconShown(HWND window);
 
 // Go's minimise, and the /tray switch: into the notification area.
 void MinimiseAtGo(HWND window);
+// The window hidden and the icon added, as the minimise count hides it; the first time a user's
+// window hides so, a balloon says where it went.
+void HideInTray(HWND window);
 // Shown as from the notification area's double-click, and brought to the foreground (/show).
 void ShowFromTray(HWND window);
 
 // The window's messages about its visibility and the icon.
 INT_PTR OnSize(HWND window, UINT kind, int width, int height);
 INT_PTR OnPositionChanging(HWND window, WINDOWPOS *position);
+// The icon's mouse and keyboard: a double-click and Enter show the window; the right button held
+// shows it until released; a right click (shorter than the double-click time) and the context key
+// open the icon's menu.
 INT_PTR OnTrayNotify(HWND window, UINT icon, LPARAM mouse);
+// The release of a hold whose capture brought it to the window itself.
+INT_PTR OnRightButtonUp(HWND window);
 // Explorer announces a restart with a registered message; the icon must then be added again.
 // True when message was that one.
 bool OnTaskbarCreated(HWND window, UINT message);

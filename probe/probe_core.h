@@ -123,7 +123,8 @@ class ProbeCore {
     // reason: the program's start (Started, which the window tells), and Go, Stop, a sleep and a
     // wake (which the core tells as it meets them).
     void RecordMoment(ProbeLogKind kind);
-    // Whole seconds until the next probe is due, 0 when it is; the interval before the first tick.
+    // Whole seconds until the next probe is due, 0 when it is (as it is from Go to the run's first
+    // tick, unless a wake's grace runs); the interval before the first Go.
     uint32_t SecondsToNextProbe() const;
     // Handlers of WM_PROBE_SOCKET and WM_PROBE_RESOLVED.
     void OnProbeSocket(WPARAM wParam, LPARAM lParam);

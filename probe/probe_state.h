@@ -68,6 +68,8 @@ struct SchedulerState {
     uint32_t OnlineStartTick = 0;  // base of the online clock; 0 until the first tick of the run
     uint32_t NextProbeTick = 0;    // the millisecond reading at or after which a probe is due
     uint32_t LastTickReading = 0;  // the reading of the tick before, from which the due time is judged
+    // A wake set the due time: the link is given its moment even by a Go's first tick.
+    bool WaitingAfterWake = false;
     uint32_t ElapsedSeconds = 0;
     int JitterIndex = 0;  // the offset used at the next due probe; Go leaves it
     bool JitterAdd = true;

@@ -139,7 +139,6 @@ void ProbeCore::TickAwake()
 
     if (schedule.OnlineStartTick == 0) {
         schedule.OnlineStartTick = Platform.GetTickCount();
-        schedule.NextProbeTick = schedule.OnlineStartTick + GapMs(Settings().Interval);
         schedule.LastTickReading = schedule.OnlineStartTick;
     }
 
@@ -151,6 +150,10 @@ void ProbeCore::TickAwake()
         SleptUnannounced(schedule.LastTickReading);
         now = schedule.LastTickReading;  // the wake's own reading: an earlier one would make the probe look long due
     }
+    // Go probes at once, as a user watching the counts expects; only a wake's grace still running
+    // holds the first probe back, since the link is not up yet.
+    if (!sleep.tickedThisRun && !schedule.WaitingAfterWake)
+        schedule.NextProbeTick = now;
     sleep.tickedThisRun = true;
     ShowOnlineClock(now);
     ShowOnlineCharge();
@@ -160,6 +163,7 @@ void ProbeCore::TickAwake()
     schedule.LastTickReading = now;
     if (!due)
         return;
+    schedule.WaitingAfterWake = false;
     SetNextDueTime(now);
 
     char host[512] = {};
@@ -262,6 +266,7 @@ void ProbeCore::Wake(uint32_t now)
     }
     schedule.LastTickReading = now;
     schedule.NextProbeTick = now + kWakeGraceMs;
+    schedule.WaitingAfterWake = true;
     counters.FailureCount = 0;
     counters.StartFailureCount = 0;
     sleep.asleep = false;
@@ -274,6 +279,8 @@ void ProbeCore::Wake(uint32_t now)
 
 uint32_t ProbeCore::SecondsToNextProbe() const
 {
+    if (sleep.probing && !sleep.tickedThisRun && !schedule.WaitingAfterWake)
+        return 0;  // the run's first tick probes
     if (schedule.OnlineStartTick == 0)
         return GapMs(Settings().Interval) / 1000u;
     int32_t remaining = static_cast<int32_t>(schedule.NextProbeTick - Platform.GetTickCount());

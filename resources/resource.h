@@ -48,6 +48,8 @@
 #define IDM_TETHER_HISTORY 403  // system menu "Probe History"
 #define IDM_TETHER_KEEPAWAKE 404  // system menu "Keep computer awake while probing", checked while on
 #define IDM_TETHER_NOTIFY 405  // system menu "Tell me when the link goes down", checked while on
+#define IDM_TETHER_SHOW 406  // the notification-area icon's menu "Show"; its other items are the
+                             // buttons' and the system menu's commands
 
 // ---- Special options, template PROCFG
 #define IDC_PROCFG_IPPATH 101

@@ -134,13 +134,21 @@ struct WideName {
 
 // The profile functions keep a file as they found it: one made by the wide calls could be taken for
 // a UTF-16 file by some system, so a missing file is made empty first, and is kept in the code page.
-void MakeFileBeforeItsFirstWrite(const wchar_t *path)
+// True when it was made now.
+bool MakeFileBeforeItsFirstWrite(const wchar_t *path)
 {
     if (wcschr(path, L'\\') == nullptr || IsFile(path))
-        return;
+        return false;
     unique_hfile made(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(made);
 }
+
+struct NewFileHook {
+    void (*hook)(void *context) = nullptr;
+    void *context = nullptr;
+};
+NewFileHook WhenMade;
 
 // Every write of a setting: the value from the code page, the file in it.
 void WriteNamed(const char *section, const char *name, const char *value)
@@ -150,7 +158,11 @@ void WriteNamed(const char *section, const char *name, const char *value)
     wchar_t wideValue[kMostRead * 2];
     if (!AnsiToWide(value ? value : "", wideValue, sizeof wideValue / sizeof wideValue[0]))
         return;  // longer than any field the program writes
-    MakeFileBeforeItsFirstWrite(path);
+    if (MakeFileBeforeItsFirstWrite(path) && WhenMade.hook != nullptr && strcmp(section, kSectionDefault) != 0) {
+        const NewFileHook once = WhenMade;
+        WhenMade = NewFileHook();
+        once.hook(once.context);
+    }
     if (WritePrivateProfileStringW(WideName(section).text, WideName(name).text, wideValue, path)) {
         LastWriteFault = WriteFault();
     } else if (LastWriteFault.error == 0) {
@@ -176,6 +188,14 @@ const wchar_t *SettingsFilePath()
 }
 
 void ForgetSettingsFileChoice() { Places.tested = false; }
+
+bool SettingsFileFound() { return IsFile(SettingsFilePath()); }
+
+void WhenSettingsFileIsMade(void (*hook)(void *context), void *context)
+{
+    WhenMade.hook = hook;
+    WhenMade.context = hook != nullptr ? context : nullptr;
+}
 
 bool SettingsWriteFault(char *out, size_t size)
 {

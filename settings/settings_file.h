@@ -24,9 +24,10 @@ struct SettingKey {
 constexpr const char kProgramNamePlaceholder[] = "ProgramPath";
 
 namespace Keys {
-// [Default]: read at the main window's start, written at every Go.
-constexpr SettingKey Host{kSectionDefault, "Host", "example.com", 0, 39};
-constexpr SettingKey HostList{kSectionDefault, "HostList", "example.com;example.net;example.org", 0, 511};
+// [Default]: read at the main window's start, written at every Go. No host is probed that the user
+// did not type or add: with none the box is empty, and says what to type.
+constexpr SettingKey Host{kSectionDefault, "Host", "", 0, 39};
+constexpr SettingKey HostList{kSectionDefault, "HostList", "", 0, 511};
 constexpr SettingKey Interval{kSectionDefault, "Interval", "60", 0, 19};
 constexpr SettingKey User{kSectionDefault, "User", " ", 0, 24};
 constexpr SettingKey TZ{kSectionDefault, "TZ", "PST8PST", 0, 19};
@@ -38,6 +39,8 @@ constexpr SettingKey AutoStartWrite{kSectionDefault, "Autostart", nullptr, 0, 0}
 constexpr SettingKey AutoStopRead{kSectionDefault, "AutoStop", nullptr, 0, 0};
 constexpr SettingKey AutoStopWrite{kSectionDefault, "Autostop", nullptr, 0, 0};
 constexpr SettingKey StopValue{kSectionDefault, "Stop Value", "0", 0, 4};
+// A file without the key keeps Knock, as every version read it; a first start (no file) takes WWW
+// (the main window's form).
 constexpr SettingKey Service{kSectionDefault, "Service", "Knock", 0, 24};
 
 // [Special]: the start-up's readers.
@@ -94,6 +97,10 @@ constexpr SettingKey HistoryHeight{kSectionSpecial, "HistoryHeight", nullptr, 0,
 // last 7 days, 3 the last 31 days; written when it is chosen.
 constexpr SettingKey HistorySpan{kSectionSpecial, "HistorySpan", nullptr, 0, 0};
 
+// [Special]: 1 once the balloon that says where the window went (the first time it hid in the
+// notification area) has been given: it is given once per user.
+constexpr SettingKey TrayHintGiven{kSectionSpecial, "TrayHintGiven", nullptr, 0, 0};
+
 // [Special]: the buttons to press. Entries are "Button%d", numbered from 0.
 constexpr SettingKey ButtonCount{kSectionSpecial, "ButtonCount", nullptr, 0, 0};
 constexpr SettingKey ButtonEntry{kSectionSpecial, "Button", "", 0, 199};  // "Button%d"
@@ -119,6 +126,12 @@ void WriteSettingNumber(const SettingKey &key, int value);  // written with "%d"
 // from a copy of the shared file. Once the user's own file exists it is the one used.
 // Wide, as every path of the program: the user's folder may have a name the code page cannot write.
 const wchar_t *SettingsFilePath();
+// Whether the settings file is there: on a first start there is none.
+bool SettingsFileFound();
+// Once: when a write outside [Default] makes the settings file (a setting saved before any Go saved
+// the form), hook(context) runs first, so that the new file holds what it writes before that
+// setting. Null forgets it.
+void WhenSettingsFileIsMade(void (*hook)(void *context), void *context);
 // The next use tests again whether the Windows folder's file can be written (tested once a run).
 void ForgetSettingsFileChoice();
 

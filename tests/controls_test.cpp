@@ -144,7 +144,7 @@ TEST_F(ControlsTest, TheStopThatIsOffShowsNoFocus)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        HWND dialog = OpenMainDialog();
+        HWND dialog = OpenMainDialogWithHost();
         HWND stop = GetDlgItem(dialog, IDC_TETHER_STOP);
         row.turnOff(dialog);
         ASSERT_FALSE(IsWindowEnabled(stop));

@@ -18,6 +18,7 @@
 #include "settings/settings_file.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
+#include "tests/support/peers.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -925,9 +926,17 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
              HandOnAsTheModalLoop(window);
          },
          true},
-        {"Go during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0); }, false},
+        // Go probes at once: a host that answers, so that its own probe counts no failure.
+        {"Go during the countdown",
+         [&](HWND) {
+             SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
+             SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+         },
+         false},
         {"Exit during the countdown", [&](HWND) { SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0); }, true},
     };
+    LoopbackServer www(80, CloseAtOnce());
+    REQUIRE_LISTENING(www);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Actions = ActionLog{};
@@ -1120,11 +1129,10 @@ TEST_F(RestartWarning, AFailureStopOfAHiddenWindowTellsTheRestartInTheTray)
                   "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
     window = OpenMainDialog();
     App.Notify = false;  // the link's own balloons aside
-    Command(window, IDC_TETHER_GO);
-    DrainMessages();
+    ASSERT_TRUE(GoAndItsProbe(window));  // the first failure
     ASSERT_FALSE(IsWindowVisible(window)) << "hidden in the notification area at Go";
     Seen.tray.clear();
-    for (int probe = 0; probe < 3; ++probe)
+    for (int probe = 1; probe < 3; ++probe)
         ASSERT_TRUE(ProbeOnce(window));
     DrainMessages();
     ASSERT_FALSE(App.core.Probing());

@@ -87,7 +87,7 @@ TEST_F(KeepAwakeTest, EveryWayProbingEndsLetsTheComputerSleepAgain)
 
 TEST_F(KeepAwakeTest, TheItemIsStoredAndTakesEffectAtOnce)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     EXPECT_FALSE(MenuChecked(window, IDM_TETHER_KEEPAWAKE)) << "off when the settings file has no key";
     Command(window, IDC_TETHER_GO);
     Command(window, IDC_TETHER_STOP);

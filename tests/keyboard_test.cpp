@@ -119,6 +119,7 @@ TEST_F(KeyboardTest, AltLettersPressTheButtonsThatAreOn)
         {"Alt+G while probing: Go is off and its key does nothing",
          [](HWND window) {
              SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+             DrainMessages();  // Go's tick and its probe
              App.core.counters.SentCount = 3;
              FocusControl(window, IDC_TETHER_HOST);
          },
@@ -137,7 +138,7 @@ TEST_F(KeyboardTest, AltLettersPressTheButtonsThatAreOn)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        HWND window = OpenMainDialog();
+        HWND window = OpenMainDialogWithHost();
         Seen.help.clear();
         row.before(window);
         Seen.beeps = 0;

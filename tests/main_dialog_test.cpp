@@ -78,7 +78,10 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
         {IDC_TETHER_STOP, "BorBtn", "&Stop", true},         {IDC_TETHER_EXIT, "BorBtn", "E&xit", true},
         {IDC_TETHER_HELP, "BorBtn", "&Help", true},          {IDC_TETHER_SENT, "Static", "0", true},
         {IDC_TETHER_RECEIVED, "Static", "0", true},         {IDC_TETHER_ONLINETIME, "Static", "0", true},
-        {IDC_TETHER_CHARGELABEL, "Static", "Online Charge", true}, {IDC_TETHER_RESULTS, "Static", "", true},
+        {IDC_TETHER_CHARGELABEL, "Static", "Online Charge", true},
+        // A first start: no host yet, and Results says what to do first.
+        {IDC_TETHER_RESULTS, "Static", "No host to probe yet: type one in the Host box (your provider's web site, or any "
+                                       "host you can reach), then press Go.", true},
     };
     for (const Control &control : controls) {
         HWND item = GetDlgItem(window, control.id);
@@ -148,7 +151,7 @@ TEST_F(MainWindowTest, IntervalAtStartAndAtGo)
         CloseMainDialog();
     }
 
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "5");
     Command(window, IDC_TETHER_GO);
     EXPECT_EQ(App.settings.Interval, 20) << "probes every 20 seconds";
@@ -194,7 +197,7 @@ TEST_F(MainWindowTest, StoredServiceSelectsItsRadio)
     };
     for (const Row &row : rows) {
         WriteSettings(std::string("[Default]\r\nService=") + row.stored + "\r\n");
-        HWND window = OpenMainDialog();
+        HWND window = OpenMainDialogWithHost();
         for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
             EXPECT_EQ(IsDlgButtonChecked(window, radio) == BST_CHECKED, radio == row.radio)
                 << "stored \"" << row.stored << "\", radio " << radio;
@@ -373,10 +376,11 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
         {"held behind www: another host, joins as typed", {"a.example"}, "WWW.a.example", 1, "WWW.a.example",
          "WWW.a.example", "Added WWW.a.example to the host list."},
         {"www alone is a host at Go", {"a.example"}, "www", 1, "www", "www", "Added www to the host list."},
-        {"nothing but dots names no host", {"a.example"}, "..", 1, nullptr, "..", ""},
+        // No host: Go does not go, and says why.
+        {"nothing but dots names no host", {"a.example"}, "..", 1, nullptr, "..", "No host to probe yet: type one"},
         {"a blank makes another name, as for +", {"a.example"}, "a.example ", 1, "a.example ", "a.example ",
          "Added a.example  to the host list."},
-        {"an empty host", {"a.example"}, "", 1, nullptr, "", ""},
+        {"an empty host", {"a.example"}, "", 1, nullptr, "", "No host to probe yet: type one"},
         {"a name too long for the list", {"a.example"}, name40, 1, nullptr, name40,
          "Host not added: This host name has 40 characters; the host list keeps at most 39."},
         {"a name with the separator", {"a.example"}, "a;b", 1, nullptr, "a;b", "Host not added: A host name cannot hold"},
@@ -565,7 +569,7 @@ TEST_F(MainWindowTest, DeletingAHost)
 
 TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     App.core.counters.SentCount = 9;
     App.core.counters.ReceivedCount = 8;
     SetDlgItemTextA(window, IDC_TETHER_SENT, "9");  // as the last run left them
@@ -614,7 +618,7 @@ void FocusControl(HWND dialog, int id)
 
 TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     HWND go = GetDlgItem(window, IDC_TETHER_GO);
     HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
     FocusControl(window, IDC_TETHER_GO);
@@ -643,7 +647,7 @@ TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
 // Stop has something to end only while probing, as Go only while stopped.
 TEST_F(MainWindowTest, StopIsOnOnlyWhileProbing)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     HWND go = GetDlgItem(window, IDC_TETHER_GO);
     HWND stop = GetDlgItem(window, IDC_TETHER_STOP);
     EXPECT_FALSE(IsWindowEnabled(stop)) << "at start, before any Go";
@@ -660,7 +664,7 @@ TEST_F(MainWindowTest, StopIsOnOnlyWhileProbing)
 // about to press Stop: their Enter must not land on Go and start a new session.
 TEST_F(MainWindowTest, AStopTheProgramPostsLeavesTheFocusOffGo)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     HWND go = GetDlgItem(window, IDC_TETHER_GO);
     FocusControl(window, IDC_TETHER_GO);
     PressKey(window, VK_RETURN);
@@ -678,7 +682,7 @@ TEST_F(MainWindowTest, AStopTheProgramPostsLeavesTheFocusOffGo)
 
 TEST_F(MainWindowTest, EnterPressesTheFocusedPictureButtonAndNothingElse)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     HWND go = GetDlgItem(window, IDC_TETHER_GO);
     FocusControl(window, IDC_TETHER_GO);
     PressKey(window, VK_RETURN);
@@ -709,7 +713,7 @@ TEST_F(MainWindowTest, CountsBelowOneAreOff)
         int32_t alarm, stopValue, goMin;
     } rows[] = {{"", 0, 0, 0}, {"0", 0, 0, 0}, {"-3", 0, 0, -3}, {"x", 0, 0, 0}, {"3", 3, 3, 3}};
     for (const Row &row : rows) {
-        HWND window = OpenMainDialog();
+        HWND window = OpenMainDialogWithHost();
         SetDlgItemTextA(window, IDC_TETHER_ALARM, row.typed);
         SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, row.typed);
         SetDlgItemTextA(window, IDC_TETHER_GOMIN, row.typed);
@@ -735,7 +739,7 @@ TEST_F(MainWindowTest, HourlyRateGivesTheSinglePrecisionRatePerSecond)
         {"1e39", 0.0f, 0.0f}, {"9e99", 0.0f, 0.0f}, {"1e38", 1e38f, static_cast<float>(1e38L / 3600.0L)},
     };
     for (const Row &row : rows) {
-        HWND window = OpenMainDialog();
+        HWND window = OpenMainDialogWithHost();
         SetDlgItemTextA(window, IDC_TETHER_RATE, row.typed);
         Command(window, IDC_TETHER_GO);
         EXPECT_EQ(App.settings.HourlyRate, row.hourly) << "typed \"" << row.typed << "\"";
@@ -747,7 +751,7 @@ TEST_F(MainWindowTest, HourlyRateGivesTheSinglePrecisionRatePerSecond)
 
 TEST_F(MainWindowTest, StopBeepsOnlyWhileProbing)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     Command(window, IDC_TETHER_STOP);
     EXPECT_EQ(Seen.beeps, 0) << "no Go since start-up: no timer, no beep";
     Command(window, IDC_TETHER_GO);
@@ -767,14 +771,14 @@ TEST_F(MainWindowTest, StopBeepsOnlyWhileProbing)
 
 TEST_F(MainWindowTest, MinimiseCountZeroHidesIntoTheTrayAtGo)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     SetDlgItemTextA(window, IDC_TETHER_GOMIN, "0");
     Command(window, IDC_TETHER_GO);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_TRUE(App.TrayIconShown);
     ASSERT_FALSE(Seen.tray.empty());
-    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(Seen.tray.front().action, static_cast<DWORD>(NIM_ADD)) << "the icon added, then its probe's tips";
     Command(window, IDC_TETHER_STOP);
     EXPECT_TRUE(IsWindowVisible(window)) << "Stop shows the window";
     EXPECT_TRUE(App.TrayIconShown) << "and leaves the icon";
@@ -782,7 +786,7 @@ TEST_F(MainWindowTest, MinimiseCountZeroHidesIntoTheTrayAtGo)
 
 TEST_F(MainWindowTest, StopLeavesAUsersProbeOpenAndExitClosesIt)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost();
     Command(window, IDC_TETHER_GO);
     App.core.state.active[Service::Users] = true;
     Command(window, IDC_TETHER_STOP);
@@ -833,11 +837,12 @@ TEST_F(MainWindowTest, SpecialCommandShowsItsBox)
 
 TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
 {
-    HWND window = OpenMainDialog();
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
+    HWND window = OpenMainDialogWithHost();
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
-    ASSERT_EQ(Seen.tray.size(), 1u);
+    ASSERT_EQ(Seen.tray.size(), 2u);
     const NOTIFYICONDATAA &icon = Seen.tray[0].data;
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(icon.cbSize, 488u) << "the record of the shell of Windows 2000 and after";
@@ -848,72 +853,90 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_TRUE(IsIconFace(icon.hIcon, IconFace::Stopped)) << "stopped: the grey face";
     EXPECT_NE(icon.hIcon, App.programIcon);
     EXPECT_EQ(std::string(icon.szTip), "Stopped " + ControlText(window, IDC_TETHER_HOST) + "\n00:00:00 sent 0 rcvd 0");
+    // Then the shell is asked for the keyboard's messages too.
+    EXPECT_EQ(Seen.tray[1].action, static_cast<DWORD>(NIM_SETVERSION));
+    EXPECT_EQ(Seen.tray[1].data.uVersion, static_cast<UINT>(NOTIFYICON_VERSION));
+    EXPECT_EQ(Seen.tray[1].data.uID, 1u);
+    EXPECT_EQ(Seen.tray[1].data.hWnd, window);
 
-    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
-    EXPECT_TRUE(IsWindowVisible(window)) << "right button held shows the window";
-    SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_RBUTTONUP);
-    EXPECT_FALSE(IsWindowVisible(window)) << "and release hides it again";
+    // A right click opens the icon's menu (tray_menu_test has it whole) and leaves the window hidden.
+    EXPECT_TRUE(SendTrayEvents(window, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}).opened);
+    EXPECT_FALSE(IsWindowVisible(window));
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_MOUSEMOVE);
     EXPECT_FALSE(IsWindowVisible(window)) << "other mouse events do nothing";
 
+    const size_t calls = Seen.tray.size();
     NotifyTray(window, NIM_MODIFY);
-    EXPECT_EQ(Seen.tray.size(), 2u) << "a shown icon is refreshed";
+    EXPECT_EQ(Seen.tray.size(), calls + 1) << "a shown icon is refreshed";
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(App.TrayIconShown);
-    ASSERT_EQ(Seen.tray.size(), 3u);
-    EXPECT_EQ(Seen.tray[2].action, static_cast<DWORD>(NIM_DELETE));
+    ASSERT_EQ(Seen.tray.size(), calls + 2);
+    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
 
     NotifyTray(window, NIM_MODIFY);
-    EXPECT_EQ(Seen.tray.size(), 3u) << "no icon shown: no call to the shell";
+    EXPECT_EQ(Seen.tray.size(), calls + 2) << "no icon shown: no call to the shell";
 }
 
 // The tip tells the state from the one-second tick, and goes to the shell only when its text
 // changes: one NIM_MODIFY with NIF_TIP alone.
 TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
 {
+    LoopbackServer www(80, CloseAtOnce());
+    REQUIRE_LISTENING(www);
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
     HWND window = OpenMainDialog();
-    SetDlgItemTextA(window, IDC_TETHER_HOST, "tip.example");
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
     SetDlgItemTextA(window, IDC_TETHER_INTERVAL, "60");
     SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
-    ASSERT_EQ(Seen.tray.size(), 1u);
-    EXPECT_EQ(std::string(Seen.tray[0].data.szTip), "Stopped tip.example\n00:00:00 sent 0 rcvd 0");
+    ASSERT_FALSE(Seen.tray.empty());
+    EXPECT_EQ(std::string(Seen.tray[0].data.szTip), "Stopped 127.0.0.1\n00:00:00 sent 0 rcvd 0");
+
+    // Go's first tick probes at once: the tip tells it with the new face, and the probe's answer
+    // refreshes the icon with the same tip.
+    const HICON probing = App.programIcon, stopped = Seen.tray[0].data.hIcon;
+    ASSERT_TRUE(IsIconFace(stopped, IconFace::Stopped));
+    const std::string atGo = "Probing 127.0.0.1\n00:00:00 sent 1 rcvd 1\nnext in 60 s";
+    size_t before = Seen.tray.size();
+    ASSERT_TRUE(GoAndItsProbe(window));
+    ASSERT_GT(Seen.tray.size(), before);
+    EXPECT_EQ(Seen.tray[before].action, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(Seen.tray[before].data.uFlags, static_cast<UINT>(NIF_TIP | NIF_ICON));
+    EXPECT_EQ(Seen.tray[before].data.hIcon, probing);
+    EXPECT_EQ(std::string(Seen.tray[before].data.szTip), atGo) << "Go's first tick";
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), atGo) << "the probe answered";
 
     auto tick = [&] {
         SendMessageA(window, WM_TIMER, kTickTimer, 0);
     };
-    const HICON probing = App.programIcon, stopped = Seen.tray[0].data.hIcon;
-    ASSERT_TRUE(IsIconFace(stopped, IconFace::Stopped));
     struct Step {
         const char *label;
         std::function<void()> act;
         const char *tip;  // nullptr: no call to the shell
         HICON face;       // a new face goes with the tip; nullptr: the tip alone
     } steps[] = {
-        {"Go's first tick", [&] { Command(window, IDC_TETHER_GO); DrainMessages(); },
-         "Probing tip.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s", probing},
         {"a tick that changes nothing", tick, nullptr, nullptr},
-        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nnext in 59 s",
+        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nnext in 59 s",
          nullptr},
         {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr, nullptr},
         {"failures counting", [&] {
              App.core.counters.FailureCount = 2;
              CopyField(App.core.LastErrorCode, "11001");
              tick();
-         }, "Probing tip.example\n00:00:01 sent 0 rcvd 0\nfailed: host not found", nullptr},
+         }, "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nfailed: host not found", nullptr},
         {"the counts", [&] {
              App.core.counters.FailureCount = 0;
              App.core.counters.SentCount = 12;
              App.core.counters.ReceivedCount = 11;
              Seen.tick += 500;
              tick();
-         }, "Probing tip.example\n00:00:02 sent 12 rcvd 11\nnext in 58 s", nullptr},
-        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped tip.example\n00:00:02 sent 12 rcvd 11", stopped},
+         }, "Probing 127.0.0.1\n00:00:02 sent 12 rcvd 11\nnext in 58 s", nullptr},
+        {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped 127.0.0.1\n00:00:02 sent 12 rcvd 11", stopped},
     };
     for (const Step &step : steps) {
-        size_t before = Seen.tray.size();
+        before = Seen.tray.size();
         step.act();
         if (step.tip == nullptr) {
             EXPECT_EQ(Seen.tray.size(), before) << step.label;
@@ -951,9 +974,9 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     EXPECT_EQ(Seen.tray.size(), shown) << "no icon: no call";
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
-    ASSERT_EQ(Seen.tray.size(), shown + 1);
-    EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_ADD));
-    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped other.example\n00:00:02 sent 12 rcvd 11")
+    ASSERT_EQ(Seen.tray.size(), shown + 2) << "the icon, and the shell's version for it";
+    EXPECT_EQ(Seen.tray[shown].action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(std::string(Seen.tray[shown].data.szTip), "Stopped other.example\n00:00:02 sent 12 rcvd 11")
         << "the icon comes back with the tip of the moment";
 }
 
@@ -1039,6 +1062,7 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
 {
     if (FindWindowA("Shell_TrayWnd", nullptr) == nullptr)
         GTEST_SKIP() << "no notification area (Shell_TrayWnd) in this desktop";
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
     HWND window = OpenMainDialog();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "tray.example");
     SetDlgItemTextA(window, IDC_TETHER_GOMIN, "99");
@@ -1055,17 +1079,20 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
 
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
-    ASSERT_EQ(RealTrayResults, std::vector<BOOL>{TRUE}) << "the shell took the icon";
+    ASSERT_EQ(RealTrayResults, (std::vector<BOOL>{TRUE, TRUE})) << "the shell took the icon, and its version";
     const std::string stopped = "Stopped tray.example\n00:00:00 sent 0 rcvd 0";
     std::vector<std::string> tips;
     ASSERT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), stopped); }, 3000))
         << "the tray holds " << ::testing::PrintToString(tips);
 
-    Command(window, IDC_TETHER_GO);
-    DrainMessages();
-    const std::string probing = "Probing tray.example\n00:00:00 sent 0 rcvd 0\nnext in 60 s";
-    ASSERT_EQ(RealTrayResults.size(), 2u);
-    EXPECT_TRUE(RealTrayResults[1]) << "the shell took the tip";
+    // Go probes at once; once its probe has ended the tip is given again, whatever it came to.
+    ASSERT_TRUE(GoAndItsProbe(window));
+    RefreshTrayTip(window);
+    const std::string probing = App.TrayTip;
+    EXPECT_EQ(probing.rfind("Probing tray.example\n00:00:00 sent 1 rcvd 1\n", 0), 0u) << probing;
+    ASSERT_GE(RealTrayResults.size(), 2u);
+    for (BOOL took : RealTrayResults)
+        EXPECT_TRUE(took) << "the shell took every call";
     EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), probing); }, 3000))
         << "the tray holds " << ::testing::PrintToString(tips);
     EXPECT_FALSE(Holds(tips, stopped)) << "one icon, its tip replaced";
@@ -1075,7 +1102,7 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
     const std::string longHost(96, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
     RefreshTrayTip(window);
-    const std::string whole = "Stopped " + longHost + "\n00:00:00 sent 0 rcvd 0";
+    const std::string whole = "Stopped " + longHost + "\n00:00:00 sent 1 rcvd 1";
     ASSERT_EQ(whole.size(), 127u);
     EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), whole); }, 3000))
         << "the tray holds " << ::testing::PrintToString(tips);
@@ -1189,7 +1216,7 @@ void CALLBACK LookAfterFirstShowing(HWND, UINT, UINT_PTR timer, DWORD)
 
 TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
 {
-    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
+    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\nHost=127.0.0.1\r\n");
     CloseMainDialog();
     ResetProgramState();
     Modal = ModalRun{};
@@ -1206,7 +1233,7 @@ TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
 
 TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
 {
-    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\n");
+    WriteSettings("[Default]\r\nAutoStart=1\r\nGoMin=0\r\nHost=127.0.0.1\r\n");
     CloseMainDialog();
     ResetProgramState();
     HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
@@ -1277,6 +1304,7 @@ TEST_F(MainWindowTest, StartUpFailuresSayWhyAndEndWithANonZeroCode)
 
 TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
 {
+    WriteSettings("[Special]\r\nTrayHintGiven=1\r\n");  // the first hiding's balloon aside
     HWND window = OpenMainDialog();
     HWND go = GetDlgItem(window, IDC_TETHER_GO);
     auto send = [&](WPARAM number, LPARAM lParam = 0) {
@@ -1295,20 +1323,24 @@ TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
     send(static_cast<WPARAM>(Switch::Stop));
     EXPECT_EQ(Seen.beeps, 0) << "Stop while stopped does nothing, not even a Stop's beep";
 
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
     send(static_cast<WPARAM>(Switch::Go));
     EXPECT_FALSE(IsWindowEnabled(go)) << "probing";
-    EXPECT_NE(ControlText(window, IDC_TETHER_RESULTS).find("NEW SESSION STARTED"), std::string::npos);
+    EXPECT_EQ(App.core.counters.SentCount, 1) << "Go's probe";
+    ASSERT_TRUE(PumpUntil([] { return !App.core.AnyProbeActive(); }));
     SetDlgItemTextA(window, IDC_TETHER_RESULTS, "probing on");
     send(static_cast<WPARAM>(Switch::Go));
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "probing on") << "no second Go over the run";
+    EXPECT_EQ(App.core.counters.SentCount, 1);
 
     send(static_cast<WPARAM>(Switch::Tray));
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_TRUE(App.TrayIconShown);
-    ASSERT_EQ(Seen.tray.size(), 1u);
+    ASSERT_EQ(Seen.tray.size(), 2u);
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(Seen.tray[1].action, static_cast<DWORD>(NIM_SETVERSION));
     send(static_cast<WPARAM>(Switch::Tray));
-    EXPECT_EQ(Seen.tray.size(), 1u) << "already in the tray";
+    EXPECT_EQ(Seen.tray.size(), 2u) << "already in the tray";
 
     send(static_cast<WPARAM>(Switch::Show));
     EXPECT_TRUE(IsWindowVisible(window));
@@ -1328,7 +1360,7 @@ TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
 
 TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
 {
-    WriteSettings("[Default]\r\nGoMin=99\r\n");
+    WriteSettings("[Default]\r\nGoMin=99\r\nHost=127.0.0.1\r\n");
     CloseMainDialog();
     ResetProgramState();
     App.startSwitches = ParseCommandLine("/go /tray");

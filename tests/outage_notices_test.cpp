@@ -31,10 +31,11 @@ bool MenuChecked(HWND window, int id)
     return (GetMenuState(GetSystemMenu(window, FALSE), static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
 }
 
-// Probing 127.0.0.1 every 20 seconds, hidden into the tray at Go, no Stop from the failures.
+// Probing 127.0.0.1 every 20 seconds, hidden into the tray at Go, no Stop from the failures; the
+// first hiding's balloon given before.
 void WriteProbeSettings(const std::string &special)
 {
-    WriteSettings("[Special]\r\nStopErrorCount=100\r\nLogErrors=1\r\n" + special +
+    WriteSettings("[Special]\r\nStopErrorCount=100\r\nLogErrors=1\r\nTrayHintGiven=1\r\n" + special +
                   "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
 }
 
@@ -85,14 +86,11 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         WriteProbeSettings(row.special);
         HWND window = OpenMainDialog();
         Platform.GetTickCount64 = TestTick64;  // the outage's length on the test's seconds
-        Command(window, IDC_TETHER_GO);
-        DrainMessages();
+        size_t mark = Seen.tray.size();
+        ASSERT_TRUE(GoAndItsProbe(window));  // the first failure, at Go
+        const DWORD firstFailure = Seen.tick;
         ASSERT_TRUE(App.TrayIconShown);
         EXPECT_EQ(LastFace(), probing);
-
-        size_t mark = Seen.tray.size();
-        ASSERT_TRUE(ProbeOnce(window));
-        const DWORD firstFailure = Seen.tick;
         ASSERT_TRUE(ProbeOnce(window));
         EXPECT_EQ(LastFace(), probing) << "two failures are no outage";
         ASSERT_TRUE(ProbeOnce(window));
@@ -183,9 +181,8 @@ TEST_F(OutageNoticesTest, ASleepOrAStopDuringAnOutageRestoresTheFaceWithoutABall
         SCOPED_TRACE(row.label);
         WriteProbeSettings("");
         HWND window = OpenMainDialog();
-        Command(window, IDC_TETHER_GO);
-        DrainMessages();
-        for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(GoAndItsProbe(window));
+        for (int i = 1; i < 3; ++i)
             ASSERT_TRUE(ProbeOnce(window));
         ASSERT_TRUE(IsIconFace(LastFace(), IconFace::LinkDown));
         const size_t mark = Seen.tray.size();
@@ -215,20 +212,16 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        WriteSettings(std::string("[Special]\r\nLogErrors=1\r\n") + row.special +
+        WriteSettings(std::string("[Special]\r\nLogErrors=1\r\nTrayHintGiven=1\r\n") + row.special +
                       "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
         DeleteFileA("tether.err");
         HWND window = OpenMainDialog();
         Platform.GetTickCount64 = TestTick64;
-        Command(window, IDC_TETHER_GO);
-        DrainMessages();
         const size_t mark = Seen.tray.size();
-        DWORD firstFailure = 0;
-        for (int probe = 0; probe < 3 && App.core.Probing(); ++probe) {
+        ASSERT_TRUE(GoAndItsProbe(window));
+        const DWORD firstFailure = Seen.tick;  // Go's tick made it
+        for (int probe = 1; probe < 3 && App.core.Probing(); ++probe)
             ASSERT_TRUE(ProbeOnce(window));
-            if (probe == 0)
-                firstFailure = Seen.tick;  // the tick that made it
-        }
         DrainMessages();
         ASSERT_TRUE(App.core.linkDown.down) << "told down";
         if (row.userStops) {
@@ -284,10 +277,8 @@ TEST_F(OutageNoticesTest, GoTakesOutageAfterFromTheSettingsFile)
     ASSERT_EQ(App.settings.OutageAfter, 3);
     WritePrivateProfileStringA("Special", "OutageAfter", "1", "TETHER.INI");
     const size_t mark = Seen.tray.size();
-    Command(window, IDC_TETHER_GO);
-    DrainMessages();
+    ASSERT_TRUE(GoAndItsProbe(window));
     EXPECT_EQ(App.settings.OutageAfter, 1);
-    ASSERT_TRUE(ProbeOnce(window));
     std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
     ASSERT_EQ(balloons.size(), 1u) << "down at the first failed probe";
     EXPECT_NE(std::string(balloons[0].data.szInfo).find(": 127.0.0.1 did not answer (1 probe)."), std::string::npos)

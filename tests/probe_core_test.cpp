@@ -34,11 +34,14 @@ class ProbeCoreTest : public ProgramTest {
         ProgramTest::TearDown();
     }
 
-    // The first tick starts the clock; the next one after a full interval makes the due probe.
+    // The next due probe: at a run's first tick, which starts the clock, at once; after that at its
+    // due time, the ticks a second apart.
     void TickToTheDueProbe()
     {
-        core.Tick();
-        TicksUntil(core, Seen.tick + static_cast<DWORD>(front.settings.Interval) * 1000u);
+        if (core.sleep.tickedThisRun)
+            TicksUntil(core, core.schedule.NextProbeTick);
+        else
+            core.Tick();
     }
     bool PumpUntilClosed()
     {
@@ -59,19 +62,22 @@ TEST_F(ProbeCoreTest, TheFirstDueProbeIsWwwAndEveryStepReachesTheFrontEnd)
     LoopbackServer www(80, CloseAtOnce());
     REQUIRE_LISTENING(www);
     TickToTheDueProbe();
-    EXPECT_EQ(front.onlineTime, "00:00:20");
+    EXPECT_EQ(front.onlineTime, "00:00:00");
     EXPECT_EQ(front.charge, "$0.00");
-    EXPECT_EQ(front.buttonTurns, 21) << "a turn at every tick of the 20 seconds";
-    EXPECT_EQ(front.answerTurns, 21);
     ASSERT_TRUE(PumpUntilClosed());
     const std::vector<std::string> expected = {"status: Resolving host address..", "sent 1", "received 1",
                                                "status: Connecting Socket..", "status: Socket Connected..",
                                                "next host", "tray"};
     EXPECT_EQ(front.notes, expected);
-    EXPECT_EQ(front.title, "TetherPro32 v3.1 online for 00:00:20; @IP 127.0.0.1")
+    EXPECT_EQ(front.title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1")
         << "the report names the connection's local address and the time on line";
     EXPECT_EQ(records.ipFile, "127.0.0.1");
     EXPECT_EQ(core.counters.FailureCount, 0);
+    TicksUntil(core, Seen.tick + 19000);
+    EXPECT_EQ(front.onlineTime, "00:00:19");
+    EXPECT_EQ(front.buttonTurns, 20) << "a turn at every tick of the 19 seconds, and at the first";
+    EXPECT_EQ(front.answerTurns, 20);
+    EXPECT_EQ(core.counters.SentCount, 1) << "the next probe an interval after the first";
 }
 
 TEST_F(ProbeCoreTest, AReplyIsReportedWithTheHostTheFrontEndGave)
@@ -139,9 +145,8 @@ TEST_F(ProbeCoreTest, TheCountsHideShowAndStopThroughTheFrontEnd)
         SCOPED_TRACE(c.label);
         core.CloseProbe();
         DrainMessages();
+        core.BeginRun();
         front.notes.clear();
-        core.schedule = SchedulerState{};
-        core.counters = ProbeCounters{};
         core.counters.SentCount = 1;
         front.settings.GoMin = c.goMin;
         front.settings.Alarm = c.alarm;
@@ -259,7 +264,7 @@ TEST_F(ProbeCoreTest, AResumeStartsTheFailuresAgainAndTheNextProbeTenSecondsLate
     front.settings.Interval = 60;
     front.settings.RatePerSecond = 1.0f;
     core.BeginRun();
-    core.Tick();  // the clock's base
+    core.Tick();  // the clock's base, and Go's probe
     Seen.tick += 5000;
     core.Tick();
     ASSERT_EQ(front.onlineTime, "00:00:05");
@@ -294,7 +299,7 @@ TEST_F(ProbeCoreTest, AResumeStartsTheFailuresAgainAndTheNextProbeTenSecondsLate
     Seen.tick = woke + 10000;
     front.notes.clear();
     core.Tick();
-    EXPECT_TRUE(front.Heard("sent 1")) << "due ten seconds after the wake";
+    EXPECT_TRUE(front.Heard("sent 2")) << "due ten seconds after the wake";
     EXPECT_EQ(front.onlineTime, "00:00:15");
 
     // Stopped, a sleep has no next probe to announce on waking.
@@ -334,13 +339,14 @@ TEST_F(ProbeCoreTest, AGapOfMoreThanThirtySecondsBetweenTicksIsASleep)
         core.schedule = SchedulerState{};
         core.sleep = SleepState{};
         core.BeginRun();
+        front.settings.Interval = c.interval;
+        Seen.tick = 1000000;
+        core.Tick();  // Go's probe
+        ASSERT_TRUE(PumpUntilClosed());
         core.counters = ProbeCounters{};
         core.counters.SentCount = 1;
         core.counters.FailureCount = 2;
         core.counters.StartFailureCount = 1;
-        front.settings.Interval = c.interval;
-        Seen.tick = 1000000;
-        core.Tick();
         TicksUntil(core, Seen.tick + 10000);
         const std::string before = front.onlineTime;
         ASSERT_EQ(before, "00:00:10");
@@ -368,7 +374,7 @@ TEST_F(ProbeCoreTest, AGapOfMoreThanThirtySecondsBetweenTicksIsASleep)
             EXPECT_FALSE(front.Heard("results: Awake again after sleep: the next probe in 10 seconds."));
             EXPECT_NE(front.onlineTime, before) << "awake all along";
             if (c.firstTickOfTheRun)
-                EXPECT_TRUE(front.Heard("sent 2")) << "the due time passed during the stop: due at once";
+                EXPECT_TRUE(front.Heard("sent 2")) << "Go's first tick probes at once";
             else
                 EXPECT_EQ(core.schedule.NextProbeTick - Seen.tick + c.gapMs + 10000u,
                           static_cast<uint32_t>(c.interval) * 1000u)
@@ -564,7 +570,6 @@ TEST_F(ProbeCoreTest, GoBeginsANewSessionOfTheHistoryAndItsFigures)
         core.counters.SentCount = 1;
         TickToTheDueProbe();
         ASSERT_TRUE(PumpUntilClosed());
-        core.schedule = SchedulerState{};
     }
     ASSERT_EQ(core.history.Count(), 3u);
     ProbeFigures figures = SummariseProbes(core.history);
@@ -722,7 +727,6 @@ TEST_F(ProbeCoreTest, AProbeLogThatCannotBeWrittenIsSaidOnce)
 
     for (int probe = 0; probe < 3; ++probe) {
         core.counters.SentCount = 1;
-        core.schedule = SchedulerState{};
         TickToTheDueProbe();
         ASSERT_TRUE(PumpUntilClosed());
     }
@@ -752,7 +756,6 @@ class OutageCoreTest : public ProbeCoreTest {
     void ProbeOnce()
     {
         const uint32_t before = core.history.Added();
-        core.schedule = SchedulerState{};
         core.counters.SentCount = 1;  // not the WWW probe of Go and every fifth
         TickToTheDueProbe();
         ASSERT_TRUE(PumpUntil([&] { return core.history.Added() > before && !core.AnyProbeActive(); }));

@@ -238,6 +238,18 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         const uint32_t before = App.core.history.TotalAdded();
         TicksToTheNextProbe();
+        return ProbeClosedSince(before);
+    }
+    // Go, and the probe its first tick makes at once, pumped until it has closed; the history
+    // window does not look meanwhile.
+    static bool GoProbeClosed(HWND window)
+    {
+        const uint32_t before = App.core.history.TotalAdded();
+        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+        return ProbeClosedSince(before);
+    }
+    static bool ProbeClosedSince(uint32_t before)
+    {
         const HWND history = ProbeHistoryWindow();
         return PumpWatching([history](MSG &message) { return message.hwnd != history || message.message != WM_TIMER; },
                             [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); });
@@ -325,10 +337,10 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     EXPECT_EQ(WindowsCaptioned(kCaption), 1);
     EXPECT_EQ(GetForegroundWindow(), history);
 
-    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    DrainMessages();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // its first tick probes at once
     for (int probe = 1; probe <= 2; ++probe) {
-        TicksToTheNextProbe();
+        if (probe > 1)
+            TicksToTheNextProbe();
         // This start and the session's Go as rows of their own, then its probes.
         ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == probe + 2; })) << "probe " << probe;
     }
@@ -355,10 +367,11 @@ TEST_F(ProbeHistoryWindowTest, OpensOnceAndUpdatesWhileProbingGoesOnThenCloses)
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);  // Go is disabled while probing: nothing
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 7; }))
-        << "Go begins a new session: its Stop and Go on top of the earlier probes, which stay in the span";
-    EXPECT_NE(ListRow(kList, 0).find("\tgo\t"), std::string::npos) << ListRow(kList, 0);
-    EXPECT_NE(ListRow(kList, 1).find("\tstop\t"), std::string::npos) << ListRow(kList, 1);
+    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 8; }))
+        << "Go begins a new session: its Stop, Go and Go's probe on top of the earlier probes, which stay in the span";
+    EXPECT_NE(ListRow(kList, 0).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << ListRow(kList, 0);
+    EXPECT_NE(ListRow(kList, 1).find("\tgo\t"), std::string::npos) << ListRow(kList, 1);
+    EXPECT_NE(ListRow(kList, 2).find("\tstop\t"), std::string::npos) << ListRow(kList, 2);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_EXIT, 0);
     EXPECT_EQ(ProbeHistoryWindow(), nullptr) << "Exit closes it";
 }
@@ -397,9 +410,7 @@ TEST_F(ProbeHistoryWindowTest, OpenItShowsTheSleepItShowsReopened)
         HWND window = OpenMainDialog();
         HWND history = Open();
         ASSERT_NE(history, nullptr);
-        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-        DrainMessages();
-        ASSERT_TRUE(NextProbeClosed());
+        ASSERT_TRUE(GoAndItsProbe(window));
         ASSERT_EQ(App.core.history.Newest(0).outcome, ProbeOutcome::Refused) << "nothing listens on 127.0.0.1";
         if (row.told) {
             SendMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
@@ -466,9 +477,7 @@ TEST_F(ProbeHistoryWindowTest, WhatTheOpenWindowShowsAsTheClockGoesIsWhatItReads
         WriteSettings(kRefusedProbes);
         HWND window = OpenMainDialog();
         HWND history = row.openFirst ? Open() : nullptr;
-        SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-        DrainMessages();
-        ASSERT_TRUE(NextProbeClosed());
+        ASSERT_TRUE(GoProbeClosed(window));
         SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
         DrainMessages();
         HeldClockMs += row.forwardMs;
@@ -523,18 +532,18 @@ TEST_F(ProbeHistoryWindowTest, WhatComesBetweenTwoLooksAcrossStopAndGoIsKept)
     HWND window = OpenMainDialog();
     HWND history = Open();
     ASSERT_NE(history, nullptr);
-    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 2; })) << "this start and Go";
-    ASSERT_TRUE(NextProbeClosed());
-    ASSERT_EQ(ListCount(history), 2) << "the window has not looked since the probe";
+    ASSERT_TRUE(GoProbeClosed(window));
+    ASSERT_EQ(ListCount(history), 1) << "the window has not looked since Go and its probe";
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
-    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ListCount(history) == 5; })) << ListCount(history);
+    ASSERT_TRUE(GoProbeClosed(window));
+    SendMessageA(history, WM_TIMER, 1, 0);  // its refresh, as its timer brings it
+    ASSERT_EQ(ListCount(history), 6) << "this start, Go, its probe, Stop, Go and its probe";
     const std::vector<std::string> open = ListRows(history, kList);
-    EXPECT_NE(open[0].find("\t\t\tgo\t"), std::string::npos) << open[0];
-    EXPECT_NE(open[1].find("\t\t\tstop\t"), std::string::npos) << open[1];
-    EXPECT_NE(open[2].find("\t127.0.0.1\tWWW\trefused\t10061\t"), std::string::npos) << open[2];
-    EXPECT_NE(open[3].find("\t\t\tgo\t"), std::string::npos) << open[3];
+    EXPECT_NE(open[0].find("\t127.0.0.1\tWWW\trefused\t10061\t"), std::string::npos) << open[0];
+    EXPECT_NE(open[1].find("\t\t\tgo\t"), std::string::npos) << open[1];
+    EXPECT_NE(open[2].find("\t\t\tstop\t"), std::string::npos) << open[2];
+    EXPECT_NE(open[3].find("\t127.0.0.1\tWWW\trefused\t10061\t"), std::string::npos) << open[3];
+    EXPECT_NE(open[4].find("\t\t\tgo\t"), std::string::npos) << open[4];
     SendMessageA(history, WM_CLOSE, 0, 0);
     DrainMessages();
     history = Open();

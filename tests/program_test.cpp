@@ -194,7 +194,7 @@ TEST_F(BuiltProgramTest, KeepsTheConnectionAliveAgainstLoopbackServers)
     HWND window = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr; }, 20000));
 
-    // The first probe falls due one interval after Go, and is a WWW one; the next uses DayTime.
+    // The first probe goes at Go, and is a WWW one; the next, an interval later, uses DayTime.
     int wwwWhenDaytimeCame = -1;
     EXPECT_TRUE(PumpUntil(
         [&] {
@@ -325,8 +325,7 @@ TEST_F(BuiltProgramTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
     ASSERT_EQ(WaitForInputIdle(program.process.hProcess, 20000), 0u);
     HWND window = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr; }, 20000));
-    ASSERT_TRUE(PumpUntil([&] { return WindowText(window, 120).find("NEW SESSION STARTED") != std::string::npos; }, 20000))
-        << "Go ran";
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(window, 110) == "1"; }, 20000)) << "Go ran, and probed at once";
     EXPECT_FALSE(IsWindowVisible(window)) << "the window stays in the notification area";
     EXPECT_EQ(WaitForSingleObject(program.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
@@ -364,7 +363,7 @@ TEST_F(BuiltProgramTest, SwitchesGoToTheRunningCopyAndTheSecondStartEndsWithZero
         const char *switches;
         std::function<bool()> done;
     } steps[] = {
-        {"/go", [&] { return Probing(window) && WindowText(window, 120).find("NEW SESSION") != std::string::npos; }},
+        {"/go", [&] { return Probing(window) && WindowText(window, 110) == "1"; }},  // probing at once
         {"/TRAY", [&] { return !IsWindowVisible(window) && Probing(window); }},
         {"-show", [&] { return IsWindowVisible(window) != FALSE; }},
         {"/stop /tray", [&] { return !Probing(window) && !IsWindowVisible(window); }},
@@ -400,8 +399,8 @@ TEST_F(BuiltProgramTest, WithNoCopyRunningTheProgramStartsThenDoesTheSwitches)
     ASSERT_EQ(WaitForInputIdle(program.process.hProcess, 20000), 0u);
     HWND window = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr; }, 20000));
-    EXPECT_TRUE(PumpUntil([&] { return Probing(window); }, 20000)) << "probing";
-    EXPECT_NE(WindowText(window, 120).find("NEW SESSION"), std::string::npos);
+    EXPECT_TRUE(PumpUntil([&] { return Probing(window) && WindowText(window, 110) == "1"; }, 20000))
+        << "probing, from Go's first tick";
     EXPECT_FALSE(IsWindowVisible(window)) << "hidden in the notification area from the start";
 
     Started exit = StartProgram(nullptr, "/exit");

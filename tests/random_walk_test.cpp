@@ -2,8 +2,9 @@
 // by a second start's switches, hosts typed and added, the options dialog changed and cancelled,
 // hosts that answer, refuse, hold the connection or reply with garbage, sleeps told and untold, the
 // Time service's replies sane and wild, the clock set, local midnight, the restart warning's turns
-// and its Cancel, the program action, Probe History opened, reopened and closed, /exit and a new
-// start. After every step every promise of tests/support/promises.h is checked.
+// and its Cancel, the program action, Probe History opened, reopened and closed, the icon's menu
+// (Show, Go, Stop, Probe History, or Escape), /exit and a new start. After every step every promise
+// of tests/support/promises.h is checked.
 //
 // A failing walk prints its seed and its steps, then the shortest walk found by dropping steps
 // while it still fails. TETHER_WALK_SEED=n replays one seed (TETHER_WALK_STEPS=k for its length);
@@ -21,6 +22,7 @@
 
 #include "app/main_dialog.h"
 #include "app/restart_warning.h"
+#include "app/tray.h"
 #include "app/window_switches.h"
 #include "common/file_time.h"
 #include "common/seams.h"
@@ -50,7 +52,7 @@ enum class Event {
     TypeHost, AddHost, Awake, Suspend, SleepUntold,
     Link, TimeAhead, ClockSet, Midnight, UseService,
     OptionsOk, OptionsCancel, UseAction, CancelRestart,
-    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop,
+    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop, TrayMenu,
 };
 
 struct WalkStep {
@@ -67,8 +69,12 @@ const char *const kEventNames[] = {
     "link", "Time server ahead by", "clock set by", "to 20 s before local midnight", "service",
     "options OK, Errors before action", "options Cancel", "error action", "Cancel restart",
     "Probe History open", "Probe History close", "Probe History reopened",
-    "options OK, Errors before action to the failures counted, then Stop",
+    "options OK, Errors before action to the failures counted, then Stop", "tray menu:",
 };
+
+// The icon's menu items a TrayMenu step chooses (0: Escape).
+const UINT kTrayChoices[] = {IDM_TETHER_SHOW, IDC_TETHER_GO, IDC_TETHER_STOP, 0, IDM_TETHER_HISTORY};
+const char *const kTrayChoiceNames[] = {"Show", "Go", "Stop", "Escape", "Probe History"};
 
 std::vector<std::string> Hosts()
 {
@@ -115,11 +121,13 @@ std::string Describe(const WalkStep &step)
     case Event::HistoryReopen: case Event::Midnight: case Event::LowerCountThenStop:
         return text;
     case Event::OptionsOk: return text + " " + std::to_string(step.value);
+    case Event::TrayMenu: return text + " " + kTrayChoiceNames[step.value % 5];
     default: return text + " " + std::to_string(step.value) + " s";
     }
 }
 
-// The walk a seed makes: mostly time awake, between the user's and the computer's events.
+// The walk a seed makes: mostly time awake, between the user's and the computer's events; length
+// steps of the table, with the later events between them.
 std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
 {
     std::mt19937 random(seed);
@@ -134,11 +142,16 @@ std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
         {Event::HistoryOpen, 2}, {Event::HistoryClose, 1}, {Event::HistoryReopen, 2},
         {Event::LowerCountThenStop, 2},
     };
+    // Later events come from a stream of their own, between the steps above: a seed walks the
+    // road it always walked, with the new events on the way.
+    std::mt19937 later(seed ^ 0x9E3779B9u);
     int total = 0;
     for (const Weighted &row : table)
         total += row.weight;
     std::vector<WalkStep> steps;
     for (size_t i = 0; i < length; ++i) {
+        if (later() % 12 == 0)
+            steps.push_back({Event::TrayMenu, static_cast<int>(later() % 5)});
         int pick = static_cast<int>(random() % static_cast<uint32_t>(total));
         Event what = table[0].what;
         for (const Weighted &row : table) {
@@ -200,7 +213,8 @@ bool RestartMade = false;
 // none of its promises.
 struct Reached {
     int failureStops = 0, warnings = 0, restarts = 0, launches = 0, linkDown = 0, linkBack = 0, wakes = 0,
-        clockSetByTime = 0, historyCompared = 0, optionsOk = 0, optionsCancelled = 0, dayFiles = 0, namedProbes = 0;
+        clockSetByTime = 0, historyCompared = 0, optionsOk = 0, optionsCancelled = 0, dayFiles = 0, namedProbes = 0,
+        trayMenus = 0, hidingsTold = 0;
 };
 Reached Tally;
 
@@ -213,7 +227,8 @@ std::string TallyText()
            std::to_string(Tally.clockSetByTime) + ", history reopened and compared " +
            std::to_string(Tally.historyCompared) + ", options OK " + std::to_string(Tally.optionsOk) +
            ", options cancelled " + std::to_string(Tally.optionsCancelled) + ", probe log day files " +
-           std::to_string(Tally.dayFiles) + ", probes of names " + std::to_string(Tally.namedProbes);
+           std::to_string(Tally.dayFiles) + ", probes of names " + std::to_string(Tally.namedProbes) +
+           ", tray menus " + std::to_string(Tally.trayMenus) + ", first hidings told " + std::to_string(Tally.hidingsTold);
 }
 
 BOOL WINAPI SetWall(const SYSTEMTIME *time)
@@ -504,6 +519,9 @@ class Walker {
         ledger_.historyOpenRows.clear();
         ledger_.historyReopenedRows.clear();
         ledger_.optionsCancelled = false;
+        ledger_.trayMenuClicked = false;
+        ledger_.trayMenuOpens = 0;
+        ledger_.trayMenuItems.clear();
         const bool probing = App.core.Probing();
         switch (step.what) {
         case Event::Go:
@@ -664,6 +682,9 @@ class Walker {
             CloseProbeHistory();
             DrainMessages();
             break;
+        case Event::TrayMenu:
+            TrayMenu(step.value, probing);
+            break;
         case Event::HistoryReopen:
             ReopenHistory();
             break;
@@ -692,6 +713,8 @@ class Walker {
         NoteWarning();
         NoteBalloons();
         NoteTodaysLogFile();
+        if (App.TrayIconShown && !IsWindowVisible(window_))
+            ledger_.hidInTray = true;
         Tally.failureStops += FailureStopsLogged(ReadFileBytes("tether.err")) - ledger_.failureStopsBefore;
         if (!ledger_.historyReopenedRows.empty())
             ++Tally.historyCompared;
@@ -708,6 +731,36 @@ class Walker {
             DrainMessages();
             ledger_.historyReopenedRows = HistoryRows();
         }
+    }
+
+    // A right click on the icon, when there is one, and the item chosen from its menu: as the
+    // buttons' Go and Stop are, for the promises about them.
+    void TrayMenu(int value, bool probing)
+    {
+        if (!App.TrayIconShown)
+            return;  // no icon to click
+        const UINT choose = kTrayChoices[value % 5];
+        ledger_.trayMenuClicked = true;
+        ledger_.goOn = IsWindowEnabled(GetDlgItem(window_, IDC_TETHER_GO)) != FALSE;
+        ledger_.stopOn = IsWindowEnabled(GetDlgItem(window_, IDC_TETHER_STOP)) != FALSE;
+        ledger_.windowTakesInput = IsWindowEnabled(window_) != FALSE;
+        if (choose == IDC_TETHER_GO)
+            ledger_.boxBeforeGo = ControlText(window_, IDC_TETHER_HOST);
+        if (choose == IDC_TETHER_STOP)
+            ledger_.userStop = probing;
+        const TrayMenuSeen seen =
+            SendTrayEvents(window_, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}, choose);
+        ledger_.trayMenuOpens = seen.opens;
+        ledger_.trayMenuItems = seen.items;
+        Tally.trayMenus += seen.opens;
+        if (choose == IDC_TETHER_GO) {
+            if (!probing)
+                ledger_.failureStopsBefore = 0;  // Go empties the log
+            AfterGo(probing);
+        }
+        DrainMessages();
+        if (choose == IDC_TETHER_STOP)
+            pendingUntoldWake_ = false;
     }
 
     // The open window's rows and outages as it draws them.
@@ -732,6 +785,10 @@ class Walker {
             if ((data.uFlags & NIF_INFO) == 0)
                 continue;
             const std::string title = data.szInfoTitle;
+            if (title == "TetherPro32 is in the notification area") {
+                ++ledger_.hintsGiven;
+                ++Tally.hidingsTold;
+            }
             if (title == "TetherPro32 - Link down") {
                 ledger_.toldDown = true;
                 ++Tally.linkDown;
@@ -872,7 +929,7 @@ TEST_F(RandomWalk, TheKeptSeedsKeepEveryPromise)
     // The kept walks reach every feature whose promises they check.
     for (int reached : {Tally.failureStops, Tally.warnings, Tally.restarts, Tally.launches, Tally.linkDown,
                         Tally.linkBack, Tally.wakes, Tally.clockSetByTime, Tally.historyCompared, Tally.optionsOk,
-                        Tally.optionsCancelled})
+                        Tally.optionsCancelled, Tally.trayMenus, Tally.hidingsTold})
         EXPECT_GT(reached, 0) << TallyText();
     EXPECT_GT(Tally.dayFiles, 1) << "local midnight crossed: " << TallyText();
     if (FakeNameServerPresent()) {

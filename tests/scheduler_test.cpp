@@ -44,6 +44,12 @@ class Scheduler : public CoreTest {
     }
     // Go at the fake clock's reading, and its first tick.
     void Go(uint32_t at = kStart) { CoreTest::Go(at); }
+    // Go, and the service of the probe its first tick made, if any.
+    std::optional<Service> GoAndItsProbe(uint32_t at = kStart)
+    {
+        Go(at);
+        return ActiveService(core);
+    }
     void TickAt(uint32_t reading)
     {
         Seen.tick = reading;
@@ -105,10 +111,11 @@ TEST_F(Scheduler, GapsBetweenDueProbesFollowTheJitterTable)
         core.schedule = SchedulerState{};
         front.settings.Interval = row.interval;
         Go();
-        std::vector<uint32_t> due;
+        std::vector<uint32_t> due = {kStart};
+        EXPECT_EQ(core.counters.SentCount, 1) << "Go's own tick probes";
         uint32_t lastNext = core.schedule.NextProbeTick;
         EXPECT_EQ(lastNext, kStart + 1000u * static_cast<uint32_t>(row.interval))
-            << "the first probe comes one plain interval after the first tick";
+            << "the second probe comes one plain interval after Go's";
         // A tick every second, as the timer gives them, for two rounds of the table.
         for (uint32_t t = kStart + 1000; due.size() < 45; t += 1000) {
             TickAt(t);
@@ -135,9 +142,9 @@ TEST_F(Scheduler, FirstProbeAndEveryFifthIsWww)
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(knock);
     front.selected = Service::Knock;
-    Go();
-    std::vector<std::optional<Service>> services;
-    for (int probe = 0; probe < 11; ++probe) {
+    std::vector<std::optional<Service>> services = {GoAndItsProbe()};
+    ASSERT_TRUE(PumpUntilClosed()) << "Go's probe closes once connected";
+    for (int probe = 1; probe < 11; ++probe) {
         services.push_back(NextDueProbe());
         ASSERT_TRUE(PumpUntilClosed()) << "probe " << probe << " closes once connected";
     }
@@ -158,7 +165,6 @@ TEST_F(Scheduler, FailedWwwStartLeavesTheNextDueProbeWww)
     front.host = host;
     front.selected = Service::Knock;
     Go();
-    NextDueProbe();
     EXPECT_EQ(core.counters.SentCount, 0);
     EXPECT_EQ(core.counters.StartFailureCount, 1);
     NextDueProbe();
@@ -174,8 +180,7 @@ TEST_F(Scheduler, ProbeStillOpenAtItsDueTimeIsOnlyClosed)
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(daytime);
     front.selected = Service::DayTime;
-    Go();
-    EXPECT_EQ(NextDueProbe(), Service::WWW);
+    EXPECT_EQ(GoAndItsProbe(), Service::WWW);
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
@@ -197,8 +202,7 @@ TEST_F(Scheduler, WwwDueWhileAnotherProbeIsOpenClosesTheOlderOne)
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(daytime);
     front.selected = Service::DayTime;
-    Go();
-    NextDueProbe();
+    ASSERT_EQ(GoAndItsProbe(), Service::WWW);
     ASSERT_TRUE(PumpUntilClosed());
     ASSERT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
@@ -240,7 +244,7 @@ TEST_F(SchedulerInTheWindow, OnlineClockAndCharge)
     }
 }
 
-TEST_F(Scheduler, SecondGoCarriesTheClockAndTheDueTime)
+TEST_F(Scheduler, SecondGoCarriesTheClockAndProbesAtOnce)
 {
     front.settings.Interval = 60;
     Go();
@@ -251,7 +255,7 @@ TEST_F(Scheduler, SecondGoCarriesTheClockAndTheDueTime)
     Stop();
     Go(kStart + 900000);  // five minutes later
     EXPECT_EQ(front.onlineTime, "00:15:00") << "the clock counts from the first Go";
-    EXPECT_NE(core.schedule.NextProbeTick, next) << "the due time had passed: the first tick probes at once";
+    EXPECT_NE(core.schedule.NextProbeTick, next) << "the first tick probes at once";
     EXPECT_GE(core.schedule.NextProbeTick, kStart + 900000);
 }
 
@@ -277,35 +281,64 @@ TEST_F(Scheduler, NearTheClocksWrapProbesFallDueOnce)
     EXPECT_EQ(front.onlineTime, "00:01:10") << "the clock runs on across the wrap";
 }
 
-TEST_F(Scheduler, GoAfterAStopProbesAtOnceWhenTheDueTimeHasPassed)
+// Every Go probes at its first tick, whatever was left of the last run's wait, and the probe after
+// it comes an interval later.
+TEST_F(Scheduler, GoAfterAStopProbesAtOnceHoweverLongTheStop)
 {
     const uint32_t kDay = 86400000u;
     struct Row {
         const char *label;
         uint32_t stoppedMs;
-        bool probesAtOnce;
     } rows[] = {
-        {"a stop shorter than what was left of the wait", 60000u, false},
-        {"a stop of ten minutes", 600000u, true},
-        {"a stop of 24 days", 24 * kDay, true},
+        {"a stop of a second", 1000u},
+        {"a stop shorter than what was left of the wait", 60000u},
+        {"a stop of ten minutes", 600000u},
+        {"a stop of 24 days", 24 * kDay},
         // Past 24.8 days a due time compared with now alone looks as if it were still to come.
-        {"a stop of 25 days", 25 * kDay, true},
-        {"a stop of 40 days", 40 * kDay, true},
-        {"a stop of 49 days", 49 * kDay, true},
+        {"a stop of 25 days", 25 * kDay},
+        {"a stop of 40 days", 40 * kDay},
+        {"a stop of 49 days", 49 * kDay},
     };
     front.settings.Interval = 600;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         core.schedule = SchedulerState{};
-        Go();  // the first probe is due ten minutes after this tick
+        Go();
+        ASSERT_EQ(core.counters.SentCount, 1) << "at Go's own tick";
         TickAt(kStart + 1000);
         Stop();
-        ASSERT_EQ(core.counters.SentCount, 0);
-        Go(kStart + 1000 + row.stoppedMs);
-        EXPECT_EQ(core.counters.SentCount, row.probesAtOnce ? 1 : 0) << "at the first tick after Go";
+        DrainMessages();
+        const uint32_t again = kStart + 1000 + row.stoppedMs;
+        Go(again);
+        EXPECT_EQ(core.counters.SentCount, 1) << "at the first tick after Go";
+        // The second due probe of the table: the interval less one second.
+        EXPECT_EQ(core.schedule.NextProbeTick, again + 599000u) << "the next an interval later";
+        TickAt(again + 1000);
+        EXPECT_EQ(core.counters.SentCount, 1) << "and not at the tick after";
         Stop();
         DrainMessages();
     }
+}
+
+// A Go within the grace a wake gives the link waits for its end, as the run it woke would have.
+TEST_F(Scheduler, GoWithinAWakesGraceProbesWhenTheGraceEnds)
+{
+    front.settings.Interval = 60;
+    Go();
+    ASSERT_EQ(core.counters.SentCount, 1);
+    Stop();
+    DrainMessages();
+    core.OnSuspend();
+    Seen.tick += 3600000;
+    core.OnResume();
+    const uint32_t woke = Seen.tick;
+    Go(woke + 2000);
+    EXPECT_EQ(core.counters.SentCount, 0) << "two seconds after the wake";
+    EXPECT_EQ(core.SecondsToNextProbe(), 8u);
+    TickAt(woke + 9000);
+    EXPECT_EQ(core.counters.SentCount, 0);
+    TickAt(woke + 10000);
+    EXPECT_EQ(core.counters.SentCount, 1) << "due ten seconds after the wake";
 }
 
 // The connect completion of a probe that was closed before the completion was handled: the probe
@@ -327,8 +360,7 @@ TEST_F(Scheduler, ALateConnectCompletionLeavesTheNextProbeAlone)
         const int wwwBefore = www.Accepted();
         const int daytimeBefore = daytime.Accepted();
         front.selected = Service::DayTime;
-        Go();
-        ASSERT_EQ(NextDueProbe(), Service::WWW);
+        ASSERT_EQ(GoAndItsProbe(), Service::WWW);
         ASSERT_TRUE(PumpUntilClosed());
         ASSERT_TRUE(PumpUntil([&] { return www.Accepted() == wwwBefore + 1; }));
         ASSERT_EQ(NextDueProbe(), Service::DayTime);
@@ -378,8 +410,7 @@ TEST_F(SchedulerInTheWindow, MinimiseAndAlarmCountsRepeatWhileSentStays)
     SetDlgItemTextA(window, IDC_TETHER_GOMIN, "2");
     SetDlgItemTextA(window, IDC_TETHER_ALARM, "3");
     SelectService(IDC_TETHER_KNOCK);
-    Go();
-    NextDueProbe();
+    Go();  // Sent 1 at Go's own tick
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_TRUE(IsWindowVisible(window));
     NextDueProbe();  // Sent 2: hide into the tray
@@ -416,7 +447,6 @@ TEST_F(Scheduler, StopValueStopsOnlyWithAutostop)
         front.settings.AutoStop = row.autoStop ? 1 : 0;
         front.selected = Service::Knock;
         Go();
-        NextDueProbe();
         ASSERT_TRUE(PumpUntilClosed());
         front.results.clear();
         NextDueProbe();
@@ -454,10 +484,9 @@ TEST_F(Scheduler, AutostopEndsOnTheStopMessage)
         front.host = row.host;
         front.settings.StopValue = 1;
         front.settings.AutoStop = 1;
-        Go();
+        Go();  // the stop count is reached at Go's own tick; nothing of its probe has come yet
         const int recordsBefore = LogRecords();
         const int accepted = www.Accepted();
-        NextDueProbe();
         ASSERT_EQ(core.counters.SentCount, 1) << "the WWW probe was started";
         EXPECT_EQ(Results(), "Stopped as ordered..");
         bool lateEvent = false;
@@ -488,8 +517,7 @@ TEST_F(Scheduler, FingersExtraCountPassesOverAStopValue)
     front.settings.StopValue = 3;
     front.settings.AutoStop = 1;
     front.selected = Service::Finger;
-    Go();
-    EXPECT_EQ(NextDueProbe(), Service::WWW);  // Sent 1
+    EXPECT_EQ(GoAndItsProbe(), Service::WWW);  // Sent 1
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_EQ(NextDueProbe(), Service::Finger);  // Sent 2, then 3 when the query is sent
     ASSERT_TRUE(PumpUntilClosed());
@@ -515,7 +543,6 @@ TEST_F(Scheduler, HostBoxTextIsHandedToTheStartAsItStands)
         front.host = row.host;
         front.selected = Service::Knock;
         Go();
-        NextDueProbe();
         EXPECT_EQ(core.counters.SentCount, row.sent) << row.label;
         EXPECT_EQ(core.counters.StartFailureCount, row.startFailures) << row.label;
         EXPECT_NE(front.results, "") << row.label;
@@ -585,8 +612,8 @@ TEST_F(Scheduler, ASuspendAndTheWakeAfterItPauseTheProbing)
     front.settings.Interval = 60;
     front.settings.HourlyRate = 3600.0f;  // a dollar a second
     front.settings.RatePerSecond = 1.0f;
-    Go();
-    core.counters.SentCount = 1;  // not the fifth: DayTime
+    ASSERT_EQ(GoAndItsProbe(), Service::WWW);
+    ASSERT_TRUE(PumpUntilClosed()) << "nothing on port 80: refused";
     ASSERT_EQ(NextDueProbe(), Service::DayTime);
     ASSERT_TRUE(PumpUntil([&] { return daytime.Accepted() == 1; }));
     DrainMessages();

@@ -15,11 +15,12 @@ namespace {
 
 using SettingsTest = ProgramTest;
 
+// A first start: no host the user did not choose, and the service today's hosts answer.
 TEST_F(SettingsTest, NoFileGivesEveryDefault)
 {
     HWND window = OpenMainDialog();
-    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "example.com");
-    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), (std::vector<std::string>{"example.com", "example.net", "example.org"}));
+    EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "");
+    EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), std::vector<std::string>{});
     EXPECT_EQ(ControlText(window, IDC_TETHER_INTERVAL), "60");
     EXPECT_EQ(App.settings.Interval, 60);
     EXPECT_EQ(ControlText(window, IDC_TETHER_USER), " ");
@@ -29,7 +30,8 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault)
     EXPECT_EQ(ControlText(window, IDC_TETHER_RATE), "0");
     EXPECT_EQ(ControlText(window, IDC_TETHER_STOPVALUE), "0");
     EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), "$0.00");
-    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_KNOCK), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_WWW), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_KNOCK), BST_UNCHECKED);
     EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_AUTOSTART), BST_UNCHECKED);
     EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_AUTOSTOP), BST_UNCHECKED);
     EXPECT_EQ(App.settings.RotateHosts, 1);
@@ -40,7 +42,7 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault)
 
 TEST_F(SettingsTest, FirstGoCreatesTheFileWithEveryDefaultKeyInOrder)
 {
-    HWND window = OpenMainDialog();
+    HWND window = OpenMainDialogWithHost("first.example");
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
     EXPECT_EQ(SettingKeysInOrder("Default"),
               (std::vector<std::string>{"Host", "HostList", "Interval", "User", "TZ", "Alarm", "GoMin", "Autostart",
@@ -49,15 +51,49 @@ TEST_F(SettingsTest, FirstGoCreatesTheFileWithEveryDefaultKeyInOrder)
         const char *key;
         const char *value;
     } rows[] = {
-        {"Host", "example.com"}, {"HostList", "example.com;example.net;example.org;"},
+        {"Host", "first.example"}, {"HostList", "first.example;"},  // the host typed, and the list it joined
         {"Interval", "60"},      {"User", ""},  // one blank, which the profile functions trim
         {"TZ", "PST8PST"},       {"Alarm", "0"},
         {"GoMin", "2"},          {"Autostart", "0"},
         {"Autostop", "0"},       {"Stop Value", "0"},
-        {"Hourly Rate", "0"},    {"Service", "Knock"},
+        {"Hourly Rate", "0"},    {"Service", "WWW"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(ReadSetting("Default", row.key), row.value) << "key " << row.key;
+}
+
+// Settings files outlive versions: a file keeps the hosts and the service it holds, the
+// placeholders of older versions among them, and one without a Service key keeps Knock. Only a
+// start with no file at all is a first start.
+TEST_F(SettingsTest, AStoredFileKeepsItsHostsAndItsService)
+{
+    struct Row {
+        const char *label;
+        const char *file;
+        const char *host;
+        std::vector<std::string> list;
+        int radio;
+    } rows[] = {
+        {"an older version's defaults, as its first Go saved them",
+         "[Default]\r\nHost=example.com\r\nHostList=example.com;example.net;example.org;\r\nService=Knock\r\n",
+         "example.com", {"example.com", "example.net", "example.org"}, IDC_TETHER_KNOCK},
+        {"hosts and no Service key", "[Default]\r\nHost=isp.example\r\nHostList=isp.example;\r\n", "isp.example",
+         {"isp.example"}, IDC_TETHER_KNOCK},
+        {"only the options dialog's keys", "[Special]\r\nStopErrorCount=5\r\n", "", {}, IDC_TETHER_KNOCK},
+        {"an empty file", "", "", {}, IDC_TETHER_KNOCK},
+        {"a stored service", "[Default]\r\nService=DayTime\r\n", "", {}, IDC_TETHER_DAYTIME},
+        {"WWW stored", "[Default]\r\nHost=isp.example\r\nService=WWW\r\n", "isp.example", {}, IDC_TETHER_WWW},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteSettings(row.file);
+        HWND window = OpenMainDialog();
+        EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.host);
+        EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), row.list);
+        for (int radio : {IDC_TETHER_KNOCK, IDC_TETHER_DAYTIME, IDC_TETHER_TIME, IDC_TETHER_WWW})
+            EXPECT_EQ(IsDlgButtonChecked(window, radio) == BST_CHECKED, radio == row.radio) << "radio " << radio;
+        CloseMainDialog();
+    }
 }
 
 TEST_F(SettingsTest, KeysAreFoundInAnyCase)
@@ -120,7 +156,7 @@ TEST_F(SettingsTest, TheIpFilePathIsReadWithTheRoomTheOptionsDialogWrites)
 
 TEST_F(SettingsTest, AutostartInAnyCasePressesGoAndGoWritesThatSameEntry)
 {
-    WriteSettings("[Default]\r\nautostart=1\r\n");
+    WriteSettings("[Default]\r\nautostart=1\r\nHost=127.0.0.1\r\n");
     HWND window = OpenMainDialog();
     EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_AUTOSTART), BST_CHECKED);
     EXPECT_NE(App.ProbeTimer, 0u) << "the posted Go ran";

@@ -95,6 +95,7 @@ struct Account {
     DWORD base = 0;      // the online clock's base, moved on by each sleep taken off
     DWORD lastTick = 0;  // the last moment the core knows awake
     DWORD nextDue = 0;
+    bool waitingAfterWake = false;  // a wake set nextDue: even a Go's first tick waits for it
     bool probeOpen = false;  // a DayTime probe the server holds
     int dueProbes = 0;
     std::string online = "00:00:00";  // the time on line the last tick showed
@@ -439,6 +440,7 @@ class SimulatedDays : public ProbeTest {
         account.failures = account.startFailures = 0;
         account.lastTick = now;
         account.nextDue = now + 10000;
+        account.waitingAfterWake = true;
     }
 
     // One tick at the clock's reading, as the timer gives it; false with why when the program went
@@ -454,11 +456,14 @@ class SimulatedDays : public ProbeTest {
         if (!account.baseTaken) {
             account.baseTaken = true;
             account.base = now;
-            account.nextDue = now + 20000;
             account.lastTick = now;
         }
+        if (!account.tickedThisRun && !account.waitingAfterWake)
+            account.nextDue = now;  // Go probes at its first tick
         account.tickedThisRun = true;
         const bool due = !woke && static_cast<int32_t>(now - account.nextDue) >= 0;
+        if (due)
+            account.waitingAfterWake = false;
         account.lastTick = now;
         const bool wasOpen = account.probeOpen;
         const bool www = account.sent % 5 == 0;

@@ -278,7 +278,10 @@ class Soak : public ProbeTest {
         SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
         expected.sent = expected.received = expected.startFailures = 0;
         expected.log = {"\r\n-------- NEW SESSION STARTED -----------\r\n"};
-        Pump([] { return false; }, 0);  // the tick Go posts: nothing is due yet
+        // The tick Go posts probes at once: it is held for the first row, which sets the host and
+        // the service first, as the user does before Go.
+        MSG tick;
+        goTickHeld = PeekMessageA(&tick, window, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE;
     }
     void Stop()
     {
@@ -401,7 +404,11 @@ class Soak : public ProbeTest {
 
     bool Tick(Settle settle, ScriptedPort *port, std::string &problem, bool resetAfterConnect = false)
     {
-        TicksUntil(App.core, App.core.schedule.NextProbeTick);
+        if (goTickHeld)
+            SendMessageA(window, WM_TIMER, 0, 0);
+        else
+            TicksUntil(App.core, App.core.schedule.NextProbeTick);
+        goTickHeld = false;
         bool settled = true;
         switch (settle) {
         case Settle::AtOnce:
@@ -475,6 +482,7 @@ class Soak : public ProbeTest {
     Expected expected;
     Figures figures;
     int silentAnswers = 0;
+    bool goTickHeld = false;
 };
 
 TEST_F(Soak, ThousandsOfProbesAgainstFaultyPeersCountLogAndLeakNothing)

@@ -453,7 +453,7 @@ TEST_F(StatusLineTest, GoEmptiesTheLogWhateverLogErrorsSays)
     for (const Row &row : rows) {
         WriteFileBytes(directory + "\\tether.err", "old records of an earlier session");
         WriteSettings(std::string("[Special]\r\n") + row.special + "\r\n");
-        window = OpenMainDialog();
+        window = OpenMainDialogWithHost();
         SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
         std::string log = Log();
         EXPECT_EQ(log.find("old records"), std::string::npos) << row.special;

@@ -71,7 +71,7 @@ TEST(AsAnOrdinaryAccount, WithNoSharedFileTheUsersOwnIsChosen)
     EXPECT_EQ(std::wstring(SettingsFilePath()), OwnSettingsPath());
     char host[40] = {};
     ReadSettingText(Keys::Host, host, sizeof host);
-    EXPECT_STREQ(host, "example.com") << "no file: the defaults";
+    EXPECT_STREQ(host, "") << "no file: the defaults, no host";
     EXPECT_FALSE(FileExists(OwnSettingsPath())) << "reading makes no file";
     WriteSettingText(Keys::Host, "own.example");
     ReadSettingText(Keys::Host, host, sizeof host);
@@ -148,7 +148,7 @@ TEST(AsAnOrdinaryAccount, TheBuiltProgramKeepsItsSettingsAcrossStarts)
     SendMessageTimeoutA(GetDlgItem(first.window, IDC_TETHER_INTERVAL), WM_SETTEXT, 0,
                         reinterpret_cast<LPARAM>("21"), SMTO_NORMAL, 10000, nullptr);
     SendMessageTimeoutA(first.window, WM_COMMAND, IDC_TETHER_GO, 0, SMTO_NORMAL, 10000, nullptr);
-    // The first probe falls due one interval after Go; its connection gives the address.
+    // Go probes at once; its connection gives the address.
     EXPECT_TRUE(PumpUntil([] { return ReadFileBytes(OwnLocalPath(L"MYIP.TXT")) == "127.0.0.1"; }, 60000))
         << "no address in " << OwnLocalPath(L"MYIP.TXT") << "; results: " << first.Field(IDC_TETHER_RESULTS);
     EXPECT_NE(ReadFileBytes(OwnSettingsPath()).find("Interval=21"), std::string::npos) << "Go saved the interval";

@@ -59,10 +59,13 @@ class UserFilesTest : public ProgramTest {
         RemoveOwnFiles();
         ProgramTest::TearDown();
     }
-    // A start and a Go as the user makes them, with the interval typed in the field.
+    // A start and a Go as the user makes them, with the interval typed in the field (and a host,
+    // where the settings hold none).
     HWND StartAndGo(const char *interval)
     {
         HWND window = OpenMainDialog();
+        if (ControlText(window, IDC_TETHER_HOST).empty())
+            SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
         SetDlgItemTextA(window, IDC_TETHER_INTERVAL, interval);
         SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
         SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);

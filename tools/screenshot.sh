@@ -45,14 +45,18 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen%x*}"
 cd "$build"
 if [ "$command" = balloon ]; then
   # The link down: probing 127.0.0.1, where nothing listens, from the start, hidden in the tray;
-  # the first refused probe (about 20 s after Go) makes the outage.
+  # Go probes at once, and the first refused probe makes the outage.
   ini="$WINEPREFIX/drive_c/windows/TETHER.INI"
-  printf '[Special]\r\nOutageAfter=1\r\nStopErrorCount=100\r\n[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nAutostart=1\r\nService=Knock\r\n' > "$ini"
+  # The first hiding's balloon was given before: this one is the link's.
+  printf '[Special]\r\nOutageAfter=1\r\nStopErrorCount=100\r\nTrayHintGiven=1\r\n[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nAutostart=1\r\nService=Knock\r\n' > "$ini"
+elif [ -z "$command" ]; then
+  # The main window as a first start shows it: no settings file.
+  rm -f "$WINEPREFIX/drive_c/windows/TETHER.INI"
 fi
 wine "$build/TetherPro32.exe" </dev/null >/dev/null 2>&1 &
 tether_wait_for_window || echo "the window did not appear within 20 s"
 if [ "$command" = balloon ]; then
-  sleep 32  # the first probe is due one interval (20 s, and its jitter) after Go
+  sleep 8  # Go probes at once: the first refused probe makes the outage
   import -window root "$out"
 elif [ "$command" = history ]; then
   # The probe history window over a sample session (its own program: an hour of probes cannot be

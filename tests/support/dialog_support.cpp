@@ -1,6 +1,9 @@
 #include "tests/support/dialog_support.h"
 
+#include <cstring>
+
 #include "app/main_dialog.h"
+#include "app/tray.h"
 #include "common/unique_handle.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
@@ -222,6 +225,89 @@ HWND FindThreadWindow(const char *caption)
     ThreadWindowSearch search = {caption, nullptr, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), MatchThreadWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+namespace {
+
+// The watch on the tray menu: the open menu's window, read once, then answered.
+struct TrayMenuWatch {
+    TrayMenuSeen seen;
+    UINT choose = 0;
+    bool answered = false;
+    DWORD answeredAt = 0;
+};
+TrayMenuWatch MenuWatch;
+
+BOOL CALLBACK FindOpenMenu(HWND candidate, LPARAM found)
+{
+    char name[16] = {};
+    GetClassNameA(candidate, name, sizeof name);
+    if (strcmp(name, "#32768") != 0 || !IsWindowVisible(candidate))
+        return TRUE;
+    *reinterpret_cast<HWND *>(found) = candidate;
+    return FALSE;
+}
+
+void ReadTrayMenu(HMENU menu, TrayMenuSeen &seen)
+{
+    if (seen.opened)
+        return;  // the first menu's items are kept
+    seen.opened = true;
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        char text[100] = {};
+        MENUITEMINFOA item = {};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_STRING;
+        item.dwTypeData = text;
+        item.cch = sizeof text;
+        if (!GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &item) || (item.fType & MFT_SEPARATOR) != 0)
+            continue;
+        seen.items.push_back({item.wID, text, (item.fState & MFS_DISABLED) == 0, (item.fState & MFS_DEFAULT) != 0});
+    }
+}
+
+void CALLBACK WatchTrayMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND open = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindOpenMenu, reinterpret_cast<LPARAM>(&open));
+    if (open == nullptr)
+        return;
+    if (MenuWatch.answered) {
+        if (GetTickCount() - MenuWatch.answeredAt > 300)
+            EndMenu();  // the letter of an item that is off: the menu stayed open
+        return;
+    }
+    ReadTrayMenu(reinterpret_cast<HMENU>(SendMessageA(open, MN_GETHMENU, 0, 0)), MenuWatch.seen);
+    MenuWatch.answered = true;
+    MenuWatch.answeredAt = GetTickCount();
+    for (const TrayMenuItem &item : MenuWatch.seen.items) {
+        const size_t mark = item.text.find('&');
+        if (MenuWatch.choose != 0 && item.id == MenuWatch.choose && mark != std::string::npos && mark + 1 < item.text.size()) {
+            PostMessageA(open, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(item.text[mark + 1])), 1);
+            return;
+        }
+    }
+    PostMessageA(open, WM_KEYDOWN, VK_ESCAPE, 1);
+}
+
+}  // namespace
+
+TrayMenuSeen SendTrayEvents(HWND window, const std::vector<LPARAM> &events, UINT choose)
+{
+    MenuWatch = TrayMenuWatch{};
+    MenuWatch.choose = choose;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, WatchTrayMenu);
+    for (LPARAM event : events) {
+        MenuWatch.answered = false;
+        SendMessageA(window, WM_TRAY_NOTIFY, kTrayIconId, event);  // a menu's loop runs inside
+        if (MenuWatch.answered)
+            ++MenuWatch.seen.opens;
+    }
+    KillTimer(nullptr, timer);
+    TrayMenuSeen seen = MenuWatch.seen;
+    MenuWatch = TrayMenuWatch{};
+    return seen;
 }
 
 void Click(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }

@@ -60,6 +60,25 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
 // The top-level window of this thread with the given caption, or null.
 HWND FindThreadWindow(const char *caption);
 
+// The notification-area icon's menu as it opened: its items in order (the lines between them left
+// out), and whether it opened at all.
+struct TrayMenuItem {
+    UINT id;
+    std::string text;
+    bool enabled;
+    bool isDefault;
+};
+struct TrayMenuSeen {
+    bool opened = false;
+    int opens = 0;  // the events during which a menu opened
+    std::vector<TrayMenuItem> items;  // the first menu's
+};
+// Sends the main window what the shell sends about its icon (each of events in turn, as
+// WM_TRAY_NOTIFY), watching the menus of this thread meanwhile: a menu that opens is read, and the
+// item choose is chosen by its underlined letter, as the keyboard chooses it (0: the menu closed
+// with Escape; an item that is off leaves the menu open, and it is closed).
+TrayMenuSeen SendTrayEvents(HWND window, const std::vector<LPARAM> &events, UINT choose = 0);
+
 // A button click as the user makes it (BM_CLICK), and a combo box's field text.
 void Click(HWND dialog, int id);
 // A key pressed and let go on the focused control, handed on as the main window's modal loop does:

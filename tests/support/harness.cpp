@@ -296,6 +296,13 @@ HWND OpenMainDialog()
     return window;
 }
 
+HWND OpenMainDialogWithHost(const char *host)
+{
+    HWND window = OpenMainDialog();
+    SetDlgItemTextA(window, IDC_TETHER_HOST, host);
+    return window;
+}
+
 void CloseMainDialog()
 {
     CancelRestartWarning();  // a warning a test left on show goes with its main window
@@ -352,6 +359,13 @@ bool ProbeOnce(HWND window)
         SendMessageA(window, WM_TIMER, kTickTimer, 0);
     }
     return PumpUntil([&] { return App.core.history.Added() > before && !App.core.AnyProbeActive(); });
+}
+
+bool GoAndItsProbe(HWND window)
+{
+    const uint32_t before = App.core.history.TotalAdded();
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
+    return PumpUntil([&] { return App.core.history.TotalAdded() > before; });
 }
 
 std::string ControlText(HWND window, int id)

@@ -102,6 +102,9 @@ void ResetProgramState();
 // Opens the real main dialog from its template, modeless, after the records are reset, and runs
 // what its initialisation posted.
 HWND OpenMainDialog();
+// The same, with host typed in the host box, as a user types one before the first Go (a first
+// start has none, and Go without one does not go).
+HWND OpenMainDialogWithHost(const char *host = "127.0.0.1");
 void CloseMainDialog();
 
 // The restart warning, when one is on show, answered with its "Restart now" button as a user
@@ -115,6 +118,10 @@ void TicksUntil(ProbeCore &core, DWORD reading);
 // The main window (the program's one record, App) ticked a second apart until its next due probe
 // has been made and has ended; false when none was made and ended in time.
 bool ProbeOnce(HWND window);
+// Go pressed on the main window (App), and the probe its first tick makes at once run to its
+// outcome (a name not found keeps its service's flag until the next due tick); false when none was
+// made and had its outcome in time.
+bool GoAndItsProbe(HWND window);
 // The 64-bit millisecond clock as the test's clock seam (Seen.tick) reads, for a test that hands
 // it to Platform.GetTickCount64: lengths the program measures on it follow the test's seconds.
 ULONGLONG WINAPI TestTick64();

@@ -265,6 +265,39 @@ std::string TheWindowShowsItsState(const PromiseLedger &, HWND window)
     return "";
 }
 
+// --- the notification-area icon
+
+std::string TheTrayMenuOpensOnceWithItsItemsAsTheButtons(const PromiseLedger &ledger, HWND)
+{
+    if (!ledger.trayMenuClicked)
+        return "";
+    if (ledger.trayMenuOpens != 1)
+        return "a right click opened the menu " + std::to_string(ledger.trayMenuOpens) + " times";
+    for (const TrayMenuItem &item : ledger.trayMenuItems) {
+        bool on = ledger.windowTakesInput;
+        if (item.id == IDM_TETHER_SHOW)
+            on = true;
+        else if (item.id == IDC_TETHER_GO)
+            on = on && ledger.goOn;
+        else if (item.id == IDC_TETHER_STOP)
+            on = on && ledger.stopOn;
+        if (item.enabled != on)
+            return "\"" + item.text + "\" " + (item.enabled ? "on" : "off") + " where its button is " + (on ? "on" : "off");
+        if (item.isDefault != (item.id == IDM_TETHER_SHOW))
+            return "\"" + item.text + "\" " + (item.isDefault ? "is" : "is not") + " the default";
+    }
+    return ledger.trayMenuItems.size() == 6 ? "" : std::to_string(ledger.trayMenuItems.size()) + " items";
+}
+
+std::string TheFirstHidingIsToldOnce(const PromiseLedger &ledger, HWND)
+{
+    if (ledger.hintsGiven > 1)
+        return "told where the window went " + std::to_string(ledger.hintsGiven) + " times";
+    if (ledger.hidInTray && ledger.hintsGiven == 0)
+        return "hidden in the notification area, and never told so";
+    return "";
+}
+
 const std::vector<Promise> kPromises = {
     {"no restart without its full warning while awake", RestartOnlyAfterItsWarning},
     {"a Stop the user makes is only a Stop", AUsersStopIsOnlyAStop},
@@ -281,6 +314,8 @@ const std::vector<Promise> kPromises = {
     {"the IP file is only an IP file; the user's files are never changed", TheIpFileIsOnlyAnIpFile},
     {"a cancelled options dialog changes nothing", ACancelledDialogChangesNothing},
     {"Go, Stop and the restart warning show the state", TheWindowShowsItsState},
+    {"a right click opens the icon's menu once, its items as the buttons", TheTrayMenuOpensOnceWithItsItemsAsTheButtons},
+    {"the first hiding in the notification area is told, once per user", TheFirstHidingIsToldOnce},
 };
 
 }  // namespace

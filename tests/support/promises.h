@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dialog_support.h"
+
 // What the driver did and what the seams recorded, as the promises need it.
 struct PromiseLedger {
     // The host as the user typed it or chose it from the list: every probe is of it.
@@ -58,6 +60,17 @@ struct PromiseLedger {
     // The "Errors before action" in force before a cancelled options dialog, and after it.
     int32_t stopCountBeforeCancel = 0, stopCountAfterCancel = 0;
     bool optionsCancelled = false;
+
+    // A right click on the icon in the step: the menus it opened, the first one's items, and the
+    // window's buttons as they were then (Go, Stop, the window taking input).
+    bool trayMenuClicked = false;
+    int trayMenuOpens = 0;
+    std::vector<TrayMenuItem> trayMenuItems;
+    bool goOn = false, stopOn = false, windowTakesInput = false;
+    // The balloon that says where the window went: how often given since the walk's settings file
+    // was new, and whether the window has hidden in the notification area since.
+    int hintsGiven = 0;
+    bool hidInTray = false;
 };
 
 struct Promise {
