@@ -504,18 +504,19 @@ TEST_F(ProbeHistoryWindowTest, TwoMomentsOfAKindInOneMillisecondAreTwoRows)
     HoldTheClockAtNow();
     WriteSettings(kRefusedProbes);
     HWND window = OpenMainDialog();
-    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    DrainMessages();
+    ASSERT_TRUE(GoProbeClosed(window));
     HWND history = Open();
     ASSERT_NE(history, nullptr);
+    const uint32_t before = App.core.history.TotalAdded();
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    DrainMessages();
+    ASSERT_TRUE(ProbeClosedSince(before));  // the second Go's probe, made at once
     SendMessageA(history, WM_TIMER, 1, 0);
     const std::vector<std::string> open = ListRows(history, kList);
-    ASSERT_EQ(open.size(), 4u) << "this start, Go, Stop, Go";
-    EXPECT_NE(open[0].find("\t\t\tgo\t"), std::string::npos) << open[0];
-    EXPECT_NE(open[1].find("\t\t\tstop\t"), std::string::npos) << open[1];
+    ASSERT_EQ(open.size(), 6u) << "this start, Go, its probe, Stop, Go, its probe";
+    EXPECT_NE(open[1].find("\t\t\tgo\t"), std::string::npos) << open[1];
+    EXPECT_NE(open[2].find("\t\t\tstop\t"), std::string::npos) << open[2];
+    EXPECT_NE(open[4].find("\t\t\tgo\t"), std::string::npos) << open[4];
     SendMessageA(history, WM_CLOSE, 0, 0);
     DrainMessages();
     history = Open();
@@ -1306,10 +1307,10 @@ TEST_F(ProbeHistoryWindowTest, WhileALargeSpanIsReadTheMainWindowAnswersAndProbi
     REQUIRE_LISTENING(www);
     REQUIRE_LISTENING(knock);
     ASSERT_TRUE(AppendProbeLogRows(ManyRows(FileTimeTicksNow() - 3 * 86400 * kTick, kManyRows)));
-    WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n[Special]\r\nHistorySpan=3\r\n");
+    WriteSettings("[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\nService=WWW\r\n"
+                  "[Special]\r\nHistorySpan=3\r\n");
     HWND window = OpenMainDialog();
-    SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
-    DrainMessages();
+    ASSERT_TRUE(GoProbeClosed(window));
     WmNullSender look(window);
 
     HWND history = OpenWithoutPumping();
@@ -1338,10 +1339,11 @@ TEST_F(ProbeHistoryWindowTest, WhileALargeSpanIsReadTheMainWindowAnswersAndProbi
         [history] { return !Reading(history); }));
     EXPECT_GT(atLaterTick, atFirstTick) << "a WM_NULL answered between the read's slices";
     EXPECT_EQ(ControlText(history, kNote), "");
-    EXPECT_EQ(ListCount(history), kManyRows + 3) << "the file's rows, this start, Go and the probe, each once";
+    EXPECT_EQ(ListCount(history), kManyRows + 4) << "the file's rows, this start, Go and the two probes, each once";
     EXPECT_NE(ListRow(kList, 0).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << ListRow(kList, 0);
-    EXPECT_NE(ListRow(kList, 3).find("\thost-039999.many.test\t"), std::string::npos) << ListRow(kList, 3);
-    EXPECT_NE(ListRow(kList, kManyRows + 2).find("\thost-000000.many.test\t"), std::string::npos);
+    EXPECT_NE(ListRow(kList, 1).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << "Go's own probe";
+    EXPECT_NE(ListRow(kList, 4).find("\thost-039999.many.test\t"), std::string::npos) << ListRow(kList, 4);
+    EXPECT_NE(ListRow(kList, kManyRows + 3).find("\thost-000000.many.test\t"), std::string::npos);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kCopy)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kSave)));
     CloseMainDialog();
