@@ -31,6 +31,7 @@
 #include "probe/probe_log_files.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
+#include "tests/support/answer_watch.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -52,7 +53,7 @@ enum class Event {
     TypeHost, AddHost, Awake, Suspend, SleepUntold,
     Link, TimeAhead, ClockSet, Midnight, UseService,
     OptionsOk, OptionsCancel, UseAction, CancelRestart,
-    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop, TrayMenu,
+    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop, TrayMenu, SummerTime,
 };
 
 struct WalkStep {
@@ -70,6 +71,7 @@ const char *const kEventNames[] = {
     "options OK, Errors before action", "options Cancel", "error action", "Cancel restart",
     "Probe History open", "Probe History close", "Probe History reopened",
     "options OK, Errors before action to the failures counted, then Stop", "tray menu:",
+    "to 20 s before the zone's next change of summer time",
 };
 
 // The icon's menu items a TrayMenu step chooses (0: Escape).
@@ -118,7 +120,7 @@ std::string Describe(const WalkStep &step)
     }
     case Event::Go: case Event::Stop: case Event::GoSwitch: case Event::StopSwitch: case Event::ExitAndStart:
     case Event::OptionsCancel: case Event::CancelRestart: case Event::HistoryOpen: case Event::HistoryClose:
-    case Event::HistoryReopen: case Event::Midnight: case Event::LowerCountThenStop:
+    case Event::HistoryReopen: case Event::Midnight: case Event::LowerCountThenStop: case Event::SummerTime:
         return text;
     case Event::OptionsOk: return text + " " + std::to_string(step.value);
     case Event::TrayMenu: return text + " " + kTrayChoiceNames[step.value % 5];
@@ -152,6 +154,8 @@ std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
     for (size_t i = 0; i < length; ++i) {
         if (later() % 12 == 0)
             steps.push_back({Event::TrayMenu, static_cast<int>(later() % 5)});
+        if (later() % 40 == 0)
+            steps.push_back({Event::SummerTime, 0});
         int pick = static_cast<int>(random() % static_cast<uint32_t>(total));
         Event what = table[0].what;
         for (const Weighted &row : table) {
@@ -214,7 +218,8 @@ bool RestartMade = false;
 struct Reached {
     int failureStops = 0, warnings = 0, restarts = 0, launches = 0, linkDown = 0, linkBack = 0, wakes = 0,
         clockSetByTime = 0, historyCompared = 0, optionsOk = 0, optionsCancelled = 0, dayFiles = 0, namedProbes = 0,
-        trayMenus = 0, hidingsTold = 0;
+        trayMenus = 0, hidingsTold = 0, summerTimeChanges = 0;
+    double longestUnansweredMs = 0;  // the window's longest wait in any step, for the bound's margin
 };
 Reached Tally;
 
@@ -228,7 +233,38 @@ std::string TallyText()
            std::to_string(Tally.historyCompared) + ", options OK " + std::to_string(Tally.optionsOk) +
            ", options cancelled " + std::to_string(Tally.optionsCancelled) + ", probe log day files " +
            std::to_string(Tally.dayFiles) + ", probes of names " + std::to_string(Tally.namedProbes) +
-           ", tray menus " + std::to_string(Tally.trayMenus) + ", first hidings told " + std::to_string(Tally.hidingsTold);
+           ", tray menus " + std::to_string(Tally.trayMenus) + ", first hidings told " + std::to_string(Tally.hidingsTold) +
+           ", summer-time changes neared " + std::to_string(Tally.summerTimeChanges) +
+           "; the window's longest wait " + std::to_string(static_cast<int>(Tally.longestUnansweredMs)) + " ms";
+}
+
+// How far the zone's clock is ahead of UTC at a moment of the walk's clock, with the rule for that
+// date (summer time or not).
+int64_t LocalOffsetMs(int64_t wallMs)
+{
+    const uint64_t ticks = static_cast<uint64_t>(wallMs + kMs1601To1970) * 10000ULL;
+    SYSTEMTIME local;
+    FILETIME localFile;
+    if (!LocalTimeFromTicks(ticks, local) || !SystemTimeToFileTime(&local, &localFile))
+        return 0;
+    return static_cast<int64_t>(FileTimeTicks(localFile) / 10000ULL) - kMs1601To1970 - wallMs;
+}
+
+// The first moment after wallMs at which the zone's offset changes, to the second; 0 when it does
+// not within a year.
+int64_t NextOffsetChangeMs(int64_t wallMs)
+{
+    const int64_t hour = 3600 * 1000LL, offset = LocalOffsetMs(wallMs);
+    for (int64_t before = wallMs, after = wallMs + hour; after < wallMs + 366 * 24 * hour; before = after, after += hour) {
+        if (LocalOffsetMs(after) == offset)
+            continue;
+        while (after - before > 1000) {  // the change lies in (before, after]
+            const int64_t middle = before + (after - before) / 2;
+            (LocalOffsetMs(middle) == offset ? before : after) = middle;
+        }
+        return after;
+    }
+    return 0;
 }
 
 BOOL WINAPI SetWall(const SYSTEMTIME *time)
@@ -264,6 +300,8 @@ UINT WINAPI RecordLaunch(LPCSTR, UINT)
     return 33;
 }
 
+std::string WalkText(const std::vector<WalkStep> &steps, size_t upTo);
+
 class Walker {
   public:
     Walker() : hosts_(Hosts()) {}
@@ -283,6 +321,7 @@ class Walker {
         Begin();
         for (size_t i = 0; i < steps.size(); ++i) {
             std::string problem;
+            SetAnswerWatchStep(WalkText(steps, i));
             Do(steps[i], problem);
             if (problem.empty())
                 problem = Broken();
@@ -365,7 +404,8 @@ class Walker {
         if (!ProbeLogFolder(folder, MAX_PATH, false))
             return;
         WIN32_FIND_DATAW found;
-        const std::wstring pattern = std::wstring(folder) + L"\\2031-*.csv";
+        // The walk's days begin in 2031 and its summer-time steps take it a year or two on.
+        const std::wstring pattern = std::wstring(folder) + L"\\203?-*.csv";
         HANDLE search = FindFirstFileW(pattern.c_str(), &found);
         if (search == INVALID_HANDLE_VALUE)
             return;
@@ -519,6 +559,7 @@ class Walker {
         ledger_.historyOpenRows.clear();
         ledger_.historyReopenedRows.clear();
         ledger_.optionsCancelled = false;
+        TakeAnswerFigures();  // the promises' own looks at the window before are not the step's
         ledger_.trayMenuClicked = false;
         ledger_.trayMenuOpens = 0;
         ledger_.trayMenuItems.clear();
@@ -616,9 +657,18 @@ class Walker {
             break;
         case Event::Midnight: {
             const int64_t day = 86400 * 1000LL;
-            const int64_t toMidnight = day - (WallMs() % day) - 20 * 1000;
+            const int64_t local = WallMs() + LocalOffsetMs(WallMs());
+            const int64_t toMidnight = day - (local % day) - 20 * 1000;
             if (toMidnight > 0)
                 Wall.movedMs += toMidnight;
+            break;
+        }
+        case Event::SummerTime: {
+            const int64_t change = NextOffsetChangeMs(WallMs());
+            if (change > WallMs() + 20 * 1000) {
+                Wall.movedMs += change - 20 * 1000 - WallMs();
+                ++Tally.summerTimeChanges;
+            }
             break;
         }
         case Event::UseService: {
@@ -718,6 +768,13 @@ class Walker {
         Tally.failureStops += FailureStopsLogged(ReadFileBytes("tether.err")) - ledger_.failureStopsBefore;
         if (!ledger_.historyReopenedRows.empty())
             ++Tally.historyCompared;
+        const AnswerWatchFigures answered = TakeAnswerFigures();
+        ledger_.unansweredMs = answered.longestMs;
+        char in[80];
+        FormatText(in, sizeof in, "message 0x%04X to a %s window", answered.message, answered.windowClass.c_str());
+        ledger_.unansweredIn = in;
+        if (answered.longestMs > Tally.longestUnansweredMs)
+            Tally.longestUnansweredMs = answered.longestMs;
     }
 
     // The open window's rows against a reopened one's; nothing when none is open.
@@ -879,14 +936,15 @@ std::vector<WalkStep> Shortened(Walker &walker, std::vector<WalkStep> steps, std
 // Walks from a seed; on a failure, reports that seed, the walk and its shortest failing form.
 ::testing::AssertionResult WalkKeepsEveryPromise(uint32_t seed, size_t length, bool shorten)
 {
+    const std::string replay = "TETHER_WALK_SEED=" + std::to_string(seed) + " TETHER_WALK_STEPS=" + std::to_string(length);
+    AnswerWatchScope watch(60000, "the walk of seed " + std::to_string(seed) + " (replay: " + replay + ")");
     Walker walker;
     const std::vector<WalkStep> steps = MakeWalk(seed, length);
     std::string failure;
     size_t at = 0;
     if (walker.Run(steps, failure, at))
         return ::testing::AssertionSuccess();
-    std::string report = "seed " + std::to_string(seed) + " (replay: TETHER_WALK_SEED=" + std::to_string(seed) +
-                         " TETHER_WALK_STEPS=" + std::to_string(length) + ") broke at step " + std::to_string(at + 1) +
+    std::string report = "seed " + std::to_string(seed) + " (replay: " + replay + ") broke at step " + std::to_string(at + 1) +
                          ":\n  " + failure + "\nthe walk:\n" + WalkText(steps, at);
     if (shorten) {
         std::vector<WalkStep> failing(steps.begin(), steps.begin() + static_cast<long>(at + 1));
@@ -899,6 +957,17 @@ std::vector<WalkStep> Shortened(Walker &walker, std::vector<WalkStep> steps, std
 }
 
 using RandomWalk = ProgramTest;
+
+// The suite runs the walk in Berlin's zone (tests/CMakeLists.txt): its summer time begins on the
+// last Sunday of March at 01:00 UTC, three weeks after the walk's first day; without the zone the
+// summer-time steps go nowhere.
+TEST_F(RandomWalk, TheWalksZoneHasSummerTime)
+{
+    constexpr int64_t kSummerTime2031Ms = 1932598800000LL;  // 2031-03-30 01:00:00 UTC
+    EXPECT_EQ(NextOffsetChangeMs(kWalkStartMs), kSummerTime2031Ms) << "TZ=Europe/Berlin did not reach Wine";
+    EXPECT_EQ(LocalOffsetMs(kSummerTime2031Ms - 1000), 3600 * 1000LL);
+    EXPECT_EQ(LocalOffsetMs(kSummerTime2031Ms), 2 * 3600 * 1000LL);
+}
 
 // Seeds that once found a fault stay here, with the walk's length then.
 TEST_F(RandomWalk, TheKeptSeedsKeepEveryPromise)
@@ -929,7 +998,7 @@ TEST_F(RandomWalk, TheKeptSeedsKeepEveryPromise)
     // The kept walks reach every feature whose promises they check.
     for (int reached : {Tally.failureStops, Tally.warnings, Tally.restarts, Tally.launches, Tally.linkDown,
                         Tally.linkBack, Tally.wakes, Tally.clockSetByTime, Tally.historyCompared, Tally.optionsOk,
-                        Tally.optionsCancelled, Tally.trayMenus, Tally.hidingsTold})
+                        Tally.optionsCancelled, Tally.trayMenus, Tally.hidingsTold, Tally.summerTimeChanges})
         EXPECT_GT(reached, 0) << TallyText();
     EXPECT_GT(Tally.dayFiles, 1) << "local midnight crossed: " << TallyText();
     if (FakeNameServerPresent()) {

@@ -10,6 +10,7 @@ build=${BUILD_DIR:-$root/build}
 "$root/tools/setup.sh"
 "$root/tools/build.sh" "$build"
 export TETHER_WALK_SECONDS=${1:-3600}
+export TZ=Europe/Berlin  # as the suite runs it: a zone with summer time
 filter='RandomWalk.NewSeeds*'
 if [ -n "${TETHER_WALK_SEED:-}" ]; then
   filter='RandomWalk.TheKeptSeeds*'

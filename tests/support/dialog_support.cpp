@@ -7,6 +7,7 @@
 #include "common/unique_handle.h"
 #include "probe/probe_state.h"
 #include "resources/resource.h"
+#include "tests/support/answer_watch.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -334,10 +335,7 @@ void HandOnAsTheModalLoop(HWND dialog)
 {
     MSG message;
     for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
-        if (!IsDialogMessageA(dialog, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        DispatchWatched(message, dialog);
 }
 
 std::string ComboItem(HWND dialog, int id, int index)

@@ -14,6 +14,7 @@
 #include "probe/probe_core.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
+#include "tests/support/answer_watch.h"
 
 SeamLog Seen;
 MainWindowState App;
@@ -32,8 +33,7 @@ bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<b
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (!watch(message))
                 continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchWatched(message);
         }
         if (done())
             return true;
@@ -51,10 +51,8 @@ bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs)
 void DrainMessages()
 {
     MSG message;
-    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    for (int i = 0; i < 10000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchWatched(message);
 }
 
 std::string SettingsPath()

@@ -289,6 +289,16 @@ std::string TheTrayMenuOpensOnceWithItsItemsAsTheButtons(const PromiseLedger &le
     return ledger.trayMenuItems.size() == 6 ? "" : std::to_string(ledger.trayMenuItems.size()) + " items";
 }
 
+std::string TheWindowAnswersWithinItsBound(const PromiseLedger &ledger, HWND)
+{
+    if (ledger.unansweredMs <= kAnswerBoundMs)
+        return "";
+    char said[200];
+    FormatText(said, sizeof said, "no look at its messages for %.0f ms, in %s", ledger.unansweredMs,
+               ledger.unansweredIn.c_str());
+    return said;
+}
+
 std::string TheFirstHidingIsToldOnce(const PromiseLedger &ledger, HWND)
 {
     if (ledger.hintsGiven > 1)
@@ -316,6 +326,7 @@ const std::vector<Promise> kPromises = {
     {"Go, Stop and the restart warning show the state", TheWindowShowsItsState},
     {"a right click opens the icon's menu once, its items as the buttons", TheTrayMenuOpensOnceWithItsItemsAsTheButtons},
     {"the first hiding in the notification area is told, once per user", TheFirstHidingIsToldOnce},
+    {"the window answers within its bound at every step", TheWindowAnswersWithinItsBound},
 };
 
 }  // namespace

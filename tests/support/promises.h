@@ -71,7 +71,17 @@ struct PromiseLedger {
     // was new, and whether the window has hidden in the notification area since.
     int hintsGiven = 0;
     bool hidInTray = false;
+
+    // The longest the window went without looking at its messages in the step, and in what.
+    double unansweredMs = 0;
+    std::string unansweredIn;
 };
+
+// A window that keeps a person waiting this long has stopped answering: every wait on a peer, a
+// name or a file happens beside the window, never in it. Windows itself calls a window that has not
+// looked at its messages for 5 s "not responding"; this is well below that and far above anything
+// the program does in one message.
+constexpr double kAnswerBoundMs = 2000;
 
 struct Promise {
     const char *name;
