@@ -261,11 +261,26 @@ std::string NameTooLong(const std::string &shown)
            ":\r\nConnection impossible\r\nCouldn't resolve host " + kLongName.substr(0, 79);
 }
 
+// The simulation gives the program every tick at its own clock's seconds. The timers' own ticks
+// come at this machine's seconds, whenever a step happens to pump (a wake's drain among them), and
+// would tick at a clock the account has not reached: they are made WM_NULL. Go's posted first tick
+// (no timer number) and timers with a procedure of their own stay.
+LRESULT CALLBACK DropTheTimersOwnTicks(int code, WPARAM wParam, LPARAM lParam)
+{
+    MSG *message = reinterpret_cast<MSG *>(lParam);
+    if (code == HC_ACTION && message->message == WM_TIMER && message->wParam != 0 && message->lParam == 0 &&
+        message->hwnd != nullptr &&
+        (message->hwnd == App.MainWindow || message->hwnd == RestartWarningWindow()))
+        message->message = WM_NULL;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 class SimulatedDays : public ProbeTest {
   protected:
     void SetUp() override
     {
         ProbeTest::SetUp();
+        ownTicks = SetWindowsHookExA(WH_GETMESSAGE, DropTheTimersOwnTicks, nullptr, GetCurrentThreadId());
         Made = Recorded{};
         Expected = &account;
         Platform.RestartComputer = RecordRestart;
@@ -293,8 +308,11 @@ class SimulatedDays : public ProbeTest {
         Expected = nullptr;
         if (target != nullptr)
             DestroyWindow(target);
+        if (ownTicks != nullptr)
+            UnhookWindowsHookEx(ownTicks);
         ProbeTest::TearDown();
     }
+    HHOOK ownTicks = nullptr;
 
     // The program's start (again after a restart): the main window with the settings of the test.
     void StartProgram()
