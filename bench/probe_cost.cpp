@@ -385,19 +385,19 @@ class TimingSide final : public ProbeFrontEnd {
 class TimingFiles final : public ProbeRecords {
   public:
     explicit TimingFiles(ProbeRecords &real) : real_(real) {}
-    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
-                         size_t refusalSize) override
+    RecordWrite AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                                size_t refusalSize) override
     {
         Timed t(Meters[kReport], false);
         return real_.AppendLogRecord(title, message, localAddress, refusal, refusalSize);
     }
-    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
+    RecordWrite RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
     {
         Timed t(Meters[kReport], false);
         return real_.RewriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { real_.ClearLog(); }
-    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    RecordWrite AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
     {
         Timed t(Meters[kProbeLog]);
         return real_.AppendProbeLog(row, refusal, refusalSize);

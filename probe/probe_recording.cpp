@@ -123,7 +123,7 @@ void ProbeCore::LogNotice(const char *notice)
     if (!LogErrors())
         return;
     char refusal[kRefusalWidth] = {};
-    if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal))
+    if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused)
         ReportStatus(refusal, false);
 }
 
@@ -192,7 +192,7 @@ void ProbeCore::AppendToProbeLog(const ProbeLogRow &row)
     if (Settings().HistoryDays <= 0)
         return;
     char refusal[sizeof probeLog.refusal];
-    if (records_->AppendProbeLog(row, refusal, sizeof refusal) && !probeLog.refusalWaiting) {
+    if (records_->AppendProbeLog(row, refusal, sizeof refusal) == RecordWrite::Refused && !probeLog.refusalWaiting) {
         CopyField(probeLog.refusal, refusal);
         probeLog.refusalWaiting = true;
     }

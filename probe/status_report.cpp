@@ -15,9 +15,10 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     char refusal[kRefusalWidth] = {};
     bool refused = false;
     if (strstr(LocalAddress, "Unknown") == nullptr)
-        refused = records_->RewriteIpFile(LocalAddress, refusal, sizeof refusal);
+        refused = records_->RewriteIpFile(LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused;
     char logRefusal[kRefusalWidth] = {};
-    bool logRefused = log && records_->AppendLogRecord(Title, message, LocalAddress, logRefusal, sizeof logRefusal);
+    bool logRefused = log && records_->AppendLogRecord(Title, message, LocalAddress, logRefusal, sizeof logRefusal) ==
+                                 RecordWrite::Refused;
     FormatWindowTitle(Title, sizeof Title, kProgramTitle, OnlineTime, LocalAddress);
     front_->ShowTitle(Title);
     // Results shows one message: a refusal of both files is said in one.

@@ -43,17 +43,17 @@ void CopyPath(wchar_t (&out)[MAX_PATH], const wchar_t *path)
 wchar_t RefusalTold[MAX_PATH] = {};
 
 // Said with the system's words for error in brackets after what; with none when error is 0.
-bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refusal, size_t refusalSize)
+RecordWrite TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refusal, size_t refusalSize)
 {
     if (refusal == nullptr || refusalSize == 0 || wcscmp(RefusalTold, path) == 0)
-        return false;
+        return RecordWrite::RefusedQuietly;
     CopyPath(RefusalTold, path);
     char named[MAX_PATH * 2] = {};
     if (WideCharToMultiByte(CP_ACP, 0, path, -1, named, static_cast<int>(sizeof named), nullptr, nullptr) <= 0)
         named[0] = '\0';
     if (error == 0) {
         FormatText(refusal, refusalSize, "Probe log not written: %s: %s. Probing goes on.", named, what);
-        return true;
+        return RecordWrite::Refused;
     }
     char words[256];
     DescribeSystemError(error, words, sizeof words);
@@ -61,11 +61,11 @@ bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refus
     if (wordsLength > 0 && words[wordsLength - 1] == '.')
         words[wordsLength - 1] = '\0';  // inside the brackets the sentence goes on
     FormatText(refusal, refusalSize, "Probe log not written: %s: %s (%s). Probing goes on.", named, what, words);
-    return true;
+    return RecordWrite::Refused;
 }
 
 // The log's folder cannot be made: said by its name, and looked up afresh at the next row.
-bool FolderRefused(char *refusal, size_t refusalSize)
+RecordWrite FolderRefused(char *refusal, size_t refusalSize)
 {
     DWORD error = GetLastError();
     wchar_t named[MAX_PATH];
@@ -151,18 +151,18 @@ unique_hfile OpenProbeLogDayFile(const wchar_t *folder, const wchar_t *path)
     return file;
 }
 
-bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize)
+RecordWrite AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize)
 {
     if (refusal != nullptr && refusalSize != 0)
         refusal[0] = '\0';
     int year, month, day;
     if (!LocalDateOf(row.record.when, &year, &month, &day))
-        return false;  // a moment no calendar of the system holds names no file
+        return RecordWrite::Skipped;  // a moment no calendar of the system holds names no file
     if (Folder[0] == L'\0' && !ProbeLogFolder(Folder, MAX_PATH, true))
         return FolderRefused(refusal, refusalSize);
     wchar_t path[MAX_PATH];
     if (!ProbeLogFileOfDay(path, MAX_PATH, Folder, year, month, day))
-        return false;
+        return RecordWrite::Skipped;
     unique_hfile file = OpenProbeLogDayFile(Folder, path);
     if (!file) {
         DWORD error = GetLastError();
@@ -190,7 +190,7 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
     char bytes[kWriteWidth];
     size_t length = BytesToAppend(bytes, row, before, cut, last);
     if (length == 0)
-        return false;
+        return RecordWrite::Skipped;
     // Appending only: the bytes land after the last, whoever wrote that, with no seek between.
     DWORD written = 0;
     if (!WriteFile(file.get(), bytes, static_cast<DWORD>(length), &written, nullptr) || written != length) {
@@ -201,7 +201,7 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
     CopyPath(Last.path, path);
     Last.size = before + length;
     RefusalTold[0] = L'\0';
-    return false;
+    return RecordWrite::Written;
 }
 
 void ForgetProbeLogRefusal() { RefusalTold[0] = L'\0'; }

@@ -12,6 +12,7 @@
 
 #include "common/unique_handle.h"
 #include "probe/probe_log.h"
+#include "probe/probe_records.h"
 
 // The day file at path in folder, opened as every append opens it: made when no file has its name,
 // for appending only (FILE_APPEND_DATA without FILE_WRITE_DATA), so that every write lands whole
@@ -23,10 +24,10 @@ unique_hfile OpenProbeLogDayFile(const wchar_t *folder, const wchar_t *path);
 // Appends row to the file of its day in the log's folder (made when missing). A new file begins
 // with the header row; a file whose last line has no line end (the program or the computer died
 // while writing it) gets one first, so the row starts a line of its own. The lines are written in
-// UTF-8. True, with the words to report in refusal ("Probe log not written: ..."), the first time
-// a file or the folder refuses the row; false when the row is written or the refusal was told
-// already (it is told again once a row has been written, or after ForgetProbeLogRefusal).
-bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize);
+// UTF-8. Refused, with the words to report in refusal ("Probe log not written: ..."), the first
+// time a file or the folder refuses the row; refused quietly after that, until a row has been
+// written or ForgetProbeLogRefusal.
+RecordWrite AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize);
 
 // A refusal is told again at its next meeting (Go starts a new error log, which tells it afresh).
 void ForgetProbeLogRefusal();

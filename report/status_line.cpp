@@ -182,23 +182,23 @@ void ReadIpFilePath(char (&path)[Keys::MyIpPath.most + 1])
 char RefusalSaid[kFieldWidth] = {};
 
 // Says a refusal of path into refusal, unless it was said already.
-bool TellRefusal(const char *path, IpFileRefusal why, char *refusal, size_t refusalSize)
+RecordWrite TellRefusal(const char *path, IpFileRefusal why, char *refusal, size_t refusalSize)
 {
     if (refusal == nullptr || refusalSize == 0 || strcmp(RefusalSaid, path) == 0)
-        return false;
+        return RecordWrite::RefusedQuietly;
     CopyField(RefusalSaid, path);
     FormatIpFileRefusal(refusal, refusalSize, path, why);
-    return true;
+    return RecordWrite::Refused;
 }
 
 // The path as typed is the code page's text; a bare name is tried in the current folder, then in
 // the user's own.
-bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
+RecordWrite WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
 {
     char path[Keys::MyIpPath.most + 1];
     ReadIpFilePath(path);
     if (path[0] == 0)
-        return false;
+        return RecordWrite::Skipped;
     IpFileRefusal why = RefusedIpFilePath(path);
     if (why != IpFileRefusal::None)
         return TellRefusal(path, why, refusal, refusalSize);
@@ -215,7 +215,7 @@ bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
     }
     if (result == IpFileWrite::Written) {
         RefusalSaid[0] = 0;
-        return false;
+        return RecordWrite::Written;
     }
     IpFileRefusal told = result == IpFileWrite::Device  ? IpFileRefusal::Device
                          : result == IpFileWrite::Failed ? IpFileRefusal::CannotBeMade
@@ -226,8 +226,8 @@ bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
 // The log that cannot be had is said once, until it is written again or Go starts a new one.
 bool LogRefusalSaid = false;
 
-bool AppendErrorRecord(const char *title, const char *message, const char *localAddress, char *refusal,
-                       size_t refusalSize)
+RecordWrite AppendErrorRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                              size_t refusalSize)
 {
     wchar_t path[kFieldWidth];
     unique_hfile log = OpenErrorLog(false, path);
@@ -240,15 +240,15 @@ bool AppendErrorRecord(const char *title, const char *message, const char *local
     }
     if (written) {
         LogRefusalSaid = false;
-        return false;
+        return RecordWrite::Written;
     }
     if (LogRefusalSaid || refusal == nullptr || refusalSize == 0)
-        return false;
+        return RecordWrite::RefusedQuietly;
     LogRefusalSaid = true;
     char shown[kFieldWidth];
     WideToAnsi(path, shown, sizeof shown);
     FormatLogRefusal(refusal, refusalSize, shown[0] != 0 ? shown : kErrorLogName);
-    return true;
+    return RecordWrite::Refused;
 }
 
 }  // namespace
@@ -257,21 +257,21 @@ namespace {
 
 class FilesOnDisk final : public ProbeRecords {
   public:
-    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
-                         size_t refusalSize) override
+    RecordWrite AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                                size_t refusalSize) override
     {
         if (refusal != nullptr && refusalSize != 0)
             refusal[0] = 0;
         return AppendErrorRecord(title, message != nullptr ? message : "", localAddress, refusal, refusalSize);
     }
-    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
+    RecordWrite RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
     {
         if (refusal != nullptr && refusalSize != 0)
             refusal[0] = 0;
         return WriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { ClearErrorLog(); }
-    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    RecordWrite AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
     {
         return AppendProbeLogRow(row, refusal, refusalSize);
     }
