@@ -14,7 +14,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "history/history_window.h"
-#include "report/status_line.h"
+#include "report/status_formats.h"
 #include "resources/resource.h"
 
 namespace {

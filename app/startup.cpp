@@ -7,7 +7,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/window_class.h"
-#include "report/status_line.h"
+#include "report/status_formats.h"
 
 #include <cstring>
 

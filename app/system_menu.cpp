@@ -9,7 +9,7 @@
 #include "common/text_rules.h"
 #include "options/special_options.h"
 #include "history/history_window.h"
-#include "report/status_line.h"
+#include "report/status_formats.h"
 #include "resources/resource.h"
 
 namespace {

@@ -28,7 +28,6 @@
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
 #include "report/status_formats.h"
-#include "report/status_line.h"
 #include "settings/settings_file.h"
 #include "resources/resource.h"
 
@@ -231,7 +230,7 @@ void ProbePieces(HWND window, int calls)
     });
     PieceRow("  its IP file (as the program writes it)", calls, [&](int) {
         char refusal[500];
-        StatusFiles().RewriteIpFile(address, refusal, sizeof refusal);
+        App.records.RewriteIpFile(address, refusal, sizeof refusal);
     });
     ProbeLogRow row;
     CopyField(row.record.host, "127.0.0.1");
@@ -240,7 +239,7 @@ void ProbePieces(HWND window, int calls)
     PieceRow("a probe's row appended to the probe log (its day's file)", calls, [&](int) {
         row.record.when = FileTimeTicksNow();
         char refusal[500];
-        StatusFiles().AppendProbeLog(row, refusal, sizeof refusal);
+        App.records.AppendProbeLog(row, refusal, sizeof refusal);
     });
     int32_t count = App.core.counters.SentCount;
     PieceRow("the sent and received counters (as shown)", calls, [&](int) {
@@ -454,7 +453,7 @@ void TimedDrain()
 bool TimedProbes(int ticks, double &wallMs, int &probes)
 {
     TimingSide side(App.side);
-    TimingFiles files(StatusFiles());
+    TimingFiles files(App.records);
     ProbeCore timed(side, files);
     timed.schedule = App.core.schedule;
     timed.counters = App.core.counters;
@@ -492,7 +491,7 @@ bool TimedProbes(int ticks, double &wallMs, int &probes)
     wallMs = NowMs() - start;
     probes = App.core.counters.SentCount - sentBefore;
     Platform = RealSeams;
-    ProbeCore plain(App.side, StatusFiles());
+    ProbeCore plain(App.side, App.records);
     plain.schedule = App.core.schedule;
     plain.counters = App.core.counters;
     App.core = static_cast<ProbeCore &&>(plain);

@@ -11,7 +11,6 @@
 
 #include "controls/help_viewer.h"
 #include "app/main_dialog.h"
-#include "report/status_line.h"
 #include "app/window_switches.h"
 #include "app/tray.h"
 #include "app/start_with_windows.h"

@@ -17,7 +17,7 @@
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
 #include "report/probe_log_writer.h"
-#include "report/status_line.h"
+#include "report/probe_records_on_disk.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
 #include "tests/support/probe_log_sample.h"
@@ -146,15 +146,6 @@ ProbeLogRow Probe(uint64_t when, const char *host = "example.com", ProbeOutcome 
     return row;
 }
 
-RecordWrite Append(const ProbeLogRow &row, std::string *refusal = nullptr)
-{
-    char words[500] = {};
-    const RecordWrite result = AppendProbeLogRow(row, words, sizeof words);
-    if (refusal != nullptr)
-        *refusal = words;
-    return result;
-}
-
 const char kHeader[] = "start (UTC),start (local),host,service,outcome,code,round trip (ms)";
 
 // A folder beside the log's, for the files a link in the log's folder points to: the user's own.
@@ -207,7 +198,6 @@ class ProbeLogFilesTest : public ProgramTest {
     {
         ProgramTest::SetUp();
         Empty();
-        ForgetProbeLogRefusal();
     }
     void TearDown() override
     {
@@ -248,7 +238,17 @@ class ProbeLogFilesTest : public ProgramTest {
         ASSERT_EQ(RunUnixTool(L"/bin/rm", L"-f", {link}), "");
         EXPECT_TRUE(PumpUntil([&] { return !Exists(link); }, 10000));
     }
+    // Appends row through the test's own writer, the words of a refusal in refusal.
+    RecordWrite Append(const ProbeLogRow &row, std::string *refusal = nullptr)
+    {
+        char words[500] = {};
+        const RecordWrite result = writer_.Append(row, words, sizeof words);
+        if (refusal != nullptr)
+            *refusal = words;
+        return result;
+    }
     std::vector<std::wstring> links_;
+    ProbeLogWriter writer_;  // fresh in each test: no folder found yet, no refusal told
     // Everything in the log's folder goes, files and folders alike.
     static void Empty()
     {
@@ -529,7 +529,8 @@ TEST_F(ProbeLogFilesTest, TheDaysKeptStayAndOlderOnesGo)
     // HistoryDays=0 through the program's start: no file of any day is left, and none is written.
     ProbeCore *pointer = nullptr;
     RecordingFrontEnd front(pointer);
-    ProbeCore core(front, StatusFiles());
+    ProbeRecordsOnDisk files;
+    ProbeCore core(front, files);
     pointer = &core;
     front.settings.HistoryDays = 0;
     core.RecordMoment(ProbeLogKind::Started);
@@ -634,7 +635,7 @@ TEST_F(ProbeLogFilesTest, ARowIsNeverAppendedThroughALink)
         if (row.link == Link::SymbolicToNothing) {
             ASSERT_TRUE(DeleteFileW(target.c_str()));
         }
-        ForgetProbeLogRefusal();
+        writer_.ForgetRefusal();
         std::string refusal;
         EXPECT_EQ(Append(Probe(when), &refusal), RecordWrite::Refused) << "said";
         const std::string said = "Probe log not written: " + InCodePage(day) +
@@ -710,7 +711,8 @@ TEST_F(ProbeLogFilesTest, TheMomentsOfARunAreRowsInOrder)
 {
     ProbeCore *pointer = nullptr;
     RecordingFrontEnd front(pointer);
-    ProbeCore core(front, StatusFiles());
+    ProbeRecordsOnDisk files;
+    ProbeCore core(front, files);
     pointer = &core;
     const uint64_t began = FileTimeTicksNow();
     core.RecordMoment(ProbeLogKind::Started);
@@ -750,7 +752,7 @@ TEST_F(ProbeLogFilesTest, AFileThatCannotBeWrittenIsSaidOnce)
     EXPECT_EQ(Append(Probe(when + kSecond), &refusal), RecordWrite::RefusedQuietly) << "said once";
     EXPECT_EQ(refusal, "");
     EXPECT_EQ(Append(Probe(when + 2 * kSecond)), RecordWrite::RefusedQuietly);
-    ForgetProbeLogRefusal();  // as Go's new error log does
+    writer_.ForgetRefusal();  // as Go's new error log does
     EXPECT_EQ(Append(Probe(when + 3 * kSecond)), RecordWrite::Refused) << "said again after Go";
 
     ASSERT_TRUE(RemoveDirectoryW(path.c_str()));
