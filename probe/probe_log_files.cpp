@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/wide_text.h"
@@ -110,17 +111,6 @@ bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int yea
     return folder != nullptr && JoinWidePath(out, size, folder, wideName);
 }
 
-bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
-{
-    SYSTEMTIME local;
-    if (!LocalTimeFromTicks(when, local))
-        return false;
-    *year = local.wYear;
-    *month = local.wMonth;
-    *day = local.wDay;
-    return true;
-}
-
 bool FirstProbeLogDayKept(uint64_t now, int32_t daysKept, int64_t *day)
 {
     const uint64_t reach = static_cast<uint64_t>(daysKept > 0 ? daysKept : 0) * 86400 * kFileTimeSecond;
@@ -129,27 +119,6 @@ bool FirstProbeLogDayKept(uint64_t now, int32_t daysKept, int64_t *day)
         return false;
     *day = DayNumberOf(year, month, date);
     return true;
-}
-
-void FormatLocalMoment(char *out, size_t size, uint64_t when)
-{
-    SYSTEMTIME local;
-    if (!LocalTimeFromTicks(when, local)) {
-        CopyText(out, size, "");
-        return;
-    }
-    FormatText(out, size, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
-               local.wMinute, local.wSecond);
-}
-
-void FormatLocalClock(char *out, size_t size, uint64_t when)
-{
-    SYSTEMTIME local;
-    if (!LocalTimeFromTicks(when, local)) {
-        CopyText(out, size, "");
-        return;
-    }
-    FormatText(out, size, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
 }
 
 namespace {

@@ -3,11 +3,11 @@
 // ring and one row appended to the probe log, with the moments that explain the gaps between them;
 // and the outages the records make, told to the user.
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/link_notices.h"
 #include "probe/probe_core.h"
-#include "probe/probe_log_files.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "report/probe_log_writer.h"
 
+#include "common/local_time.h"
 #include <cstring>
 #include <cwchar>
 

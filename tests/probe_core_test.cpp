@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/link_notices.h"
 #include "probe/probe_core.h"
-#include "probe/probe_log_files.h"
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"

@@ -14,6 +14,7 @@
 #include "app/main_dialog.h"
 #include "common/dpi.h"
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/wide_text.h"

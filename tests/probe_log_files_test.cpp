@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/text_rules.h"
 #include "history/history_rows.h"
 #include "history/plot_drawing.h"

@@ -1,5 +1,6 @@
 #include "tests/support/probe_log_sample.h"
 
+#include "common/local_time.h"
 #include <windows.h>
 
 #include "common/file_time.h"
