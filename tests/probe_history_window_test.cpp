@@ -29,7 +29,7 @@
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
-#include "tests/support/probe_log_writer.h"
+#include "tests/support/sample_log_files.h"
 #include "tests/support/text_fit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/probe_log_writer.h"
+#include "tests/support/sample_log_files.h"
 
 #include "common/local_time.h"
 #include <windows.h>
