@@ -13,9 +13,6 @@
 #include "probe/probe_settings.h"
 #include "report/probe_records_on_disk.h"
 
-// The registered class of the main window; a second start finds the running copy by it.
-constexpr const char kMainWindowClass[] = "TetherPro";
-
 // The main window's one timer: the core's tick, once a second from Go until Stop.
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 1000;

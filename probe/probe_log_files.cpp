@@ -7,6 +7,7 @@
 
 #include "common/file_time.h"
 #include "common/local_time.h"
+#include "common/program_identity.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/wide_text.h"
@@ -88,9 +89,11 @@ bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
     int flags = CSIDL_LOCAL_APPDATA | (make ? CSIDL_FLAG_CREATE : 0);
     if (SHGetFolderPathW(nullptr, flags, nullptr, SHGFP_TYPE_CURRENT, base) != S_OK || base[0] == L'\0')
         return false;
+    wchar_t programFolder[32];
+    AnsiToWide(kProgramFolder, programFolder, 32);
     wchar_t program[MAX_PATH];
     wchar_t folder[MAX_PATH];
-    if (!JoinWidePath(program, MAX_PATH, base, L"TetherPro32") || !JoinWidePath(folder, MAX_PATH, program, L"history"))
+    if (!JoinWidePath(program, MAX_PATH, base, programFolder) || !JoinWidePath(folder, MAX_PATH, program, L"history"))
         return false;
     if (!CopyWide(out, size, folder))
         return false;

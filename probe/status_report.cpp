@@ -1,9 +1,10 @@
 // The status report: what the front end shows, what the core keeps on file, and the title.
 #include <cstring>
 
+#include "common/program_identity.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
-#include "report/status_formats.h"
+#include "probe/window_title.h"
 
 // The record carries the title as the report before this one left it, so the title is made afresh
 // only after the files are written.

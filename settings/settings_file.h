@@ -5,8 +5,6 @@
 #include <cstdint>
 
 constexpr const char kSettingsFile[] = "TETHER.INI";
-// The program's own folder inside the user's application data folders.
-constexpr const char kProgramFolder[] = "TetherPro32";
 constexpr const char kSectionDefault[] = "Default";
 constexpr const char kSectionSpecial[] = "Special";
 
