@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "probe/row_use.h"
+
 // How a probe ended. The order is the one the list and the saved file name them in.
 enum class ProbeOutcome : uint8_t {
     Connected,         // the connect completed
@@ -124,11 +126,6 @@ size_t FormatProbeFigures(char *out, size_t size, const ProbeFigures &figures);
 // separator ',' makes a CSV row (a field holding a comma, a quote or a line break is quoted, its
 // quotes doubled); '\t' a tab-separated row (tabs and line breaks in a field become blanks).
 size_t FormatProbeHeader(char *out, size_t size, char separator);
-
-// Where a row goes: the window's list, or cells that a spreadsheet reads (Copy's tab-separated
-// text, Save's CSV file). In cells a field that begins with =, +, -, @, a tab or a carriage return
-// is written after a ', so that the spreadsheet takes it for text, never for a formula it runs.
-enum class RowUse { Shown, Cells };
 
 // timeText is the record's time as shown (the caller's local time).
 size_t FormatProbeRow(char *out, size_t size, const ProbeRecord &record, const char *timeText, char separator,
