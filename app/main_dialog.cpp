@@ -11,10 +11,10 @@
 #include "app/system_menu.h"
 #include "app/tray.h"
 #include "app/window_switches.h"
+#include "common/program_identity.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "history/history_window.h"
-#include "report/status_line.h"
 #include "resources/resource.h"
 
 namespace {

@@ -11,10 +11,7 @@
 #include "buttons/button_pressing.h"
 #include "probe/probe_core.h"
 #include "probe/probe_settings.h"
-#include "report/status_line.h"
-
-// The registered class of the main window; a second start finds the running copy by it.
-constexpr const char kMainWindowClass[] = "TetherPro";
+#include "report/probe_records_on_disk.h"
 
 // The main window's one timer: the core's tick, once a second from Go until Stop.
 constexpr UINT_PTR kTickTimer = 1;
@@ -32,11 +29,11 @@ struct MainWindowState {
     // The settings in force; the core reads them through its front end at every use, so a record
     // assigned here takes effect at the core's next step.
     ProbeSettings settings;
-    // The core and the window's side of it. Whether probing runs is the core's to say
-    // (ProbeCore::Probing): Go until Stop or Exit.
-    // The core keeps its records in the files of the status line.
+    // The core, the window's side of it and the records it keeps on disk. Whether probing runs is
+    // the core's to say (ProbeCore::Probing): Go until Stop or Exit.
     MainWindowSide side{*this};
-    ProbeCore core{side, StatusFiles()};
+    ProbeRecordsOnDisk records;
+    ProbeCore core{side, records};
 
     // The notification-area icon and the window's first showing.
     bool TrayIconShown = false;

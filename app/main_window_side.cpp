@@ -10,7 +10,6 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "report/status_formats.h"
-#include "report/status_line.h"
 #include "resources/resource.h"
 
 #include <cstring>

@@ -4,10 +4,10 @@
 #include "app/version_record.h"
 #include "app/window_switches.h"
 #include "common/error_boxes.h"
+#include "common/program_identity.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/window_class.h"
-#include "report/status_line.h"
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 #include "app/start_with_windows.h"
 #include "buttons/button_list.h"
 #include "common/error_boxes.h"
+#include "common/program_identity.h"
 #include "common/text_rules.h"
 #include "options/special_options.h"
 #include "history/history_window.h"
-#include "report/status_line.h"
 #include "resources/resource.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "app/main_window.h"
 #include "app/tray_menu.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "controls/button_faces.h"
-#include "probe/probe_log_files.h"
 #include "report/tray_tip.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"

@@ -23,7 +23,7 @@
 #include "history/plot_scale.h"
 #include "history/probe_log_reader.h"
 #include "settings/settings_file.h"
-#include "tests/support/probe_log_writer.h"
+#include "tests/support/sample_log_files.h"
 
 namespace {
 

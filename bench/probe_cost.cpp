@@ -22,13 +22,14 @@
 #include "app/main_dialog.h"
 #include "app/startup.h"
 #include "common/file_time.h"
+#include "common/program_identity.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "controls/bwcc.h"
 #include "probe/probe_state.h"
 #include "probe/probe_core.h"
+#include "probe/window_title.h"
 #include "report/status_formats.h"
-#include "report/status_line.h"
 #include "settings/settings_file.h"
 #include "resources/resource.h"
 
@@ -231,7 +232,7 @@ void ProbePieces(HWND window, int calls)
     });
     PieceRow("  its IP file (as the program writes it)", calls, [&](int) {
         char refusal[500];
-        StatusFiles().RewriteIpFile(address, refusal, sizeof refusal);
+        App.records.RewriteIpFile(address, refusal, sizeof refusal);
     });
     ProbeLogRow row;
     CopyField(row.record.host, "127.0.0.1");
@@ -240,7 +241,7 @@ void ProbePieces(HWND window, int calls)
     PieceRow("a probe's row appended to the probe log (its day's file)", calls, [&](int) {
         row.record.when = FileTimeTicksNow();
         char refusal[500];
-        StatusFiles().AppendProbeLog(row, refusal, sizeof refusal);
+        App.records.AppendProbeLog(row, refusal, sizeof refusal);
     });
     int32_t count = App.core.counters.SentCount;
     PieceRow("the sent and received counters (as shown)", calls, [&](int) {
@@ -385,19 +386,19 @@ class TimingSide final : public ProbeFrontEnd {
 class TimingFiles final : public ProbeRecords {
   public:
     explicit TimingFiles(ProbeRecords &real) : real_(real) {}
-    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
-                         size_t refusalSize) override
+    RecordWrite AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                                size_t refusalSize) override
     {
         Timed t(Meters[kReport], false);
         return real_.AppendLogRecord(title, message, localAddress, refusal, refusalSize);
     }
-    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
+    RecordWrite RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
     {
         Timed t(Meters[kReport], false);
         return real_.RewriteIpFile(localAddress, refusal, refusalSize);
     }
     void ClearLog() override { real_.ClearLog(); }
-    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
+    RecordWrite AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
     {
         Timed t(Meters[kProbeLog]);
         return real_.AppendProbeLog(row, refusal, refusalSize);
@@ -454,7 +455,7 @@ void TimedDrain()
 bool TimedProbes(int ticks, double &wallMs, int &probes)
 {
     TimingSide side(App.side);
-    TimingFiles files(StatusFiles());
+    TimingFiles files(App.records);
     ProbeCore timed(side, files);
     timed.schedule = App.core.schedule;
     timed.counters = App.core.counters;
@@ -492,7 +493,7 @@ bool TimedProbes(int ticks, double &wallMs, int &probes)
     wallMs = NowMs() - start;
     probes = App.core.counters.SentCount - sentBefore;
     Platform = RealSeams;
-    ProbeCore plain(App.side, StatusFiles());
+    ProbeCore plain(App.side, App.records);
     plain.schedule = App.core.schedule;
     plain.counters = App.core.counters;
     App.core = static_cast<ProbeCore &&>(plain);

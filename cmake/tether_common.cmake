@@ -7,6 +7,7 @@ set(TETHER_RULE_SOURCES
   report/status_formats.cpp
   report/tray_tip.cpp
   probe/program_command.cpp
+  probe/window_title.cpp
   probe/winsock_texts.cpp
   probe/service_texts.cpp
   probe/service_table.cpp

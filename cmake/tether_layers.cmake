@@ -1,6 +1,6 @@
 # Layers of the program, each a library that sees only its own headers and those of the layers it
 # links. A layer's headers are offered through a folder of links in the build tree holding exactly
-# those headers (named as the sources name them, "probe/engine.h"), so an include of a header from
+# those headers (named as the sources name them, "probe/probe_core.h"), so an include of a header from
 # a layer above, or from a layer not linked, finds no file and the build fails.
 #
 #   tether_layer(NAME SOURCES a.cpp ... [HEADERS x.h ...] [LINKS lower layers and system libraries]

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "common/text_rules.h"
+#include "probe/window_title.h"
 #include "report/status_formats.h"
 #include "report/tray_tip.h"
 

@@ -1,12 +1,13 @@
 // The probe history's rules: the rows of the list and the saved file (fields never written past, cut
-// as a field holds them, and read back whole by a CSV or tab reader), and the session's figures over
-// any series of outcomes and round trips, past the ring's wrap; and the probe log's lines, read back
+// as a field holds them, and read back whole by a CSV or tab reader), the ring past its wrap and the
+// span's figures over any series of outcomes and round trips; and the probe log's lines, read back
 // as written and any bytes read without a read past the line.
 #include "fuzz/fuzz_support.h"
 
 #include <memory>
 
 #include "common/text_rules.h"
+#include "history/probe_span.h"
 #include "probe/probe_history.h"
 #include "probe/probe_log.h"
 
@@ -123,8 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(strpbrk(whole, "\r\n") == nullptr);
     }
 
-    // A series: the ring keeps at most its size, newest first; the figures agree with themselves.
+    // A series: the ring keeps at most its size, newest first; the span's figures over the same
+    // probes agree with themselves.
     auto history = std::make_unique<ProbeHistory>();
+    SpanRows span;
     history->Clear(1);
     size_t count = in.ConsumeIntegralInRange<size_t>(0, 2 * kProbeHistorySize);
     uint32_t probes = 0, failures = 0;
@@ -134,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         next.outcome = static_cast<ProbeOutcome>(in.ConsumeIntegralInRange<uint8_t>(0, 6));
         next.roundTrip = in.ConsumeIntegralInRange<int32_t>(-1, 1000000);
         history->Add(next);
+        ProbeLogRow logged;
+        logged.record = next;
+        span.Add(logged);
         if (next.outcome != ProbeOutcome::Stopped) {
             ++probes;
             failures += next.outcome != ProbeOutcome::Connected;
@@ -143,13 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(history->Added() == count);
     if (count > 0)
         FUZZ_CHECK(history->Newest(0).when == count - 1);
-    ProbeFigures figures = SummariseProbes(*history);
+    const SpanFigures figures = SpanFiguresOf(span, 0, count);
     FUZZ_CHECK(figures.probes == probes && figures.failures == failures);
     FUZZ_CHECK(figures.lossTenths >= (probes > 0 ? 0 : -1) && figures.lossTenths <= 1000);
-    if (figures.minimum >= 0)
-        FUZZ_CHECK(figures.minimum <= figures.average && figures.average <= figures.maximum);
+    if (figures.least >= 0)
+        FUZZ_CHECK(figures.least <= figures.median && figures.median <= figures.percentile95 &&
+                   figures.percentile95 <= figures.greatest);
     char line[300];
-    FUZZ_CHECK(FormatProbeFigures(line, sizeof line, figures) == strlen(line));
+    FUZZ_CHECK(FormatSpanFigures(line, sizeof line, figures) == strlen(line));
 
     // The log: a row written is read back as it was (a host that itself begins with the guard's '
     // before a formula's first character cannot be told from a guarded one).

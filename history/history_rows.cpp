@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/text_rules.h"
-#include "probe/probe_log_files.h"
 #include "probe/row_writer.h"
 #include "probe/winsock_texts.h"
 

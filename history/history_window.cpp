@@ -1,5 +1,6 @@
 #include "history/history_window.h"
 
+#include "common/local_time.h"
 #include <windowsx.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "history/probe_log_reader.h"
 
+#include "common/local_time.h"
 #include <cstring>
 #include <utility>
 

@@ -94,13 +94,13 @@ BOOL OnInitDialog(HWND dialog, HWND, LPARAM lParam)
 
     // Rotation as the copy of the settings in force has it: opening the dialog changes nothing.
     int rotate = choice->RotateHosts != 0 ? BST_CHECKED : BST_UNCHECKED;
-    int reboot = ReadSettingNumber(Keys::OptionsRebootOnError);
-    int runProgram = ReadSettingNumber(Keys::OptionsRunProgramOnError);
-    ReadSettingText(Keys::OptionsProgramName, options.ProgramPath, sizeof options.ProgramPath);
+    int reboot = ReadSettingNumber(Keys::RebootOnError);
+    int runProgram = ReadSettingNumber(Keys::RunProgramOnError);
+    ReadSettingText(Keys::ProgramName, options.ProgramPath, sizeof options.ProgramPath);
     if (EqualsNoCase(options.ProgramPath, kProgramNamePlaceholder))
         CopyField(options.ProgramPath, "");  // the placeholder older versions saved: none picked
     ReadSettingText(Keys::OptionsMyIpPathRead, options.IpFilePath, sizeof options.IpFilePath);
-    ReadSettingText(Keys::OptionsErrorCodes, options.ErrorCodes, sizeof options.ErrorCodes);
+    ReadSettingText(Keys::ErrorCodes, options.ErrorCodes, sizeof options.ErrorCodes);
     ReadSettingText(Keys::OptionsStopErrorCount, options.StopCount, sizeof options.StopCount);
 
     SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, options.StopCount);
@@ -142,18 +142,18 @@ void JoinCodes(HWND dialog, char *out, size_t size)
 
 void OnOk(HWND dialog, SpecialOptionsDialog &options)
 {
-    WriteSettingNumber(Keys::OptionsRunProgramOnError, CheckState(dialog, IDC_PROCFG_RUNPROGRAM));
-    WriteSettingNumber(Keys::OptionsRebootOnError, CheckState(dialog, IDC_PROCFG_REBOOT));
+    WriteSettingNumber(Keys::RunProgramOnError, CheckState(dialog, IDC_PROCFG_RUNPROGRAM));
+    WriteSettingNumber(Keys::RebootOnError, CheckState(dialog, IDC_PROCFG_REBOOT));
     options.choice->RotateHosts = CheckState(dialog, IDC_PROCFG_ROTATE);
     WriteSettingNumber(Keys::OptionsRotateHosts, options.choice->RotateHosts);
 
     ReadCaption(dialog, IDC_PROCFG_IPPATH, options.IpFilePath, kPathMost);
     WriteSettingText(Keys::OptionsMyIpPathWrite, options.IpFilePath);
     // The path held, not the caption: with no program picked the caption is only a placeholder.
-    WriteSettingText(Keys::OptionsProgramName, options.ProgramPath);
+    WriteSettingText(Keys::ProgramName, options.ProgramPath);
 
     JoinCodes(dialog, options.Scratch, sizeof options.Scratch);
-    WriteSettingText(Keys::OptionsErrorCodes, options.Scratch);
+    WriteSettingText(Keys::ErrorCodes, options.Scratch);
 
     ReadCaption(dialog, IDC_PROCFG_STOPCOUNT, options.StopCount, kStopCountMost);
     WriteSettingText(Keys::OptionsStopErrorCount, options.StopCount);

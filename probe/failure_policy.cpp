@@ -183,7 +183,7 @@ void ProbeCore::RunConfiguredProgram(const char *stopped)
     counters.FailureCount = 0;
     counters.StartFailureCount = 0;
     char program[256];
-    ReadSettingText(Keys::ProgramNameAtStop, program, sizeof program);
+    ReadSettingText(Keys::ProgramName, program, sizeof program);
     // The options dialog's caption for "none picked", saved by older versions, names no program.
     char commandLine[sizeof program + 8];
     ProgramCommand command = EqualsNoCase(program, kProgramNamePlaceholder)
@@ -273,7 +273,7 @@ void ProbeCore::RunErrorAction()
                reached == 1 ? "" : "s");
     if (ReadSettingNumber(Keys::RebootOnError) != 0) {
         char codes[256];
-        ReadSettingText(Keys::ErrorCodesAtStop, codes, sizeof codes);
+        ReadSettingText(Keys::ErrorCodes, codes, sizeof codes);
         // A substring test: the list is the codes each followed by a blank. No code described yet
         // is no code at all, and matches no list.
         if (LastErrorCode[0] != '\0' && strstr(codes, LastErrorCode) != nullptr)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/program_identity.h"
 #include "common/text_rules.h"
 #include "probe/probe_front_end.h"
 #include "probe/probe_history.h"
@@ -14,7 +15,6 @@
 #include "probe/probe_records.h"
 #include "probe/probe_settings.h"
 #include "probe/probe_state.h"
-#include "report/status_formats.h"
 
 // The computer's sleep, as the core sees it: announced by the power messages the front end hands
 // on, or found from the tick clock when a sleep went unannounced.

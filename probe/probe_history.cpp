@@ -11,11 +11,6 @@ namespace {
 const char *const kOutcomeTexts[] = {"connected", "refused", "timed out", "lookup failed",
                                      "closed unanswered", "failed", "stopped"};
 
-uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
-{
-    return static_cast<uint32_t>((numerator * 2 + denominator) / (denominator * 2));
-}
-
 }  // namespace
 
 void ProbeHistory::Clear(uint64_t sessionStart)
@@ -23,9 +18,6 @@ void ProbeHistory::Clear(uint64_t sessionStart)
     count_ = 0;
     added_ = 0;
     sessionStart_ = sessionStart;
-    probes = failures = connected = 0;
-    roundTripSum = 0;
-    minimum = maximum = last = -1;
     ++revision_;
 }
 
@@ -41,22 +33,6 @@ void ProbeHistory::Add(const ProbeRecord &record)
     ++added_;
     ++total_;
     ++revision_;
-    if (record.outcome == ProbeOutcome::Stopped)
-        return;
-    ++probes;
-    if (record.outcome != ProbeOutcome::Connected) {
-        ++failures;
-        return;
-    }
-    if (record.roundTrip < 0)
-        return;  // connected, but the time was not taken: no round trip to count
-    ++connected;
-    roundTripSum += static_cast<uint64_t>(record.roundTrip);
-    if (minimum < 0 || record.roundTrip < minimum)
-        minimum = record.roundTrip;
-    if (record.roundTrip > maximum)
-        maximum = record.roundTrip;
-    last = record.roundTrip;
 }
 
 const ProbeRecord &ProbeHistory::Newest(size_t age) const
@@ -89,22 +65,6 @@ const ProbeMoment &ProbeHistory::NewestMoment(size_t age) const
     return moments_[(nextMoment_ + kProbeMomentsKept - 1 - age) % kProbeMomentsKept];
 }
 
-ProbeFigures SummariseProbes(const ProbeHistory &history)
-{
-    ProbeFigures figures;
-    figures.probes = history.probes;
-    figures.failures = history.failures;
-    if (history.probes > 0)
-        figures.lossTenths = static_cast<int32_t>(RoundedRatio(uint64_t{history.failures} * 1000u, history.probes));
-    if (history.connected > 0) {
-        figures.minimum = history.minimum;
-        figures.maximum = history.maximum;
-        figures.last = history.last;
-        figures.average = static_cast<int32_t>(RoundedRatio(history.roundTripSum, history.connected));
-    }
-    return figures;
-}
-
 const char *ProbeServiceName(uint8_t service)
 {
     const ServiceRow *row = RowOf(static_cast<Service>(service));
@@ -122,26 +82,6 @@ size_t FormatRoundTrip(char *out, size_t size, int32_t tenths)
     if (tenths < 0)
         return CopyText(out, size, "");
     return FormatText(out, size, "%d.%d", static_cast<int>(tenths / 10), static_cast<int>(tenths % 10));
-}
-
-size_t FormatProbeFigures(char *out, size_t size, const ProbeFigures &figures)
-{
-    char loss[16] = "-";
-    if (figures.lossTenths >= 0)
-        FormatText(loss, sizeof loss, "%d.%d %%", static_cast<int>(figures.lossTenths / 10),
-                   static_cast<int>(figures.lossTenths % 10));
-    char minimum[16], average[16], maximum[16], last[16];
-    const int32_t values[] = {figures.minimum, figures.average, figures.maximum, figures.last};
-    char *texts[] = {minimum, average, maximum, last};
-    for (int i = 0; i < 4; ++i) {
-        if (values[i] < 0)
-            CopyText(texts[i], 16, "-");
-        else
-            FormatRoundTrip(texts[i], 16, values[i]);
-    }
-    return FormatText(out, size, "Probes %u    Failures %u    Loss %s    Round trip (ms): min %s  avg %s  max %s  last %s",
-                      static_cast<unsigned>(figures.probes), static_cast<unsigned>(figures.failures), loss, minimum,
-                      average, maximum, last);
 }
 
 size_t FormatProbeHeader(char *out, size_t size, char separator)

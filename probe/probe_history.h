@@ -1,8 +1,11 @@
-// The probes of one session as the history window shows them: a fixed ring of the latest records,
-// and the session's figures kept as the records come. No Windows headers: these build natively too.
+// The probes of one session as the history window takes them: a fixed ring of the latest records.
+// (The figures the window shows are the span's, history/probe_span.h.) No Windows headers: these
+// build natively too.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "probe/row_use.h"
 
 // How a probe ended. The order is the one the list and the saved file name them in.
 enum class ProbeOutcome : uint8_t {
@@ -28,17 +31,6 @@ struct ProbeRecord {
     int32_t roundTrip = -1;    // tenths of a millisecond from connect to its completion; -1: none
 };
 
-// A round trip in the figures: tenths of a millisecond, -1 when no probe has connected.
-struct ProbeFigures {
-    uint32_t probes = 0;    // probes with an outcome (stopped ones not counted)
-    uint32_t failures = 0;  // of them, the ones that did not connect
-    int32_t lossTenths = -1;  // failures per thousand probes, rounded: tenths of a percent; -1: no probes
-    int32_t minimum = -1;
-    int32_t average = -1;
-    int32_t maximum = -1;
-    int32_t last = -1;
-};
-
 // A moment of the program as the probe log writes it: when (UTC, a FILETIME's 100 ns steps) and
 // which (any kind but Probe).
 struct ProbeMoment {
@@ -56,8 +48,7 @@ constexpr size_t kProbeMomentsKept = 64;
 
 class ProbeHistory {
   public:
-    // A new session begins at sessionStart (a FILETIME's 100 ns steps): its records and figures
-    // start again. The ring still holds the records before it (Held, TotalAdded), so that a window
+    // A new session begins at sessionStart (a FILETIME's 100 ns steps): its records start again. The ring still holds the records before it (Held, TotalAdded), so that a window
     // that has not looked since takes them all the same.
     void Clear(uint64_t sessionStart);
     void Add(const ProbeRecord &record);
@@ -84,15 +75,6 @@ class ProbeHistory {
     const ProbeMoment &NewestMoment(size_t age) const;
     uint32_t TotalMoments() const { return momentsTotal_; }
 
-    // The session's totals, over every record added since Clear.
-    uint32_t probes = 0;
-    uint32_t failures = 0;
-    uint32_t connected = 0;
-    uint64_t roundTripSum = 0;
-    int32_t minimum = -1;
-    int32_t maximum = -1;
-    int32_t last = -1;
-
   private:
     ProbeRecord records_[kProbeHistorySize];
     size_t next_ = 0;
@@ -108,27 +90,16 @@ class ProbeHistory {
     uint32_t momentsTotal_ = 0;
 };
 
-// The session's figures: probes, failures, loss, and the connected round trips' least, mean,
-// greatest and latest.
-ProbeFigures SummariseProbes(const ProbeHistory &history);
-
 // The service's name, by its number in the order of Service; "?" for no service.
 const char *ProbeServiceName(uint8_t service);
 const char *ProbeOutcomeText(ProbeOutcome outcome);
 // "12.3" from tenths of a millisecond; empty for -1 (no round trip).
 size_t FormatRoundTrip(char *out, size_t size, int32_t tenths);
-// One line of the figures, as the window shows them under the plot.
-size_t FormatProbeFigures(char *out, size_t size, const ProbeFigures &figures);
 
 // The columns of a row: time, host, service, outcome, code, round trip (ms).
 // separator ',' makes a CSV row (a field holding a comma, a quote or a line break is quoted, its
 // quotes doubled); '\t' a tab-separated row (tabs and line breaks in a field become blanks).
 size_t FormatProbeHeader(char *out, size_t size, char separator);
-
-// Where a row goes: the window's list, or cells that a spreadsheet reads (Copy's tab-separated
-// text, Save's CSV file). In cells a field that begins with =, +, -, @, a tab or a carriage return
-// is written after a ', so that the spreadsheet takes it for text, never for a formula it runs.
-enum class RowUse { Shown, Cells };
 
 // timeText is the record's time as shown (the caller's local time).
 size_t FormatProbeRow(char *out, size_t size, const ProbeRecord &record, const char *timeText, char separator,

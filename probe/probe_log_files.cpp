@@ -6,6 +6,8 @@
 #include <cwchar>
 
 #include "common/file_time.h"
+#include "common/local_time.h"
+#include "common/program_identity.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/wide_text.h"
@@ -87,9 +89,11 @@ bool ProbeLogFolder(wchar_t *out, size_t size, bool make)
     int flags = CSIDL_LOCAL_APPDATA | (make ? CSIDL_FLAG_CREATE : 0);
     if (SHGetFolderPathW(nullptr, flags, nullptr, SHGFP_TYPE_CURRENT, base) != S_OK || base[0] == L'\0')
         return false;
+    wchar_t programFolder[32];
+    AnsiToWide(kProgramFolder, programFolder, 32);
     wchar_t program[MAX_PATH];
     wchar_t folder[MAX_PATH];
-    if (!JoinWidePath(program, MAX_PATH, base, L"TetherPro32") || !JoinWidePath(folder, MAX_PATH, program, L"history"))
+    if (!JoinWidePath(program, MAX_PATH, base, programFolder) || !JoinWidePath(folder, MAX_PATH, program, L"history"))
         return false;
     if (!CopyWide(out, size, folder))
         return false;
@@ -110,17 +114,6 @@ bool ProbeLogFileOfDay(wchar_t *out, size_t size, const wchar_t *folder, int yea
     return folder != nullptr && JoinWidePath(out, size, folder, wideName);
 }
 
-bool LocalDateOf(uint64_t when, int *year, int *month, int *day)
-{
-    SYSTEMTIME local;
-    if (!LocalTimeFromTicks(when, local))
-        return false;
-    *year = local.wYear;
-    *month = local.wMonth;
-    *day = local.wDay;
-    return true;
-}
-
 bool FirstProbeLogDayKept(uint64_t now, int32_t daysKept, int64_t *day)
 {
     const uint64_t reach = static_cast<uint64_t>(daysKept > 0 ? daysKept : 0) * 86400 * kFileTimeSecond;
@@ -129,27 +122,6 @@ bool FirstProbeLogDayKept(uint64_t now, int32_t daysKept, int64_t *day)
         return false;
     *day = DayNumberOf(year, month, date);
     return true;
-}
-
-void FormatLocalMoment(char *out, size_t size, uint64_t when)
-{
-    SYSTEMTIME local;
-    if (!LocalTimeFromTicks(when, local)) {
-        CopyText(out, size, "");
-        return;
-    }
-    FormatText(out, size, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay, local.wHour,
-               local.wMinute, local.wSecond);
-}
-
-void FormatLocalClock(char *out, size_t size, uint64_t when)
-{
-    SYSTEMTIME local;
-    if (!LocalTimeFromTicks(when, local)) {
-        CopyText(out, size, "");
-        return;
-    }
-    FormatText(out, size, "%02u:%02u:%02u", local.wHour, local.wMinute, local.wSecond);
 }
 
 namespace {

@@ -28,17 +28,10 @@ bool IsPlainFileOfFolder(HANDLE file, const wchar_t *folder, const wchar_t *name
 // only such a file is one of the log's days, whatever its name.
 bool BeginsWithProbeLogHeader(HANDLE file);
 
-// The local date a moment (UTC, a FILETIME's 100 ns steps) falls on, with the time zone's rule
-// for that date (summer time included). False beyond what the system can tell.
-bool LocalDateOf(uint64_t when, int *year, int *month, int *day);
-// The local date a span of daysKept days (of 24 hours) ending at now begins on, as a day number
-// (DayNumberOf): the oldest day whose file [Special] HistoryDays keeps. Today less daysKept, or
-// one day more across a change to summer time. False beyond what the system can tell.
+// The local date (LocalDateOf) a span of daysKept days (of 24 hours) ending at now begins on, as a
+// day number (DayNumberOf): the oldest day whose file [Special] HistoryDays keeps. Today less
+// daysKept, or one day more across a change to summer time. False beyond what the system can tell.
 bool FirstProbeLogDayKept(uint64_t now, int32_t daysKept, int64_t *day);
-// "YYYY-MM-DD hh:mm:ss" of a moment in local time, with the same rule; empty when it cannot be told.
-void FormatLocalMoment(char *out, size_t size, uint64_t when);
-// "hh:mm:ss" of a moment in local time, the same way; empty when it cannot be told.
-void FormatLocalClock(char *out, size_t size, uint64_t when);
 
 // A line between the code page and UTF-8; false (out empty) when it does not fit out.
 bool AnsiLineToUtf8(const char *line, char *out, size_t size);

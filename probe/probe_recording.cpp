@@ -3,11 +3,11 @@
 // ring and one row appended to the probe log, with the moments that explain the gaps between them;
 // and the outages the records make, told to the user.
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/link_notices.h"
 #include "probe/probe_core.h"
-#include "probe/probe_log_files.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void ProbeCore::LogNotice(const char *notice)
     if (!LogErrors())
         return;
     char refusal[kRefusalWidth] = {};
-    if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal))
+    if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused)
         ReportStatus(refusal, false);
 }
 
@@ -192,7 +192,7 @@ void ProbeCore::AppendToProbeLog(const ProbeLogRow &row)
     if (Settings().HistoryDays <= 0)
         return;
     char refusal[sizeof probeLog.refusal];
-    if (records_->AppendProbeLog(row, refusal, sizeof refusal) && !probeLog.refusalWaiting) {
+    if (records_->AppendProbeLog(row, refusal, sizeof refusal) == RecordWrite::Refused && !probeLog.refusalWaiting) {
         CopyField(probeLog.refusal, refusal);
         probeLog.refusalWaiting = true;
     }

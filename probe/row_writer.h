@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/text_rules.h"
-#include "probe/probe_history.h"
+#include "probe/row_use.h"
 
 // A spreadsheet takes a cell that begins so for a formula and runs it (a host named
 // "=cmd|' /C calc'!A0"); a leading ' makes it text.

@@ -1,9 +1,10 @@
 // The status report: what the front end shows, what the core keeps on file, and the title.
 #include <cstring>
 
+#include "common/program_identity.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
-#include "report/status_formats.h"
+#include "probe/window_title.h"
 
 // The record carries the title as the report before this one left it, so the title is made afresh
 // only after the files are written.
@@ -15,9 +16,10 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     char refusal[kRefusalWidth] = {};
     bool refused = false;
     if (strstr(LocalAddress, "Unknown") == nullptr)
-        refused = records_->RewriteIpFile(LocalAddress, refusal, sizeof refusal);
+        refused = records_->RewriteIpFile(LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused;
     char logRefusal[kRefusalWidth] = {};
-    bool logRefused = log && records_->AppendLogRecord(Title, message, LocalAddress, logRefusal, sizeof logRefusal);
+    bool logRefused = log && records_->AppendLogRecord(Title, message, LocalAddress, logRefusal, sizeof logRefusal) ==
+                                 RecordWrite::Refused;
     FormatWindowTitle(Title, sizeof Title, kProgramTitle, OnlineTime, LocalAddress);
     front_->ShowTitle(Title);
     // Results shows one message: a refusal of both files is said in one.

@@ -1,5 +1,6 @@
 #include "report/probe_log_writer.h"
 
+#include "common/local_time.h"
 #include <cstring>
 #include <cwchar>
 
@@ -16,18 +17,6 @@ namespace {
 constexpr size_t kLineWidth = 512;
 constexpr size_t kWriteWidth = 3 * kLineWidth + 256;
 
-// The log's folder as last found: looked up (and made) at the first row and again only when a
-// file cannot be opened because the folder is gone.
-wchar_t Folder[MAX_PATH] = {};
-
-// The file last written and its size after the write. A file as this program left it ends in a
-// line end, so only a file met for the first time, or changed since, has its last byte read.
-struct LastWrite {
-    wchar_t path[MAX_PATH] = {};
-    uint64_t size = 0;
-};
-LastWrite Last;
-
 // A wide path into a field of MAX_PATH, whole or empty (a cut path would name another file).
 void CopyPath(wchar_t (&out)[MAX_PATH], const wchar_t *path)
 {
@@ -38,22 +27,21 @@ void CopyPath(wchar_t (&out)[MAX_PATH], const wchar_t *path)
     out[length] = L'\0';
 }
 
-// The path whose refusal was told last: told once, not at every row, until a row is written again
-// or ForgetProbeLogRefusal.
-wchar_t RefusalTold[MAX_PATH] = {};
+}  // namespace
 
 // Said with the system's words for error in brackets after what; with none when error is 0.
-bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refusal, size_t refusalSize)
+RecordWrite ProbeLogWriter::TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refusal,
+                                        size_t refusalSize)
 {
-    if (refusal == nullptr || refusalSize == 0 || wcscmp(RefusalTold, path) == 0)
-        return false;
-    CopyPath(RefusalTold, path);
+    if (refusal == nullptr || refusalSize == 0 || wcscmp(refusalTold_, path) == 0)
+        return RecordWrite::RefusedQuietly;
+    CopyPath(refusalTold_, path);
     char named[MAX_PATH * 2] = {};
     if (WideCharToMultiByte(CP_ACP, 0, path, -1, named, static_cast<int>(sizeof named), nullptr, nullptr) <= 0)
         named[0] = '\0';
     if (error == 0) {
         FormatText(refusal, refusalSize, "Probe log not written: %s: %s. Probing goes on.", named, what);
-        return true;
+        return RecordWrite::Refused;
     }
     char words[256];
     DescribeSystemError(error, words, sizeof words);
@@ -61,18 +49,20 @@ bool TellRefusal(const wchar_t *path, const char *what, DWORD error, char *refus
     if (wordsLength > 0 && words[wordsLength - 1] == '.')
         words[wordsLength - 1] = '\0';  // inside the brackets the sentence goes on
     FormatText(refusal, refusalSize, "Probe log not written: %s: %s (%s). Probing goes on.", named, what, words);
-    return true;
+    return RecordWrite::Refused;
 }
 
 // The log's folder cannot be made: said by its name, and looked up afresh at the next row.
-bool FolderRefused(char *refusal, size_t refusalSize)
+RecordWrite ProbeLogWriter::FolderRefused(char *refusal, size_t refusalSize)
 {
     DWORD error = GetLastError();
     wchar_t named[MAX_PATH];
-    CopyPath(named, Folder);
-    Folder[0] = L'\0';
+    CopyPath(named, folder_);
+    folder_[0] = L'\0';
     return TellRefusal(named, "its folder cannot be made", error, refusal, refusalSize);
 }
+
+namespace {
 
 // The last byte of the file is a line end, or the file is empty.
 bool EndsInLineEnd(HANDLE file, uint64_t size, char &last)
@@ -151,28 +141,28 @@ unique_hfile OpenProbeLogDayFile(const wchar_t *folder, const wchar_t *path)
     return file;
 }
 
-bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize)
+RecordWrite ProbeLogWriter::Append(const ProbeLogRow &row, char *refusal, size_t refusalSize)
 {
     if (refusal != nullptr && refusalSize != 0)
         refusal[0] = '\0';
     int year, month, day;
     if (!LocalDateOf(row.record.when, &year, &month, &day))
-        return false;  // a moment no calendar of the system holds names no file
-    if (Folder[0] == L'\0' && !ProbeLogFolder(Folder, MAX_PATH, true))
+        return RecordWrite::Skipped;  // a moment no calendar of the system holds names no file
+    if (folder_[0] == L'\0' && !ProbeLogFolder(folder_, MAX_PATH, true))
         return FolderRefused(refusal, refusalSize);
     wchar_t path[MAX_PATH];
-    if (!ProbeLogFileOfDay(path, MAX_PATH, Folder, year, month, day))
-        return false;
-    unique_hfile file = OpenProbeLogDayFile(Folder, path);
+    if (!ProbeLogFileOfDay(path, MAX_PATH, folder_, year, month, day))
+        return RecordWrite::Skipped;
+    unique_hfile file = OpenProbeLogDayFile(folder_, path);
     if (!file) {
         DWORD error = GetLastError();
-        DWORD attributes = GetFileAttributesW(Folder);
+        DWORD attributes = GetFileAttributesW(folder_);
         if (error != kNotTheLogsOwn &&
             (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
             // The folder was taken away while the program ran: it is made again.
-            if (!ProbeLogFolder(Folder, MAX_PATH, true))
+            if (!ProbeLogFolder(folder_, MAX_PATH, true))
                 return FolderRefused(refusal, refusalSize);
-            file = OpenProbeLogDayFile(Folder, path);
+            file = OpenProbeLogDayFile(folder_, path);
             error = GetLastError();
         }
         if (!file && error == kNotTheLogsOwn)
@@ -186,25 +176,23 @@ bool AppendProbeLogRow(const ProbeLogRow &row, char *refusal, size_t refusalSize
         return TellRefusal(path, "the file cannot be read", GetLastError(), refusal, refusalSize);
     const uint64_t before = static_cast<uint64_t>(size.QuadPart);
     char last = '\n';
-    bool cut = !(before == Last.size && wcscmp(path, Last.path) == 0) && !EndsInLineEnd(file.get(), before, last);
+    bool cut = !(before == lastSize_ && wcscmp(path, lastPath_) == 0) && !EndsInLineEnd(file.get(), before, last);
     char bytes[kWriteWidth];
     size_t length = BytesToAppend(bytes, row, before, cut, last);
     if (length == 0)
-        return false;
+        return RecordWrite::Skipped;
     // Appending only: the bytes land after the last, whoever wrote that, with no seek between.
     DWORD written = 0;
     if (!WriteFile(file.get(), bytes, static_cast<DWORD>(length), &written, nullptr) || written != length) {
         DWORD error = GetLastError();
-        Last.path[0] = L'\0';  // what it holds now is read again at the next row
+        lastPath_[0] = L'\0';  // what it holds now is read again at the next row
         return TellRefusal(path, "the row cannot be written", error, refusal, refusalSize);
     }
-    CopyPath(Last.path, path);
-    Last.size = before + length;
-    RefusalTold[0] = L'\0';
-    return false;
+    CopyPath(lastPath_, path);
+    lastSize_ = before + length;
+    refusalTold_[0] = L'\0';
+    return RecordWrite::Written;
 }
-
-void ForgetProbeLogRefusal() { RefusalTold[0] = L'\0'; }
 
 namespace {
 

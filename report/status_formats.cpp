@@ -43,11 +43,6 @@ size_t FormatResultsText(char *out, size_t size, const char *message)
     return AppendText(out, size, kRotationLine);
 }
 
-size_t FormatWindowTitle(char *out, size_t size, const char *program, const char *onlineTime, const char *address)
-{
-    return FormatText(out, size, "%s online for %s; @IP %s", program, onlineTime, address);
-}
-
 size_t FormatLogRecord(char *out, size_t size, const char *title, const char *message, const char *address)
 {
     if (out == nullptr || size == 0)

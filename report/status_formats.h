@@ -12,12 +12,6 @@ size_t FormatResultsText(char *out, size_t size, const char *message);
 // control byte of it.
 size_t ShowAsText(char *out, size_t size, const char *text);
 
-// The program's own title, which every window title and log record begins with.
-constexpr const char kProgramTitle[] = "TetherPro32 v3.1";
-
-// "%s online for %s; @IP %s".
-size_t FormatWindowTitle(char *out, size_t size, const char *program, const char *onlineTime, const char *address);
-
 // "\r\n%s\r\n%s\r\nmy current IP address is %s": the title before the report, the message on lines
 // of its own, the address. A message that ends in "\r\n" (or is empty) is followed by the address
 // line at once, so its record keeps the bytes it always had; any other message gets the "\r\n".

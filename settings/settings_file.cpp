@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "common/file_time.h"
+#include "common/program_identity.h"
 #include "common/system_error.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"

@@ -5,8 +5,6 @@
 #include <cstdint>
 
 constexpr const char kSettingsFile[] = "TETHER.INI";
-// The program's own folder inside the user's application data folders.
-constexpr const char kProgramFolder[] = "TetherPro32";
 constexpr const char kSectionDefault[] = "Default";
 constexpr const char kSectionSpecial[] = "Special";
 
@@ -51,11 +49,12 @@ constexpr SettingKey RotateHostsAtStart{kSectionSpecial, "Rotatehosts", nullptr,
 // reader would make it 0 and cost every file.
 constexpr SettingKey HistoryDays{kSectionSpecial, "HistoryDays", "31", 0, 15};
 
-// [Special]: the failure actions, read afresh at every Stop.
+// [Special]: the failure actions, read afresh at every Stop, and read and written as they are by
+// the special options dialog.
 constexpr SettingKey RebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0, 0};
 constexpr SettingKey RunProgramOnError{kSectionSpecial, "RunProgramOnError", nullptr, 0, 0};
-constexpr SettingKey ProgramNameAtStop{kSectionSpecial, "ProgramName", "", 0, 255};
-constexpr SettingKey ErrorCodesAtStop{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
+constexpr SettingKey ProgramName{kSectionSpecial, "ProgramName", "", 0, 255};
+constexpr SettingKey ErrorCodes{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
 // When the last automatic restart was asked for: UTC seconds since 1970, in decimal. Written
 // before the restart, so that a link down at every start cannot restart the computer over and over.
 constexpr SettingKey LastRestart{kSectionSpecial, "LastRestart", "", 0, 20};
@@ -71,14 +70,11 @@ constexpr SettingKey LastClockMove{kSectionSpecial, "LastClockMove", "", 0, 20};
 // [Special]: the IP file path, read at every report, with the room the options dialog writes it with.
 constexpr SettingKey MyIpPath{kSectionSpecial, "MyIpPath", "MYIP.TXT", 0, 255};
 
-// [Special]: the special options dialog's own readers and writers.
+// [Special]: the special options dialog's own readers and writers, where its use differs from the
+// start-up's and the reports' (a spelling, a default, a count read as text).
 constexpr SettingKey OptionsRotateHosts{kSectionSpecial, "RotateHosts", nullptr, 0, 0};
-constexpr SettingKey OptionsRebootOnError{kSectionSpecial, "RebootOnError", nullptr, 0, 0};
-constexpr SettingKey OptionsRunProgramOnError{kSectionSpecial, "RunProgramOnError", nullptr, 0, 0};
-constexpr SettingKey OptionsProgramName{kSectionSpecial, "ProgramName", "", 0, 255};
 constexpr SettingKey OptionsMyIpPathRead{kSectionSpecial, "MyIPPath", "MyIp.txt", 0, 255};
 constexpr SettingKey OptionsMyIpPathWrite{kSectionSpecial, "MyIpPath", "MyIp.txt", 0, 255};
-constexpr SettingKey OptionsErrorCodes{kSectionSpecial, "ErrorCodes", "NoError", 0, 255};
 constexpr SettingKey OptionsStopErrorCount{kSectionSpecial, "StopErrorCount", "3", 0, 9};
 
 // [Special]: "Keep computer awake while probing" on the system menu, 1 or 0.

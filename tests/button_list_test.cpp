@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_dialog.h"
-#include "report/status_line.h"
+#include "common/program_identity.h"
 #include "buttons/button_list.h"
 #include "common/text_rules.h"
 #include "resources/resource.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/main_dialog.h"
+#include "common/program_identity.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_core.h"
 #include "probe/probe_state.h"
-#include "report/status_line.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/peers.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/program_identity.h"
 #include "controls/help_viewer.h"
 #include "app/main_dialog.h"
-#include "report/status_line.h"
 #include "app/window_switches.h"
 #include "app/tray.h"
 #include "app/start_with_windows.h"
@@ -19,7 +19,7 @@
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
-#include "report/status_formats.h"
+#include "probe/window_title.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"

@@ -12,9 +12,9 @@
 
 #include "app/main_dialog.h"
 #include "app/outage_notices.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "probe/link_notices.h"
-#include "probe/probe_log_files.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "probe/link_notices.h"
 #include "probe/probe_core.h"
-#include "probe/probe_log_files.h"
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -407,7 +407,6 @@ TEST_F(ProbeCoreTest, AProbeOpenAcrossASleepFoundFromTheTicksIsClosedUncounted)
     EXPECT_EQ(core.counters.SentCount, 2);
     ASSERT_EQ(core.history.Count(), 1u);
     EXPECT_EQ(core.history.Newest(0).outcome, ProbeOutcome::Stopped) << "neither answered nor lost";
-    EXPECT_EQ(SummariseProbes(core.history).failures, 0u);
     EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u) << "ten seconds after the wake";
     EXPECT_NE(core.schedule.NextProbeTick, due);
     // The lookup's late answer, should one come, belongs to no probe.
@@ -419,7 +418,8 @@ TEST_F(ProbeCoreTest, AProbeOpenAcrossASleepFoundFromTheTicksIsClosedUncounted)
         },
         [&] { return answered; }, 3000);
     EXPECT_EQ(core.counters.FailureCount, 0);
-    EXPECT_EQ(SummariseProbes(core.history).failures, 0u);
+    ASSERT_EQ(core.history.Count(), 1u) << "no record of its own";
+    EXPECT_EQ(core.history.Newest(0).outcome, ProbeOutcome::Stopped);
 }
 
 // A suspend that is not followed by sleep (or by a resume message) does not hold probing for good.
@@ -561,7 +561,7 @@ TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
     SKIP_WHEN_ROWS_NEEDED_NAMES(leftOut);
 }
 
-TEST_F(ProbeCoreTest, GoBeginsANewSessionOfTheHistoryAndItsFigures)
+TEST_F(ProbeCoreTest, GoBeginsANewSessionOfTheHistory)
 {
     LoopbackServer knock(23, CloseAtOnce());
     REQUIRE_LISTENING(knock);
@@ -572,18 +572,17 @@ TEST_F(ProbeCoreTest, GoBeginsANewSessionOfTheHistoryAndItsFigures)
         ASSERT_TRUE(PumpUntilClosed());
     }
     ASSERT_EQ(core.history.Count(), 3u);
-    ProbeFigures figures = SummariseProbes(core.history);
-    EXPECT_EQ(figures.probes, 3u);
-    EXPECT_EQ(figures.failures, 0u);
-    EXPECT_GE(figures.minimum, 0);
-    EXPECT_LE(figures.minimum, figures.average);
-    EXPECT_LE(figures.average, figures.maximum);
-    EXPECT_EQ(figures.last, core.history.Newest(0).roundTrip);
+    ASSERT_EQ(core.history.Added(), 3u);
+    for (size_t age = 0; age < 3; ++age) {
+        EXPECT_EQ(core.history.Newest(age).outcome, ProbeOutcome::Connected) << "age " << age;
+        EXPECT_GE(core.history.Newest(age).roundTrip, 0) << "age " << age;
+    }
 
     uint64_t before = FileTimeNow();
     core.BeginRun();
     EXPECT_EQ(core.history.Count(), 0u);
-    EXPECT_EQ(SummariseProbes(core.history).probes, 0u);
+    EXPECT_EQ(core.history.Added(), 0u);
+    EXPECT_EQ(core.history.TotalAdded(), 3u) << "the records before it are still there for a window to take";
     EXPECT_GE(core.history.SessionStart(), before);
 }
 

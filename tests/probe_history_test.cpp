@@ -1,5 +1,5 @@
-// The probe history's ring and the session's figures against known series, and the rows the list
-// and the saved file are made of.
+// The probe history's ring against known series, and the rows the list and the saved file are made
+// of.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,85 +23,20 @@ ProbeRecord Record(ProbeOutcome outcome, int32_t roundTrip, int32_t code = 0, ui
     return record;
 }
 
-struct Figures {
-    uint32_t probes, failures;
-    int32_t lossTenths, minimum, average, maximum, last;
-};
-
 }  // namespace
 
-TEST(ProbeHistory, FiguresOfKnownSeries)
-{
-    const ProbeOutcome C = ProbeOutcome::Connected;
-    struct Row {
-        const char *label;
-        std::vector<ProbeRecord> series;  // oldest first
-        Figures expected;
-        const char *line;
-    } rows[] = {
-        {"empty", {}, {0, 0, -1, -1, -1, -1, -1},
-         "Probes 0    Failures 0    Loss -    Round trip (ms): min -  avg -  max -  last -"},
-        {"all failures",
-         {Record(ProbeOutcome::Refused, -1, 10061), Record(ProbeOutcome::TimedOut, -1, 10060),
-          Record(ProbeOutcome::LookupFailed, -1, 11001), Record(ProbeOutcome::ClosedUnanswered, -1)},
-         {4, 4, 1000, -1, -1, -1, -1},
-         "Probes 4    Failures 4    Loss 100.0 %    Round trip (ms): min -  avg -  max -  last -"},
-        {"one probe", {Record(C, 123)}, {1, 0, 0, 123, 123, 123, 123},
-         "Probes 1    Failures 0    Loss 0.0 %    Round trip (ms): min 12.3  avg 12.3  max 12.3  last 12.3"},
-        {"a mixed series, the mean rounded",
-         {Record(C, 10), Record(ProbeOutcome::Failed, -1, 10065), Record(C, 31), Record(C, 4)},
-         {4, 1, 250, 4, 15, 31, 4},
-         "Probes 4    Failures 1    Loss 25.0 %    Round trip (ms): min 0.4  avg 1.5  max 3.1  last 0.4"},
-        {"a loss that rounds: 1 of 3",
-         {Record(C, 0), Record(ProbeOutcome::Refused, -1, 10061), Record(C, 20)},
-         {3, 1, 333, 0, 10, 20, 20},
-         "Probes 3    Failures 1    Loss 33.3 %    Round trip (ms): min 0.0  avg 1.0  max 2.0  last 2.0"},
-        {"a loss that rounds up: 2 of 3",
-         {Record(C, 10), Record(ProbeOutcome::Refused, -1, 10061), Record(ProbeOutcome::TimedOut, -1, 10060)},
-         {3, 2, 667, 10, 10, 10, 10},
-         "Probes 3    Failures 2    Loss 66.7 %    Round trip (ms): min 1.0  avg 1.0  max 1.0  last 1.0"},
-        {"a mean half way rounds up: 10 and 11 tenths",
-         {Record(C, 10), Record(C, 11)},
-         {2, 0, 0, 10, 11, 11, 11},
-         "Probes 2    Failures 0    Loss 0.0 %    Round trip (ms): min 1.0  avg 1.1  max 1.1  last 1.1"},
-        {"stopped probes are neither success nor failure",
-         {Record(C, 50), Record(ProbeOutcome::Stopped, -1)},
-         {1, 0, 0, 50, 50, 50, 50},
-         "Probes 1    Failures 0    Loss 0.0 %    Round trip (ms): min 5.0  avg 5.0  max 5.0  last 5.0"},
-    };
-    for (const Row &row : rows) {
-        auto history = std::make_unique<ProbeHistory>();
-        history->Clear(7);
-        for (const ProbeRecord &record : row.series)
-            history->Add(record);
-        ProbeFigures figures = SummariseProbes(*history);
-        EXPECT_EQ(figures.probes, row.expected.probes) << row.label;
-        EXPECT_EQ(figures.failures, row.expected.failures) << row.label;
-        EXPECT_EQ(figures.lossTenths, row.expected.lossTenths) << row.label;
-        EXPECT_EQ(figures.minimum, row.expected.minimum) << row.label;
-        EXPECT_EQ(figures.average, row.expected.average) << row.label;
-        EXPECT_EQ(figures.maximum, row.expected.maximum) << row.label;
-        EXPECT_EQ(figures.last, row.expected.last) << row.label;
-        char line[200];
-        FormatProbeFigures(line, sizeof line, figures);
-        EXPECT_STREQ(line, row.line) << row.label;
-        EXPECT_EQ(history->Count(), row.series.size()) << row.label;
-        EXPECT_EQ(history->SessionStart(), 7u) << row.label;
-    }
-}
-
-// Past its size the ring keeps the latest records in order, while the figures count the session.
-TEST(ProbeHistory, TheRingWrapsAndTheFiguresKeepTheWholeSession)
+// Past its size the ring keeps the latest records in order, while Added counts the session.
+TEST(ProbeHistory, TheRingWrapsAndKeepsTheLatestRecordsInOrder)
 {
     auto history = std::make_unique<ProbeHistory>();
     history->Clear(0);
     const uint32_t total = static_cast<uint32_t>(kProbeHistorySize) + 250;
     for (uint32_t i = 0; i < total; ++i) {
-        // Every tenth probe refused; the others take 1.0 ms, but for the very first (99.9 ms).
+        // Every tenth probe refused, the others connected in 1.0 ms.
         if (i % 10 == 9)
             history->Add(Record(ProbeOutcome::Refused, -1, 10061, i));
         else
-            history->Add(Record(ProbeOutcome::Connected, i == 0 ? 999 : 10, 0, i));
+            history->Add(Record(ProbeOutcome::Connected, 10, 0, i));
     }
     EXPECT_EQ(history->Count(), kProbeHistorySize) << "the ring does not grow";
     EXPECT_EQ(history->Added(), total);
@@ -111,13 +46,8 @@ TEST(ProbeHistory, TheRingWrapsAndTheFiguresKeepTheWholeSession)
         ASSERT_EQ(history->Newest(age).when, history->Newest(age + 1).when + 1) << "age " << age;
     EXPECT_EQ(history->Newest(kProbeHistorySize + 5).when, 250u) << "an age past the ring gives the oldest";
 
-    ProbeFigures figures = SummariseProbes(*history);
-    EXPECT_EQ(figures.probes, total);
-    EXPECT_EQ(figures.failures, total / 10);
-    EXPECT_EQ(figures.lossTenths, 100);
-    EXPECT_EQ(figures.maximum, 999) << "the session's first probe, long out of the ring, still counts";
-    EXPECT_EQ(figures.minimum, 10);
-    EXPECT_EQ(figures.last, 10);
+    EXPECT_EQ(history->Newest(0).outcome, ProbeOutcome::Refused) << "the newest as it was added";
+    EXPECT_EQ(history->SessionStart(), 0u);
 
     uint32_t revision = history->Revision();
     history->Clear(99);
@@ -128,8 +58,7 @@ TEST(ProbeHistory, TheRingWrapsAndTheFiguresKeepTheWholeSession)
     EXPECT_EQ(history->Held(), kProbeHistorySize);
     EXPECT_EQ(history->TotalAdded(), total);
     EXPECT_EQ(history->Newest(0).when, total - 1);
-    EXPECT_EQ(SummariseProbes(*history).probes, 0u);
-    EXPECT_EQ(SummariseProbes(*history).maximum, -1) << "a new session starts its figures again";
+    EXPECT_EQ(history->SessionStart(), 99u);
     history->Add(Record(ProbeOutcome::Connected, 10, 0, total));
     EXPECT_EQ(history->Count(), 1u);
     EXPECT_EQ(history->TotalAdded(), total + 1);

@@ -14,6 +14,7 @@
 #include "app/main_dialog.h"
 #include "common/dpi.h"
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
 #include "common/wide_text.h"
@@ -28,7 +29,7 @@
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
-#include "tests/support/probe_log_writer.h"
+#include "tests/support/sample_log_files.h"
 #include "tests/support/text_fit.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/text_rules.h"
 #include "history/history_rows.h"
 #include "history/plot_drawing.h"
@@ -17,7 +18,7 @@
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
 #include "report/probe_log_writer.h"
-#include "report/status_line.h"
+#include "report/probe_records_on_disk.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
 #include "tests/support/probe_log_sample.h"
@@ -146,15 +147,6 @@ ProbeLogRow Probe(uint64_t when, const char *host = "example.com", ProbeOutcome 
     return row;
 }
 
-bool Append(const ProbeLogRow &row, std::string *refusal = nullptr)
-{
-    char words[500] = {};
-    bool told = AppendProbeLogRow(row, words, sizeof words);
-    if (refusal != nullptr)
-        *refusal = words;
-    return told;
-}
-
 const char kHeader[] = "start (UTC),start (local),host,service,outcome,code,round trip (ms)";
 
 // A folder beside the log's, for the files a link in the log's folder points to: the user's own.
@@ -207,7 +199,6 @@ class ProbeLogFilesTest : public ProgramTest {
     {
         ProgramTest::SetUp();
         Empty();
-        ForgetProbeLogRefusal();
     }
     void TearDown() override
     {
@@ -248,7 +239,17 @@ class ProbeLogFilesTest : public ProgramTest {
         ASSERT_EQ(RunUnixTool(L"/bin/rm", L"-f", {link}), "");
         EXPECT_TRUE(PumpUntil([&] { return !Exists(link); }, 10000));
     }
+    // Appends row through the test's own writer, the words of a refusal in refusal.
+    RecordWrite Append(const ProbeLogRow &row, std::string *refusal = nullptr)
+    {
+        char words[500] = {};
+        const RecordWrite result = writer_.Append(row, words, sizeof words);
+        if (refusal != nullptr)
+            *refusal = words;
+        return result;
+    }
     std::vector<std::wstring> links_;
+    ProbeLogWriter writer_;  // fresh in each test: no folder found yet, no refusal told
     // Everything in the log's folder goes, files and folders alike.
     static void Empty()
     {
@@ -392,7 +393,7 @@ TEST_F(ProbeLogFilesTest, EachRowGoesToTheFileOfItsLocalDate)
         {"winter: local midnight", Utc(2027, 7, 14, 12, 0, 0), "2027-07-15.csv", "2027-07-15 00:00:00"},
     };
     for (const Row &row : rows)
-        EXPECT_FALSE(Append(Probe(row.when))) << row.label;
+        EXPECT_EQ(Append(Probe(row.when)), RecordWrite::Written) << row.label;
     EXPECT_EQ(Names(), (std::vector<std::string>{"2027-01-14.csv", "2027-01-15.csv", "2027-07-14.csv", "2027-07-15.csv"}));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -437,7 +438,7 @@ TEST_F(ProbeLogFilesTest, AFileCutMidLineGetsItsLineEndBeforeTheNextRow)
         SCOPED_TRACE(c.label);
         const std::wstring path = FileOf(L"2027-02-01.csv");
         WriteWide(path, c.left);
-        ASSERT_FALSE(Append(Probe(when)));
+        ASSERT_EQ(Append(Probe(when)), RecordWrite::Written);
         const std::string row = "2027-02-01 01:00:00.000,2027-02-01 14:00:00,example.com,Knock,connected,,12.3\r\n";
         EXPECT_EQ(ReadWide(path), c.left + c.joint + row);
         size_t skipped = 0;
@@ -445,7 +446,7 @@ TEST_F(ProbeLogFilesTest, AFileCutMidLineGetsItsLineEndBeforeTheNextRow)
         ASSERT_FALSE(read.empty());
         EXPECT_EQ(read.back().record.when, when) << "the new row is read";
         // A second row in the same file needs no look at its end: it is as the writer left it.
-        ASSERT_FALSE(Append(Probe(when + kSecond)));
+        ASSERT_EQ(Append(Probe(when + kSecond)), RecordWrite::Written);
         EXPECT_EQ(RowsOf(path).size(), read.size() + 1);
         EXPECT_EQ(ReadWide(path).substr(ReadWide(path).size() - 2), "\r\n");
     }
@@ -457,7 +458,7 @@ TEST_F(ProbeLogFilesTest, AHostOutsideAsciiIsWrittenAsUtf8AndReadBack)
     ASSERT_EQ(GetACP(), 1252u) << "the host below is written in code page 1252";
     const char host[] = "m\xFC" "nchen-\xE9t\xE9.example";  // München-été in 1252
     const uint64_t when = Utc(2027, 3, 3, 3, 3, 3);
-    ASSERT_FALSE(Append(Probe(when, host)));
+    ASSERT_EQ(Append(Probe(when, host)), RecordWrite::Written);
     const std::string bytes = ReadWide(FileOf(L"2027-03-03.csv"));
     EXPECT_NE(bytes.find("m\xC3\xBCnchen-\xC3\xA9t\xC3\xA9.example"), std::string::npos) << "UTF-8 on file";
     EXPECT_EQ(bytes.find('\xFC'), std::string::npos) << "no code page byte on file";
@@ -529,7 +530,8 @@ TEST_F(ProbeLogFilesTest, TheDaysKeptStayAndOlderOnesGo)
     // HistoryDays=0 through the program's start: no file of any day is left, and none is written.
     ProbeCore *pointer = nullptr;
     RecordingFrontEnd front(pointer);
-    ProbeCore core(front, StatusFiles());
+    ProbeRecordsOnDisk files;
+    ProbeCore core(front, files);
     pointer = &core;
     front.settings.HistoryDays = 0;
     core.RecordMoment(ProbeLogKind::Started);
@@ -634,15 +636,15 @@ TEST_F(ProbeLogFilesTest, ARowIsNeverAppendedThroughALink)
         if (row.link == Link::SymbolicToNothing) {
             ASSERT_TRUE(DeleteFileW(target.c_str()));
         }
-        ForgetProbeLogRefusal();
+        writer_.ForgetRefusal();
         std::string refusal;
-        EXPECT_TRUE(Append(Probe(when), &refusal)) << "said";
+        EXPECT_EQ(Append(Probe(when), &refusal), RecordWrite::Refused) << "said";
         const std::string said = "Probe log not written: " + InCodePage(day) +
                                  (row.link == Link::SymbolicToNothing
                                       ? ": the file cannot be opened ("
                                       : ": it is a link to a file elsewhere, not a file of the log's own. Probing goes on.");
         EXPECT_EQ(refusal.substr(0, said.size()), said);
-        EXPECT_FALSE(Append(Probe(when + kSecond))) << "said once";
+        EXPECT_EQ(Append(Probe(when + kSecond)), RecordWrite::RefusedQuietly) << "said once";
         if (row.link == Link::SymbolicToNothing) {
             EXPECT_FALSE(Exists(target)) << "no target made";
         } else {
@@ -657,7 +659,7 @@ TEST_F(ProbeLogFilesTest, ARowIsNeverAppendedThroughALink)
             RemoveUnixSymlink(day);
         }
         EXPECT_EQ(ReadWide(target), thesis);
-        EXPECT_FALSE(Append(Probe(when + 2 * kSecond))) << "written";
+        EXPECT_EQ(Append(Probe(when + 2 * kSecond)), RecordWrite::Written) << "written";
         EXPECT_EQ(RowsOf(day).size(), 1u) << "a file of the log's own, the row in it";
         ASSERT_TRUE(DeleteFileW(day.c_str()));
         DeleteFileW(target.c_str());
@@ -673,7 +675,7 @@ TEST_F(ProbeLogFilesTest, TwoCopiesAppendingToOneFileKeepEveryRowWhole)
 {
     const uint64_t start = Utc(2027, 6, 1, 1, 0, 0);
     const std::wstring path = FileOf(L"2027-06-01.csv");
-    ASSERT_FALSE(Append(Probe(start, "first.example")));
+    ASSERT_EQ(Append(Probe(start, "first.example")), RecordWrite::Written);
     unique_hfile other = OpenProbeLogDayFile(Folder().c_str(), path.c_str());
     ASSERT_TRUE(other) << GetLastError();
     constexpr int kRows = 20;
@@ -682,7 +684,7 @@ TEST_F(ProbeLogFilesTest, TwoCopiesAppendingToOneFileKeepEveryRowWhole)
         LARGE_INTEGER end;
         end.QuadPart = 0;
         ASSERT_TRUE(SetFilePointerEx(other.get(), end, nullptr, FILE_END));  // where its row would go as it stands
-        ASSERT_FALSE(Append(Probe(when, "this.example")));
+        ASSERT_EQ(Append(Probe(when, "this.example")), RecordWrite::Written);
         char local[32];
         FormatLocalMoment(local, sizeof local, when + kSecond);
         char line[512];
@@ -692,7 +694,7 @@ TEST_F(ProbeLogFilesTest, TwoCopiesAppendingToOneFileKeepEveryRowWhole)
         ASSERT_TRUE(WriteFile(other.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     }
     other.reset();
-    ASSERT_FALSE(Append(Probe(start + (2 * kRows + 1) * kSecond, "last.example")));
+    ASSERT_EQ(Append(Probe(start + (2 * kRows + 1) * kSecond, "last.example")), RecordWrite::Written);
     size_t skipped = 0;
     const std::vector<ProbeLogRow> rows = RowsOf(path, &skipped);
     EXPECT_EQ(skipped, 1u) << "the header alone";
@@ -710,7 +712,8 @@ TEST_F(ProbeLogFilesTest, TheMomentsOfARunAreRowsInOrder)
 {
     ProbeCore *pointer = nullptr;
     RecordingFrontEnd front(pointer);
-    ProbeCore core(front, StatusFiles());
+    ProbeRecordsOnDisk files;
+    ProbeCore core(front, files);
     pointer = &core;
     const uint64_t began = FileTimeTicksNow();
     core.RecordMoment(ProbeLogKind::Started);
@@ -742,36 +745,36 @@ TEST_F(ProbeLogFilesTest, AFileThatCannotBeWrittenIsSaidOnce)
     const std::wstring path = FileOf(L"2027-04-04.csv");
     ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));  // the day's file cannot be opened
     std::string refusal;
-    ASSERT_TRUE(Append(Probe(when), &refusal));
+    ASSERT_EQ(Append(Probe(when), &refusal), RecordWrite::Refused);
     EXPECT_EQ(refusal.rfind("Probe log not written: ", 0), 0u) << refusal;
     EXPECT_NE(refusal.find("\\TetherPro32\\history\\2027-04-04.csv: the file cannot be opened ("), std::string::npos)
         << refusal;
     EXPECT_EQ(refusal.substr(refusal.size() - 19), "). Probing goes on.") << refusal;
-    EXPECT_FALSE(Append(Probe(when + kSecond), &refusal)) << "said once";
+    EXPECT_EQ(Append(Probe(when + kSecond), &refusal), RecordWrite::RefusedQuietly) << "said once";
     EXPECT_EQ(refusal, "");
-    EXPECT_FALSE(Append(Probe(when + 2 * kSecond)));
-    ForgetProbeLogRefusal();  // as Go's new error log does
-    EXPECT_TRUE(Append(Probe(when + 3 * kSecond))) << "said again after Go";
+    EXPECT_EQ(Append(Probe(when + 2 * kSecond)), RecordWrite::RefusedQuietly);
+    writer_.ForgetRefusal();  // as Go's new error log does
+    EXPECT_EQ(Append(Probe(when + 3 * kSecond)), RecordWrite::Refused) << "said again after Go";
 
     ASSERT_TRUE(RemoveDirectoryW(path.c_str()));
-    EXPECT_FALSE(Append(Probe(when + 4 * kSecond))) << "written";
+    EXPECT_EQ(Append(Probe(when + 4 * kSecond)), RecordWrite::Written) << "written";
     EXPECT_EQ(RowsOf(path).size(), 1u) << "only the row written";
     // Refused again after that row: said again.
     ASSERT_TRUE(DeleteFileW(path.c_str()));
     ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
-    EXPECT_TRUE(Append(Probe(when + 5 * kSecond))) << "said again once a row was written";
-    EXPECT_FALSE(Append(Probe(when + 6 * kSecond)));
+    EXPECT_EQ(Append(Probe(when + 5 * kSecond)), RecordWrite::Refused) << "said again once a row was written";
+    EXPECT_EQ(Append(Probe(when + 6 * kSecond)), RecordWrite::RefusedQuietly);
 
     // The log's folder taken away and a file put in its place: its folder is said, once.
     Empty();
     std::wstring folder = Folder();
     ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
     WriteWide(folder, "not a folder");
-    EXPECT_TRUE(Append(Probe(when + 7 * kSecond), &refusal)) << refusal;
+    EXPECT_EQ(Append(Probe(when + 7 * kSecond), &refusal), RecordWrite::Refused) << refusal;
     EXPECT_NE(refusal.find("history: its folder cannot be made ("), std::string::npos) << refusal;
-    EXPECT_FALSE(Append(Probe(when + 8 * kSecond)));
+    EXPECT_EQ(Append(Probe(when + 8 * kSecond)), RecordWrite::RefusedQuietly);
     ASSERT_TRUE(DeleteFileW(folder.c_str()));
-    EXPECT_FALSE(Append(Probe(when + 9 * kSecond))) << "the folder made again";
+    EXPECT_EQ(Append(Probe(when + 9 * kSecond)), RecordWrite::Written) << "the folder made again";
     EXPECT_EQ(RowsOf(path).size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_rules.h"
@@ -205,6 +206,42 @@ TEST(SpanFigures, MedianAndPercentileOfAKnownSeries)
     FormatSpanFigures(text, sizeof text, SpanFigures{});
     EXPECT_STREQ(text, "Probes 0    Failures 0    Loss -    Answered -\r\n"
                        "Round trip (ms): least -    median -    95th percentile -    greatest -");
+}
+
+// What each outcome counts for in the figures: a stopped probe is neither a success nor a failure,
+// every other outcome but a connect is a failure, and a connect whose time was not taken is a probe
+// without a round trip.
+TEST(SpanFigures, EachOutcomeCountsAsAProbeAFailureOrNothing)
+{
+    using O = ProbeOutcome;
+    struct Row {
+        const char *label;
+        std::vector<std::pair<O, int32_t>> series;  // outcome and round trip, oldest first
+        uint32_t probes, failures;
+        int32_t loss, least, greatest;
+    } table[] = {
+        {"stopped probes are neither success nor failure", {{O::Connected, 50}, {O::Stopped, -1}}, 1, 0, 0, 50, 50},
+        {"every kind of failure",
+         {{O::Refused, -1}, {O::TimedOut, -1}, {O::LookupFailed, -1}, {O::ClosedUnanswered, -1}, {O::Failed, -1}},
+         5, 5, 1000, -1, -1},
+        {"a loss that rounds up: 2 of 3", {{O::Connected, 10}, {O::Refused, -1}, {O::TimedOut, -1}}, 3, 2, 667, 10, 10},
+        {"a connect whose time was not taken", {{O::Connected, -1}, {O::Connected, 30}}, 2, 0, 0, 30, 30},
+        {"only stopped probes", {{O::Stopped, -1}, {O::Stopped, -1}}, 0, 0, -1, -1, -1},
+    };
+    for (const Row &row : table) {
+        SpanRows rows;
+        uint64_t second = 0;
+        for (const auto &probe : row.series) {
+            rows.Add(Probe(second, probe.first, probe.second));
+            second += 20;
+        }
+        const SpanFigures figures = SpanFiguresOf(rows, kBase, kBase + second * kS);
+        EXPECT_EQ(figures.probes, row.probes) << row.label;
+        EXPECT_EQ(figures.failures, row.failures) << row.label;
+        EXPECT_EQ(figures.lossTenths, row.loss) << row.label;
+        EXPECT_EQ(figures.least, row.least) << row.label;
+        EXPECT_EQ(figures.greatest, row.greatest) << row.label;
+    }
 }
 
 // The share answered, rounded down: 100 % only when not one probe failed; moments and stopped

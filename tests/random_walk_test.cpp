@@ -25,6 +25,7 @@
 #include "app/tray.h"
 #include "app/window_switches.h"
 #include "common/file_time.h"
+#include "common/local_time.h"
 #include "common/seams.h"
 #include "history/history_window.h"
 #include "probe/probe_core.h"

@@ -11,7 +11,7 @@
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
-#include "report/status_line.h"
+#include "report/probe_records_on_disk.h"
 #include "settings/settings_file.h"
 #include "resources/resource.h"
 #include "tests/support/harness.h"
@@ -119,7 +119,7 @@ TEST_F(StatusLineTest, IpFileRewrittenAtEveryReportWhereItHoldsAnAddressOrNothin
     CopyField(App.core.LocalAddress, "192.168.0.2");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        ClearErrorLog();  // a refusal is told once in each log
+        App.records.ClearLog();  // a refusal is told once in each log
         DeleteFileA(ipFile.c_str());
         uint64_t before = 0;
         if (row.held != nullptr) {
@@ -191,7 +191,7 @@ TEST_F(StatusLineTest, IpFileAsTheProgramLeftItIsRewrittenWithoutARead)
         App.core.ReportStatus("Socket Connected..", false);
         ASSERT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
         const uint64_t left = LastWriteTime(ipFile);
-        ClearErrorLog();  // a refusal is told once in each log
+        App.records.ClearLog();  // a refusal is told once in each log
         row.change(left);
         const std::string held = ReadFileBytes(ipFile);
         const uint64_t before = LastWriteTime(ipFile);
@@ -232,7 +232,7 @@ TEST_F(StatusLineTest, IpFileRefusalsAreToldOnceWithThePath)
     App.settings.LogErrors = 1;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        ClearErrorLog();
+        App.records.ClearLog();
         WriteSettings("[Special]\r\nMyIpPath=" + row.path + "\r\n");
         const std::string told = "IP file not written: " + row.path + " " + row.why + ". Probing goes on.";
         App.core.ReportStatus("Socket Connected..", false);
@@ -259,11 +259,58 @@ TEST_F(StatusLineTest, IpFileRefusalsAreToldOnceWithThePath)
     App.core.ReportStatus("refused again", false);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), told + "\r\nRotating to next host\r\n");
     App.settings.LogErrors = 0;
-    ClearErrorLog();
+    App.records.ClearLog();
     App.core.ReportStatus("a new session", false);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), told + "\r\nRotating to next host\r\n");
     EXPECT_EQ(Log(), "");
     EXPECT_EQ(ReadFileBytes(path), "a list of mine\r\n");
+}
+
+// Each write of the records says what became of it, and what was said is the records' own: a
+// second set of records (a test's, beside the program's) tells a refusal of its own once.
+TEST_F(StatusLineTest, EachWriteSaysWhatBecameOfIt)
+{
+    const std::string list = directory + "\\list.txt";
+    WriteFileBytes(list, "a list of mine\r\n");
+    ProbeRecordsOnDisk other;
+    struct Step {
+        const char *label;
+        ProbeRecords *records;
+        std::string settings;  // [Special] as the step finds it
+        bool clearFirst;       // Go's new log before the write
+        RecordWrite expected;
+    };
+    const Step steps[] = {
+        {"the IP file's path left empty", &App.records, "MyIpPath=", false, RecordWrite::Skipped},
+        {"an IP file that takes the address", &App.records, "MyIpPath=" + directory + "\\myip.txt", false,
+         RecordWrite::Written},
+        {"a file that is not an IP file", &App.records, "MyIpPath=" + list, false, RecordWrite::Refused},
+        {"the same again", &App.records, "MyIpPath=" + list, false, RecordWrite::RefusedQuietly},
+        {"other records, not told yet", &other, "MyIpPath=" + list, false, RecordWrite::Refused},
+        {"the other records, again", &other, "MyIpPath=" + list, false, RecordWrite::RefusedQuietly},
+        {"after a new log", &App.records, "MyIpPath=" + list, true, RecordWrite::Refused},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        WriteSettings("[Special]\r\n" + step.settings + "\r\n");
+        if (step.clearFirst)
+            step.records->ClearLog();
+        char refusal[kRefusalWidth] = "left from before";
+        EXPECT_EQ(step.records->RewriteIpFile("192.168.0.2", refusal, sizeof refusal), step.expected);
+        const bool words = step.expected == RecordWrite::Refused;
+        EXPECT_EQ(refusal[0] != 0, words) << refusal;
+        if (words) {
+            EXPECT_EQ(std::string(refusal), "IP file not written: " + list +
+                                                 " holds something other than an IP address. Probing goes on.");
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(directory + "\\myip.txt"), "192.168.0.2");
+    EXPECT_EQ(ReadFileBytes(list), "a list of mine\r\n") << "left as it was";
+    char refusal[kRefusalWidth] = "left from before";
+    EXPECT_EQ(App.records.AppendLogRecord("a title", "a message", "192.168.0.2", refusal, sizeof refusal),
+              RecordWrite::Written);
+    EXPECT_STREQ(refusal, "");
+    EXPECT_NE(Log().find("a message"), std::string::npos);
 }
 
 // Counts the texts set on a window, passing each on.
@@ -369,7 +416,7 @@ TEST_F(StatusLineTest, IpFilePathAsLongAsTheOptionsDialogSavesIsUsedWhole)
 
 TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
 {
-    ClearErrorLog();
+    App.records.ClearLog();
     App.core.ReportStatus("\r\n-------- NEW SESSION STARTED -----------\r\n", true);
     CopyField(App.core.OnlineTime, "00:00:07");
     CopyField(App.core.LocalAddress, "127.0.0.1");
@@ -407,7 +454,7 @@ TEST_F(StatusLineTest, EveryRecordKeepsItsOwnLines)
     const std::string addressLine = "my current IP address is 127.0.0.1";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        ClearErrorLog();
+        App.records.ClearLog();
         const std::string head = "\r\n" + Title() + "\r\n";
         App.core.ReportStatus(row.message.c_str(), true);
         const std::string log = Log();
@@ -432,7 +479,7 @@ TEST_F(StatusLineTest, MessagesShowAsText)
     HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
     EXPECT_TRUE(GetWindowLongA(results, GWL_STYLE) & SS_NOPREFIX) << "& shows as itself";
     EXPECT_TRUE(GetWindowLongA(results, GWL_STYLE) & WS_VISIBLE);
-    ClearErrorLog();
+    App.records.ClearLog();
     CopyField(App.core.LocalAddress, "127.0.0.1");
     const std::string message = "Q&A \x1b[2Jgone\x07\x08\x1a\x01\x1f\x7f|\ttab\r\nnext line\r\n";
     const std::string shown = "Q&A  [2Jgone      |\ttab\r\nnext line\r\n";
@@ -491,7 +538,7 @@ TEST_F(StatusLineTest, DeepCurrentDirectory)
         CreateDirectoryA(deep.c_str(), nullptr);
     }
     ASSERT_TRUE(SetCurrentDirectoryA(deep.c_str()));
-    ClearErrorLog();
+    App.records.ClearLog();
     App.core.ReportStatus("deep", true);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "deep\r\nRotating to next host\r\n");
     SetCurrentDirectoryA(directory.c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_rules.h"
+#include "probe/window_title.h"
 #include "report/status_formats.h"
 
 TEST(BoundedFormat, CutsAtTheFieldAndAlwaysTerminates)

@@ -12,7 +12,6 @@
 #include "app/main_dialog.h"
 #include "common/text_rules.h"
 #include "probe/probe_state.h"
-#include "report/status_line.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
@@ -138,7 +137,7 @@ TEST_F(UserFilesTest, TheLogAndTheIpFileStayInACurrentFolderThatTakesThem)
         WriteSettings(std::string("[Special]\r\nMyIpPath=") + row.myIpPath + "\r\n");
         OpenMainDialog();
         CopyField(App.core.LocalAddress, "127.0.0.1");
-        ClearErrorLog();
+        App.records.ClearLog();
         App.core.ReportStatus("an error", true);
         EXPECT_NE(ReadFileBytes(directory + "\\tether.err").find("an error"), std::string::npos) << row.label;
         EXPECT_EQ(ReadFileBytes(directory + "\\" + row.myIpPath), row.written ? "127.0.0.1" : "") << row.label;

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "app/window_switches.h"
-#include "report/status_formats.h"
+#include "common/program_identity.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     borrowed.lpszClassName = "TetherPro";
     if (switchMessage == 0 || RegisterClassA(&borrowed) == 0)
         return 100;
-    HWND named = CreateWindowExA(0, "TetherPro", kProgramTitle, WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
+    HWND named = CreateWindowExA(0, kMainWindowClass, kProgramTitle, WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
                                  nullptr, instance, nullptr);
     HWND untitled = CreateWindowExA(0, "TetherPro", "Some other program", WS_OVERLAPPEDWINDOW, 20, 20, 200, 100,
                                     nullptr, nullptr, instance, nullptr);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "report/status_line.h"
+#include "common/program_identity.h"
 #include "probe/probe_core.h"
 #include "resources/resource.h"
 

@@ -1,5 +1,6 @@
 #include "tests/support/probe_log_sample.h"
 
+#include "common/local_time.h"
 #include <windows.h>
 
 #include "common/file_time.h"
@@ -19,6 +20,7 @@ constexpr uint64_t kDay = 24 * kHour;
 struct Writer {
     SampleProbeLog made;
     OutageTracker outages{3};
+    ProbeLogWriter writer;
     void Moment(ProbeLogKind kind, uint64_t when)
     {
         ProbeLogRow row;
@@ -32,7 +34,7 @@ struct Writer {
         if (row.kind == ProbeLogKind::Probe && outages.Add(row.record) == OutageTracker::Change::Began)
             ++made.outages;
         char refusal[500];
-        AppendProbeLogRow(row, refusal, sizeof refusal);
+        writer.Append(row, refusal, sizeof refusal);
         ++made.rows;
     }
 };
@@ -55,7 +57,6 @@ SampleProbeLog WriteSampleProbeLog(int days, uint64_t end, int intervalSeconds)
     if (days < 1 || intervalSeconds < 1 || !ProbeLogFolder(folder, MAX_PATH, true))
         return {};
     DeleteProbeLogFilesIn(folder, 0, 0);  // every day's file, whatever its date
-    ForgetProbeLogRefusal();
 
     // From the local midnight that begins the first of the days, so the nights fall in the night.
     int endYear, endMonth, endDay;

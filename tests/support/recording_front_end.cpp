@@ -151,48 +151,48 @@ LRESULT CALLBACK RecordingFrontEnd::Events(HWND window, UINT message, WPARAM wPa
 
 // ---- RecordingLog
 
-bool RecordingLog::AppendLogRecord(const char *title, const char *message, const char *localAddress,
-                                   char *refusalText, size_t refusalSize)
+RecordWrite RecordingLog::AppendLogRecord(const char *title, const char *message, const char *localAddress,
+                                          char *refusalText, size_t refusalSize)
 {
     if (!logRefusal.empty()) {
         if (logRefusalTold)
-            return false;
+            return RecordWrite::RefusedQuietly;
         logRefusalTold = true;
         CopyText(refusalText, refusalSize, logRefusal.c_str());
-        return true;
+        return RecordWrite::Refused;
     }
     char record[kRecordWidth];
     size_t length = FormatLogRecord(record, sizeof record, title, message, localAddress);
     log.append(record, length);
-    return false;
+    return RecordWrite::Written;
 }
 
-bool RecordingLog::RewriteIpFile(const char *localAddress, char *refusalText, size_t refusalSize)
+RecordWrite RecordingLog::RewriteIpFile(const char *localAddress, char *refusalText, size_t refusalSize)
 {
     if (refusal.empty()) {
         ipFile = localAddress;
         ++ipWrites;
-        return false;
+        return RecordWrite::Written;
     }
     if (refusalTold)
-        return false;
+        return RecordWrite::RefusedQuietly;
     refusalTold = true;
     CopyText(refusalText, refusalSize, refusal.c_str());
-    return true;
+    return RecordWrite::Refused;
 }
 
-bool RecordingLog::AppendProbeLog(const ProbeLogRow &row, char *refusalText, size_t refusalSize)
+RecordWrite RecordingLog::AppendProbeLog(const ProbeLogRow &row, char *refusalText, size_t refusalSize)
 {
     if (probeLogRefusal.empty()) {
         probeRows.push_back(row);
         probeLogRefusalTold = false;
-        return false;
+        return RecordWrite::Written;
     }
     if (probeLogRefusalTold)
-        return false;
+        return RecordWrite::RefusedQuietly;
     probeLogRefusalTold = true;
     CopyText(refusalText, refusalSize, probeLogRefusal.c_str());
-    return true;
+    return RecordWrite::Refused;
 }
 
 void RecordingLog::ClearLog()

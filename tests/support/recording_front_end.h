@@ -110,11 +110,11 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
 
 class RecordingLog final : public ProbeRecords {
   public:
-    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
-                         size_t refusalSize) override;
-    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override;
+    RecordWrite AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                                size_t refusalSize) override;
+    RecordWrite RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override;
     void ClearLog() override;
-    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override;
+    RecordWrite AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override;
     void DeleteOldProbeLogs(int32_t daysKept) override { deletions.push_back(daysKept); }
 
     // The error log's bytes as the file would hold them, and the IP file's (empty until written).

@@ -1,5 +1,6 @@
-#include "tests/support/probe_log_writer.h"
+#include "tests/support/sample_log_files.h"
 
+#include "common/local_time.h"
 #include <windows.h>
 
 #include <cstring>

@@ -1,6 +1,7 @@
-// Sample probe logs for the tests and the screenshots: rows written as the program's log keeps
-// them (the header, one CSV line each, UTF-8), each in the file of its local date in the real log
-// folder of the prefix.
+// Sample probe logs for the tests and the benchmark: given rows written straight into the day
+// files as the program's log keeps them (the header, one CSV line each, UTF-8), each in the file of
+// its local date in the real log folder of the prefix. (tests/support/probe_log_sample.h writes a
+// sample week through the program's own writer.)
 #pragma once
 #include <string>
 #include <vector>

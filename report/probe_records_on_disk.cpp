@@ -1,4 +1,4 @@
-#include "report/status_line.h"
+#include "report/probe_records_on_disk.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -8,13 +8,10 @@
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/wide_text.h"
-#include "report/probe_log_writer.h"
-#include "report/status_formats.h"
-#include "settings/settings_file.h"
 
 namespace {
 
-constexpr size_t kFieldWidth = 500;  // results text, log path and titles
+constexpr size_t kFieldWidth = ProbeRecordsOnDisk::kFieldWidth;
 // A record holds a whole title, any message the program makes and the address; a longer message
 // would be cut, never the address line after it (FormatLogRecord).
 constexpr size_t kRecordWidth = 1200;
@@ -58,32 +55,17 @@ bool WriteAll(HANDLE file, const char *text, size_t length)
     return WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length;
 }
 
-// What became of the IP file at one place.
-enum class IpFileWrite { Written, Failed, Refused, Device };
+}  // namespace
 
-// The file this program left at a path at its last write there: its size, time of last write and
-// identity. A file found so at the next report is the program's own IP file and is rewritten without
-// being read again; any other is read and checked. The program writes at one path and, when that
-// cannot be made, its own in the user's folder: two rows hold both.
-struct LeftIpFile {
-    wchar_t path[kFieldWidth];
-    DWORD volume;
-    DWORD indexHigh, indexLow;
-    DWORD size;
-    FILETIME written;
-};
-LeftIpFile LeftIpFiles[2];
-int NextLeftIpFile = 0;
-
-LeftIpFile *LeftAt(const wchar_t *name)
+ProbeRecordsOnDisk::LeftIpFile *ProbeRecordsOnDisk::LeftAt(const wchar_t *name)
 {
-    for (LeftIpFile &left : LeftIpFiles)
+    for (LeftIpFile &left : leftIpFiles_)
         if (left.path[0] != 0 && lstrcmpiW(left.path, name) == 0)
             return &left;
     return nullptr;
 }
 
-bool IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found)
+bool ProbeRecordsOnDisk::IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found)
 {
     return left != nullptr && found.nFileSizeHigh == 0 && found.nFileSizeLow == left->size &&
            CompareFileTime(&found.ftLastWriteTime, &left->written) == 0 && found.dwVolumeSerialNumber == left->volume &&
@@ -92,12 +74,12 @@ bool IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found)
 
 // Remembers the file as written now. Its time of last write is set here, to the moment of the
 // write, so that the time kept is the one the file holds (the system may set it later, at the close).
-void RememberLeft(const wchar_t *name, HANDLE file)
+void ProbeRecordsOnDisk::RememberLeft(const wchar_t *name, HANDLE file)
 {
     LeftIpFile *left = LeftAt(name);
     if (left == nullptr) {
-        left = &LeftIpFiles[NextLeftIpFile];
-        NextLeftIpFile = (NextLeftIpFile + 1) % 2;
+        left = &leftIpFiles_[nextLeftIpFile_];
+        nextLeftIpFile_ = (nextLeftIpFile_ + 1) % 2;
         if (!CopyWide(left->path, kFieldWidth, name)) {
             left->path[0] = 0;
             return;
@@ -114,7 +96,7 @@ void RememberLeft(const wchar_t *name, HANDLE file)
     CopyWide(left->path, kFieldWidth, name);
 }
 
-void ForgetLeft(const wchar_t *name)
+void ProbeRecordsOnDisk::ForgetLeft(const wchar_t *name)
 {
     if (LeftIpFile *left = LeftAt(name))
         left->path[0] = 0;
@@ -124,7 +106,8 @@ void ForgetLeft(const wchar_t *name)
 // so that a path pointed at another file never costs that file. Emptied and rewritten at every
 // report, so its time of last write tells a reader that the program is alive. The file as this
 // program left it is known to be one, and is not read again.
-IpFileWrite WriteIpFileOpen(const wchar_t *name, HANDLE file, const char *localAddress)
+ProbeRecordsOnDisk::IpFileWrite ProbeRecordsOnDisk::WriteIpFileOpen(const wchar_t *name, HANDLE file,
+                                                                const char *localAddress)
 {
     if (GetFileType(file) != FILE_TYPE_DISK)
         return IpFileWrite::Device;  // a device under a name of its own
@@ -149,7 +132,7 @@ IpFileWrite WriteIpFileOpen(const wchar_t *name, HANDLE file, const char *localA
     return IpFileWrite::Written;
 }
 
-IpFileWrite WriteIpFileAt(const wchar_t *name, const char *localAddress)
+ProbeRecordsOnDisk::IpFileWrite ProbeRecordsOnDisk::WriteIpFileAt(const wchar_t *name, const char *localAddress)
 {
     unique_hfile file(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -159,49 +142,40 @@ IpFileWrite WriteIpFileAt(const wchar_t *name, const char *localAddress)
     return result;
 }
 
-// The IP file's path as the settings file last gave it: read again only when that file changed,
-// since a probe makes its reports several times a minute.
-struct KnownIpPath {
-    SettingsFileStamp stamp;
-    char path[Keys::MyIpPath.most + 1] = {};
-};
-KnownIpPath KnownPath;
-
-void ReadIpFilePath(char (&path)[Keys::MyIpPath.most + 1])
+void ProbeRecordsOnDisk::ReadIpFilePath(char (&path)[Keys::MyIpPath.most + 1])
 {
-    if (SettingsFileUnchanged(KnownPath.stamp)) {
-        CopyField(path, KnownPath.path);
+    if (SettingsFileUnchanged(knownIpPath_.stamp)) {
+        CopyField(path, knownIpPath_.path);
         return;
     }
     ReadSettingText(Keys::MyIpPath, path, sizeof path);
-    CopyField(KnownPath.path, path);
+    CopyField(knownIpPath_.path, path);
 }
 
-// The path whose refusal was said last: said once, not at every report, until the file is written
-// again, another path is refused, or Go starts a new log.
-char RefusalSaid[kFieldWidth] = {};
-
 // Says a refusal of path into refusal, unless it was said already.
-bool TellRefusal(const char *path, IpFileRefusal why, char *refusal, size_t refusalSize)
+RecordWrite ProbeRecordsOnDisk::TellIpFileRefusal(const char *path, IpFileRefusal why, char *refusal,
+                                                  size_t refusalSize)
 {
-    if (refusal == nullptr || refusalSize == 0 || strcmp(RefusalSaid, path) == 0)
-        return false;
-    CopyField(RefusalSaid, path);
+    if (refusal == nullptr || refusalSize == 0 || strcmp(ipRefusalSaid_, path) == 0)
+        return RecordWrite::RefusedQuietly;
+    CopyField(ipRefusalSaid_, path);
     FormatIpFileRefusal(refusal, refusalSize, path, why);
-    return true;
+    return RecordWrite::Refused;
 }
 
 // The path as typed is the code page's text; a bare name is tried in the current folder, then in
 // the user's own.
-bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
+RecordWrite ProbeRecordsOnDisk::RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
 {
+    if (refusal != nullptr && refusalSize != 0)
+        refusal[0] = 0;
     char path[Keys::MyIpPath.most + 1];
     ReadIpFilePath(path);
     if (path[0] == 0)
-        return false;
+        return RecordWrite::Skipped;
     IpFileRefusal why = RefusedIpFilePath(path);
     if (why != IpFileRefusal::None)
-        return TellRefusal(path, why, refusal, refusalSize);
+        return TellIpFileRefusal(path, why, refusal, refusalSize);
     wchar_t widePath[kFieldWidth];
     IpFileWrite result = AnsiToWide(path, widePath, kFieldWidth) ? WriteIpFileAt(widePath, localAddress) : IpFileWrite::Failed;
     wchar_t folder[kFieldWidth];
@@ -214,21 +188,22 @@ bool WriteIpFile(const char *localAddress, char *refusal, size_t refusalSize)
         result = WriteIpFileAt(ownPath, localAddress);
     }
     if (result == IpFileWrite::Written) {
-        RefusalSaid[0] = 0;
-        return false;
+        ipRefusalSaid_[0] = 0;
+        return RecordWrite::Written;
     }
     IpFileRefusal told = result == IpFileWrite::Device  ? IpFileRefusal::Device
                          : result == IpFileWrite::Failed ? IpFileRefusal::CannotBeMade
                                                          : IpFileRefusal::NotAnAddress;
-    return TellRefusal(written, told, refusal, refusalSize);
+    return TellIpFileRefusal(written, told, refusal, refusalSize);
 }
 
-// The log that cannot be had is said once, until it is written again or Go starts a new one.
-bool LogRefusalSaid = false;
-
-bool AppendErrorRecord(const char *title, const char *message, const char *localAddress, char *refusal,
-                       size_t refusalSize)
+RecordWrite ProbeRecordsOnDisk::AppendLogRecord(const char *title, const char *message, const char *localAddress,
+                                                char *refusal, size_t refusalSize)
 {
+    if (refusal != nullptr && refusalSize != 0)
+        refusal[0] = 0;
+    if (message == nullptr)
+        message = "";
     wchar_t path[kFieldWidth];
     unique_hfile log = OpenErrorLog(false, path);
     bool written = false;
@@ -239,58 +214,30 @@ bool AppendErrorRecord(const char *title, const char *message, const char *local
         written = WriteAll(log.get(), record, length);
     }
     if (written) {
-        LogRefusalSaid = false;
-        return false;
+        logRefusalSaid_ = false;
+        return RecordWrite::Written;
     }
-    if (LogRefusalSaid || refusal == nullptr || refusalSize == 0)
-        return false;
-    LogRefusalSaid = true;
+    if (logRefusalSaid_ || refusal == nullptr || refusalSize == 0)
+        return RecordWrite::RefusedQuietly;
+    logRefusalSaid_ = true;
     char shown[kFieldWidth];
     WideToAnsi(path, shown, sizeof shown);
     FormatLogRefusal(refusal, refusalSize, shown[0] != 0 ? shown : kErrorLogName);
-    return true;
+    return RecordWrite::Refused;
 }
 
-}  // namespace
-
-namespace {
-
-class FilesOnDisk final : public ProbeRecords {
-  public:
-    bool AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
-                         size_t refusalSize) override
-    {
-        if (refusal != nullptr && refusalSize != 0)
-            refusal[0] = 0;
-        return AppendErrorRecord(title, message != nullptr ? message : "", localAddress, refusal, refusalSize);
-    }
-    bool RewriteIpFile(const char *localAddress, char *refusal, size_t refusalSize) override
-    {
-        if (refusal != nullptr && refusalSize != 0)
-            refusal[0] = 0;
-        return WriteIpFile(localAddress, refusal, refusalSize);
-    }
-    void ClearLog() override { ClearErrorLog(); }
-    bool AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize) override
-    {
-        return AppendProbeLogRow(row, refusal, refusalSize);
-    }
-    void DeleteOldProbeLogs(int32_t daysKept) override { DeleteOldProbeLogFiles(daysKept); }
-};
-
-}  // namespace
-
-ProbeRecords &StatusFiles()
-{
-    static FilesOnDisk files;
-    return files;
-}
-
-void ClearErrorLog()
+void ProbeRecordsOnDisk::ClearLog()
 {
     wchar_t path[kFieldWidth];
     OpenErrorLog(true, path);  // emptied (or made) as it opens; closed at once
-    RefusalSaid[0] = 0;  // a new log is told again
-    LogRefusalSaid = false;
-    ForgetProbeLogRefusal();
+    ipRefusalSaid_[0] = 0;  // a new log is told again
+    logRefusalSaid_ = false;
+    probeLog_.ForgetRefusal();
 }
+
+RecordWrite ProbeRecordsOnDisk::AppendProbeLog(const ProbeLogRow &row, char *refusal, size_t refusalSize)
+{
+    return probeLog_.Append(row, refusal, refusalSize);
+}
+
+void ProbeRecordsOnDisk::DeleteOldProbeLogs(int32_t daysKept) { DeleteOldProbeLogFiles(daysKept); }
