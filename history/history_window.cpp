@@ -883,6 +883,19 @@ size_t ProbeHistoryListText(int list, size_t index, char *out, size_t size)
     return strlen(out);
 }
 
+void TakeRouteTraceIntoProbeHistory(const RouteTrace &trace)
+{
+    HistoryView *view = OpenWindow != nullptr ? ViewOf(OpenWindow) : nullptr;
+    if (view == nullptr || trace.count == 0)
+        return;
+    // A read under way takes the hops from the file, where they already are.
+    if (view->reading)
+        return;
+    for (size_t index = 0; index < trace.count; ++index)
+        view->rows.AddHop(trace.when, trace.hops[index]);
+    ShowRows(OpenWindow, *view);
+}
+
 void CloseProbeHistory()
 {
     if (OpenWindow != nullptr)

@@ -167,7 +167,7 @@ std::string OutageHeader(char separator)
     std::string s(1, separator);
     return Cell("start (local, " + ZoneNow() + ")", separator) + s + "start (UTC)" + s +
            Cell("end (local, " + ZoneNow() + ")", separator) + s + "end (UTC)" + s + "length" + s + "failed probes" +
-           s + "first error\r\n";
+           s + "first error" + s + "where it broke\r\n";
 }
 
 // A row as the list shows it, exported: the moment's UTC time after its local time.
@@ -955,6 +955,21 @@ struct ThreeRuns {
         ASSERT_TRUE(AppendProbeLogRows(first));
         ASSERT_TRUE(AppendProbeLogRows(second, 30));
         ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "\r\n"));
+        // The path traced as the second run's outage was told (its third failed probe): the first
+        // router answered, nothing past it. Rows of their own, which no list shows.
+        std::vector<ProbeLogRow> hops;
+        for (uint8_t number = 1; number <= 4; ++number) {
+            ProbeLogRow hop;
+            hop.kind = ProbeLogKind::Hop;
+            hop.record.when = at(t1, 86);
+            hop.hop.number = number;
+            if (number == 1) {
+                CopyField(hop.hop.address, "198.18.1.1");
+                hop.hop.roundTrip = 4;
+            }
+            hops.push_back(hop);
+        }
+        ASSERT_TRUE(AppendProbeLogRows(hops));
         ASSERT_TRUE(AppendProbeLogRows(third, 25));
         // A foreign line and an empty one in the middle of a file are skipped too.
         ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "not a row of the log\r\n\r\n"));
@@ -1033,7 +1048,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     std::vector<std::string> outages = ListRows(history, kOutages);
     ASSERT_EQ(outages.size(), 1u);
     EXPECT_EQ(outages[0], Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) +
-                              "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060));
+                              "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) + "\tpast 198.18.1.1, hop 1");
     std::vector<std::string> tips = PlotTips(history);
     EXPECT_TRUE(AnyTipHas(tips, ": asleep")) << "the sleep";
     EXPECT_TRUE(AnyTipHas(tips, ": the program was not running")) << "between the runs";
@@ -1045,7 +1060,8 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), OutageHeader('\t') + Shown(runs.t1 + 45 * kTick) + "\t" + Utc(runs.t1 + 45 * kTick) +
                                    "\t" + Shown(runs.t1 + 125 * kTick) + "\t" + Utc(runs.t1 + 125 * kTick) +
-                                   "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) + "\r\n");
+                                   "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) +
+                                   "\tpast 198.18.1.1, hop 1\r\n");
     Picker.answer = Widened(directory + "\\outages.csv");
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kSave);
