@@ -43,6 +43,7 @@ constexpr int kOutages = 6;
 constexpr int kSpanChoice = 8;
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, which the headers declare for later Windows only
 constexpr int kNote = 9;
+constexpr int kReport = 12;
 constexpr const char kReading[] = "Reading the probe log...";
 
 // What the file picker was asked and how it answers: the wide picker, so a name of any letters.
@@ -585,6 +586,8 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, 10)) << "Earlier (Later is off at now)";
     PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kReport));
+    PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
@@ -1067,6 +1070,17 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     Click(history, kSave);
     EXPECT_EQ(Picker.offered, L"probe-outages.csv");
     EXPECT_EQ(ReadFileBytes(Picker.answer).rfind(OutageHeader(',') + Shown(runs.t1 + 45 * kTick) + ",", 0), 0u);
+    // The report of the span shown: its outage with where it broke, the three runs' hosts, the plot.
+    Picker.answer = Widened(directory + "\\report.html");
+    Click(history, kReport);
+    EXPECT_EQ(Picker.offered, L"tetherpro32-report.html");
+    const std::string report = ReadFileBytes(Picker.answer);
+    EXPECT_EQ(report.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(report.find("<td>" + Shown(runs.t1 + 45 * kTick) + "</td>"), std::string::npos) << "the outage";
+    EXPECT_NE(report.find("<td>past 198.18.1.1, hop 1</td>"), std::string::npos) << "where it broke";
+    EXPECT_NE(report.find("Hosts probed: a.example, b.example, c.example"), std::string::npos);
+    EXPECT_NE(report.find("the last 24 hours"), std::string::npos);
+    EXPECT_NE(report.find("<svg "), std::string::npos);
     SetFocus(GetDlgItem(history, kList));
     Click(history, kCopy);
     const std::string copied = ClipboardText();
@@ -1644,14 +1658,14 @@ void CheckAtDpi(int dpi)
     GetClientRect(history, &inside);
     GetWindowRect(GetDlgItem(history, kPlot), &plot);
     EXPECT_GE(plot.bottom - plot.top, inside.bottom / 3) << dpi << " dpi: the plot made a strip";
-    for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice}) {
+    for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice, kReport}) {
         HWND control = GetDlgItem(history, id);
         RECT client;
         GetClientRect(control, &client);
         std::string text = ControlText(history, id);
         if (id == kSpanChoice)
             client.right -= GetSystemMetrics(SM_CXVSCROLL);  // the drop-down's arrow
-        if (id == kCopy || id == kSave || id == 7)  // the mnemonic's mark is not drawn
+        if (id == kCopy || id == kSave || id == kReport || id == 7)  // the mnemonic's mark is not drawn
             text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
         std::vector<std::string> lines = Split(text, "\r\n");
         for (const std::string &line : lines)

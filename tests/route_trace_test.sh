@@ -3,7 +3,8 @@
 # the probed host, addressed from the benchmarking range 198.18.0.0/15 alone, made here and removed
 # at the end. The built program probes the host; the link after the first router is cut mid-run,
 # and the outage must name 198.18.1.1, hop 1, as the last hop that answered (the error log, the
-# probe log's hop rows); the link restored, the link comes back. Then the same as an ordinary
+# probe log's hop rows); the link restored, the link comes back, and the report (/report, with the
+# copy running and without) shows both in a real browser. Then the same as an ordinary
 # account, which under Wine may not send ICMP echo here: the trace cannot be made, which is said
 # once, and the outage is told as ever.
 #   tests/route_trace_test.sh BUILD_DIR    (as root; ctest runs it inside tools/run-tests.sh)
@@ -130,6 +131,41 @@ run_as() {
   fi
 }
 
+# The report as a browser shows it: Debian's chromium, headless, makes a screenshot (kept beside the
+# report for a person to look at) and prints it; the printed page's text is read back and must
+# tell the outage with where it broke and its end (the link came back), on one or two pages.
+browser=$(command -v chromium || true)
+check_report() {
+  local page=$1
+  [ -s "$page" ] || { say "no report at $page"; return 1; }
+  if [ -z "$browser" ] || ! command -v pdftotext >/dev/null; then
+    say "chromium or pdftotext is missing (tools/setup.sh installs them): the page is not looked at in a browser"
+    return 0
+  fi
+  local shot="${page%.html}.png" printed="${page%.html}.pdf" profile
+  profile=$(mktemp -d)
+  rm -f "$shot" "$printed"
+  "$browser" --headless --no-sandbox --disable-gpu --user-data-dir="$profile" --window-size=800,1300 \
+    --screenshot="$shot" "file://$page" >/dev/null 2>&1 || true
+  "$browser" --headless --no-sandbox --disable-gpu --user-data-dir="$profile" --no-pdf-header-footer \
+    --print-to-pdf="$printed" "file://$page" >/dev/null 2>&1 || true
+  rm -rf "$profile"
+  [ -s "$shot" ] || { say "chromium made no screenshot of $page"; return 1; }
+  [ -s "$printed" ] || { say "chromium did not print $page"; return 1; }
+  local text pages
+  text=$(pdftotext -layout "$printed" - 2>/dev/null)
+  pages=$(pdfinfo "$printed" 2>/dev/null | awk '/^Pages:/ {print $2}')
+  local result=0
+  for wanted in 'TetherPro32 report' 'Hosts probed: 198.18.3.2' 'Availability by day' 'Where it broke' \
+    'past 198.18.1.1, hop 1' 'Probes [0-9]+ +Failures [1-9]'; do
+    grep -qE "$wanted" <<<"$text" || { say "the printed report lacks \"$wanted\""; result=1; }
+  done
+  grep -q 'still down' <<<"$text" && { say "the printed report has the outage still down"; result=1; }
+  [ "${pages:-0}" -ge 1 ] && [ "${pages:-0}" -le 2 ] || { say "the report prints on ${pages:-no} pages"; result=1; }
+  [ "$result" -eq 0 ] && say "the report in chromium: $shot, $pages page(s), its text read back"
+  return "$result"
+}
+
 status=0
 run_program() {
   local who=$1 folder=$2
@@ -172,6 +208,15 @@ run_program() {
   ip -n "$r1_ns" link set r1b up
   restore_route
   wait_for "$work/tether.err" 90 'Link back at' || status=1
+  if [ "$who" = root ]; then
+    say "root: the report, with the copy running"
+    rm -f "$work/report.html"
+    local code=0
+    run_as "$who" "$home" "${wine_env[@]}" wine "$folder/TetherPro32.exe" /report "Z:$work/report.html" /span 1h \
+      </dev/null >/dev/null 2>&1 || code=$?
+    [ "$code" -eq 0 ] || { say "root: /report ended with $code"; status=1; }
+    check_report "$work/report.html" || status=1
+  fi
   if [ "$who" != root ]; then
     local told
     told=$(grep -ac 'cannot be traced' "$work/tether.err" || true)
@@ -180,6 +225,13 @@ run_program() {
   fi
   run_as "$who" "$home" "${wine_env[@]}" wine "$folder/TetherPro32.exe" /exit </dev/null >/dev/null 2>&1 || true
   wait "$program" 2>/dev/null || true
+  if [ "$who" = root ]; then
+    say "root: the report, with no copy running"
+    rm -f "$work/report.html"
+    run_as "$who" "$home" "${wine_env[@]}" wine "$folder/TetherPro32.exe" /report "Z:$work/report.html" \
+      </dev/null >/dev/null 2>&1 || { say "root: /report with no copy running failed"; status=1; }
+    check_report "$work/report.html" || status=1
+  fi
   run_as "$who" "$home" "${wine_env[@]}" wineserver -k 2>/dev/null || true
   if [ "$status" -ne 0 ]; then
     say "$who: the error log:"
