@@ -9,6 +9,7 @@
 #include "probe/probe_log.h"
 #include "probe/route_tracer.h"
 #include "report/status_line.h"
+#include "route/route_window.h"
 
 namespace {
 
@@ -82,7 +83,14 @@ void BeginOutageTrace(MainWindowState &main, const char *host)
 {
     StateOf(main);
     if (main.MainWindow != nullptr)
-        StartRouteTrace(main.MainWindow, WM_ROUTE_TRACED, host, FileTimeTicksNow());
+        StartRouteTrace(main.MainWindow, WM_ROUTE_TRACED, host, FileTimeTicksNow(), true);
+}
+
+void ShowLiveRoute(MainWindowState &main)
+{
+    char host[80] = "";
+    main.side.ReadHost(host, sizeof host);
+    ShowRouteWindow(main.MainWindow, host);
 }
 
 INT_PTR OnRouteTraced(MainWindowState &main, LPARAM lParam)

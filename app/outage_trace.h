@@ -17,3 +17,5 @@ void KeepOutageBalloon(MainWindowState &main, const char *balloon);
 void BeginOutageTrace(MainWindowState &main, const char *host);
 // WM_ROUTE_TRACED: the trace's end told, its hops kept.
 INT_PTR OnRouteTraced(MainWindowState &main, LPARAM lParam);
+// "Trace route...": the live route window for the host the main window probes now.
+void ShowLiveRoute(MainWindowState &main);

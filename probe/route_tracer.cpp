@@ -49,8 +49,10 @@ const IcmpCalls &Icmp()
     return calls;
 }
 
-// The trace under way, from StartRouteTrace until its worker has posted its end.
+// The trace under way, from StartRouteTrace until its worker has posted its end; and the one that
+// waits its turn after it.
 volatile LONG Running = 0;
+void *volatile Waiting = nullptr;
 
 constexpr DWORD kHopTimeoutMs = 1000;
 
@@ -149,33 +151,54 @@ void Trace(const IcmpCalls &calls, RouteTrace &trace)
     calls.close(icmp);
 }
 
-DWORD WINAPI TraceWorker(void *parameter)
+void TraceAndPost(TraceJob *job)
 {
-    TraceJob *job = static_cast<TraceJob *>(parameter);
     Trace(job->calls, job->trace);
     const bool posted = PostMessageA(job->window, job->message, 0, reinterpret_cast<LPARAM>(job)) != FALSE;
     if (!posted)
         delete job;  // the window is gone: no one takes it
-    InterlockedExchange(&Running, 0);
+}
+
+TraceJob *TakeWaiting() { return static_cast<TraceJob *>(InterlockedExchangePointer(&Waiting, nullptr)); }
+
+DWORD WINAPI TraceWorker(void *parameter)
+{
+    TraceAndPost(static_cast<TraceJob *>(parameter));
+    for (;;) {
+        if (TraceJob *next = TakeWaiting()) {
+            TraceAndPost(next);
+            continue;
+        }
+        InterlockedExchange(&Running, 0);
+        // One that came to wait just before the end: taken here unless a new worker took the turn.
+        if (Waiting == nullptr || InterlockedCompareExchange(&Running, 1, 0) != 0)
+            break;
+        if (TraceJob *late = TakeWaiting())
+            TraceAndPost(late);
+    }
     return 0;
 }
 
 }  // namespace
 
-bool StartRouteTrace(HWND window, UINT message, const char *host, uint64_t when)
+bool StartRouteTrace(HWND window, UINT message, const char *host, uint64_t when, bool waitTurn)
 {
-    if (host == nullptr || host[0] == '\0' || InterlockedCompareExchange(&Running, 1, 0) != 0)
+    if (host == nullptr || host[0] == '\0')
         return false;
     TraceJob *job = new (std::nothrow) TraceJob;
-    if (job == nullptr) {
-        InterlockedExchange(&Running, 0);
+    if (job == nullptr)
         return false;
-    }
     job->window = window;
     job->message = message;
     job->calls = Icmp();
     job->trace.when = when;
     CopyField(job->trace.host, host);
+    if (InterlockedCompareExchange(&Running, 1, 0) != 0) {
+        if (waitTurn && InterlockedCompareExchangePointer(&Waiting, job, nullptr) == nullptr)
+            return true;
+        delete job;
+        return false;
+    }
     DWORD id = 0;
     unique_handle thread(CreateThread(nullptr, 64 * 1024, TraceWorker, job, STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
     if (!thread) {

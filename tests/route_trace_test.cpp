@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/text_rules.h"
 #include "probe/probe_log.h"
@@ -222,6 +223,30 @@ TEST(RouteTracer, TracesTheLoopbackAndSaysWhenANameDoesNotResolve)
     RouteTrace unknown = TraceAndWait(window, "no-such-host.invalid");
     EXPECT_EQ(unknown.end, RouteEnd::Unresolved);
     EXPECT_EQ(unknown.count, 0u);
+    DestroyWindow(window);
+}
+
+// An outage's trace that finds the live route's round running waits its turn on the same worker,
+// and both ends come back; one more waits not.
+TEST(RouteTracer, ATraceWaitingItsTurnFollowsTheOneRunning)
+{
+    HWND window = CreateWindowA("STATIC", "tracer", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(StartRouteTrace(window, kTraced, "127.0.0.1", kWhen));
+    EXPECT_TRUE(StartRouteTrace(window, kTraced, "127.0.0.1", kWhen + 1, true)) << "waits its turn";
+    EXPECT_FALSE(StartRouteTrace(window, kTraced, "127.0.0.1", kWhen + 2, true)) << "one waits at most";
+    std::vector<uint64_t> ended;
+    PumpWatching(
+        [&](MSG &message) {
+            if (message.hwnd != window || message.message != kTraced)
+                return true;
+            RouteTrace trace;
+            TakeRouteTrace(message.lParam, trace);
+            ended.push_back(trace.when);
+            return false;
+        },
+        [&] { return ended.size() >= 2 && !RouteTraceRunning(); }, 60000);
+    EXPECT_EQ(ended, (std::vector<uint64_t>{kWhen, kWhen + 1})) << "in turn, each once";
     DestroyWindow(window);
 }
 

@@ -289,7 +289,7 @@ std::string TheTrayMenuOpensOnceWithItsItemsAsTheButtons(const PromiseLedger &le
         if (item.isDefault != (item.id == IDM_TETHER_SHOW))
             return "\"" + item.text + "\" " + (item.isDefault ? "is" : "is not") + " the default";
     }
-    return ledger.trayMenuItems.size() == 6 ? "" : std::to_string(ledger.trayMenuItems.size()) + " items";
+    return ledger.trayMenuItems.size() == 7 ? "" : std::to_string(ledger.trayMenuItems.size()) + " items";
 }
 
 std::string TheFirstHidingIsToldOnce(const PromiseLedger &ledger, HWND)
