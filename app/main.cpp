@@ -1,6 +1,7 @@
 // Start-up and shut-down of the program.
 #include "controls/help_viewer.h"
 #include "app/main_window.h"
+#include "app/report_switch.h"
 #include "app/startup.h"
 #include "common/seams.h"
 #include "common/text_rules.h"
@@ -97,6 +98,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
 {
     StartUpMark("WinMain");
     RestrictLibraryLoadsToSystemFolder();  // before anything loads a library by its name
+    // A report asked for is written and the start ends, a copy running or not.
+    const int reported = RunReportSwitch(GetCommandLineW());
+    if (reported >= 0)
+        return reported;
     CommandLine line = ParseCommandLine(arguments);
     if (line.kind != CommandLine::Run)
         return ShowSwitches(line);

@@ -5,6 +5,7 @@
 #include "app/host_list.h"
 #include "app/keep_awake.h"
 #include "app/outage_notices.h"
+#include "app/outage_trace.h"
 #include "app/power.h"
 #include "app/restart_warning.h"
 #include "app/service_radios.h"
@@ -252,6 +253,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER: return OnTimer(main, static_cast<UINT>(wParam));
     case WM_PROBE_SOCKET: return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
     case WM_PROBE_RESOLVED: return OnProbeResolved(main, wParam, lParam);
+    case WM_ROUTE_TRACED: return OnRouteTraced(main, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
     case WM_RBUTTONUP: return OnRightButtonUp(window);
     case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));

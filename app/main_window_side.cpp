@@ -3,6 +3,7 @@
 #include "app/host_list.h"
 #include "app/main_window.h"
 #include "app/outage_notices.h"
+#include "app/outage_trace.h"
 #include "app/restart_warning.h"
 #include "app/service_radios.h"
 #include "app/tray.h"
@@ -117,9 +118,14 @@ void MainWindowSide::WarnOfRestart(const char *why)
 
 void MainWindowSide::WithdrawRestartWarning() { ::WithdrawRestartWarning(); }
 
-void MainWindowSide::ShowLinkDown(const char *notice) { TellLinkDown(*main_, notice); }
+void MainWindowSide::ShowLinkDown(const char *notice)
+{
+    TellLinkDown(*main_, notice);
+    KeepOutageBalloon(*main_, notice);
+}
 void MainWindowSide::ShowLinkBack(const char *notice) { TellLinkBack(*main_, notice); }
 void MainWindowSide::ClearLinkDown() { ShowLinkState(*main_); }
+void MainWindowSide::TraceOutage(const char *host) { BeginOutageTrace(*main_, host); }
 
 void MainWindowSide::PressDueButtons()
 {

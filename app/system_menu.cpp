@@ -3,6 +3,7 @@
 #include "app/keep_awake.h"
 #include "app/main_window.h"
 #include "app/outage_notices.h"
+#include "app/outage_trace.h"
 #include "app/start_with_windows.h"
 #include "buttons/button_list.h"
 #include "common/error_boxes.h"
@@ -65,6 +66,7 @@ void AppendSystemMenu(MainWindowState &main)
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with &Windows");
     AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe &History...");
+    AppendMenuA(menu, MF_STRING, IDM_TETHER_TRACE, "Trace ro&ute...");
     AppendMenuA(menu, MF_STRING | (main.KeepAwake ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
                 "&Keep computer awake while probing");
     AppendMenuA(menu, MF_STRING | (main.Notify ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_NOTIFY,
@@ -99,6 +101,9 @@ INT_PTR OnSysCommand(MainWindowState &main, UINT command)
         return TRUE;
     case IDM_TETHER_HISTORY:
         ShowProbeHistory(main.MainWindow, main.core.history, main.settings);
+        return TRUE;
+    case IDM_TETHER_TRACE:
+        ShowLiveRoute(main);
         return TRUE;
     case IDM_TETHER_KEEPAWAKE:
         ToggleKeepAwake(main);

@@ -21,6 +21,7 @@ constexpr TrayMenuRow kTrayMenu[] = {
     {IDC_TETHER_GO, "&Go", Enabled::AsItsButton, IDC_TETHER_GO},
     {IDC_TETHER_STOP, "&Stop", Enabled::AsItsButton, IDC_TETHER_STOP},
     {IDM_TETHER_HISTORY, "Probe H&istory...", Enabled::AsTheWindow, 0},
+    {IDM_TETHER_TRACE, "Trace ro&ute...", Enabled::AsTheWindow, 0},
     {IDC_TETHER_HELP, "&Help", Enabled::AsItsButton, IDC_TETHER_HELP},
     {0, nullptr, Enabled::Always, 0},  // a line before Exit
     {IDC_TETHER_EXIT, "E&xit", Enabled::AsItsButton, IDC_TETHER_EXIT},
@@ -60,6 +61,7 @@ void RunTrayChoice(HWND window, UINT id)
     switch (id) {
     case IDM_TETHER_SHOW: ShowFromTray(window); break;
     case IDM_TETHER_HISTORY: SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0); break;
+    case IDM_TETHER_TRACE: SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_TRACE, 0); break;
     // Stop named by its button: the user's own press.
     case IDC_TETHER_STOP: {
         HWND stop = GetDlgItem(window, IDC_TETHER_STOP);

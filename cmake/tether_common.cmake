@@ -19,6 +19,7 @@ set(TETHER_RULE_SOURCES
   common/place_rule.cpp
   probe/probe_log.cpp
   probe/link_notices.cpp
+  probe/route_trace.cpp
   history/probe_span.cpp
 )
 

@@ -182,5 +182,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<char> exact(bytes.begin(), bytes.end());
     if (ParseProbeLogLine(exact.data(), exact.size(), &read))
         FUZZ_CHECK(read.record.host[sizeof read.record.host - 1] == '\0');
+    // A trace's hop row: never one the probe rows' reader takes, and written back as it was read.
+    uint64_t when = 0;
+    RouteHop hop;
+    if (ParseRouteHopLine(exact.data(), exact.size(), &when, &hop)) {
+        FUZZ_CHECK(!ParseProbeLogLine(exact.data(), exact.size(), &read));
+        FUZZ_CHECK(hop.address[sizeof hop.address - 1] == '\0' && hop.number >= 1 && hop.number <= kRouteHopsMost);
+        ProbeLogRow again;
+        again.kind = ProbeLogKind::Hop;
+        again.record.when = when;
+        again.hop = hop;
+        char hopLine[300];
+        const size_t hopLength = FormatProbeLogLine(hopLine, sizeof hopLine, again, "2026-12-26 06:03:10");
+        uint64_t whenAgain = 0;
+        RouteHop hopAgain;
+        FUZZ_CHECK(ParseRouteHopLine(hopLine, hopLength, &whenAgain, &hopAgain));
+        FUZZ_CHECK(whenAgain == when && hopAgain.number == hop.number && hopAgain.roundTrip == hop.roundTrip &&
+                   hopAgain.host == hop.host && strcmp(hopAgain.address, hop.address) == 0);
+    }
     return 0;
 }

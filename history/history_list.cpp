@@ -11,9 +11,9 @@ namespace {
 const char *const kProbeTitles[] = {"Time", "Host", "Service", "Outcome", "Code", "Round trip (ms)"};
 const char *const kProbeSamples[] = {"0000-00-00 00:00:00", "a-long-host-name.example", "DayTime",
                                      "closed unanswered", "10061", "Round trip (ms)"};
-const char *const kOutageTitles[] = {"Start", "End", "Length", "Failed probes", "First error"};
+const char *const kOutageTitles[] = {"Start", "End", "Length", "Failed probes", "First error", "Where it broke"};
 const char *const kOutageSamples[] = {"0000-00-00 00:00:00", "0000-00-00 00:00:00", "00 min 00 s", "Failed probes",
-                                      "#10060 Connection timed out"};
+                                      "#10060 Connection timed out", "past 10.0.0.1, hop 2"};
 
 constexpr const char kOldProcProperty[] = "TetherHistoryListProc";
 
@@ -44,7 +44,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 const ListColumns kProbeColumns = {6, kProbeTitles, kProbeSamples};
-const ListColumns kOutageColumns = {5, kOutageTitles, kOutageSamples};
+const ListColumns kOutageColumns = {6, kOutageTitles, kOutageSamples};
 
 HistoryListLayout MeasureHistoryList(HWND window, HFONT font, const ListColumns &columns, int dpi)
 {

@@ -44,7 +44,7 @@ void OutageErrorText(char *out, size_t size, int32_t code)
 // An outage's fields as the list and the export both tell them: its local start and end ("still
 // down" while it is), its length, its failed probes and its first error.
 struct OutageTexts {
-    char start[32], end[32], length[32], failed[16], error[128];
+    char start[32], end[32], length[32], failed[16], error[128], where[64];
     explicit OutageTexts(const SpanOutage &outage)
     {
         FormatLocalMoment(start, sizeof start, outage.start);
@@ -57,6 +57,7 @@ struct OutageTexts {
         }
         FormatText(failed, sizeof failed, "%u", static_cast<unsigned>(outage.failed));
         OutageErrorText(error, sizeof error, outage.firstCode);
+        CopyField(where, outage.where);
     }
 };
 
@@ -66,7 +67,7 @@ size_t FormatOutageRow(char *out, size_t size, const SpanOutage &outage, char se
 {
     const OutageTexts texts(outage);
     RowWriter row(out, size, separator, use);
-    const char *const fields[] = {texts.start, texts.end, texts.length, texts.failed, texts.error};
+    const char *const fields[] = {texts.start, texts.end, texts.length, texts.failed, texts.error, texts.where};
     for (const char *field : fields)
         row.Field(field);
     return row.Length();
@@ -160,7 +161,8 @@ size_t FormatOutageExportHeader(char *out, size_t size, char separator, const ch
     FormatText(start, sizeof start, "start (local, %s)", zone);
     FormatText(end, sizeof end, "end (local, %s)", zone);
     RowWriter row(out, size, separator, RowUse::Cells);
-    const char *const names[] = {start, "start (UTC)", end, "end (UTC)", "length", "failed probes", "first error"};
+    const char *const names[] = {start,    "start (UTC)",   end,           "end (UTC)",
+                                 "length", "failed probes", "first error", "where it broke"};
     for (const char *name : names)
         row.Field(name);
     return row.Length();
@@ -173,7 +175,8 @@ size_t FormatOutageExportRow(char *out, size_t size, const SpanOutage &outage, c
     FormatUtcMoment(startUtc, sizeof startUtc, outage.start);
     FormatUtcMoment(endUtc, sizeof endUtc, outage.end);
     RowWriter row(out, size, separator, RowUse::Cells);
-    const char *const fields[] = {texts.start, startUtc, texts.end, endUtc, texts.length, texts.failed, texts.error};
+    const char *const fields[] = {texts.start,  startUtc,     texts.end,   endUtc,
+                                  texts.length, texts.failed, texts.error, texts.where};
     for (const char *field : fields)
         row.Field(field);
     return row.Length();

@@ -22,6 +22,7 @@
 #include "history/history_rows.h"
 #include "history/plot_control.h"
 #include "history/plot_scale.h"
+#include "history/history_report.h"
 #include "history/probe_log_reader.h"
 #include "probe/probe_log_files.h"
 #include "settings/settings_file.h"
@@ -31,7 +32,9 @@ namespace {
 constexpr const char kWindowClass[] = "TetherProbeHistory";
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
 
-enum Child { kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote, kEarlier, kLater };
+enum Child {
+    kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote, kEarlier, kLater, kReport
+};
 static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList && kNote == kProbeHistoryNote,
               "the children's ids as told");
 constexpr UINT_PTR kRefreshTimer = 1;
@@ -59,7 +62,8 @@ constexpr UINT kFromAccelerator = 1;
 constexpr const char kCopyProbes[] = "&Copy probes";
 constexpr const char kSaveProbes[] = "&Save probes...";
 constexpr const char kCopyOutages[] = "&Copy outages";
-constexpr const char kSaveOutages[] = "&Save outages...";  // a WM_COMMAND's notification from an accelerator
+constexpr const char kSaveOutages[] = "&Save outages...";
+constexpr const char kSaveReport[] = "Save &report...";  // a WM_COMMAND's notification from an accelerator
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
 #endif
@@ -303,10 +307,11 @@ void ShowReading(HWND window, HistoryView &view)
     ShowNote(window, view);
     InvalidateRect(Item(window, kPlot), nullptr, FALSE);
     const HWND focus = GetFocus();
-    if (focus == Item(window, kCopy) || focus == Item(window, kSave))
+    if (focus == Item(window, kCopy) || focus == Item(window, kSave) || focus == Item(window, kReport))
         SetFocus(Item(window, kList));
     EnableWindow(Item(window, kCopy), FALSE);
     EnableWindow(Item(window, kSave), FALSE);
+    EnableWindow(Item(window, kReport), FALSE);
 }
 
 // The rows the files held, then every probe and moment the core still holds, once (the log may
@@ -329,6 +334,7 @@ void FinishRead(HWND window, HistoryView &view)
     view.source.rows = &view.rows;
     EnableWindow(Item(window, kCopy), TRUE);
     EnableWindow(Item(window, kSave), TRUE);
+    EnableWindow(Item(window, kReport), TRUE);
     ShowRows(window, view);
 }
 
@@ -450,6 +456,22 @@ void Save(HWND window)
         SaveHistory(window, ExportOf(window, *view, false), kCaption);
 }
 
+// The page to send the provider, of the span shown.
+void SaveReport(HWND window)
+{
+    HistoryView *view = ViewOf(window);
+    if (view == nullptr || view->reading)
+        return;
+    HistoryReportSpan span;
+    span.start = static_cast<uint64_t>(view->source.start);
+    span.end = static_cast<uint64_t>(view->source.end) + 1;
+    const int after = view->settings != nullptr ? view->settings->OutageAfter : 3;
+    span.outageAfter = after < 1 ? 1u : static_cast<uint32_t>(after);
+    span.intervalSeconds = view->settings != nullptr ? view->settings->Interval : 20;
+    span.spanName = view->stepsBack == 0 ? HistorySpanText(view->span) : "";
+    SaveHistoryReport(window, view->rows, span, kCaption);
+}
+
 // ---- The window
 
 int TextWidthIn(HWND window, HFONT font, const char *text)
@@ -513,7 +535,7 @@ void Layout(HWND window, const HistoryView &view)
     int choiceWidth = TextWidthIn(window, font, HistorySpanText(HistorySpan::Month)) + Scaled(view, 40);
     const int choiceHeight = buttonHeight + (kHistorySpanCount + 1) * lineHeight;  // with its drop-down
     const int stepWidth = std::max(Scaled(view, 28), TextWidthIn(window, font, "<") + Scaled(view, 16));
-    HDWP moves = BeginDeferWindowPos(11);
+    HDWP moves = BeginDeferWindowPos(12);
     auto place = [&](int id, int left, int top, int w, int h) {
         if (moves != nullptr)
             moves = DeferWindowPos(moves, Item(window, id), nullptr, left, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -530,8 +552,18 @@ void Layout(HWND window, const HistoryView &view)
     place(kLater, stepsLeft + stepWidth, buttonsTop, stepWidth, buttonHeight);
     place(kSave, area.right - margin - buttonWidth, buttonsTop, buttonWidth, buttonHeight);
     place(kCopy, area.right - 2 * (margin + buttonWidth) + margin, buttonsTop, buttonWidth, buttonHeight);
+    // The report's button beside them where the row has room; in a narrow window it gives way.
+    const int reportLeft = area.right - 3 * (margin + buttonWidth) + 2 * margin;
+    const bool reportRoom = reportLeft >= stepsLeft + 2 * stepWidth + margin;
+    place(kReport, reportLeft, buttonsTop, buttonWidth, buttonHeight);
     if (moves != nullptr)
         EndDeferWindowPos(moves);
+    const HWND report = Item(window, kReport);
+    if (((GetWindowLongA(report, GWL_STYLE) & WS_VISIBLE) != 0) != reportRoom) {
+        if (!reportRoom && GetFocus() == report)
+            SetFocus(Item(window, kSave));
+        ShowWindow(report, reportRoom ? SW_SHOWNA : SW_HIDE);
+    }
     SetHistoryListRows(Item(window, kList), view.rows.Count(), view.probeLayout);
     SetHistoryListRows(Item(window, kOutages), view.outages.size(), view.outageLayout);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
@@ -595,6 +627,7 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
     SendMessageA(choice, CB_SETCURSEL, static_cast<WPARAM>(view.span), 0);
     MakeChild(window, "BUTTON", "<", BS_PUSHBUTTON | WS_TABSTOP, kEarlier, font);
     EnableWindow(MakeChild(window, "BUTTON", ">", BS_PUSHBUTTON | WS_TABSTOP, kLater, font), FALSE);
+    MakeChild(window, "BUTTON", kSaveReport, BS_PUSHBUTTON | WS_TABSTOP, kReport, font);  // left of Copy
     MakeChild(window, "BUTTON", kCopyProbes, BS_PUSHBUTTON | WS_TABSTOP, kCopy, font);
     MakeChild(window, "BUTTON", kSaveProbes, BS_PUSHBUTTON | WS_TABSTOP, kSave, font);
     ReadSpan(window, view);
@@ -705,6 +738,8 @@ void OnCommand(HWND window, int id, HWND, UINT codeNotify)
         Copy(window);
     else if (id == kSave)
         Save(window);
+    else if (id == kReport)
+        SaveReport(window);
     else if (id == IDCANCEL)
         PostMessageA(window, WM_CLOSE, 0, 0);
 }
@@ -714,7 +749,7 @@ LRESULT OnGetDefaultId(HWND window)
 {
     HWND focus = GetFocus();
     if (focus == Item(window, kCopy) || focus == Item(window, kSave) || focus == Item(window, kEarlier) ||
-        focus == Item(window, kLater))
+        focus == Item(window, kLater) || focus == Item(window, kReport))
         return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
     return 0;
 }
@@ -882,6 +917,23 @@ size_t ProbeHistoryListText(int list, size_t index, char *out, size_t size)
     if (view == nullptr || !ListRowText(*view, list, index, out, size, failure))
         return 0;
     return strlen(out);
+}
+
+void TakeRouteTraceIntoProbeHistory(const RouteTrace &trace)
+{
+    HistoryView *view = OpenWindow != nullptr ? ViewOf(OpenWindow) : nullptr;
+    if (view == nullptr || trace.count == 0)
+        return;
+    // A read under way takes the hops from the file, where they already are.
+    if (view->reading)
+        return;
+    for (size_t index = 0; index < trace.count; ++index)
+        view->rows.AddHop(trace.when, trace.hops[index]);
+    // Following now, the core's rows come in with it, as at a refresh: the revision shown is theirs.
+    if (view->stepsBack == 0)
+        Refresh(OpenWindow, *view);
+    else
+        ShowRows(OpenWindow, *view);
 }
 
 void CloseProbeHistory()

@@ -26,6 +26,9 @@ HWND ShowProbeHistory(HWND owner, const ProbeHistory &history, const ProbeSettin
 HWND ProbeHistoryWindow();
 // Closes the window when it is open (its place is kept).
 void CloseProbeHistory();
+// The path traced when an outage began, as the log keeps it now: the open window's outages say
+// where it broke, as a window opened again reads it from the log.
+void TakeRouteTraceIntoProbeHistory(const RouteTrace &trace);
 
 // The lists of the window, by their child ids, and the line under the figures that tells of the
 // read ("Reading the probe log...", "Showing the last N of M probes.").

@@ -83,9 +83,18 @@ void ProbeLogRead::TakeLine(const char *text, size_t length)
         --length;
     char line[1024];
     ProbeLogRow row;
-    if (length > 0 && Utf8LineToAnsi(text, length, line, sizeof line) && ParseProbeLogLine(line, strlen(line), &row) &&
-        row.record.when >= from_ && row.record.when < to_)
-        rows_.Add(row);
+    if (length == 0 || !Utf8LineToAnsi(text, length, line, sizeof line))
+        return;
+    if (ParseProbeLogLine(line, strlen(line), &row)) {
+        if (row.record.when >= from_ && row.record.when < to_)
+            rows_.Add(row);
+        return;
+    }
+    // A trace's hop, which tells where an outage of the span broke.
+    uint64_t when = 0;
+    RouteHop hop;
+    if (ParseRouteHopLine(line, strlen(line), &when, &hop) && when >= from_ && when < to_)
+        rows_.AddHop(when, hop);
 }
 
 // The lines of a slice of a file. Only lines that end in a line break are read: a last line without

@@ -138,6 +138,7 @@ HistorySpan HistorySpanOf(int kept)
 void SpanRows::Clear()
 {
     std::vector<SpanRow>().swap(rows_);
+    std::vector<RouteTrace>().swap(traces_);
     std::vector<char>().swap(hostText_);
     std::vector<uint32_t>().swap(hostOffsets_);
     std::vector<uint32_t>().swap(hostSlots_);
@@ -507,6 +508,33 @@ size_t FormatAnswered(char *out, size_t size, int32_t hundredths)
     return FormatText(out, size, "%d.%02d %%", static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100));
 }
 
+void SpanRows::AddHop(uint64_t when, const RouteHop &hop)
+{
+    for (size_t back = traces_.size(); back > 0; --back)
+        if (traces_[back - 1].when == when) {
+            AddHopToTrace(traces_[back - 1], hop);
+            return;
+        }
+    RouteTrace trace;
+    trace.when = when;
+    AddHopToTrace(trace, hop);
+    traces_.push_back(trace);
+}
+
+namespace {
+
+// The trace made while the outage lasted (it begins as the outage is told, after its first probe).
+void FindWhereItBroke(SpanOutage &outage, const std::vector<RouteTrace> &traces)
+{
+    for (const RouteTrace &trace : traces)
+        if (trace.when >= outage.start && (outage.end == 0 || trace.when <= outage.end)) {
+            FormatWhereItBrokeShort(outage.where, sizeof outage.where, trace);
+            return;
+        }
+}
+
+}  // namespace
+
 std::vector<SpanOutage> OutagesOf(const SpanRows &rows, uint64_t start, uint64_t end, uint32_t after)
 {
     std::vector<SpanOutage> outages;
@@ -538,6 +566,9 @@ std::vector<SpanOutage> OutagesOf(const SpanRows &rows, uint64_t start, uint64_t
         else if (change == OutageTracker::Change::Ended)
             outages.back().end = tracker.EndedAt();
     }
+    if (!rows.Traces().empty())
+        for (SpanOutage &outage : outages)
+            FindWhereItBroke(outage, rows.Traces());
     return outages;
 }
 

@@ -70,6 +70,10 @@ class SpanRows {
     // How many such rows of that millisecond there are (SIZE_MAX before every row held when the
     // bound let older rows go): two moments of one kind may share a millisecond.
     size_t RowsAt(uint64_t when, ProbeLogKind kind) const;
+    // A hop of a trace, as the log keeps it: the hops of one trace share its start.
+    void AddHop(uint64_t when, const RouteHop &hop);
+    // The traces the span's hops make, in the order they came.
+    const std::vector<RouteTrace> &Traces() const { return traces_; }
     // Drops the rows before start (the span moved on).
     void DropBefore(uint64_t start);
     // Drops the rows at or after end (a span in the past: the core's newer rows are not of it).
@@ -85,6 +89,7 @@ class SpanRows {
     // The host list again with only the hosts the rows still name.
     void CompactHosts();
     std::vector<SpanRow> rows_;
+    std::vector<RouteTrace> traces_;
     std::vector<char> hostText_;         // the hosts, each ended by a NUL
     std::vector<uint32_t> hostOffsets_;  // where each host begins in hostText_
     std::vector<uint32_t> hostSlots_;    // an open hash table: a host's index + 1, or 0 for none
@@ -168,6 +173,9 @@ struct SpanOutage {
     bool broken = false;  // ended by a sleep, a Stop, a Go or a start, not by the link coming back
     uint32_t failed = 0;
     int32_t firstCode = 0;
+    // Where the link broke, as the trace made when it began tells it (FormatWhereItBrokeShort); empty
+    // when the log keeps no trace of it.
+    char where[64] = {};
 };
 std::vector<SpanOutage> OutagesOf(const SpanRows &rows, uint64_t start, uint64_t end, uint32_t after);
 

@@ -65,6 +65,9 @@ class ProbeFrontEnd {
     virtual void ShowLinkDown(const char *notice) = 0;
     virtual void ShowLinkBack(const char *notice) = 0;
     virtual void ClearLinkDown() = 0;
+    // The link was just told down: the path to host (the first failed probe's) may be traced, to
+    // tell where it broke. A front end that traces nothing leaves it.
+    virtual void TraceOutage(const char *host) { (void)host; }
 
     // The presses of other programs' buttons that ride on the tick: the listed buttons when their
     // time has come, and the America Online windows.

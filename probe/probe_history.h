@@ -19,8 +19,9 @@ enum class ProbeOutcome : uint8_t {
 };
 
 // What a row of the probe log tells: a probe as it closed, or a moment that explains a gap
-// between probes (the program started, Go, Stop, the computer went to sleep or woke).
-enum class ProbeLogKind : uint8_t { Probe, Started, Go, Stop, Sleep, Wake };
+// between probes (the program started, Go, Stop, the computer went to sleep or woke); or one hop of
+// the path traced when an outage began, which only the log and the readers of traces keep.
+enum class ProbeLogKind : uint8_t { Probe, Started, Go, Stop, Sleep, Wake, Hop };
 
 struct ProbeRecord {
     uint64_t when = 0;    // the probe's start, UTC, in 100 ns steps since 1601 (a FILETIME)

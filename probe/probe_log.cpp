@@ -193,6 +193,8 @@ const char *ProbeLogOutcomeText(const ProbeLogRow &row)
 {
     if (row.kind == ProbeLogKind::Probe)
         return ProbeOutcomeText(row.record.outcome);
+    if (row.kind == ProbeLogKind::Hop)
+        return row.hop.host ? "host" : "hop";
     size_t index = static_cast<size_t>(row.kind);
     return index < sizeof kMomentTexts / sizeof kMomentTexts[0] ? kMomentTexts[index] : "?";
 }
@@ -208,6 +210,8 @@ size_t FormatProbeLogHeader(char *out, size_t size)
 
 size_t FormatProbeLogLine(char *out, size_t size, const ProbeLogRow &row, const char *localText)
 {
+    if (row.kind == ProbeLogKind::Hop)
+        return FormatRouteHopLine(out, size, row.record.when, localText, row.hop);
     char utc[32];
     FormatFileTimeTicks(utc, sizeof utc, row.record.when);
     bool probe = row.kind == ProbeLogKind::Probe;
@@ -285,6 +289,20 @@ bool ParseProbeLogLine(const char *line, size_t length, ProbeLogRow *row)
     *row = read;
     return true;
 }
+
+bool SplitProbeLogFields(const char *line, size_t length, char (*fields)[96], size_t count)
+{
+    if (line == nullptr || !SplitFields(line, length, fields, count))
+        return false;
+    for (size_t index = 0; index < count; ++index)
+        if (fields[index][0] == '\'' && StartsAsFormula(fields[index] + 1))
+            memmove(fields[index], fields[index] + 1, strlen(fields[index]));
+    return true;
+}
+
+bool ParseFileTimeTicks(const char *text, uint64_t *ticks) { return ParseTicks(text, ticks); }
+
+bool IsLocalTimeText(const char *text) { return LocalTimeText(text); }
 
 size_t FormatFileTimeTicks(char *out, size_t size, uint64_t ticks)
 {

@@ -7,12 +7,15 @@
 #include <cstdint>
 
 #include "probe/probe_history.h"
+#include "probe/route_trace.h"
 
 struct ProbeLogRow {
     ProbeLogKind kind = ProbeLogKind::Probe;
     // record.when is every row's moment (UTC, a FILETIME's 100 ns steps); the other fields are a
     // probe's only (a moment's row has no host, service, code or round trip).
     ProbeRecord record;
+    // A Hop row's hop; record.when is then the trace's start.
+    RouteHop hop;
 };
 
 // A row's outcome as the log writes it: the probe's outcome, or "started", "go", "stop", "sleep",
@@ -30,6 +33,13 @@ size_t FormatProbeLogLine(char *out, size_t size, const ProbeLogRow &row, const 
 // A line read back (without its line end). False for the header, an empty line, a line cut short
 // when the writer died in it, or any line the log does not write: such lines are skipped.
 bool ParseProbeLogLine(const char *line, size_t length, ProbeLogRow *row);
+
+// The pieces of a line as ParseProbeLogLine reads them, for the other rows the log keeps (a trace's
+// hops): the line split into count fields of 96 characters (the formula guard's ' taken off), and
+// the two times of its first fields.
+bool SplitProbeLogFields(const char *line, size_t length, char (*fields)[96], size_t count);
+bool ParseFileTimeTicks(const char *text, uint64_t *ticks);
+bool IsLocalTimeText(const char *text);
 
 // "YYYY-MM-DD hh:mm:ss.mmm" of a FILETIME's 100 ns steps, as the clock in it reads (no zone).
 size_t FormatFileTimeTicks(char *out, size_t size, uint64_t ticks);

@@ -104,6 +104,7 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
         FormatLinkDownBalloon(balloon, sizeof balloon, sinceMinute, outageFirst_.host, ToldOutageLength(record),
                               outage.Failed());
         front_->ShowLinkDown(balloon);
+        front_->TraceOutage(outageFirst_.host);
     } else if (record.outcome == ProbeOutcome::Connected && linkDown.down) {
         linkDown.down = false;
         char back[16];

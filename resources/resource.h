@@ -50,6 +50,7 @@
 #define IDM_TETHER_NOTIFY 405  // system menu "Tell me when the link goes down", checked while on
 #define IDM_TETHER_SHOW 406  // the notification-area icon's menu "Show"; its other items are the
                              // buttons' and the system menu's commands
+#define IDM_TETHER_TRACE 407  // system menu and icon's menu "Trace route": the live route window
 
 // ---- Special options, template PROCFG
 #define IDC_PROCFG_IPPATH 101

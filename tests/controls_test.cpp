@@ -489,9 +489,9 @@ TEST(HelpFile, TheLinkNoticesAndTheIconsMenuAreToldInTheProgramsWords)
         EXPECT_NE(OneLine(readMe).find(said), std::string::npos) << "the read-me: " << said;
 
     const std::string icon = bodyOf("Notification area icon");
-    EXPECT_NE(icon.find("\r\n  Show\r\n  Go\r\n  Stop\r\n  Probe History\r\n  Help\r\n  Exit\r\n"), std::string::npos)
+    EXPECT_NE(icon.find("\r\n  Show\r\n  Go\r\n  Stop\r\n  Probe History\r\n  Trace route\r\n  Help\r\n  Exit\r\n"), std::string::npos)
         << icon;
-    EXPECT_NE(OneLine(readMe).find("Show (in bold, as a double-click), Go, Stop, Probe History, Help and Exit"),
+    EXPECT_NE(OneLine(readMe).find("Show (in bold, as a double-click), Go, Stop, Probe History, Trace route, Help and Exit"),
               std::string::npos);
     for (const char *title : {"Probe History", "Keeping the computer awake", "When the link goes down",
                               "The notification area icon and its menu"})

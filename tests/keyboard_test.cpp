@@ -281,6 +281,7 @@ TEST_F(KeyboardTest, SystemMenuItemsHaveTheirLettersAndDotsWhereTheyOpenAWindow)
         {IDM_TETHER_BUTTONS, "Program &Buttons to Press..."},
         {IDM_TETHER_STARTWITHWINDOWS, "Start with &Windows"},
         {IDM_TETHER_HISTORY, "Probe &History..."},
+        {IDM_TETHER_TRACE, "Trace ro&ute..."},
         {IDM_TETHER_KEEPAWAKE, "&Keep computer awake while probing"},
         {IDM_TETHER_NOTIFY, "&Tell me when the link goes down"},
     };

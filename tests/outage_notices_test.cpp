@@ -15,6 +15,8 @@
 #include "common/local_time.h"
 #include "common/seams.h"
 #include "probe/link_notices.h"
+#include "probe/probe_log_files.h"
+#include "probe/route_tracer.h"
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
@@ -62,6 +64,15 @@ std::string LastTip()
             return Seen.tray[i - 1].data.szTip;
     return "";
 }
+// The path to the host traced when the outage was told has ended, and its end been handled: the
+// loopback answers at once, as the host itself.
+void WaitForRouteTrace()
+{
+    EXPECT_TRUE(PumpUntil([] { return !RouteTraceRunning(); }, 30000)) << "the trace never ended";
+    DrainMessages();
+}
+constexpr char kLoopbackWhere[] = " The host itself does not answer, the path to it does.";
+
 std::string ClockOf(uint64_t when)
 {
     char clock[16];
@@ -107,14 +118,19 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
                                         ": 127.0.0.1 has not answered for " + silent + " (3 probes).";
         EXPECT_TRUE(IsIconFace(LastFace(), IconFace::LinkDown)) << "down: the red face";
         EXPECT_NE(LastTip().find("\ndown since " + ClockOf(since) + "\n"), std::string::npos) << LastTip();
+        // Told at once; and again, with where it broke, once the path to the host is traced.
+        WaitForRouteTrace();
         std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
-        ASSERT_EQ(balloons.size(), row.balloons ? 1u : 0u);
+        ASSERT_EQ(balloons.size(), row.balloons ? 2u : 0u);
         if (row.balloons) {
             EXPECT_STREQ(balloons[0].data.szInfoTitle, "TetherPro32 - Link down");
             EXPECT_EQ(std::string(balloons[0].data.szInfo), downBalloon);
             EXPECT_EQ(balloons[0].data.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
             EXPECT_EQ(balloons[0].data.cbSize, 488u);
             EXPECT_EQ(balloons[0].action, static_cast<DWORD>(NIM_MODIFY));
+            EXPECT_STREQ(balloons[1].data.szInfoTitle, "TetherPro32 - Link down");
+            EXPECT_EQ(std::string(balloons[1].data.szInfo), downBalloon + kLoopbackWhere);
+            EXPECT_EQ(balloons[1].data.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
         }
 
         mark = Seen.tray.size();
@@ -149,6 +165,9 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         // With LogErrors on, both are records of the error log, each on lines of its own.
         EXPECT_TRUE(LogHoldsRecordOf(log, downNotice)) << log;
         EXPECT_TRUE(LogHoldsRecordOf(log, backNotice)) << log;
+        EXPECT_TRUE(LogHoldsRecordOf(
+            log, "Where it broke: the host itself does not answer, the path to it does (the route to 127.0.0.1)"))
+            << log;
         EXPECT_EQ(log.find(downBalloon), std::string::npos) << "the balloon's words are not the log's";
         EXPECT_EQ(log.find(backBalloon), std::string::npos);
 
@@ -185,6 +204,7 @@ TEST_F(OutageNoticesTest, ASleepOrAStopDuringAnOutageRestoresTheFaceWithoutABall
         for (int i = 1; i < 3; ++i)
             ASSERT_TRUE(ProbeOnce(window));
         ASSERT_TRUE(IsIconFace(LastFace(), IconFace::LinkDown));
+        WaitForRouteTrace();
         const size_t mark = Seen.tray.size();
         row.breakIt(window);
         DrainMessages();
@@ -222,7 +242,7 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
         const DWORD firstFailure = Seen.tick;  // Go's tick made it
         for (int probe = 1; probe < 3 && App.core.Probing(); ++probe)
             ASSERT_TRUE(ProbeOnce(window));
-        DrainMessages();
+        WaitForRouteTrace();
         ASSERT_TRUE(App.core.linkDown.down) << "told down";
         if (row.userStops) {
             ASSERT_TRUE(App.core.Probing());
@@ -253,9 +273,12 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
         DrainMessages();
         EXPECT_FALSE(App.core.linkDown.down);
         EXPECT_EQ(LastFace(), App.programIcon);
+        // Down, where it broke (told while the link is still told down, stopped or not), and back.
         std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
-        ASSERT_EQ(balloons.size(), 2u);
+        ASSERT_EQ(balloons.size(), 3u);
         EXPECT_STREQ(balloons[0].data.szInfoTitle, "TetherPro32 - Link down");
+        EXPECT_NE(std::string(balloons[1].data.szInfo).find(kLoopbackWhere), std::string::npos);
+        balloons.erase(balloons.begin() + 1);
         EXPECT_STREQ(balloons[1].data.szInfoTitle, "TetherPro32 - Link back");
         char length[40];
         FormatOutageLength(length, sizeof length, static_cast<uint64_t>(Seen.tick - firstFailure) * 10000);

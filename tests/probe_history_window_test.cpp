@@ -44,6 +44,7 @@ constexpr int kOutages = 6;
 constexpr int kSpanChoice = 8;
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, which the headers declare for later Windows only
 constexpr int kNote = 9;
+constexpr int kReport = 12;
 constexpr const char kReading[] = "Reading the probe log...";
 
 // What the file picker was asked and how it answers: the wide picker, so a name of any letters.
@@ -168,7 +169,7 @@ std::string OutageHeader(char separator)
     std::string s(1, separator);
     return Cell("start (local, " + ZoneNow() + ")", separator) + s + "start (UTC)" + s +
            Cell("end (local, " + ZoneNow() + ")", separator) + s + "end (UTC)" + s + "length" + s + "failed probes" +
-           s + "first error\r\n";
+           s + "first error" + s + "where it broke\r\n";
 }
 
 // A row as the list shows it, exported: the moment's UTC time after its local time.
@@ -587,6 +588,8 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, 10)) << "Earlier (Later is off at now)";
     PressKey(App.MainWindow, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(history, kReport));
+    PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
     PressKey(App.MainWindow, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
@@ -957,6 +960,21 @@ struct ThreeRuns {
         ASSERT_TRUE(AppendProbeLogRows(first));
         ASSERT_TRUE(AppendProbeLogRows(second, 30));
         ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "\r\n"));
+        // The path traced as the second run's outage was told (its third failed probe): the first
+        // router answered, nothing past it. Rows of their own, which no list shows.
+        std::vector<ProbeLogRow> hops;
+        for (uint8_t number = 1; number <= 4; ++number) {
+            ProbeLogRow hop;
+            hop.kind = ProbeLogKind::Hop;
+            hop.record.when = at(t1, 86);
+            hop.hop.number = number;
+            if (number == 1) {
+                CopyField(hop.hop.address, "198.18.1.1");
+                hop.hop.roundTrip = 4;
+            }
+            hops.push_back(hop);
+        }
+        ASSERT_TRUE(AppendProbeLogRows(hops));
         ASSERT_TRUE(AppendProbeLogRows(third, 25));
         // A foreign line and an empty one in the middle of a file are skipped too.
         ASSERT_TRUE(AppendProbeLogBytes(at(t1, 165), "not a row of the log\r\n\r\n"));
@@ -1035,7 +1053,7 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     std::vector<std::string> outages = ListRows(history, kOutages);
     ASSERT_EQ(outages.size(), 1u);
     EXPECT_EQ(outages[0], Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) +
-                              "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060));
+                              "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) + "\tpast 198.18.1.1, hop 1");
     std::vector<std::string> tips = PlotTips(history);
     EXPECT_TRUE(AnyTipHas(tips, ": asleep")) << "the sleep";
     EXPECT_TRUE(AnyTipHas(tips, ": the program was not running")) << "between the runs";
@@ -1047,12 +1065,24 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), OutageHeader('\t') + Shown(runs.t1 + 45 * kTick) + "\t" + Utc(runs.t1 + 45 * kTick) +
                                    "\t" + Shown(runs.t1 + 125 * kTick) + "\t" + Utc(runs.t1 + 125 * kTick) +
-                                   "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) + "\r\n");
+                                   "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) +
+                                   "\tpast 198.18.1.1, hop 1\r\n");
     Picker.answer = Widened(directory + "\\outages.csv");
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kSave);
     EXPECT_EQ(Picker.offered, L"probe-outages.csv");
     EXPECT_EQ(ReadFileBytes(Picker.answer).rfind(OutageHeader(',') + Shown(runs.t1 + 45 * kTick) + ",", 0), 0u);
+    // The report of the span shown: its outage with where it broke, the three runs' hosts, the plot.
+    Picker.answer = Widened(directory + "\\report.html");
+    Click(history, kReport);
+    EXPECT_EQ(Picker.offered, L"tetherpro32-report.html");
+    const std::string report = ReadFileBytes(Picker.answer);
+    EXPECT_EQ(report.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(report.find("<td>" + Shown(runs.t1 + 45 * kTick) + "</td>"), std::string::npos) << "the outage";
+    EXPECT_NE(report.find("<td>past 198.18.1.1, hop 1</td>"), std::string::npos) << "where it broke";
+    EXPECT_NE(report.find("Hosts probed: a.example, b.example, c.example"), std::string::npos);
+    EXPECT_NE(report.find("the last 24 hours"), std::string::npos);
+    EXPECT_NE(report.find("<svg "), std::string::npos);
     SetFocus(GetDlgItem(history, kList));
     Click(history, kCopy);
     const std::string copied = ClipboardText();
@@ -1631,14 +1661,14 @@ void CheckAtDpi(int dpi)
     GetClientRect(history, &inside);
     GetWindowRect(GetDlgItem(history, kPlot), &plot);
     EXPECT_GE(plot.bottom - plot.top, inside.bottom / 3) << dpi << " dpi: the plot made a strip";
-    for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice}) {
+    for (int id : {kFigures, 7, kCopy, kSave, kSpanChoice, kReport}) {
         HWND control = GetDlgItem(history, id);
         RECT client;
         GetClientRect(control, &client);
         std::string text = ControlText(history, id);
         if (id == kSpanChoice)
             client.right -= GetSystemMetrics(SM_CXVSCROLL);  // the drop-down's arrow
-        if (id == kCopy || id == kSave || id == 7)  // the mnemonic's mark is not drawn
+        if (id == kCopy || id == kSave || id == kReport || id == 7)  // the mnemonic's mark is not drawn
             text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
         std::vector<std::string> lines = Split(text, "\r\n");
         for (const std::string &line : lines)

@@ -30,6 +30,7 @@
 #include "history/history_window.h"
 #include "probe/probe_core.h"
 #include "probe/probe_log_files.h"
+#include "probe/route_tracer.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 #include "tests/support/answer_watch.h"
@@ -54,7 +55,7 @@ enum class Event {
     TypeHost, AddHost, Awake, Suspend, SleepUntold,
     Link, TimeAhead, ClockSet, Midnight, UseService,
     OptionsOk, OptionsCancel, UseAction, CancelRestart,
-    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop, TrayMenu, SummerTime,
+    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop, TrayMenu, SummerTime, TraceEnds,
 };
 
 struct WalkStep {
@@ -73,6 +74,7 @@ const char *const kEventNames[] = {
     "Probe History open", "Probe History close", "Probe History reopened",
     "options OK, Errors before action to the failures counted, then Stop", "tray menu:",
     "to 20 s before the zone's next change of summer time",
+    "the path traced at the outage ends",
 };
 
 // The icon's menu items a TrayMenu step chooses (0: Escape).
@@ -148,6 +150,8 @@ std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
     // Later events come from a stream of their own, between the steps above: a seed walks the
     // road it always walked, with the new events on the way.
     std::mt19937 later(seed ^ 0x9E3779B9u);
+    // The trace an outage began is waited for from a third stream, so the roads above stay.
+    std::mt19937 traces(seed ^ 0x7F4A7C15u);
     int total = 0;
     for (const Weighted &row : table)
         total += row.weight;
@@ -157,6 +161,8 @@ std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
             steps.push_back({Event::TrayMenu, static_cast<int>(later() % 5)});
         if (later() % 40 == 0)
             steps.push_back({Event::SummerTime, 0});
+        if (traces() % 8 == 0)
+            steps.push_back({Event::TraceEnds, 0});
         int pick = static_cast<int>(random() % static_cast<uint32_t>(total));
         Event what = table[0].what;
         for (const Weighted &row : table) {
@@ -219,7 +225,7 @@ bool RestartMade = false;
 struct Reached {
     int failureStops = 0, warnings = 0, restarts = 0, launches = 0, linkDown = 0, linkBack = 0, wakes = 0,
         clockSetByTime = 0, historyCompared = 0, optionsOk = 0, optionsCancelled = 0, dayFiles = 0, namedProbes = 0,
-        trayMenus = 0, hidingsTold = 0, summerTimeChanges = 0;
+        trayMenus = 0, hidingsTold = 0, summerTimeChanges = 0, tracesTold = 0;
     double longestUnansweredMs = 0;  // the window's longest wait in any step, for the bound's margin
 };
 Reached Tally;
@@ -235,7 +241,8 @@ std::string TallyText()
            ", options cancelled " + std::to_string(Tally.optionsCancelled) + ", probe log day files " +
            std::to_string(Tally.dayFiles) + ", probes of names " + std::to_string(Tally.namedProbes) +
            ", tray menus " + std::to_string(Tally.trayMenus) + ", first hidings told " + std::to_string(Tally.hidingsTold) +
-           ", summer-time changes neared " + std::to_string(Tally.summerTimeChanges) +
+           ", summer-time changes neared " + std::to_string(Tally.summerTimeChanges) + ", traces told " +
+           std::to_string(Tally.tracesTold) +
            "; the window's longest wait " + std::to_string(static_cast<int>(Tally.longestUnansweredMs)) + " ms";
 }
 
@@ -738,6 +745,13 @@ class Walker {
             break;
         case Event::HistoryReopen:
             ReopenHistory();
+            break;
+        case Event::TraceEnds:
+            // The worker's end handled: the balloon with where it broke, the log's record, the hops.
+            PumpUntil([] { return !RouteTraceRunning(); }, 30000);
+            DrainMessages();
+            if (ReadFileBytes("tether.err").find("Where it broke: ") != std::string::npos)
+                ++Tally.tracesTold;
             break;
         case Event::LowerCountThenStop: {
             // The count lowered to what this run has failed already: reached, and no Stop asked

@@ -78,6 +78,7 @@ TEST_F(TrayMenuTest, EachItemIsEnabledAsItsButtonIsAndShowIsTheDefault)
             {IDC_TETHER_GO, "&Go", row.go, false},
             {IDC_TETHER_STOP, "&Stop", row.stop, false},
             {IDM_TETHER_HISTORY, "Probe H&istory...", row.others, false},
+            {IDM_TETHER_TRACE, "Trace ro&ute...", row.others, false},
             {IDC_TETHER_HELP, "&Help", row.others, false},
             {IDC_TETHER_EXIT, "E&xit", row.others, false},
         };
@@ -108,7 +109,7 @@ TEST_F(TrayMenuTest, WhileADialogOfTheWindowIsOpenOnlyShowIsOn)
         return true;
     }, IDCANCEL));
     ASSERT_TRUE(seen.opened);
-    ASSERT_EQ(seen.items.size(), 6u);
+    ASSERT_EQ(seen.items.size(), 7u);
     for (const TrayMenuItem &item : seen.items)
         EXPECT_EQ(item.enabled, item.id == IDM_TETHER_SHOW) << item.text;
     EXPECT_TRUE(IsWindowVisible(window)) << "Show brought the window back";

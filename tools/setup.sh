@@ -2,7 +2,8 @@
 # Installs what building, running and testing TetherPro32 need, and only what is missing:
 # the mingw-w64 i686 cross compiler, Wine with its 32-bit part, Xvfb, GoogleTest's sources and the
 # tools the tests' peers and screenshots use, fonts-liberation (most desktops have it; with it the
-# dialogs are laid out with metrics like Windows' own, so every machine checks the same), and clang
+# dialogs are laid out with metrics like Windows' own, so every machine checks the same), chromium
+# and poppler-utils (the report is checked in a real headless browser, printed and read back), and clang
 # with its sanitizer and libFuzzer runtimes for the native build of the text rules. Debian packages
 # only.
 # Usage: tools/setup.sh [native]   (native: only what tools/fuzz.sh needs)
@@ -15,6 +16,7 @@ packages=(
   wine wine32:i386 fonts-wine fonts-liberation
   xvfb xauth x11-utils xdotool imagemagick
   iproute2 util-linux procps zip unzip python3
+  chromium poppler-utils
 )
 if [ "${1:-}" = native ]; then
   packages=("${native[@]}")

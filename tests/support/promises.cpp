@@ -8,6 +8,7 @@
 #include "common/text_rules.h"
 #include "history/history_window.h"
 #include "probe/probe_log.h"
+#include "probe/route_trace.h"
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -194,7 +195,9 @@ std::string TheProbeLogsRowsAreWholeDatedInOrder(const PromiseLedger &ledger, HW
                 continue;
             }
             ProbeLogRow row;
-            if (!ParseProbeLogLine(line.c_str(), line.size(), &row))
+            RouteHop hop;
+            if (!ParseProbeLogLine(line.c_str(), line.size(), &row) &&
+                !ParseRouteHopLine(line.c_str(), line.size(), &row.record.when, &hop))
                 return "a row the log cannot read: \"" + line + "\"";
             // The second column is the local moment: its date names the file.
             const size_t comma = line.find(',');
@@ -286,7 +289,7 @@ std::string TheTrayMenuOpensOnceWithItsItemsAsTheButtons(const PromiseLedger &le
         if (item.isDefault != (item.id == IDM_TETHER_SHOW))
             return "\"" + item.text + "\" " + (item.isDefault ? "is" : "is not") + " the default";
     }
-    return ledger.trayMenuItems.size() == 6 ? "" : std::to_string(ledger.trayMenuItems.size()) + " items";
+    return ledger.trayMenuItems.size() == 7 ? "" : std::to_string(ledger.trayMenuItems.size()) + " items";
 }
 
 std::string TheWindowAnswersWithinItsBound(const PromiseLedger &ledger, HWND)
@@ -305,6 +308,44 @@ std::string TheFirstHidingIsToldOnce(const PromiseLedger &ledger, HWND)
         return "told where the window went " + std::to_string(ledger.hintsGiven) + " times";
     if (ledger.hidInTray && ledger.hintsGiven == 0)
         return "hidden in the notification area, and never told so";
+    return "";
+}
+
+// --- where the link broke
+
+// Each trace's record follows the outage it traced, told as ever ("Link down since ..."); a trace
+// that cannot be made is said once a run for each reason, in those words.
+std::string ATraceFollowsItsOutageAndARefusalIsSaidOnce(const PromiseLedger &, HWND)
+{
+    std::string problem;
+    const std::vector<std::string> messages = LoggedMessages(ErrorLogBytes(), problem);
+    bool toldDown = false;
+    std::vector<std::string> refusals;
+    for (const std::string &message : messages) {
+        if (message.rfind("Link down since ", 0) == 0)
+            toldDown = true;
+        const bool where = message.rfind("Where it broke: ", 0) == 0;
+        const size_t cannot = message.find(" cannot be traced: ");
+        const bool refused = message.rfind("The route to ", 0) == 0 && cannot != std::string::npos;
+        if ((where || refused) && !toldDown)
+            return "\"" + message + "\" with no outage told before it";
+        if (!refused)
+            continue;
+        std::string why = message.substr(cannot);
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' '))
+            why.pop_back();
+        const std::string resolves = " no longer resolves";
+        const bool knownWords =
+            why == " cannot be traced: this account may not send ICMP echo" ||
+            (why.size() > resolves.size() && why.compare(why.size() - resolves.size(), resolves.size(), resolves) == 0) ||
+            why.find("the system's ICMP calls failed") != std::string::npos;
+        if (!knownWords)
+            return "\"" + message + "\" says not why";
+        const std::string reason = why.find("resolves") != std::string::npos ? "resolves" : why;
+        if (std::find(refusals.begin(), refusals.end(), reason) != refusals.end())
+            return "\"" + message + "\" said twice in a run";
+        refusals.push_back(reason);
+    }
     return "";
 }
 
@@ -327,6 +368,7 @@ const std::vector<Promise> kPromises = {
     {"a right click opens the icon's menu once, its items as the buttons", TheTrayMenuOpensOnceWithItsItemsAsTheButtons},
     {"the first hiding in the notification area is told, once per user", TheFirstHidingIsToldOnce},
     {"the window answers within its bound at every step", TheWindowAnswersWithinItsBound},
+    {"a trace follows its outage; one that cannot be made is said once", ATraceFollowsItsOutageAndARefusalIsSaidOnce},
 };
 
 }  // namespace
