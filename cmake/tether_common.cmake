@@ -32,7 +32,7 @@ set(TETHER_RULE_SOURCES
 # either (the debugging information describes the frames): about 2 KB.
 # The objects carry the compiler's own form beside their code (-flto -ffat-lto-objects): the program
 # is linked from the former as one whole (TETHER_WHOLE_PROGRAM_LINK), which drops and merges what
-# no single file could (about 16 KB of the program as shipped); the tests link the code as it is.
+# no single file could (about 18 KB of the program as shipped); the tests link the code as it is.
 set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fomit-frame-pointer -flto -ffat-lto-objects)
 set(TETHER_WHOLE_PROGRAM_LINK -flto=auto)

@@ -90,9 +90,12 @@ bool IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found)
            found.nFileIndexHigh == left->indexHigh && found.nFileIndexLow == left->indexLow;
 }
 
-// Remembers the file as written now. Its time of last write is set here, to the moment of the
-// write, so that the time kept is the one the file holds (the system may set it later, at the close).
-void RememberLeft(const wchar_t *name, HANDLE file)
+// Remembers the file as written now: its identity as found before the write (the same open file),
+// its size as written, and its time of last write, set here to the moment of the write so that the
+// time kept is the one the file holds (the system may set it later, at the close). Not read back:
+// under Wine a look at the file's identity costs half a millisecond, and a file system that keeps
+// the time coarser only has the file read and checked at the next report.
+void RememberLeft(const wchar_t *name, HANDLE file, const BY_HANDLE_FILE_INFORMATION &found, DWORD size)
 {
     LeftIpFile *left = LeftAt(name);
     if (left == nullptr) {
@@ -105,12 +108,11 @@ void RememberLeft(const wchar_t *name, HANDLE file)
     }
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!SetFileTime(file, nullptr, nullptr, &now) || !GetFileInformationByHandle(file, &info)) {
+    if (!SetFileTime(file, nullptr, nullptr, &now)) {
         left->path[0] = 0;
         return;
     }
-    *left = {{}, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow, info.ftLastWriteTime};
+    *left = {{}, found.dwVolumeSerialNumber, found.nFileIndexHigh, found.nFileIndexLow, size, now};
     CopyWide(left->path, kFieldWidth, name);
 }
 
@@ -144,8 +146,11 @@ IpFileWrite WriteIpFileOpen(const wchar_t *name, HANDLE file, const char *localA
     }
     if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file))
         return IpFileWrite::Failed;
-    WriteAll(file, localAddress, strlen(localAddress));
-    RememberLeft(name, file);
+    const size_t length = strlen(localAddress);
+    if (WriteAll(file, localAddress, length))
+        RememberLeft(name, file, found, static_cast<DWORD>(length));
+    else
+        ForgetLeft(name);  // read and checked again at the next report
     return IpFileWrite::Written;
 }
 
