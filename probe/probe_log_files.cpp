@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/file_facts.h"
 #include "common/file_time.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
@@ -30,50 +31,6 @@ FinalPathCall FinalPathName()
     return call;
 }
 
-// Kernel32's GetFileInformationByHandleEx, where the system has it (Vista on). Its basic and
-// standard facts are told at once; GetFileInformationByHandle asks the volume too, which under Wine
-// costs half a millisecond at every row of the log.
-using FileFactsCall = BOOL(WINAPI *)(HANDLE file, int infoClass, void *info, DWORD size);
-FileFactsCall FileFacts()
-{
-    static const FileFactsCall call = reinterpret_cast<FileFactsCall>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
-    return call;
-}
-
-// The system's FILE_BASIC_INFO and FILE_STANDARD_INFO (FileBasicInfo 0, FileStandardInfo 1), which
-// the headers declare only for Vista on.
-struct BasicFacts {
-    LARGE_INTEGER created, accessed, written, changed;
-    DWORD attributes;
-};
-struct StandardFacts {
-    LARGE_INTEGER allocated, end;
-    DWORD links;
-    BOOLEAN deletePending, directory;
-};
-static_assert(sizeof(BasicFacts) == 40 && sizeof(StandardFacts) == 24, "the system's records");
-
-// The file's attributes and its count of names; false when they cannot be told.
-bool AttributesAndLinks(HANDLE file, DWORD &attributes, DWORD &links)
-{
-    if (const FileFactsCall call = FileFacts()) {
-        BasicFacts basic;
-        StandardFacts standard;
-        if (call(file, 0, &basic, sizeof basic) && call(file, 1, &standard, sizeof standard)) {
-            attributes = basic.attributes;
-            links = standard.links;
-            return true;
-        }
-    }
-    BY_HANDLE_FILE_INFORMATION facts;
-    if (!GetFileInformationByHandle(file, &facts))
-        return false;
-    attributes = facts.dwFileAttributes;
-    links = facts.nNumberOfLinks;
-    return true;
-}
-
 // Room for a final path: "\\?\" and a path of MAX_PATH, with some to spare.
 constexpr DWORD kFinalPathWidth = MAX_PATH + 16;
 
@@ -88,10 +45,10 @@ bool FinalPathOf(FinalPathCall call, HANDLE file, wchar_t (&out)[kFinalPathWidth
 
 bool IsPlainFileOfFolder(HANDLE file, const wchar_t *folder, const wchar_t *name)
 {
-    DWORD attributes = 0, links = 0;
-    if (file == INVALID_HANDLE_VALUE || folder == nullptr || name == nullptr || !AttributesAndLinks(file, attributes, links))
+    FileFacts facts;
+    if (file == INVALID_HANDLE_VALUE || folder == nullptr || name == nullptr || !FactsOfFile(file, facts))
         return false;
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 || links != 1)
+    if ((facts.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 || facts.links != 1)
         return false;
     const FinalPathCall call = FinalPathName();
     if (call == nullptr)

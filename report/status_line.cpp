@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/file_facts.h"
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "common/wide_text.h"
@@ -67,9 +68,8 @@ enum class IpFileWrite { Written, Failed, Refused, Device };
 // cannot be made, its own in the user's folder: two rows hold both.
 struct LeftIpFile {
     wchar_t path[kFieldWidth];
-    DWORD volume;
-    DWORD indexHigh, indexLow;
-    DWORD size;
+    FileIdentity identity;
+    uint64_t size;
     FILETIME written;
 };
 LeftIpFile LeftIpFiles[2];
@@ -83,19 +83,22 @@ LeftIpFile *LeftAt(const wchar_t *name)
     return nullptr;
 }
 
-bool IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found)
+// The identity, the dearer look, is asked only of a file whose size and time are the program's;
+// identified says whether it was.
+bool IsAsLeft(const LeftIpFile *left, HANDLE file, const FileFacts &found, FileIdentity &identity, bool &identified)
 {
-    return left != nullptr && found.nFileSizeHigh == 0 && found.nFileSizeLow == left->size &&
-           CompareFileTime(&found.ftLastWriteTime, &left->written) == 0 && found.dwVolumeSerialNumber == left->volume &&
-           found.nFileIndexHigh == left->indexHigh && found.nFileIndexLow == left->indexLow;
+    if (left == nullptr || found.size != left->size || CompareFileTime(&found.written, &left->written) != 0)
+        return false;
+    identified = IdentityOfFile(file, identity);
+    return identified && SameIdentity(identity, left->identity);
 }
 
 // Remembers the file as written now: its identity as found before the write (the same open file),
 // its size as written, and its time of last write, set here to the moment of the write so that the
-// time kept is the one the file holds (the system may set it later, at the close). Not read back:
-// under Wine a look at the file's identity costs half a millisecond, and a file system that keeps
-// the time coarser only has the file read and checked at the next report.
-void RememberLeft(const wchar_t *name, HANDLE file, const BY_HANDLE_FILE_INFORMATION &found, DWORD size)
+// time kept is the one the file holds (the system may set it later, at the close). Not looked at
+// again (under Wine each look at a file's identity costs a good part of a millisecond): a file
+// system that keeps the time coarser only has the file read and checked at the next report.
+void RememberLeft(const wchar_t *name, HANDLE file, const FileIdentity &identity, uint64_t size)
 {
     LeftIpFile *left = LeftAt(name);
     if (left == nullptr) {
@@ -112,7 +115,7 @@ void RememberLeft(const wchar_t *name, HANDLE file, const BY_HANDLE_FILE_INFORMA
         left->path[0] = 0;
         return;
     }
-    *left = {{}, found.dwVolumeSerialNumber, found.nFileIndexHigh, found.nFileIndexLow, size, now};
+    *left = {{}, identity, size, now};
     CopyWide(left->path, kFieldWidth, name);
 }
 
@@ -130,13 +133,15 @@ IpFileWrite WriteIpFileOpen(const wchar_t *name, HANDLE file, const char *localA
 {
     if (GetFileType(file) != FILE_TYPE_DISK)
         return IpFileWrite::Device;  // a device under a name of its own
-    BY_HANDLE_FILE_INFORMATION found = {};
-    if (!GetFileInformationByHandle(file, &found))
+    FileFacts found;
+    if (!FactsOfFile(file, found))
         return IpFileWrite::Failed;
-    if (!IsAsLeft(LeftAt(name), found)) {
-        const DWORD size = found.nFileSizeLow;
-        if (found.nFileSizeHigh != 0 || size > kIpFileMostBytes)
+    FileIdentity identity;
+    bool identified = false;
+    if (!IsAsLeft(LeftAt(name), file, found, identity, identified)) {
+        if (found.size > kIpFileMostBytes)
             return IpFileWrite::Refused;
+        const DWORD size = static_cast<DWORD>(found.size);
         char held[kIpFileMostBytes];
         DWORD read = 0;
         if (size != 0 && (!ReadFile(file, held, size, &read, nullptr) || read != size))
@@ -144,11 +149,13 @@ IpFileWrite WriteIpFileOpen(const wchar_t *name, HANDLE file, const char *localA
         if (!HoldsOnlyAnAddress(held, size))
             return IpFileWrite::Refused;
     }
+    if (!identified)
+        identified = IdentityOfFile(file, identity);
     if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file))
         return IpFileWrite::Failed;
     const size_t length = strlen(localAddress);
-    if (WriteAll(file, localAddress, length))
-        RememberLeft(name, file, found, static_cast<DWORD>(length));
+    if (WriteAll(file, localAddress, length) && identified)
+        RememberLeft(name, file, identity, length);
     else
         ForgetLeft(name);  // read and checked again at the next report
     return IpFileWrite::Written;
