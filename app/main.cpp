@@ -8,38 +8,6 @@
 #include "controls/bwcc.h"
 #include "resources/resource.h"
 
-#include <cstdlib>
-#include <new>
-
-// The program's allocations come straight from the C heap. One that fails ends the program, as
-// the standard ones do here with nothing to catch their exception, without the exception
-// machinery they bring.
-void *operator new(size_t size)
-{
-    void *block = malloc(size != 0 ? size : 1);
-    if (block == nullptr)
-        abort();
-    return block;
-}
-void *operator new[](size_t size) { return operator new(size); }
-// The no-throw forms say a failure with nullptr; the library's own would bring the exception
-// machinery back with them.
-void *operator new(size_t size, const std::nothrow_t &) noexcept { return malloc(size != 0 ? size : 1); }
-void *operator new[](size_t size, const std::nothrow_t &) noexcept { return malloc(size != 0 ? size : 1); }
-void operator delete(void *block) noexcept { free(block); }
-void operator delete(void *block, size_t) noexcept { free(block); }
-void operator delete[](void *block) noexcept { free(block); }
-void operator delete[](void *block, size_t) noexcept { free(block); }
-
-// The library's containers (the history window's rows) report a size beyond their reach through
-// these. Here they end the program as a failed allocation does; the library's own throw, and would
-// bring the whole exception machinery in with them (three times the program's size).
-namespace std {
-[[noreturn]] void __throw_length_error(const char *) { abort(); }
-[[noreturn]] void __throw_bad_alloc() { abort(); }
-[[noreturn]] void __throw_bad_array_new_length() { abort(); }
-}  // namespace std
-
 #ifdef TETHER_STARTUP_MARKS
 void StartUpMark(const char *step);  // the bench's start-up timing build alone (bench/startup_marks.cpp)
 #else

@@ -71,7 +71,8 @@ void AppendSystemMenu(MainWindowState &main)
                 "&Keep computer awake while probing");
     AppendMenuA(menu, MF_STRING | (main.Notify ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_NOTIFY,
                 "&Tell me when the link goes down");
-    DrawMenuBar(window);
+    // No DrawMenuBar: the window is not shown yet and has no menu bar; the system menu is drawn
+    // as it opens.
 }
 
 INT_PTR OnInitMenu(MainWindowState &main)

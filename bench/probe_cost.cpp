@@ -577,8 +577,6 @@ void WindowMakingPieces()
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_BUTTONS, "Program Buttons to Press");
     row("the system menu's entries", lap());
-    DrawMenuBar(dialog);
-    row("  its DrawMenuBar", lap());
     SetWindowPos(dialog, nullptr, 16, 16, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
     row("centred (SetWindowPos of the hidden window)", lap());
     SetWindowPos(dialog, nullptr, 24, 24, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);

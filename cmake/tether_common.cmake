@@ -30,5 +30,11 @@ set(TETHER_RULE_SOURCES
 # function and datum (-ffunction-sections -fdata-sections) was tried: the program came out 9 KB
 # larger, the link dropping almost nothing that the whole-object link keeps. Nothing of ours throws,
 # so no frame of ours needs unwind tables (.eh_frame, about 11 KB of the program as shipped); a
-# debugging build still gets its frames described in the debugging information.
-set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables)
+# debugging build still gets its frames described in the debugging information. No frame pointer
+# either (the debugging information describes the frames): about 2 KB.
+# The objects carry the compiler's own form beside their code (-flto -ffat-lto-objects): the program
+# is linked from the former as one whole (TETHER_WHOLE_PROGRAM_LINK), which drops and merges what
+# no single file could (about 18 KB of the program as shipped); the tests link the code as it is.
+set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
+  -fomit-frame-pointer -flto -ffat-lto-objects)
+set(TETHER_WHOLE_PROGRAM_LINK -flto=auto)

@@ -27,6 +27,11 @@ function(tether_layer name)
     target_include_directories(${name} PUBLIC ${view})
     target_compile_definitions(${name} PUBLIC ${TETHER_DEFINES})
     target_compile_options(${name} PRIVATE ${TETHER_WARNINGS} ${TETHER_LEAN})
+    # The program (TETHER_WHOLE_PROGRAM) is linked as one whole from the objects' compiler form;
+    # any other program links their code as it is, without the linker's plug-in, which would
+    # otherwise take both forms and find each inline function defined twice.
+    target_link_options(${name} INTERFACE
+      $<IF:$<BOOL:$<TARGET_PROPERTY:TETHER_WHOLE_PROGRAM>>,${TETHER_WHOLE_PROGRAM_LINK},-fno-use-linker-plugin>)
     target_link_libraries(${name} PUBLIC ${LAYER_LINKS} PRIVATE ${LAYER_PRIVATE_LINKS})
   else()
     add_library(${name} INTERFACE)

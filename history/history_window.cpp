@@ -358,8 +358,26 @@ void ReadSpan(HWND window, HistoryView &view)
     SetTimer(window, kReadTimer, kReadMs, nullptr);
 }
 
-// Slices while nothing else waits (a message, input, a timer due, a window to draw), up to a
-// tick's worth.
+// True when nothing waits but messages sent from other threads, which are answered here at once
+// (as the wait for the next slice would answer them, only later), and the read goes on in this
+// window. An answer may close the window or choose another span: the view is looked up again.
+bool OnlySentWaiting(HWND window, const HistoryView &view)
+{
+    for (;;) {
+        const DWORD waiting = HIWORD(GetQueueStatus(QS_ALLINPUT));
+        if (waiting == 0)
+            return true;
+        if (waiting != QS_SENDMESSAGE)
+            return false;
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        if (ViewOf(window) != &view || !view.reading)
+            return false;
+    }
+}
+
+// Slices while nothing else waits (a posted message, input, a timer due, a window to draw), up to
+// a tick's worth.
 void ReadSlices(HWND window, HistoryView &view)
 {
     if (!view.reading) {
@@ -373,7 +391,7 @@ void ReadSlices(HWND window, HistoryView &view)
             return;
         }
         read += kSliceBytes;
-    } while (read < kTickBytes && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0);
+    } while (read < kTickBytes && OnlySentWaiting(window, view));
 }
 
 // The probes chosen in the list, by their times: the items move as rows come and go.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/file_facts.h"
 #include "common/file_time.h"
 #include "common/local_time.h"
 #include "common/program_identity.h"
@@ -46,11 +47,10 @@ bool FinalPathOf(FinalPathCall call, HANDLE file, wchar_t (&out)[kFinalPathWidth
 
 bool IsPlainFileOfFolder(HANDLE file, const wchar_t *folder, const wchar_t *name)
 {
-    BY_HANDLE_FILE_INFORMATION facts;
-    if (file == INVALID_HANDLE_VALUE || folder == nullptr || name == nullptr || !GetFileInformationByHandle(file, &facts))
+    FileFacts facts;
+    if (file == INVALID_HANDLE_VALUE || folder == nullptr || name == nullptr || !FactsOfFile(file, facts))
         return false;
-    if ((facts.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        facts.nNumberOfLinks != 1)
+    if ((facts.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 || facts.links != 1)
         return false;
     const FinalPathCall call = FinalPathName();
     if (call == nullptr)

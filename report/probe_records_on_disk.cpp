@@ -65,16 +65,23 @@ ProbeRecordsOnDisk::LeftIpFile *ProbeRecordsOnDisk::LeftAt(const wchar_t *name)
     return nullptr;
 }
 
-bool ProbeRecordsOnDisk::IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found)
+// The identity, the dearer look, is asked only of a file whose size and time are the program's;
+// identified says whether it was.
+bool ProbeRecordsOnDisk::IsAsLeft(const LeftIpFile *left, HANDLE file, const FileFacts &found, FileIdentity &identity,
+                                  bool &identified)
 {
-    return left != nullptr && found.nFileSizeHigh == 0 && found.nFileSizeLow == left->size &&
-           CompareFileTime(&found.ftLastWriteTime, &left->written) == 0 && found.dwVolumeSerialNumber == left->volume &&
-           found.nFileIndexHigh == left->indexHigh && found.nFileIndexLow == left->indexLow;
+    if (left == nullptr || found.size != left->size || CompareFileTime(&found.written, &left->written) != 0)
+        return false;
+    identified = IdentityOfFile(file, identity);
+    return identified && SameIdentity(identity, left->identity);
 }
 
-// Remembers the file as written now. Its time of last write is set here, to the moment of the
-// write, so that the time kept is the one the file holds (the system may set it later, at the close).
-void ProbeRecordsOnDisk::RememberLeft(const wchar_t *name, HANDLE file)
+// Remembers the file as written now: its identity as found before the write (the same open file),
+// its size as written, and its time of last write, set here to the moment of the write so that the
+// time kept is the one the file holds (the system may set it later, at the close). Not looked at
+// again (under Wine each look at a file's identity costs a good part of a millisecond): a file
+// system that keeps the time coarser only has the file read and checked at the next report.
+void ProbeRecordsOnDisk::RememberLeft(const wchar_t *name, HANDLE file, const FileIdentity &identity, uint64_t size)
 {
     LeftIpFile *left = LeftAt(name);
     if (left == nullptr) {
@@ -87,12 +94,11 @@ void ProbeRecordsOnDisk::RememberLeft(const wchar_t *name, HANDLE file)
     }
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!SetFileTime(file, nullptr, nullptr, &now) || !GetFileInformationByHandle(file, &info)) {
+    if (!SetFileTime(file, nullptr, nullptr, &now)) {
         left->path[0] = 0;
         return;
     }
-    *left = {{}, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow, info.ftLastWriteTime};
+    *left = {{}, identity, size, now};
     CopyWide(left->path, kFieldWidth, name);
 }
 
@@ -111,13 +117,15 @@ ProbeRecordsOnDisk::IpFileWrite ProbeRecordsOnDisk::WriteIpFileOpen(const wchar_
 {
     if (GetFileType(file) != FILE_TYPE_DISK)
         return IpFileWrite::Device;  // a device under a name of its own
-    BY_HANDLE_FILE_INFORMATION found = {};
-    if (!GetFileInformationByHandle(file, &found))
+    FileFacts found;
+    if (!FactsOfFile(file, found))
         return IpFileWrite::Failed;
-    if (!IsAsLeft(LeftAt(name), found)) {
-        const DWORD size = found.nFileSizeLow;
-        if (found.nFileSizeHigh != 0 || size > kIpFileMostBytes)
+    FileIdentity identity;
+    bool identified = false;
+    if (!IsAsLeft(LeftAt(name), file, found, identity, identified)) {
+        if (found.size > kIpFileMostBytes)
             return IpFileWrite::Refused;
+        const DWORD size = static_cast<DWORD>(found.size);
         char held[kIpFileMostBytes];
         DWORD read = 0;
         if (size != 0 && (!ReadFile(file, held, size, &read, nullptr) || read != size))
@@ -125,10 +133,15 @@ ProbeRecordsOnDisk::IpFileWrite ProbeRecordsOnDisk::WriteIpFileOpen(const wchar_
         if (!HoldsOnlyAnAddress(held, size))
             return IpFileWrite::Refused;
     }
+    if (!identified)
+        identified = IdentityOfFile(file, identity);
     if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file))
         return IpFileWrite::Failed;
-    WriteAll(file, localAddress, strlen(localAddress));
-    RememberLeft(name, file);
+    const size_t length = strlen(localAddress);
+    if (WriteAll(file, localAddress, length) && identified)
+        RememberLeft(name, file, identity, length);
+    else
+        ForgetLeft(name);  // read and checked again at the next report
     return IpFileWrite::Written;
 }
 

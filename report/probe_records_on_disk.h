@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/file_facts.h"
 #include "probe/probe_records.h"
 #include "report/probe_log_writer.h"
 #include "report/status_formats.h"
@@ -41,9 +42,8 @@ class ProbeRecordsOnDisk final : public ProbeRecords {
     // path and, when that cannot be made, its own in the user's folder: two rows hold both.
     struct LeftIpFile {
         wchar_t path[kFieldWidth];
-        DWORD volume;
-        DWORD indexHigh, indexLow;
-        DWORD size;
+        FileIdentity identity;
+        uint64_t size;
         FILETIME written;
     };
     // The IP file's path as the settings file last gave it: read again only when that file
@@ -54,8 +54,9 @@ class ProbeRecordsOnDisk final : public ProbeRecords {
     };
 
     LeftIpFile *LeftAt(const wchar_t *name);
-    static bool IsAsLeft(const LeftIpFile *left, const BY_HANDLE_FILE_INFORMATION &found);
-    void RememberLeft(const wchar_t *name, HANDLE file);
+    static bool IsAsLeft(const LeftIpFile *left, HANDLE file, const FileFacts &found, FileIdentity &identity,
+                         bool &identified);
+    void RememberLeft(const wchar_t *name, HANDLE file, const FileIdentity &identity, uint64_t size);
     void ForgetLeft(const wchar_t *name);
     IpFileWrite WriteIpFileOpen(const wchar_t *name, HANDLE file, const char *localAddress);
     IpFileWrite WriteIpFileAt(const wchar_t *name, const char *localAddress);

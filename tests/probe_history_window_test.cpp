@@ -1358,17 +1358,20 @@ TEST_F(ProbeHistoryWindowTest, WhileALargeSpanIsReadTheMainWindowAnswersAndProbi
                              [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); }));
     EXPECT_TRUE(Reading(history)) << "the probe did not wait for the read";
 
-    // Then the read in its slices on the window's ticks, the main window answering between them:
-    // answers after the first tick of the read, before a later one that still found it reading.
-    int atFirstTick = -1, atLaterTick = -1;
+    // Then the read in its slices on the window's ticks, the main window answering between them,
+    // inside a tick too: a message sent meanwhile does not wait for the read's next tick.
+    int answeredInTicks = 0;
     ASSERT_TRUE(PumpWatching(
         [&](MSG &message) {
-            if (message.hwnd == history && message.message == WM_TIMER && Reading(history))
-                (atFirstTick < 0 ? atFirstTick : atLaterTick) = look.Answered();
-            return true;
+            if (message.hwnd != history || message.message != WM_TIMER || !Reading(history))
+                return true;
+            const int answeredBefore = look.Answered();
+            DispatchMessageA(&message);
+            answeredInTicks += look.Answered() - answeredBefore;
+            return false;  // handed on here
         },
         [history] { return !Reading(history); }));
-    EXPECT_GT(atLaterTick, atFirstTick) << "a WM_NULL answered between the read's slices";
+    EXPECT_GT(answeredInTicks, 0) << "a WM_NULL answered between the read's slices";
     EXPECT_EQ(ControlText(history, kNote), "");
     EXPECT_EQ(ListCount(history), kManyRows + 4) << "the file's rows, this start, Go and the two probes, each once";
     EXPECT_NE(ListRow(kList, 0).find("\t127.0.0.1\tWWW\tconnected\t"), std::string::npos) << ListRow(kList, 0);
@@ -1384,11 +1387,12 @@ TEST_F(ProbeHistoryWindowTest, WhileALargeSpanIsReadTheMainWindowAnswersAndProbi
 // none of its rows coming late; the window shows what it would show opened afresh.
 TEST_F(ProbeHistoryWindowTest, ClosedOrItsSpanChangedMidReadTheReadIsLetGo)
 {
-    enum class Then { Close, LastHour, LastWeek };
+    enum class Then { Close, CloseSentMidTick, LastHour, LastWeek };
     struct Row {
         const char *label;
         Then then;
     } table[] = {{"the window closed", Then::Close},
+                 {"closed by another thread's message waiting as a tick of the read begins", Then::CloseSentMidTick},
                  {"the last hour chosen", Then::LastHour},
                  {"the last 7 days chosen: read afresh", Then::LastWeek}};
     for (const Row &row : table) {
@@ -1411,6 +1415,31 @@ TEST_F(ProbeHistoryWindowTest, ClosedOrItsSpanChangedMidReadTheReadIsLetGo)
             ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
             EXPECT_EQ(ListCount(history), kManyRows + 1) << "opened again: the files' rows and this start";
             break;
+        case Then::CloseSentMidTick: {
+            // The read answers the message between two slices of its tick and goes no further.
+            std::thread closer;
+            bool waitingAtTick = false;
+            ASSERT_TRUE(PumpWatching(
+                [&](MSG &message) {
+                    if (closer.joinable() || message.hwnd != history || message.message != WM_TIMER)
+                        return true;
+                    closer = std::thread([history] { SendMessageA(history, WM_CLOSE, 0, 0); });
+                    const DWORD start = GetTickCount();
+                    while (!(waitingAtTick = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0) &&
+                           GetTickCount() - start < 5000)
+                        SwitchToThread();
+                    DispatchMessageA(&message);
+                    return false;  // handed on here
+                },
+                [] { return ProbeHistoryWindow() == nullptr; }));
+            closer.join();
+            EXPECT_TRUE(waitingAtTick) << "the close was waiting when the tick began";
+            EXPECT_FALSE(AnyLogFileHeld()) << "its file closed with it";
+            history = OpenWithoutPumping();
+            ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
+            EXPECT_EQ(ListCount(history), kManyRows + 1) << "opened again: the files' rows and this start";
+            break;
+        }
         case Then::LastHour: {
             ChooseSpan(history, 0);
             EXPECT_FALSE(Reading(history)) << "the last hour's files are read at once";
