@@ -211,6 +211,17 @@ INT_PTR OnProbeResolved(MainWindowState &main, WPARAM request, LPARAM result)
     return TRUE;
 }
 
+// The restart warning's end, or the sleep its countdown found, handed on to the core.
+INT_PTR OnRestartAnswer(MainWindowState &main, RestartAnswer answer, LPARAM detail)
+{
+    switch (answer) {
+    case RestartAnswer::GoAhead: main.core.GoAheadWithRestart(); break;
+    case RestartAnswer::Cancel: main.core.CancelRestart(); break;
+    case RestartAnswer::Slept: main.core.SleptUnannounced(static_cast<uint32_t>(detail)); break;
+    }
+    return TRUE;
+}
+
 // However the window ends, the computer may sleep again.
 INT_PTR OnDestroy(MainWindowState &main)
 {
@@ -259,6 +270,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITMENU: return OnInitMenu(main);
     case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(main) : FALSE;
     case WM_POWERBROADCAST: return OnPowerBroadcast(main, wParam);
+    case WM_RESTART_ANSWER: return OnRestartAnswer(main, static_cast<RestartAnswer>(wParam), lParam);
     default: return OnOtherMessage(window, message, wParam, lParam);
     }
 }

@@ -110,11 +110,7 @@ void MainWindowSide::ShowErrorBox(const char *text, const char *caption)
     Platform.MessageBoxA(main_->MainWindow, text, caption, MB_OK);
 }
 
-void MainWindowSide::WarnOfRestart(const char *why)
-{
-    if (!ShowRestartWarning(*main_, why))
-        main_->core.GoAheadWithRestart();  // no window to warn in: the restart as configured
-}
+bool MainWindowSide::WarnOfRestart(const char *why) { return ShowRestartWarning(*main_, why); }
 
 void MainWindowSide::WithdrawRestartWarning() { ::WithdrawRestartWarning(); }
 

@@ -361,7 +361,7 @@ class TimingSide final : public ProbeFrontEnd {
     void ShowWithBeep() override { real_.ShowWithBeep(); }
     void RequestStop() override { real_.RequestStop(); }
     void ShowErrorBox(const char *text, const char *caption) override { real_.ShowErrorBox(text, caption); }
-    void WarnOfRestart(const char *why) override { real_.WarnOfRestart(why); }
+    bool WarnOfRestart(const char *why) override { return real_.WarnOfRestart(why); }
     void WithdrawRestartWarning() override { real_.WithdrawRestartWarning(); }
     void ShowLinkDown(const char *notice) override { real_.ShowLinkDown(notice); }
     void ShowLinkBack(const char *notice) override { real_.ShowLinkBack(notice); }

@@ -103,7 +103,8 @@ void ProbeCore::RestartComputer(const char *stopped)
     FormatText(why, sizeof why, "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s",
                failures, failures == 1 ? "" : "s", ErrorDescription);
     restartWaiting_ = true;
-    front_->WarnOfRestart(why);
+    if (!front_->WarnOfRestart(why))
+        GoAheadWithRestart();  // no window to warn in: the restart as configured
 }
 
 // The time is kept before the restart is asked for: the restart may end this program at once.

@@ -792,6 +792,47 @@ TEST_F(FailurePolicy, TheSecondRestartDueWithinTheHourIsNotMade)
     EXPECT_EQ(Actions.restarts, 1);
 }
 
+// A front end that cannot show the warning says so, and the core makes the restart as configured
+// at once, still under the hour's guard; nothing is left waiting for an answer.
+TEST_F(FailurePolicy, ARestartThatCannotBeWarnedOfIsMadeAtOnce)
+{
+    const uint64_t now = SecondsSince1970();
+    struct Case {
+        const char *label;
+        bool canWarn;
+        std::string stored;  // LastRestart; "": no key
+        bool warned;
+        int restartsAtOnce;
+        bool waiting;
+    } cases[] = {
+        {"warned: the restart waits for the answer", true, "", true, 0, true},
+        {"no warning: the restart at once", false, "", true, 1, false},
+        {"no warning, the last restart ten minutes ago: not even tried", false, std::to_string(now - 600), false, 0,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        std::string special = "[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n";
+        if (!c.stored.empty())
+            special += "LastRestart=" + c.stored + "\r\n";
+        WriteSettings(special);
+        front.canWarn = c.canWarn;
+        core.DescribeWinsockError(10060);
+        core.counters.FailureCount = 3;
+        core.RunErrorAction();
+        EXPECT_EQ(front.Heard("warn of restart: Probing stopped after 3 failures in a row, and the last error is "
+                              "one to act upon:\r\n" +
+                              std::string(core.ErrorDescription)),
+                  c.warned);
+        EXPECT_EQ(Actions.restarts, c.restartsAtOnce);
+        EXPECT_EQ(core.RestartWaiting(), c.waiting);
+        EXPECT_EQ(front.AnswerRestartWarning(false), c.waiting) << "a warning up to answer";
+        EXPECT_FALSE(core.RestartWaiting());
+        front.notes.clear();
+    }
+}
+
 // The user's work elsewhere: a window of its own with the keyboard in its field.
 class UsersWork {
   public:
