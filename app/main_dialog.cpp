@@ -43,7 +43,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     main.controls.Forget(window);
     AttachMainWindow(window, main);
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main.programIcon));
-    CopyField(main.core.LocalAddress, "Unknown");
+    CopyField(main.core.texts.LocalAddress, "Unknown");
     main.core.TakeStartClock();  // the mark the Time service's replies are judged by, for the run
     ReadKeepAwake(main);
     ReadNotify(main);

@@ -24,11 +24,11 @@ void ComposeTrayTip(MainWindowState &main, TipText &tip)
     GetWindowTextA(MainControl(main, IDC_TETHER_HOST), host, sizeof host);
     const ProbeCore &core = main.core;
     char failure[64];
-    ShortFailureText(failure, sizeof failure, core.LastErrorCode);
+    ShortFailureText(failure, sizeof failure, core.texts.LastErrorCode);
     TrayTipFacts facts;
     facts.probing = core.Probing();
     facts.host = host;
-    facts.onlineTime = core.OnlineTime;
+    facts.onlineTime = core.texts.OnlineTime;
     facts.sent = core.counters.SentCount;
     facts.received = core.counters.ReceivedCount;
     facts.failures = core.counters.FailureCount;

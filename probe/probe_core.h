@@ -60,6 +60,23 @@ struct ServiceClock {
     int64_t stepped = 0;       // the sum of the moves the Time service made, in seconds, forward positive
 };
 
+// The core's texts, each a fixed field: what the title, the tray tip and the records are made
+// from, the last status and error, and the time zone the Time service gives the environment.
+struct CoreTexts {
+    char LocalAddress[40] = "Unknown";
+    char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
+    char LastErrorCode[12] = {};
+    char StatusText[351] = {};
+    // The window's title as the last report made it; the next record of the log carries it.
+    char Title[500] = {};
+    char ErrorDescription[256] = {};  // the last description of a Winsock error code
+    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
+    // "TZ=..." as the process had it before the Time service set its own (empty: there was none),
+    // put back once the time is shown, so that the zone reaches no program this one starts. Kept
+    // for the whole run, as the text given to the environment must be.
+    char PreviousZoneVariable[300] = {};
+};
+
 // The computer's clock: seconds since 1970 UTC.
 int64_t ComputerClockSeconds();
 
@@ -68,7 +85,7 @@ class ProbeCore {
     // The title starts as the program's own, as the window's does.
     ProbeCore(ProbeFrontEnd &frontEnd, ProbeRecords &records) : front_(&frontEnd), records_(&records)
     {
-        CopyField(Title, kProgramTitle);
+        CopyField(texts.Title, kProgramTitle);
     }
     ProbeCore(const ProbeCore &) = delete;
     ProbeCore &operator=(const ProbeCore &) = delete;
@@ -174,8 +191,8 @@ class ProbeCore {
     void RotateHost();
 
     // Describes code with the host text (at most 49 characters) and records its decimal text as
-    // LastErrorCode. The text returned is replaced by the next call, so a caller formats it into
-    // its own message at once.
+    // texts.LastErrorCode. The text returned is replaced by the next call, so a caller formats it
+    // into its own message at once.
     const char *DescribeWinsockError(int32_t code);
 
     // Reports a status message: shown by the front end; the IP file rewritten while the local
@@ -189,18 +206,7 @@ class ProbeCore {
     ProbeCounters counters;
     SchedulerState schedule;
     SleepState sleep;
-    char LocalAddress[40] = "Unknown";
-    char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
-    char LastErrorCode[12] = {};
-    char StatusText[351] = {};
-    // The window's title as the last report made it; the next record of the log carries it.
-    char Title[500] = {};
-    char ErrorDescription[256] = {};  // the last description of a Winsock error code
-    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
-    // "TZ=..." as the process had it before the Time service set its own (empty: there was none),
-    // put back once the time is shown, so that the zone reaches no program this one starts. Kept
-    // for the whole run, as the text given to the environment must be.
-    char PreviousZoneVariable[300] = {};
+    CoreTexts texts;
     // The session's probes: the latest records and the figures, and every moment the probe log
     // takes, for the history window. Go begins a new session.
     ProbeHistory history;

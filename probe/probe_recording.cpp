@@ -123,7 +123,7 @@ void ProbeCore::LogNotice(const char *notice)
     if (!LogErrors())
         return;
     char refusal[kRefusalWidth] = {};
-    if (records_->AppendLogRecord(Title, notice, LocalAddress, refusal, sizeof refusal))
+    if (records_->AppendLogRecord(texts.Title, notice, texts.LocalAddress, refusal, sizeof refusal))
         ReportStatus(refusal, false);
 }
 

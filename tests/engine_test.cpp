@@ -168,7 +168,7 @@ class Engine : public CoreTest {
         DrainMessages();
         records.log.clear();
         front.host = front.hosts[0];
-        CopyField(core.LocalAddress, "Unknown");
+        CopyField(core.texts.LocalAddress, "Unknown");
         front.results.clear();
         Plan = SeamPlan{};
         core.outage = OutageTracker{};  // each case is a probe of its own, in no row of failures
@@ -243,7 +243,7 @@ class EngineInTheWindow : public ProbeTest {
         DrainMessages();
         DeleteFileA((directory + "\\tether.err").c_str());
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-        CopyField(App.core.LocalAddress, "Unknown");
+        CopyField(App.core.texts.LocalAddress, "Unknown");
         SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         Plan = SeamPlan{};
     }
@@ -411,7 +411,7 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         DrainMessages();
         EXPECT_EQ(server.Accepted(), 1);
         EXPECT_EQ(core.counters.FailureCount, 0);
-        EXPECT_STREQ(core.LocalAddress, "127.0.0.1");
+        EXPECT_STREQ(core.texts.LocalAddress, "127.0.0.1");
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(records.ipFile, "127.0.0.1");
         EXPECT_EQ(front.title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1");
@@ -447,7 +447,7 @@ TEST_F(EngineInTheWindow, AQuickProbeShowsEveryStep)
     LoopbackServer server(23, NeverAnswer());
     REQUIRE_LISTENING(server);
     Idle();
-    CopyField(App.core.OnlineTime, "00:01:00");
+    CopyField(App.core.texts.OnlineTime, "00:01:00");
     SetWindowTextA(window, "TetherPro32 v3.1");
     HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
     ResultsGiven.clear();
@@ -477,12 +477,12 @@ TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
 {
     Idle();
     records.ClearLog();
-    CopyField(core.Title, kProgramTitle);
+    CopyField(core.texts.Title, kProgramTitle);
     const char *const times[] = {"00:00:20", "00:00:40", "00:00:59"};
     int made = 0;
     for (const char *time : times) {
         SCOPED_TRACE(time);
-        CopyField(core.OnlineTime, time);
+        CopyField(core.texts.OnlineTime, time);
         core.CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
         // Nothing listens on port 17: the connect is refused at once.
         ASSERT_TRUE(StartAsScheduler(Service::Quote, "127.0.0.1"));
@@ -779,7 +779,7 @@ TEST_F(Engine, AConnectCompletionWithWouldBlockCountsAsConnected)
     DrainMessages();
     EXPECT_EQ(rewritten, 1);
     EXPECT_EQ(core.counters.FailureCount, 0);
-    EXPECT_STREQ(core.LocalAddress, "127.0.0.1");
+    EXPECT_STREQ(core.texts.LocalAddress, "127.0.0.1");
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
     EXPECT_EQ(LogRecords(), 0);
     EXPECT_EQ(HostBoxText(), "second.example");

@@ -298,7 +298,7 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
         Actions = ActionLog{};
         front.notes.clear();
         WriteSettings("[Special]\r\n" + c.special);
-        core.LastErrorCode[0] = '\0';
+        core.texts.LastErrorCode[0] = '\0';
         if (c.lastCode != 0)
             core.DescribeWinsockError(c.lastCode);
         front.settings.StopErrorCount = c.stopCount;
@@ -823,7 +823,7 @@ TEST_F(FailurePolicy, ARestartThatCannotBeWarnedOfIsMadeAtOnce)
         core.RunErrorAction();
         EXPECT_EQ(front.Heard("warn of restart: Probing stopped after 3 failures in a row, and the last error is "
                               "one to act upon:\r\n" +
-                              std::string(core.ErrorDescription)),
+                              std::string(core.texts.ErrorDescription)),
                   c.warned);
         EXPECT_EQ(Actions.restarts, c.restartsAtOnce);
         EXPECT_EQ(core.RestartWaiting(), c.waiting);
@@ -905,7 +905,7 @@ TEST_F(RestartWarning, CountsDownOnTopWithoutTakingTheFocusThenRestarts)
     EXPECT_NE(ControlText(warning, IDC_RESTARTWARN_WHAT).find("without saving"), std::string::npos);
     const std::string why = ControlText(warning, IDC_RESTARTWARN_WHY);
     EXPECT_NE(why.find("3 failures in a row"), std::string::npos) << why;
-    EXPECT_NE(why.find(App.core.ErrorDescription), std::string::npos) << "the error that brought it: " << why;
+    EXPECT_NE(why.find(App.core.texts.ErrorDescription), std::string::npos) << "the error that brought it: " << why;
     EXPECT_NE(why.find("#10060"), std::string::npos) << why;
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_COUNTDOWN), "Restarting in 30 seconds.");
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_NOW), "Restart now");

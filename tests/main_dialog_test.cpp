@@ -594,7 +594,7 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     EXPECT_EQ(App.settings.Alarm, 4);
     EXPECT_EQ(App.settings.StopValue, 12);
     EXPECT_EQ(App.settings.GoMin, 2);
-    EXPECT_STREQ(App.core.OnlineTime, "00:00:00");
+    EXPECT_STREQ(App.core.texts.OnlineTime, "00:00:00");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
     for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
@@ -923,7 +923,7 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
         {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr, nullptr},
         {"failures counting", [&] {
              App.core.counters.FailureCount = 2;
-             CopyField(App.core.LastErrorCode, "11001");
+             CopyField(App.core.texts.LastErrorCode, "11001");
              tick();
          }, "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nfailed: host not found", nullptr},
         {"the counts", [&] {

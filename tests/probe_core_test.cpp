@@ -187,7 +187,7 @@ TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
     core.RunErrorAction();
     ASSERT_FALSE(front.notes.empty());
     EXPECT_EQ(front.notes.back(), std::string("warn of restart: Probing stopped after 1 failure in a row, and the last "
-                                              "error is one to act upon:\r\n") + core.ErrorDescription);
+                                              "error is one to act upon:\r\n") + core.texts.ErrorDescription);
     EXPECT_TRUE(core.RestartWaiting());
     EXPECT_EQ(restarts, 0);
     const size_t notesAtWarning = front.notes.size();  // the Stop's line, then the warning
@@ -206,7 +206,7 @@ TEST_F(ProbeCoreTest, ErrorDescriptionsNameTheHostTheFrontEndGave)
     front.host = "unreachable.example";
     std::string description = core.DescribeWinsockError(10061);
     EXPECT_NE(description.find("unreachable.example"), std::string::npos) << description;
-    EXPECT_STREQ(core.LastErrorCode, "10061");
+    EXPECT_STREQ(core.texts.LastErrorCode, "10061");
 }
 
 TEST_F(ProbeCoreTest, TwoCoresKeepTheirOwnState)
@@ -605,7 +605,7 @@ TEST_F(ProbeCoreTest, ALogThatCannotBeHadIsSaidOnce)
 
     records.ClearLog();
     records.refusal = "IP file not written: C:\\y\\MYIP.TXT cannot be made or written. Probing goes on.";
-    CopyField(core.LocalAddress, "192.168.0.2");
+    CopyField(core.texts.LocalAddress, "192.168.0.2");
     core.ReportStatus("both", true);
     EXPECT_EQ(front.results, Reported(records.refusal + "\r\n" + records.logRefusal));
     core.ReportStatus("again", true);

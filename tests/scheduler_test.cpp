@@ -238,7 +238,7 @@ TEST_F(SchedulerInTheWindow, OnlineClockAndCharge)
         Command(IDC_TETHER_STOP);
         Go(1000 + row.elapsedMs);
         EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock) << "rate " << row.rate << ", " << row.elapsedMs;
-        EXPECT_STREQ(App.core.OnlineTime, row.clock);
+        EXPECT_STREQ(App.core.texts.OnlineTime, row.clock);
         EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), row.charge) << "rate " << row.rate << ", " << row.elapsedMs;
         Command(IDC_TETHER_STOP);
     }

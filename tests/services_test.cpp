@@ -99,13 +99,13 @@ class Services : public CoreTest {
             core.CloseProbe();
         DrainMessages();
         SelectCalls = 0;
-        core.StatusText[0] = '\0';
+        core.texts.StatusText[0] = '\0';
         int32_t sent = core.counters.SentCount;
         if (!StartAsScheduler(service, host))
             return false;
         return PumpWatching(HoldBackReads, [&] {
             if (service == Service::Finger)
-                return core.counters.SentCount == sent + 2 || core.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
+                return core.counters.SentCount == sent + 2 || core.texts.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
             return Results() == AsReported("Socket Connected..");
         });
     }
@@ -118,7 +118,7 @@ class Services : public CoreTest {
         }
         // What the read changes is told apart from what the connection did.
         records.ipFile.clear();
-        CopyField(core.Title, "before the read");
+        CopyField(core.texts.Title, "before the read");
         front.title = "before the read";
         SendSocketEvent(FD_READ);
         DrainMessages();
@@ -217,7 +217,7 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
             ASSERT_TRUE(OpenExchange(kind.service));
             ReadWhenArrived();
             std::string message = Compose(kind.successFormat, "127.0.0.1", reply.shown);
-            EXPECT_EQ(std::string(core.StatusText), message);
+            EXPECT_EQ(std::string(core.texts.StatusText), message);
             std::string shown = Compose(kind.successFormat, "127.0.0.1", reply.inResults.empty() ? reply.shown : reply.inResults);
             EXPECT_EQ(Results(), kind.showsBare ? shown : AsReported(shown));
             EXPECT_EQ(IpFileWritten(), kind.reports);
@@ -278,23 +278,23 @@ TEST_F(Services, AReadThatWouldBlockShowsWhatEachServiceShows)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(kind.service));
-        CopyField(core.StatusText, "the previous probe's result");
-        std::string before = core.StatusText;
+        CopyField(core.texts.StatusText, "the previous probe's result");
+        std::string before = core.texts.StatusText;
         ReadWhenArrived(false);
         switch (kind.service) {
         case Service::DayTime:
             EXPECT_EQ(Results(), "Reading") << "nothing more";
-            EXPECT_EQ(std::string(core.StatusText), before);
+            EXPECT_EQ(std::string(core.texts.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
         case Service::Finger:
-            EXPECT_STREQ(core.StatusText, "Recv is blocking..");
+            EXPECT_STREQ(core.texts.StatusText, "Recv is blocking..");
             EXPECT_EQ(Results(), "Recv is blocking..");
             EXPECT_TRUE(Logged("Recv is blocking.."));
             break;
         default:
             EXPECT_EQ(Results(), "the previous probe's result") << "the last message composed, again";
-            EXPECT_EQ(std::string(core.StatusText), before);
+            EXPECT_EQ(std::string(core.texts.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
         }
@@ -315,7 +315,7 @@ TEST_F(Services, AFailedReadIsReportedAsFarAsEachServiceReports)
         ReadWhenArrived(false);
         std::string message =
             std::string(kind.errorLead) + Described(10058, "can't send after socket shutdown") + kind.errorTail;
-        EXPECT_EQ(std::string(core.StatusText), message);
+        EXPECT_EQ(std::string(core.texts.StatusText), message);
         EXPECT_EQ(Results(), kind.showsBare ? message : AsReported(message));
         EXPECT_EQ(Logged(message), kind.reports);
         EXPECT_EQ(LogRecords(), kind.reports ? 1 : 0);
@@ -346,7 +346,7 @@ TEST_F(Services, TheLongestMessageFitsWhole)
     ReadWhenArrived();
     std::string message = "Fingered " + Name79() + ", got " + Pattern(255);
     EXPECT_EQ(message.size(), 349u);
-    EXPECT_EQ(std::string(core.StatusText), message);
+    EXPECT_EQ(std::string(core.texts.StatusText), message);
     EXPECT_EQ(Results(), message);
 }
 
@@ -373,7 +373,7 @@ TEST_F(Services, TheFingerQueryIsTheUserFieldAndCrLf)
         front.user = c.user;
         ASSERT_TRUE(OpenExchange(Service::Finger));
         std::string sentText = "Sent " + std::to_string(c.query.size()) + " bytes to 127.0.0.1";
-        EXPECT_STREQ(core.StatusText, sentText.c_str());
+        EXPECT_STREQ(core.texts.StatusText, sentText.c_str());
         EXPECT_EQ(Results(), AsReported(sentText));
         EXPECT_EQ(core.counters.SentCount, 2) << "one at the start, one for the query";
         EXPECT_EQ(front.sent, "2");
@@ -403,7 +403,7 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
     ASSERT_TRUE(SocketReadable(core.state.probeSocket.get()));
     SendSocketEvent(FD_WRITE);
     std::string message = "Send " + Described(10054, "conn reset by host");
-    EXPECT_STREQ(core.StatusText, message.c_str());
+    EXPECT_STREQ(core.texts.StatusText, message.c_str());
     EXPECT_EQ(Results(), AsReported(message));
     EXPECT_TRUE(Logged(message));
     EXPECT_EQ(core.counters.SentCount, 1);
@@ -420,7 +420,7 @@ TEST_F(Services, AFailedSelectionAfterTheQueryIsReported)
     front.user = "nobody";
     ASSERT_TRUE(OpenExchange(Service::Finger));
     std::string message = Described(10022, "invalid op") + ": Couldn't start WSAAsynchSelect.";
-    EXPECT_STREQ(core.StatusText, message.c_str());
+    EXPECT_STREQ(core.texts.StatusText, message.c_str());
     EXPECT_TRUE(Logged(message));
     EXPECT_EQ(core.counters.SentCount, 2) << "the query went all the same";
     ReadWhenArrived();
@@ -528,7 +528,7 @@ TEST_F(Services, ATimeReplyIsShownInTheTimeZoneFieldsZone)
         EXPECT_FALSE(zoneName.empty());
         EXPECT_EQ(std::string(c.zoneName).compare(0, zoneName.size(), zoneName), 0) << zoneName;
         std::string shown = std::string("Time from 127.0.0.1: ") + c.text + " " + zoneName;
-        std::string status = core.StatusText;
+        std::string status = core.texts.StatusText;
         EXPECT_EQ(status.substr(0, status.find("\r\n")), shown);
         EXPECT_NE(status.find(kNotSet), std::string::npos) << status;
         EXPECT_EQ(Results(), AsReported(status));
@@ -563,7 +563,7 @@ TEST_F(Services, ATimeReplySetsTheClockToItsUtcWhateverTheZone)
 
         ASSERT_EQ(Clocks.size(), 1u);
         ExpectClock(Clocks[0], UtcOf(received));
-        std::string status = core.StatusText;
+        std::string status = core.texts.StatusText;
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         EXPECT_EQ(status.find("\r\n"), std::string::npos) << "one line: the clock was set";
         EXPECT_EQ(Results(), AsReported(status));
@@ -615,7 +615,7 @@ TEST_F(Services, AClockThatIsNotSetSaysWhy)
         ReadWhenArrived();
 
         EXPECT_EQ(Clocks.size(), c.reachesClock ? 1u : 0u);
-        std::string status = core.StatusText;
+        std::string status = core.texts.StatusText;
         size_t lineEnd = status.find("\r\n");
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         if (why.empty()) {
@@ -641,7 +641,7 @@ TEST_F(Services, TheClockNotSetLineShowsWholeWithTheLongestHost)
     front.zone = "PST8PST";
     ASSERT_TRUE(OpenExchange(Service::Time, Name79().c_str()));
     ReadWhenArrived();
-    std::string status = core.StatusText;
+    std::string status = core.texts.StatusText;
     EXPECT_EQ(status.rfind("Time from " + Name79() + ": ", 0), 0u) << status;
     std::string line = kNotSet + PrivilegeNotHeldText();
     ASSERT_GE(status.size(), line.size());
@@ -731,7 +731,7 @@ class TimeService : public Services {
         if (!OpenExchange(Service::Time))
             return "<not open>";
         ReadWhenArrived();
-        const std::string status = core.StatusText;
+        const std::string status = core.texts.StatusText;
         const size_t lineEnd = status.find(kNotSet);
         return lineEnd == std::string::npos ? "" : status.substr(lineEnd + strlen(kNotSet));
     }
@@ -953,7 +953,7 @@ TEST_F(Services, ATimeReplyThatIsNotFourBytesOfTimeSetsNothing)
         ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
         const std::string message = "Time from 127.0.0.1 didn't come in..";
-        EXPECT_STREQ(core.StatusText, message.c_str());
+        EXPECT_STREQ(core.texts.StatusText, message.c_str());
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
@@ -970,10 +970,10 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(Service::Time));
-        CopyField(core.StatusText, "as it was");
+        CopyField(core.texts.StatusText, "as it was");
         ReadWhenArrived(false);
         EXPECT_EQ(Results(), "Reading");
-        EXPECT_STREQ(core.StatusText, "as it was");
+        EXPECT_STREQ(core.texts.StatusText, "as it was");
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_TRUE(Clocks.empty());
         ExpectClosedAndRotated(Service::Time);
@@ -988,7 +988,7 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
         ReadWhenArrived(false);
         std::string message =
             "Recv " + Described(10058, "can't send after socket shutdown") + "; service probably not running";
-        EXPECT_EQ(std::string(core.StatusText), message);
+        EXPECT_EQ(std::string(core.texts.StatusText), message);
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
@@ -1005,7 +1005,7 @@ TEST_F(Services, TheTimeZoneFieldIsCutTo39Characters)
     front.zone = zone;
     ASSERT_TRUE(OpenExchange(Service::Time));
     ReadWhenArrived();
-    EXPECT_EQ(std::string(core.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
+    EXPECT_EQ(std::string(core.texts.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
     EXPECT_EQ(Clocks.size(), 1u);
 }
 
@@ -1036,7 +1036,7 @@ TEST_F(Services, TheReadEventRunsTheFirstActiveServiceInOrder)
         for (Service service : c.flags)
             core.state.active[static_cast<Service>(service)] = true;
         SendSocketEvent(FD_READ);
-        EXPECT_EQ(std::string(core.StatusText).compare(0, c.lead.size(), c.lead), 0) << core.StatusText;
+        EXPECT_EQ(std::string(core.texts.StatusText).compare(0, c.lead.size(), c.lead), 0) << core.texts.StatusText;
         for (int service = 0; service < kServiceCount; ++service)
             EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;
         EXPECT_EQ(HostBoxText(), "second.example") << "one exchange, one rotation";

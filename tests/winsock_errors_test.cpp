@@ -99,7 +99,7 @@ TEST_F(WinsockErrors, EveryCodeOfTheTableIsDescribedWithTheHostBoxText)
         SCOPED_TRACE("code " + std::to_string(row.code));
         EXPECT_EQ(WinsockErrorTable[i].code, row.code) << "table order, entry " << i;
         EXPECT_EQ(App.core.DescribeWinsockError(row.code), "Winsock code #" + std::to_string(row.code) + " " + row.text + " gateway");
-        EXPECT_EQ(std::string(App.core.LastErrorCode), std::to_string(row.code));
+        EXPECT_EQ(std::string(App.core.texts.LastErrorCode), std::to_string(row.code));
     }
     // The worked example: 10060 with the host box holding gateway.
     EXPECT_STREQ(App.core.DescribeWinsockError(10060), "Winsock code #10060 conn timed out gateway");
@@ -133,7 +133,7 @@ TEST_F(WinsockErrors, UnknownCodesAreGivenInSignedDecimalAndStillRecorded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.recorded);
         EXPECT_STREQ(App.core.DescribeWinsockError(c.code), c.description);
-        EXPECT_STREQ(App.core.LastErrorCode, c.recorded);
+        EXPECT_STREQ(App.core.texts.LastErrorCode, c.recorded);
     }
 }
 
@@ -160,19 +160,19 @@ TEST_F(WinsockErrors, EachCallReplacesTheDescriptionAndTheCode)
 {
     const char *first = App.core.DescribeWinsockError(11001);
     EXPECT_STREQ(first, "Winsock code #11001 host not found gateway");
-    EXPECT_STREQ(App.core.LastErrorCode, "11001");
+    EXPECT_STREQ(App.core.texts.LastErrorCode, "11001");
     const char *second = App.core.DescribeWinsockError(7);
     EXPECT_STREQ(second, "UnDoc'd Winsock code #7");
     EXPECT_STREQ(first, second) << "one buffer: callers copy the description at once";
-    EXPECT_STREQ(App.core.LastErrorCode, "7");
+    EXPECT_STREQ(App.core.texts.LastErrorCode, "7");
 }
 
 TEST(WinsockErrorsBeforeTheWindow, NoHostBoxGivesAnEmptyHostText)
 {
     ResetProgramState();
-    EXPECT_STREQ(App.core.LastErrorCode, "") << "empty until the first description";
+    EXPECT_STREQ(App.core.texts.LastErrorCode, "") << "empty until the first description";
     EXPECT_STREQ(App.core.DescribeWinsockError(10061), "Winsock code #10061 conn refused by host ");
-    EXPECT_STREQ(App.core.LastErrorCode, "10061");
+    EXPECT_STREQ(App.core.texts.LastErrorCode, "10061");
 }
 
 }  // namespace
