@@ -99,9 +99,6 @@ class ProbeCore {
     // Go: the error log emptied, and the sent, received and failure counts and the online clock
     // started again: what a failure Stop says is what this run saw.
     void BeginRun();
-    // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
-    // closes at Exit. Probing goes on until the Stop itself (EndRunForStop).
-    void CloseProbeForStop();
     // Stop: probing ends, and the probe that a Stop ends is closed.
     void EndRunForStop();
     // Exit: ends the open probe, whichever service it belongs to.
@@ -109,9 +106,6 @@ class ProbeCore {
     // The last step of Stop: the error action, only when the failure count asked for this Stop. A
     // Stop the user makes (the button, a switch, a menu) or the count to stop at is only a Stop.
     void FinishStop();
-    // Restarts the computer or runs the configured program when a failure count has reached the
-    // stop count (or gone past it: the number may have been lowered meanwhile).
-    void RunErrorAction();
     // The answers to the front end's restart warning: the restart made now (the hour's guard asked
     // again), or dropped with "Restart cancelled." and the failure counts cleared, so that the next
     // Stop does not warn of it again. Each does nothing while no restart waits.
@@ -147,59 +141,15 @@ class ProbeCore {
     void OnProbeSocket(WPARAM wParam, LPARAM lParam);
     void OnProbeResolved(WPARAM wParam, LPARAM lParam);
 
-    // --- The engine ---
-    // Starts the probe of host on port: posts the completion at once for a dotted address, else
-    // starts the asynchronous lookup (of "www." and the host when wwwName). 0 when the address is
-    // on its way, -1 when the probe could not begin (already reported).
-    int BeginProbe(const char *host, uint16_t port, bool wwwName);
-    // The body of the lookup completion: makes the socket and starts the non-blocking connect.
-    // 0 when the connect is under way, -1 on failure (already reported).
-    int FinishResolve(WPARAM wParam, LPARAM lParam);
-    // The body of FD_CONNECT: selects the open connection's events and records the local address.
-    // 0 when the connection is open, -1 on failure (already reported, probe closed).
-    int FinishConnect(LPARAM lParam);
-    // Closes the probe socket abortively (when one is open) and clears every active flag.
-    void CloseProbe();
-    // Closes the probe socket when one is still open, leaving the active flags alone: a new probe
-    // must not drop the only handle of an older one.
-    void ReleaseProbeSocket();
-    bool AnyProbeActive() const;
-
-    // --- The services ---
-    // Begins a probe of the service against the host text: true when the address is on its way,
-    // false when the probe failed to begin (already reported). The caller sets the active flag.
-    bool StartServiceProbe(Service service, const char *host);
-    // Ends the current probe, whichever service it belongs to.
-    void CloseServiceProbe(Service service);
-    // FD_READ and FD_WRITE of the open connection: the active service's exchange.
-    void OnServiceEvent(WORD event);
-    // FD_WRITE of a Finger probe: sends the User field as the query line.
-    void SendFingerQuery();
-    // FD_READ of a Finger, DayTime, Time, Quote or Users probe: one read and what it shows.
-    void ReadServiceReply(Service service);
-
-    // --- The failure policy ---
-    // One more failed lookup or connect (or failed start); asks for Stop once FailureCount has
-    // reached the stop count.
-    void CountFailure();
-    // A probe whose start failed: CountFailure, then one more StartFailureCount, which asks for
-    // Stop again when it equals the stop count.
-    void CountStartFailure();
-    // Asks for the Stop whose last step is the error action.
-    void PostStop();
-    // Moves the front end to the host after the current one, when host rotation is on.
-    void RotateHost();
-
-    // Describes code with the host text (at most 49 characters) and records its decimal text as
-    // texts.LastErrorCode. The text returned is replaced by the next call, so a caller formats it
-    // into its own message at once.
-    const char *DescribeWinsockError(int32_t code);
-
+    // --- The reports ---
     // Reports a status message: shown by the front end; the IP file rewritten while the local
     // address is known, and a record of the title as it stood, the message and the address logged
     // when log is true; then the title made afresh from the online time and the local address. An
     // IP file path found refused is reported at once, as an error is.
     void ReportStatus(const char *message, bool log);
+
+    // Whether a probe is open: a lookup, a connect or a service's exchange under way.
+    bool AnyProbeActive() const;
 
     // --- The state of the run (open to the front end and the tests that check it) ---
     ProbeState state;
@@ -218,6 +168,66 @@ class ProbeCore {
     ProbeLogState probeLog;
 
   private:
+    // The steps of the engine, the services and the failure policy, which the run above takes. The
+    // tests reach them through their one friend (tests/support/probe_core_steps.h).
+    friend class ProbeCoreSteps;
+
+    // --- The scheduler ---
+    // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
+    // closes at Exit. Probing goes on until the Stop itself (EndRunForStop).
+    void CloseProbeForStop();
+
+    // --- The engine ---
+    // Starts the probe of host on port: posts the completion at once for a dotted address, else
+    // starts the asynchronous lookup (of "www." and the host when wwwName). 0 when the address is
+    // on its way, -1 when the probe could not begin (already reported).
+    int BeginProbe(const char *host, uint16_t port, bool wwwName);
+    // The body of the lookup completion: makes the socket and starts the non-blocking connect.
+    // 0 when the connect is under way, -1 on failure (already reported).
+    int FinishResolve(WPARAM wParam, LPARAM lParam);
+    // The body of FD_CONNECT: selects the open connection's events and records the local address.
+    // 0 when the connection is open, -1 on failure (already reported, probe closed).
+    int FinishConnect(LPARAM lParam);
+    // Closes the probe socket abortively (when one is open) and clears every active flag.
+    void CloseProbe();
+    // Closes the probe socket when one is still open, leaving the active flags alone: a new probe
+    // must not drop the only handle of an older one.
+    void ReleaseProbeSocket();
+
+    // --- The services ---
+    // Begins a probe of the service against the host text: true when the address is on its way,
+    // false when the probe failed to begin (already reported). The caller sets the active flag.
+    bool StartServiceProbe(Service service, const char *host);
+    // Ends the current probe, whichever service it belongs to.
+    void CloseServiceProbe(Service service);
+    // FD_READ and FD_WRITE of the open connection: the active service's exchange.
+    void OnServiceEvent(WORD event);
+    // FD_WRITE of a Finger probe: sends the User field as the query line.
+    void SendFingerQuery();
+    // FD_READ of a Finger, DayTime, Time, Quote or Users probe: one read and what it shows.
+    void ReadServiceReply(Service service);
+
+    // --- The failure policy ---
+    // Restarts the computer or runs the configured program when a failure count has reached the
+    // stop count (or gone past it: the number may have been lowered meanwhile).
+    void RunErrorAction();
+    // One more failed lookup or connect (or failed start); asks for Stop once FailureCount has
+    // reached the stop count.
+    void CountFailure();
+    // A probe whose start failed: CountFailure, then one more StartFailureCount, which asks for
+    // Stop again when it equals the stop count.
+    void CountStartFailure();
+    // Asks for the Stop whose last step is the error action.
+    void PostStop();
+    // Moves the front end to the host after the current one, when host rotation is on.
+    void RotateHost();
+
+    // Describes code with the host text (at most 49 characters) and records its decimal text as
+    // texts.LastErrorCode. The text returned is replaced by the next call, so a caller formats it
+    // into its own message at once.
+    const char *DescribeWinsockError(int32_t code);
+
+    // --- The rest of the core's own steps ---
     const ProbeSettings &Settings() const { return front_->Settings(); }
     bool LogErrors() const { return Settings().LogErrors != 0; }
 

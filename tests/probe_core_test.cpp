@@ -15,6 +15,7 @@
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -29,7 +30,7 @@ class ProbeCoreTest : public ProgramTest {
     }
     void TearDown() override
     {
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         ProgramTest::TearDown();
     }
@@ -113,17 +114,17 @@ TEST_F(ProbeCoreTest, FingerAsksForTheUserTheFrontEndGave)
 TEST_F(ProbeCoreTest, FailuresAskForStopAndRotationFollowsTheSetting)
 {
     front.settings.StopErrorCount = 2;
-    core.CountFailure();
+    ProbeCoreSteps(core).CountFailure();
     EXPECT_FALSE(front.Heard("stop"));
-    core.CountFailure();
+    ProbeCoreSteps(core).CountFailure();
     EXPECT_TRUE(front.Heard("stop"));
 
     front.notes.clear();
     front.settings.RotateHosts = 0;
-    core.RotateHost();
+    ProbeCoreSteps(core).RotateHost();
     EXPECT_TRUE(front.notes.empty()) << "rotation off: the host stays";
     front.settings.RotateHosts = 1;
-    core.RotateHost();
+    ProbeCoreSteps(core).RotateHost();
     EXPECT_EQ(front.notes, std::vector<std::string>{"next host"});
 }
 
@@ -143,7 +144,7 @@ TEST_F(ProbeCoreTest, TheCountsHideShowAndStopThroughTheFrontEnd)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         core.BeginRun();
         front.notes.clear();
@@ -164,8 +165,8 @@ TEST_F(ProbeCoreTest, AnErrorActionThatCannotRunIsToldInTheFrontEndsBox)
 {
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"unclosed.exe\r\n");
     front.settings.StopErrorCount = 1;
-    core.CountFailure();
-    core.RunErrorAction();
+    ProbeCoreSteps(core).CountFailure();
+    ProbeCoreSteps(core).RunErrorAction();
     ASSERT_FALSE(front.notes.empty());
     EXPECT_EQ(front.notes.back(),
               "box Program not run: \"unclosed.exe was not run: only the program's path, at the start, may be in "
@@ -182,16 +183,16 @@ TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
     Platform.RestartComputer = [] { return ++*counted, TRUE; };
     WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
     front.settings.StopErrorCount = 1;
-    core.DescribeWinsockError(10060);
+    ProbeCoreSteps(core).DescribeWinsockError(10060);
     core.counters.FailureCount = 1;
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
     ASSERT_FALSE(front.notes.empty());
     EXPECT_EQ(front.notes.back(), std::string("warn of restart: Probing stopped after 1 failure in a row, and the last "
                                               "error is one to act upon:\r\n") + core.texts.ErrorDescription);
     EXPECT_TRUE(core.RestartWaiting());
     EXPECT_EQ(restarts, 0);
     const size_t notesAtWarning = front.notes.size();  // the Stop's line, then the warning
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
     EXPECT_EQ(front.notes.size(), notesAtWarning) << "asked once while the answer waits";
     core.GoAheadWithRestart();
     EXPECT_EQ(restarts, 1);
@@ -204,7 +205,7 @@ TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
 TEST_F(ProbeCoreTest, ErrorDescriptionsNameTheHostTheFrontEndGave)
 {
     front.host = "unreachable.example";
-    std::string description = core.DescribeWinsockError(10061);
+    std::string description = ProbeCoreSteps(core).DescribeWinsockError(10061);
     EXPECT_NE(description.find("unreachable.example"), std::string::npos) << description;
     EXPECT_STREQ(core.texts.LastErrorCode, "10061");
 }
@@ -216,8 +217,8 @@ TEST_F(ProbeCoreTest, TwoCoresKeepTheirOwnState)
     RecordingLog otherRecords;
     ProbeCore other{otherFront, otherRecords};
     otherPointer = &other;
-    core.CountFailure();
-    core.CountFailure();
+    ProbeCoreSteps(core).CountFailure();
+    ProbeCoreSteps(core).CountFailure();
     EXPECT_EQ(core.counters.FailureCount, 2);
     EXPECT_EQ(other.counters.FailureCount, 0);
     EXPECT_TRUE(otherFront.notes.empty());
@@ -334,7 +335,7 @@ TEST_F(ProbeCoreTest, AGapOfMoreThanThirtySecondsBetweenTicksIsASleep)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         core.schedule = SchedulerState{};
         core.sleep = SleepState{};
@@ -498,7 +499,7 @@ TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
             server = std::make_unique<LoopbackServer>(ServicePort(row.service), NeverAnswer());
             ASSERT_TRUE(server->Listening()) << server->BindError();
         }
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         core.BeginRun();
         core.schedule = SchedulerState{};

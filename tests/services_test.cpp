@@ -16,6 +16,7 @@
 #include "probe/service_texts.h"
 #include "resources/resource.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -96,7 +97,7 @@ class Services : public CoreTest {
     bool OpenExchange(Service service, const char *host = "127.0.0.1")
     {
         if (core.state.probeSocket.get() != INVALID_SOCKET)
-            core.CloseProbe();
+            ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         SelectCalls = 0;
         core.texts.StatusText[0] = '\0';
@@ -136,7 +137,7 @@ class Services : public CoreTest {
 
     void Reset()
     {
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         records.log.clear();
         front.host = front.hosts[0];
@@ -392,7 +393,7 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
     LoopbackServer server(79, ResetAtOnce());
     REQUIRE_LISTENING(server);
     if (core.state.probeSocket.get() != INVALID_SOCKET)
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
     ASSERT_TRUE(StartAsScheduler(Service::Finger, "127.0.0.1"));
     // The write event is held back until the server's reset has arrived.
     auto holdBack = [](MSG &message) {
@@ -924,9 +925,9 @@ TEST_F(TimeService, AClockMovedByTheTimeServiceDoesNotLiftTheRestartGuard)
 
         front.notes.clear();
         front.settings.StopErrorCount = 3;
-        core.DescribeWinsockError(10060);
+        ProbeCoreSteps(core).DescribeWinsockError(10060);
         core.counters.FailureCount = 3;
-        core.RunErrorAction();
+        ProbeCoreSteps(core).RunErrorAction();
         for (const std::string &note : front.notes)
             EXPECT_NE(note.rfind("warn of restart", 0), 0u) << "warned of a restart";
         EXPECT_NE(Results().find(tooSoon), std::string::npos) << Results();
@@ -1070,7 +1071,7 @@ TEST_F(Services, ClosingAServiceWhoseFlagIsClearStillClosesTheProbe)
     ASSERT_TRUE(OpenExchange(Service::DayTime));
     SOCKET open = core.state.probeSocket.get();
     core.state.active[Service::Users] = true;
-    core.CloseServiceProbe(Service::Quote);
+    ProbeCoreSteps(core).CloseServiceProbe(Service::Quote);
     EXPECT_FALSE(SocketIsOpen(open));
     for (int service = 0; service < kServiceCount; ++service)
         EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;
