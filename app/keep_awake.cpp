@@ -27,7 +27,7 @@ void ToggleKeepAwake(MainWindowState &main)
 {
     main.KeepAwake = !main.KeepAwake;
     WriteSettingNumber(Keys::KeepAwake, main.KeepAwake ? 1 : 0);
-    CheckMenuItem(GetSystemMenu(main.MainWindow, FALSE), IDM_TETHER_KEEPAWAKE,
+    CheckMenuItem(GetSystemMenu(main.window, FALSE), IDM_TETHER_KEEPAWAKE,
                   MF_BYCOMMAND | (main.KeepAwake ? MF_CHECKED : MF_UNCHECKED));
     if (main.KeepAwake)
         HoldAwake(main);

@@ -79,12 +79,12 @@ void OnGo(MainWindowState &main)
 {
     if (main.core.Probing())
         return;
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     // Nothing to probe: said where the run's words go (the window brought back from the
     // notification area to say it), and the caret put where the host goes.
     if (HostBoxNamesNoHost(window)) {
         main.side.ShowResults(kNoHostWords);
-        if (main.TrayIconShown && !IsWindowVisible(window) && main.MainWindowShown)
+        if (main.TrayIconShown && !IsWindowVisible(window) && main.shownOnce)
             ShowFromTray(window);
         if (IsWindowVisible(window))
             SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_TETHER_HOST)), TRUE);
@@ -99,7 +99,7 @@ void OnGo(MainWindowState &main)
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     DisableServiceRadiosAtGo(window);
 
-    main.ProbeTimer = SetTimer(window, kTickTimer, kTickMs, nullptr);
+    main.probeTimer = SetTimer(window, kTickTimer, kTickMs, nullptr);
     PostMessageA(window, WM_TIMER, 0, 0);
     HoldAwake(main);
     if (main.settings.GoMin < 1)
@@ -123,9 +123,9 @@ void OnStop(MainWindowState &main, bool pressed)
 {
     if (!main.core.Probing())
         return;
-    HWND window = main.MainWindow;
-    if (main.ProbeTimer != 0) {
-        KillTimer(window, main.ProbeTimer);
+    HWND window = main.window;
+    if (main.probeTimer != 0) {
+        KillTimer(window, main.probeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
     ReleaseAwake(main);
@@ -134,18 +134,18 @@ void OnStop(MainWindowState &main, bool pressed)
     MoveFocusOff(window, IDC_TETHER_STOP, pressed ? IDC_TETHER_GO : IDC_TETHER_HOST);  // before Stop is disabled
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);
     EnableServiceRadiosAtStop(window);
-    main.HiddenUntilStop = !IsWindowVisible(window) || IsIconic(window);
+    main.hiddenUntilStop = !IsWindowVisible(window) || IsIconic(window);
     ShowWindow(window, SW_RESTORE);
     RefreshTrayTip(window);
     main.core.FinishStop();
-    main.HiddenUntilStop = false;
+    main.hiddenUntilStop = false;
 }
 
 void OnExit(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     CancelRestartWarning();  // the program ends, and no restart outlives it
-    KillTimer(window, main.ProbeTimer);
+    KillTimer(window, main.probeTimer);
     ReleaseAwake(main);
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     CloseProbeHistory();  // before the window ends: it keeps its place
@@ -161,7 +161,7 @@ void OnExit(MainWindowState &main)
 // The notification code is kept for the handlers that need it; none of today's commands does.
 INT_PTR OnCommand(MainWindowState &main, int id, HWND control, UINT /*codeNotify*/)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     switch (id) {
     case IDC_TETHER_ADDHOST: OnAddHost(window); return FALSE;
     case IDC_TETHER_DELHOST: OnDeleteHost(window); return FALSE;
@@ -191,7 +191,7 @@ INT_PTR OnClose(HWND window)
 INT_PTR OnTimer(MainWindowState &main, UINT /*id*/)
 {
     main.core.Tick();
-    RefreshTrayTip(main.MainWindow);
+    RefreshTrayTip(main.window);
     return FALSE;
 }
 

@@ -12,5 +12,5 @@ MainWindowState *MainWindowOf(HWND window)
 void AttachMainWindow(HWND window, MainWindowState &state)
 {
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&state));
-    state.MainWindow = window;
+    state.window = window;
 }

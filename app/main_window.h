@@ -27,8 +27,8 @@ struct MainWindowState {
     WSADATA wsaData = {};
     CommandLine startSwitches;  // done once the main window has started
 
-    HWND MainWindow = nullptr;  // from its WM_INITDIALOG on
-    UINT_PTR ProbeTimer = 0;    // the tick timer as set; 0 until the first Go, Stop does not clear it
+    HWND window = nullptr;  // from its WM_INITDIALOG on
+    UINT_PTR probeTimer = 0;  // the tick timer as set; 0 until the first Go, Stop does not clear it
     // The settings in force; the core reads them through its front end at every use, so a record
     // assigned here takes effect at the core's next step.
     ProbeSettings settings;
@@ -48,12 +48,12 @@ struct MainWindowState {
     int TrayFace = -1;
     // The main window has been shown once. A modal dialog is first shown when its queue first
     // runs empty, after the Go that AutoStart posts; until then Go cannot minimise it.
-    bool MainWindowShown = false;
+    bool shownOnce = false;
     // Go hid the window into the tray before its first showing: that showing is held back.
-    bool KeepHiddenAtFirstShow = false;
+    bool keepHiddenAtFirstShow = false;
     // The window was hidden in the notification area when the Stop now running restored it: its
     // error action is told there too, where the user was looking.
-    bool HiddenUntilStop = false;
+    bool hiddenUntilStop = false;
     // The right button on the icon: held down; held past the double-click time (a hold, not a
     // click); the window shown by the hold, hidden again at the release; the icon's menu open; and
     // when the last release was handled (the shell follows a release with a WM_CONTEXTMENU of its
@@ -75,10 +75,10 @@ struct MainWindowState {
     bool KeepAwake = false;
     bool AwakeHeld = false;
     // "Tell me when the link goes down": the balloons of the link going down and coming back.
-    bool Notify = true;
+    bool notify = true;
 
     // When the listed buttons were last pressed.
-    ListedPressTimes ListedPresses;
+    ListedPressTimes listedPresses;
     // The window's controls, each found once.
     ControlCache controls;
 

@@ -144,16 +144,16 @@ bool ShowRestartWarning(const MainWindowState &main, const char *why)
         if (window == nullptr)
             return false;
         Shown.window = window;
-        Shown.mainWindow = main.MainWindow;
+        Shown.mainWindow = main.window;
         Shown.lastTurn = Platform.GetTickCount();
         SetDlgItemTextA(window, IDC_RESTARTWARN_WHAT, kWhat);
         ShowCountdown(kRestartWarningSeconds);
         SetTimer(window, kCountdownTimer, kCountdownTurnMs, nullptr);
         AddModelessWindow(window);  // Tab, Enter and Esc through its dialog manager
-        PlaceBesideWindow(window, main.MainWindow, LineUp::Centre);
+        PlaceBesideWindow(window, main.window, LineUp::Centre);
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
-        SayInTheTray(why, main.HiddenUntilStop);
+        SayInTheTray(why, main.hiddenUntilStop);
     }
     SetDlgItemTextA(Shown.window, IDC_RESTARTWARN_WHY, why);
     return true;

@@ -157,13 +157,13 @@ void OnTrayButtonDown(MainWindowState &main)
     main.trayButton.held = true;
     main.trayButton.holding = false;
     main.trayButton.released = false;
-    SetTimer(main.MainWindow, kTrayHoldTimer, GetDoubleClickTime(), TrayHoldElapsed);
+    SetTimer(main.window, kTrayHoldTimer, GetDoubleClickTime(), TrayHoldElapsed);
 }
 
 // The release: a hold ends (the window it showed hidden again), a click opens the menu.
 void OnTrayButtonUp(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     KillTimer(window, kTrayHoldTimer);
     const bool click = main.trayButton.held && !main.trayButton.holding;
     main.trayButton.held = false;
@@ -187,7 +187,7 @@ void OnTrayContextMenu(MainWindowState &main)
         main.trayButton.released && Platform.GetTickCount() - main.trayButton.releasedAt <= GetDoubleClickTime();
     main.trayButton.released = false;
     if (!afterRelease)
-        OpenTrayMenu(main.MainWindow);
+        OpenTrayMenu(main.window);
 }
 
 }  // namespace
@@ -269,12 +269,12 @@ void MinimiseAtGo(HWND window)
     MainWindowState *main = MainWindowOf(window);
     if (main == nullptr)
         return;
-    if (main->MainWindowShown) {
+    if (main->shownOnce) {
         ShowWindow(window, SW_MINIMIZE);
         return;
     }
     NotifyTray(window, NIM_ADD);
-    main->KeepHiddenAtFirstShow = true;
+    main->keepHiddenAtFirstShow = true;
     TellWhereHiddenOnce(window);
 }
 
@@ -284,7 +284,7 @@ void ShowFromTray(HWND window)
     MainWindowState *main = MainWindowOf(window);
     if (main == nullptr)
         return;
-    main->KeepHiddenAtFirstShow = false;
+    main->keepHiddenAtFirstShow = false;
     ShowWindow(window, SW_SHOWNORMAL);
     if (main->TrayIconShown)
         NotifyTray(window, NIM_DELETE);
@@ -312,12 +312,12 @@ INT_PTR OnPositionChanging(HWND window, WINDOWPOS *position)
     MainWindowState *main = MainWindowOf(window);
     if (main == nullptr || position == nullptr || (position->flags & SWP_SHOWWINDOW) == 0)
         return FALSE;
-    if (main->KeepHiddenAtFirstShow) {
-        main->KeepHiddenAtFirstShow = false;
+    if (main->keepHiddenAtFirstShow) {
+        main->keepHiddenAtFirstShow = false;
         position->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
         position->flags |= SWP_NOACTIVATE;
     } else {
-        main->MainWindowShown = true;
+        main->shownOnce = true;
     }
     return FALSE;
 }

@@ -190,7 +190,7 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 
 TEST_F(FailurePolicyInTheWindow, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
-    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
+    App.probeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
     App.core.sleep.probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     ProbeCoreSteps(App.core).PostStop();
@@ -425,7 +425,7 @@ TEST_F(FailurePolicyInTheWindow, StopPostedTwiceRunsTheStopStepsOnceAndTheProgra
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
-    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
+    App.probeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
     App.core.sleep.probing = true;
     ProbeCoreSteps(App.core).CountStartFailure();
     DrainMessages();
@@ -1012,7 +1012,7 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
         CancelRestartWarning();
         EXPECT_EQ(Actions.restarts, 0);
         EXPECT_EQ(ReadSetting("Special", "LastRestart"), "<absent>") << "a restart not made is not kept";
-        KillTimer(window, App.ProbeTimer);
+        KillTimer(window, App.probeTimer);
     }
 }
 
@@ -1170,7 +1170,7 @@ TEST_F(RestartWarning, AFailureStopOfAHiddenWindowTellsTheRestartInTheTray)
     WriteSettings("[Special]\r\nStopErrorCount=3\r\nRebootOnError=1\r\nErrorCodes=10061 \r\n"
                   "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
     window = OpenMainDialog();
-    App.Notify = false;  // the link's own balloons aside
+    App.notify = false;  // the link's own balloons aside
     ASSERT_TRUE(GoAndItsProbe(window));  // the first failure
     ASSERT_FALSE(IsWindowVisible(window)) << "hidden in the notification area at Go";
     Seen.tray.clear();
@@ -1186,7 +1186,7 @@ TEST_F(RestartWarning, AFailureStopOfAHiddenWindowTellsTheRestartInTheTray)
         if ((call.data.uFlags & NIF_INFO) != 0 && call.data.szInfoTitle[0] != 0)
             balloons.push_back(call.data.szInfoTitle);
     EXPECT_EQ(balloons, std::vector<std::string>{kRestartWarningCaption});
-    EXPECT_FALSE(App.HiddenUntilStop) << "for that Stop alone";
+    EXPECT_FALSE(App.hiddenUntilStop) << "for that Stop alone";
     SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(Actions.restarts, 0);
 }

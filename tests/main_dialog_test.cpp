@@ -580,7 +580,7 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "12");
     Command(window, IDC_TETHER_GO);
 
-    EXPECT_EQ(App.ProbeTimer, 1u);
+    EXPECT_EQ(App.probeTimer, 1u);
     MSG tick;
     ASSERT_TRUE(PeekMessageA(&tick, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "the first tick is posted at once";
     EXPECT_EQ(tick.wParam, 0u);
@@ -624,7 +624,7 @@ TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
     FocusControl(window, IDC_TETHER_GO);
     ASSERT_EQ(GetFocus(), go);
     PressKey(window, VK_SPACE);
-    EXPECT_NE(App.ProbeTimer, 0u) << "Space pressed Go";
+    EXPECT_NE(App.probeTimer, 0u) << "Space pressed Go";
     EXPECT_FALSE(IsWindowEnabled(go));
     EXPECT_EQ(GetFocus(), stop) << "the focus left the disabled Go";
     PressKey(window, VK_TAB);
@@ -1205,13 +1205,13 @@ ModalRun Modal;
 void CALLBACK LookAfterFirstShowing(HWND, UINT, UINT_PTR timer, DWORD)
 {
     // Timer messages come only when nothing is posted; by the third the queue has run empty.
-    if (++Modal.idleTicks < 3 || App.MainWindow == nullptr)
+    if (++Modal.idleTicks < 3 || App.window == nullptr)
         return;
     KillTimer(nullptr, timer);
-    Modal.visible = IsWindowVisible(App.MainWindow) != FALSE;
-    Modal.iconic = IsIconic(App.MainWindow) != FALSE;
+    Modal.visible = IsWindowVisible(App.window) != FALSE;
+    Modal.iconic = IsIconic(App.window) != FALSE;
     Modal.trayIcon = App.TrayIconShown;
-    PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_EXIT, 0);
+    PostMessageA(App.window, WM_COMMAND, IDC_TETHER_EXIT, 0);
 }
 
 TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
@@ -1228,7 +1228,7 @@ TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
     EXPECT_TRUE(Modal.trayIcon);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.front().action, static_cast<DWORD>(NIM_ADD));
-    App.MainWindow = nullptr;
+    App.window = nullptr;
 }
 
 TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
@@ -1372,7 +1372,7 @@ TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "probing";
     EXPECT_FALSE(IsWindowVisible(window)) << "hidden in the tray from the start";
     EXPECT_TRUE(App.TrayIconShown);
-    KillTimer(window, App.ProbeTimer);
+    KillTimer(window, App.probeTimer);
 }
 
 // The Run key of the test's own prefix, read and written as any program would.

@@ -295,11 +295,11 @@ TEST_F(OutageNoticesTest, TheMenuItemTurnsTheBalloonsOffAndOnAndIsSaved)
     EXPECT_TRUE(MenuChecked(window, IDM_TETHER_NOTIFY)) << "on when the settings file has no key";
     MenuCommand(window, IDM_TETHER_NOTIFY);
     EXPECT_FALSE(MenuChecked(window, IDM_TETHER_NOTIFY));
-    EXPECT_FALSE(App.Notify);
+    EXPECT_FALSE(App.notify);
     EXPECT_EQ(ReadSetting("Special", "Notify"), "0");
     window = OpenMainDialog();
     EXPECT_FALSE(MenuChecked(window, IDM_TETHER_NOTIFY)) << "the next start reads it";
-    EXPECT_FALSE(App.Notify);
+    EXPECT_FALSE(App.notify);
     MenuCommand(window, IDM_TETHER_NOTIFY);
     EXPECT_TRUE(MenuChecked(window, IDM_TETHER_NOTIFY));
     EXPECT_EQ(ReadSetting("Special", "Notify"), "1");

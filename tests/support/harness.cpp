@@ -306,12 +306,12 @@ HWND OpenMainDialogWithHost(const char *host)
 void CloseMainDialog()
 {
     CancelRestartWarning();  // a warning a test left on show goes with its main window
-    if (App.MainWindow != nullptr && IsWindow(App.MainWindow)) {
-        if (App.ProbeTimer != 0)
-            KillTimer(App.MainWindow, App.ProbeTimer);
-        DestroyWindow(App.MainWindow);
+    if (App.window != nullptr && IsWindow(App.window)) {
+        if (App.probeTimer != 0)
+            KillTimer(App.window, App.probeTimer);
+        DestroyWindow(App.window);
     }
-    App.MainWindow = nullptr;
+    App.window = nullptr;
     if (HelpViewerWindow() != nullptr)
         DestroyWindow(HelpViewerWindow());
     CloseProbeHistory();
