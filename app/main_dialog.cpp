@@ -45,7 +45,7 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main.programIcon));
     CopyField(main.core.texts.LocalAddress, "Unknown");
     main.core.TakeStartClock();  // the mark the Time service's replies are judged by, for the run
-    ReadKeepAwake(main);
+    ReadKeepAwake(main.keepAwake);
     ReadNotify(main);
     AppendSystemMenu(main);
     SetWindowTextA(window, kProgramTitle);
@@ -101,7 +101,7 @@ void OnGo(MainWindowState &main)
 
     main.probeTimer = SetTimer(window, kTickTimer, kTickMs, nullptr);
     PostMessageA(window, WM_TIMER, 0, 0);
-    HoldAwake(main);
+    HoldAwake(main.keepAwake, main.core.Probing());
     if (main.settings.GoMin < 1)
         MinimiseAtGo(window);
 
@@ -128,7 +128,7 @@ void OnStop(MainWindowState &main, bool pressed)
         KillTimer(window, main.probeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
-    ReleaseAwake(main);
+    ReleaseAwake(main.keepAwake);
     main.core.EndRunForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, pressed ? IDC_TETHER_GO : IDC_TETHER_HOST);  // before Stop is disabled
@@ -146,7 +146,7 @@ void OnExit(MainWindowState &main)
     HWND window = main.window;
     CancelRestartWarning();  // the program ends, and no restart outlives it
     KillTimer(window, main.probeTimer);
-    ReleaseAwake(main);
+    ReleaseAwake(main.keepAwake);
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     CloseProbeHistory();  // before the window ends: it keeps its place
     // An icon left in the notification area would outlive the program until the mouse passes it.
@@ -226,7 +226,7 @@ INT_PTR OnRestartAnswer(MainWindowState &main, RestartAnswer answer, LPARAM deta
 INT_PTR OnDestroy(MainWindowState &main)
 {
     main.controls.Forget(nullptr);  // the handles die with the window, and their numbers are reused
-    ReleaseAwake(main);
+    ReleaseAwake(main.keepAwake);
     CloseProbeHistory();  // it reads the records of this window's probe core
     ReleaseTrayFaces(main);
     WhenSettingsFileIsMade(nullptr, nullptr);  // after the history's place is kept: the window's service goes

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "app/control_cache.h"
+#include "app/keep_awake.h"
 #include "app/main_window_side.h"
 #include "app/switches.h"
 #include "buttons/button_pressing.h"
@@ -70,10 +71,8 @@ struct MainWindowState {
     // it for every later one).
     bool TrayHintGiven = false;
 
-    // "Keep computer awake while probing": the setting, and whether the computer is being kept
-    // awake now.
-    bool KeepAwake = false;
-    bool AwakeHeld = false;
+    // "Keep computer awake while probing".
+    KeepAwakeState keepAwake;
     // "Tell me when the link goes down": the balloons of the link going down and coming back.
     bool notify = true;
 

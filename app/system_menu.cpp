@@ -65,7 +65,7 @@ void AppendSystemMenu(MainWindowState &main)
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with &Windows");
     AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe &History...");
-    AppendMenuA(menu, MF_STRING | (main.KeepAwake ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
+    AppendMenuA(menu, MF_STRING | (main.keepAwake.wanted ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
                 "&Keep computer awake while probing");
     AppendMenuA(menu, MF_STRING | (main.notify ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_NOTIFY,
                 "&Tell me when the link goes down");
@@ -101,7 +101,7 @@ INT_PTR OnSysCommand(MainWindowState &main, UINT command)
         ShowProbeHistory(main.window, main.core.history, main.settings);
         return TRUE;
     case IDM_TETHER_KEEPAWAKE:
-        ToggleKeepAwake(main);
+        ToggleKeepAwake(main.keepAwake, main.window, main.core.Probing());
         return TRUE;
     case IDM_TETHER_NOTIFY:
         ToggleNotify(main);
