@@ -84,8 +84,8 @@ void OnGo(MainWindowState &main)
     // notification area to say it), and the caret put where the host goes.
     if (HostBoxNamesNoHost(window)) {
         main.side.ShowResults(kNoHostWords);
-        if (main.TrayIconShown && !IsWindowVisible(window) && main.shownOnce)
-            ShowFromTray(window);
+        if (main.tray.iconShown && !IsWindowVisible(window) && main.shownOnce)
+            ShowFromTray(main);
         if (IsWindowVisible(window))
             SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_TETHER_HOST)), TRUE);
         return;
@@ -103,7 +103,7 @@ void OnGo(MainWindowState &main)
     PostMessageA(window, WM_TIMER, 0, 0);
     HoldAwake(main.keepAwake, main.core.Probing());
     if (main.settings.GoMin < 1)
-        MinimiseAtGo(window);
+        MinimiseAtGo(main);
 
     char added[300];
     if (AddHostAtGo(window, added, sizeof added))
@@ -136,7 +136,7 @@ void OnStop(MainWindowState &main, bool pressed)
     EnableServiceRadiosAtStop(window);
     main.hiddenUntilStop = !IsWindowVisible(window) || IsIconic(window);
     ShowWindow(window, SW_RESTORE);
-    RefreshTrayTip(window);
+    RefreshTrayTip(main);
     main.core.FinishStop();
     main.hiddenUntilStop = false;
 }
@@ -150,8 +150,8 @@ void OnExit(MainWindowState &main)
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     CloseProbeHistory();  // before the window ends: it keeps its place
     // An icon left in the notification area would outlive the program until the mouse passes it.
-    if (main.TrayIconShown)
-        NotifyTray(window, NIM_DELETE);
+    if (main.tray.iconShown)
+        NotifyTray(main, NIM_DELETE);
     // The program icon is a shared resource icon (LoadIcon): the system owns it, so it is not
     // destroyed here.
     main.core.CloseProbeForExit();  // probing ends here
@@ -191,7 +191,7 @@ INT_PTR OnClose(HWND window)
 INT_PTR OnTimer(MainWindowState &main, UINT /*id*/)
 {
     main.core.Tick();
-    RefreshTrayTip(main.window);
+    RefreshTrayTip(main);
     return FALSE;
 }
 
@@ -211,13 +211,17 @@ INT_PTR OnProbeResolved(MainWindowState &main, WPARAM request, LPARAM result)
     return TRUE;
 }
 
-// The restart warning's end, or the sleep its countdown found, handed on to the core.
+// The restart warning's end, or the sleep its countdown found, handed on to the core. The balloon
+// the warning gave goes first, as the warning's window has.
 INT_PTR OnRestartAnswer(MainWindowState &main, RestartAnswer answer, LPARAM detail)
 {
+    if (answer != RestartAnswer::Slept && detail != 0)
+        ShowTrayBalloon(main, "", "");
     switch (answer) {
     case RestartAnswer::GoAhead: main.core.GoAheadWithRestart(); break;
     case RestartAnswer::Cancel: main.core.CancelRestart(); break;
     case RestartAnswer::Slept: main.core.SleptUnannounced(static_cast<uint32_t>(detail)); break;
+    case RestartAnswer::Withdrawn: break;
     }
     return TRUE;
 }
@@ -228,18 +232,18 @@ INT_PTR OnDestroy(MainWindowState &main)
     main.controls.Forget(nullptr);  // the handles die with the window, and their numbers are reused
     ReleaseAwake(main.keepAwake);
     CloseProbeHistory();  // it reads the records of this window's probe core
-    ReleaseTrayFaces(main);
+    ReleaseTrayFaces(main.tray);
     WhenSettingsFileIsMade(nullptr, nullptr);  // after the history's place is kept: the window's service goes
     return FALSE;
 }
 
 // Explorer's restart, announced by a registered message: the icon is added again. A second start's
 // switch comes by a registered message too.
-INT_PTR OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR OnOtherMessage(MainWindowState &main, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (OnTaskbarCreated(window, message))
+    if (OnTaskbarCreated(main, message))
         return FALSE;
-    return OnSwitchMessage(window, message, wParam, lParam) ? TRUE : FALSE;
+    return OnSwitchMessage(main.window, message, wParam, lParam) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -257,20 +261,20 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_COMMAND: return OnCommand(main, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     case WM_SYSCOMMAND: return OnSysCommand(main, static_cast<UINT>(wParam));
-    case WM_SIZE: return OnSize(window, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_SIZE: return OnSize(main, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_CLOSE: return OnClose(window);
     case WM_HELP: return OnHelpKey(main);
     case WM_TIMER: return OnTimer(main, static_cast<UINT>(wParam));
     case WM_PROBE_SOCKET: return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
     case WM_PROBE_RESOLVED: return OnProbeResolved(main, wParam, lParam);
-    case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
-    case WM_RBUTTONUP: return OnRightButtonUp(window);
-    case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
+    case WM_TRAY_NOTIFY: return OnTrayNotify(main, static_cast<UINT>(wParam), lParam);
+    case WM_RBUTTONUP: return OnRightButtonUp(main);
+    case WM_WINDOWPOSCHANGING: return OnPositionChanging(main, reinterpret_cast<WINDOWPOS *>(lParam));
     case WM_DESTROY: return OnDestroy(main);
     case WM_INITMENU: return OnInitMenu(main);
     case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(main) : FALSE;
     case WM_POWERBROADCAST: return OnPowerBroadcast(main, wParam);
     case WM_RESTART_ANSWER: return OnRestartAnswer(main, static_cast<RestartAnswer>(wParam), lParam);
-    default: return OnOtherMessage(window, message, wParam, lParam);
+    default: return OnOtherMessage(main, message, wParam, lParam);
     }
 }

@@ -9,6 +9,7 @@
 #include "app/keep_awake.h"
 #include "app/main_window_side.h"
 #include "app/switches.h"
+#include "app/tray.h"
 #include "buttons/button_pressing.h"
 #include "probe/probe_core.h"
 #include "probe/probe_settings.h"
@@ -39,14 +40,8 @@ struct MainWindowState {
     MainWindowSide side{*this};
     ProbeCore core{side, StatusFiles()};
 
-    // The notification-area icon and the window's first showing.
-    bool TrayIconShown = false;
-    char TrayTip[128] = {};  // the tip the icon holds, as last given to the shell
-    // The icon's faces (probing, stopped, the link down): the first is the program icon, the
-    // others are drawn at first need and released with the window (ReleaseTrayFaces). The face the
-    // icon shows, as last given to the shell.
-    HICON trayFaces[3] = {};
-    int TrayFace = -1;
+    // The notification-area icon, and the window's first showing.
+    TrayState tray;
     // The main window has been shown once. A modal dialog is first shown when its queue first
     // runs empty, after the Go that AutoStart posts; until then Go cannot minimise it.
     bool shownOnce = false;
@@ -55,21 +50,6 @@ struct MainWindowState {
     // The window was hidden in the notification area when the Stop now running restored it: its
     // error action is told there too, where the user was looking.
     bool hiddenUntilStop = false;
-    // The right button on the icon: held down; held past the double-click time (a hold, not a
-    // click); the window shown by the hold, hidden again at the release; the icon's menu open; and
-    // when the last release was handled (the shell follows a release with a WM_CONTEXTMENU of its
-    // own, which is no second click).
-    struct TrayButton {
-        bool held = false;
-        bool holding = false;
-        bool shownByHold = false;
-        bool menuOpen = false;
-        DWORD releasedAt = 0;
-        bool released = false;
-    } trayButton;
-    // The balloon that says where the window went was given in this run (the settings file keeps
-    // it for every later one).
-    bool TrayHintGiven = false;
 
     // "Keep computer awake while probing".
     KeepAwakeState keepAwake;

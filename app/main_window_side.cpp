@@ -92,13 +92,13 @@ void MainWindowSide::ShowResults(const char *text)
 }
 
 void MainWindowSide::NextHost() { MoveToNextHost(main_->window); }
-void MainWindowSide::RefreshTray() { NotifyTray(main_->window, NIM_MODIFY); }
+void MainWindowSide::RefreshTray() { NotifyTray(*main_, NIM_MODIFY); }
 
-void MainWindowSide::HideIntoTray() { HideInTray(main_->window); }
+void MainWindowSide::HideIntoTray() { HideInTray(*main_); }
 
 void MainWindowSide::ShowWithBeep()
 {
-    NotifyTray(main_->window, NIM_DELETE);
+    NotifyTray(*main_, NIM_DELETE);
     ShowWindow(main_->window, SW_SHOWNORMAL);
     Platform.MessageBeep(0xFFFFFFFF);
 }

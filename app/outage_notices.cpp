@@ -19,14 +19,14 @@ void TellLinkDown(MainWindowState &main, const char *notice)
 {
     ShowLinkState(main);
     if (main.notify)
-        ShowTrayBalloon(main.window, kLinkDownCaption, notice, NIIF_WARNING);
+        ShowTrayBalloon(main, kLinkDownCaption, notice, NIIF_WARNING);
 }
 
 void TellLinkBack(MainWindowState &main, const char *notice)
 {
     ShowLinkState(main);
     if (main.notify)
-        ShowTrayBalloon(main.window, kLinkBackCaption, notice, NIIF_INFO);
+        ShowTrayBalloon(main, kLinkBackCaption, notice, NIIF_INFO);
 }
 
-void ShowLinkState(MainWindowState &main) { RefreshTrayTip(main.window); }
+void ShowLinkState(MainWindowState &main) { RefreshTrayTip(main); }

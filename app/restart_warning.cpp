@@ -58,9 +58,8 @@ void TellMainWindow(HWND mainWindow, RestartAnswer answer, LPARAM detail = 0)
     SendMessageA(mainWindow, WM_RESTART_ANSWER, static_cast<WPARAM>(answer), detail);
 }
 
-// The window goes first, so that whatever the answer reports finds no warning on show. No answer:
-// the warning withdrawn.
-void EndWarning(const RestartAnswer *answer)
+// The window goes first, so that whatever the answer reports finds no warning on show.
+void EndWarning(RestartAnswer answer)
 {
     HWND window = Shown.window;
     if (window == nullptr)
@@ -71,13 +70,8 @@ void EndWarning(const RestartAnswer *answer)
     RemoveModelessWindow(window);
     KillTimer(window, kCountdownTimer);
     DestroyWindow(window);
-    if (balloon)
-        ShowTrayBalloon(mainWindow, "", "");
-    if (answer != nullptr)
-        TellMainWindow(mainWindow, *answer);
+    TellMainWindow(mainWindow, answer, balloon ? 1 : 0);
 }
-
-void EndWarning(RestartAnswer answer) { EndWarning(&answer); }
 
 void OnCountdownTurn()
 {
@@ -86,7 +80,7 @@ void OnCountdownTurn()
     if (gap > kUnannouncedSleepMs) {
         // Which drops the restart and the warning; the warning goes here, unless no restart waited.
         TellMainWindow(Shown.mainWindow, RestartAnswer::Slept, static_cast<LPARAM>(Shown.lastTurn));
-        EndWarning(nullptr);
+        EndWarning(RestartAnswer::Withdrawn);
         return;
     }
     Shown.lastTurn = now;
@@ -98,11 +92,11 @@ void OnCountdownTurn()
         ShowCountdown(seconds);
 }
 
-void SayInTheTray(const char *why, bool hiddenUntilStop)
+void SayInTheTray(const MainWindowState &main, const char *why)
 {
-    HWND main = Shown.mainWindow;
-    bool hidden = main == nullptr || !IsWindowVisible(main) || IsIconic(main) || hiddenUntilStop;
-    if (!hidden || !TrayIconShown(main))
+    HWND window = main.window;
+    bool hidden = window == nullptr || !IsWindowVisible(window) || IsIconic(window) || main.hiddenUntilStop;
+    if (!hidden || !main.tray.iconShown)
         return;
     char text[256];
     FormatText(text, sizeof text,
@@ -153,7 +147,7 @@ bool ShowRestartWarning(const MainWindowState &main, const char *why)
         PlaceBesideWindow(window, main.window, LineUp::Centre);
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
-        SayInTheTray(why, main.hiddenUntilStop);
+        SayInTheTray(main, why);
     }
     SetDlgItemTextA(Shown.window, IDC_RESTARTWARN_WHY, why);
     return true;
@@ -163,4 +157,4 @@ HWND RestartWarningWindow() { return Shown.window; }
 
 void CancelRestartWarning() { EndWarning(RestartAnswer::Cancel); }
 
-void WithdrawRestartWarning() { EndWarning(nullptr); }
+void WithdrawRestartWarning() { EndWarning(RestartAnswer::Withdrawn); }

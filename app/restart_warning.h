@@ -9,12 +9,14 @@ constexpr int kRestartWarningSeconds = 30;
 
 // What the warning tells the main window it was shown beside, sent to that window (which answers
 // the probe core): wParam a RestartAnswer; lParam, for Slept, the millisecond reading the computer
-// was last seen awake at.
+// was last seen awake at, and for the others, nonzero when the warning's balloon in the
+// notification area is to go with it.
 constexpr UINT WM_RESTART_ANSWER = WM_APP + 0x20;
 enum class RestartAnswer : WPARAM {
     GoAhead = 1,  // the count reached 0, or "Restart now"
     Cancel,       // "Cancel restart" or the close box
     Slept,        // a turn of its timer came after a long gap: the computer slept unannounced
+    Withdrawn,    // taken away without an answer (WithdrawRestartWarning)
 };
 constexpr const char kRestartWarningCaption[] = "TetherPro32 - Restart";
 

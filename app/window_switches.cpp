@@ -40,11 +40,11 @@ void RunSwitch(HWND window, Switch which)
             PressCommand(window, IDC_TETHER_STOP);
         break;
     case Switch::Tray:
-        if (IsWindowVisible(window) || !main->TrayIconShown)
-            MinimiseAtGo(window);
+        if (IsWindowVisible(window) || !main->tray.iconShown)
+            MinimiseAtGo(*main);
         break;
     case Switch::Show:
-        ShowFromTray(window);
+        ShowFromTray(*main);
         break;
     case Switch::Exit:
         // A dialog or box left open would keep the program running, hidden, until someone

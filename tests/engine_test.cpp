@@ -1004,7 +1004,7 @@ TEST_F(EngineInTheWindow, StopWhileAConnectIsOutstandingShowsAndCountsNothingAft
             REQUIRE_LISTENING(*server);
         }
         Idle();
-        App.TrayIconShown = true;
+        App.tray.iconShown = true;
         Seen.tray.clear();
         App.core.counters.FailureCount = 1;
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
@@ -1022,7 +1022,7 @@ TEST_F(EngineInTheWindow, StopWhileAConnectIsOutstandingShowsAndCountsNothingAft
         EXPECT_EQ(HostBoxText(), "first.example");
         EXPECT_TRUE(Seen.tray.empty());
         EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
-        App.TrayIconShown = false;
+        App.tray.iconShown = false;
     }
 }
 

@@ -1206,7 +1206,7 @@ TEST_F(RestartWarning, WhileTheWindowIsHiddenTheTrayIconSaysItToo)
         if (c.hidden)
             SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         else
-            NotifyTray(window, NIM_ADD);  // the icon is there, but so is the window
+            NotifyTray(App, NIM_ADD);  // the icon is there, but so is the window
         ASSERT_EQ(IsWindowVisible(window) == FALSE, c.hidden);
         Seen.tray.clear();
         HWND warning = Warn();

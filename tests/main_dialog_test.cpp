@@ -776,12 +776,12 @@ TEST_F(MainWindowTest, MinimiseCountZeroHidesIntoTheTrayAtGo)
     Command(window, IDC_TETHER_GO);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.front().action, static_cast<DWORD>(NIM_ADD)) << "the icon added, then its probe's tips";
     Command(window, IDC_TETHER_STOP);
     EXPECT_TRUE(IsWindowVisible(window)) << "Stop shows the window";
-    EXPECT_TRUE(App.TrayIconShown) << "and leaves the icon";
+    EXPECT_TRUE(App.tray.iconShown) << "and leaves the icon";
 }
 
 TEST_F(MainWindowTest, StopLeavesAUsersProbeOpenAndExitClosesIt)
@@ -866,15 +866,15 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_FALSE(IsWindowVisible(window)) << "other mouse events do nothing";
 
     const size_t calls = Seen.tray.size();
-    NotifyTray(window, NIM_MODIFY);
+    NotifyTray(App, NIM_MODIFY);
     EXPECT_EQ(Seen.tray.size(), calls + 1) << "a shown icon is refreshed";
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     ASSERT_EQ(Seen.tray.size(), calls + 2);
     EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
 
-    NotifyTray(window, NIM_MODIFY);
+    NotifyTray(App, NIM_MODIFY);
     EXPECT_EQ(Seen.tray.size(), calls + 2) << "no icon shown: no call to the shell";
 }
 
@@ -959,18 +959,18 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     // icon gone no tip goes to the shell.
     const std::string fits(94, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, fits.c_str());
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + fits + "\n00:00:02 sent 12 rcvd 11");
     EXPECT_EQ(strlen(Seen.tray.back().data.szTip), 127u);
     std::string longHost(100, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(92, 'h') + "..\n00:00:02 sent 12 rcvd 11");
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     size_t shown = Seen.tray.size();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "other.example");
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     EXPECT_EQ(Seen.tray.size(), shown) << "no icon: no call";
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
@@ -1072,8 +1072,8 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
         HWND window;
         ~RemoveIcon()
         {
-            if (App.TrayIconShown)
-                NotifyTray(window, NIM_DELETE);  // never left behind in the shell for later tests
+            if (App.tray.iconShown)
+                NotifyTray(App, NIM_DELETE);  // never left behind in the shell for later tests
         }
     } removeIcon{window};
 
@@ -1087,8 +1087,8 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
 
     // Go probes at once; once its probe has ended the tip is given again, whatever it came to.
     ASSERT_TRUE(GoAndItsProbe(window));
-    RefreshTrayTip(window);
-    const std::string probing = App.TrayTip;
+    RefreshTrayTip(App);
+    const std::string probing = App.tray.tip;
     EXPECT_EQ(probing.rfind("Probing tray.example\n00:00:00 sent 1 rcvd 1\n", 0), 0u) << probing;
     ASSERT_GE(RealTrayResults.size(), 2u);
     for (BOOL took : RealTrayResults)
@@ -1101,7 +1101,7 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
     Command(window, IDC_TETHER_STOP);
     const std::string longHost(96, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     const std::string whole = "Stopped " + longHost + "\n00:00:00 sent 1 rcvd 1";
     ASSERT_EQ(whole.size(), 127u);
     EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), whole); }, 3000))
@@ -1176,10 +1176,10 @@ TEST_F(MainWindowTest, ExitRemovesAnIconLeftInTheTray)
     HWND window = OpenMainDialog();
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
-    ASSERT_TRUE(App.TrayIconShown);
+    ASSERT_TRUE(App.tray.iconShown);
     HICON icon = App.programIcon;
     Command(window, IDC_TETHER_EXIT);
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
     EXPECT_EQ(Seen.tray.back().data.uID, 1u) << "the icon removed is the one added";
@@ -1210,7 +1210,7 @@ void CALLBACK LookAfterFirstShowing(HWND, UINT, UINT_PTR timer, DWORD)
     KillTimer(nullptr, timer);
     Modal.visible = IsWindowVisible(App.window) != FALSE;
     Modal.iconic = IsIconic(App.window) != FALSE;
-    Modal.trayIcon = App.TrayIconShown;
+    Modal.trayIcon = App.tray.iconShown;
     PostMessageA(App.window, WM_COMMAND, IDC_TETHER_EXIT, 0);
 }
 
@@ -1242,17 +1242,17 @@ TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
     ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
 
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(IsWindowVisible(window)) << "only the first showing is held back";
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     Command(window, IDC_TETHER_STOP);
     SetDlgItemTextA(window, IDC_TETHER_GOMIN, "0");
     Command(window, IDC_TETHER_GO);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window)) << "a later Go hides the shown window as before";
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
 }
 
 TEST_F(MainWindowTest, LongTypedTextsAreCut)
@@ -1335,7 +1335,7 @@ TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
 
     send(static_cast<WPARAM>(Switch::Tray));
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     ASSERT_EQ(Seen.tray.size(), 2u);
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(Seen.tray[1].action, static_cast<DWORD>(NIM_SETVERSION));
@@ -1344,7 +1344,7 @@ TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
 
     send(static_cast<WPARAM>(Switch::Show));
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_FALSE(App.TrayIconShown) << "as the double-click, the icon goes";
+    EXPECT_FALSE(App.tray.iconShown) << "as the double-click, the icon goes";
     send(static_cast<WPARAM>(Switch::Show));
     EXPECT_TRUE(IsWindowVisible(window));
 
@@ -1371,7 +1371,7 @@ TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
     DrainMessages();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "probing";
     EXPECT_FALSE(IsWindowVisible(window)) << "hidden in the tray from the start";
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     KillTimer(window, App.probeTimer);
 }
 

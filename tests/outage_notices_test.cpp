@@ -89,7 +89,7 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         size_t mark = Seen.tray.size();
         ASSERT_TRUE(GoAndItsProbe(window));  // the first failure, at Go
         const DWORD firstFailure = Seen.tick;
-        ASSERT_TRUE(App.TrayIconShown);
+        ASSERT_TRUE(App.tray.iconShown);
         EXPECT_EQ(LastFace(), probing);
         ASSERT_TRUE(ProbeOnce(window));
         EXPECT_EQ(LastFace(), probing) << "two failures are no outage";

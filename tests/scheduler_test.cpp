@@ -416,11 +416,11 @@ TEST_F(SchedulerInTheWindow, MinimiseAndAlarmCountsRepeatWhileSentStays)
     NextDueProbe();  // Sent 2: hide into the tray
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     NextDueProbe();  // Sent 3: the alarm shows the window and beeps
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     EXPECT_EQ(Seen.beeps, 1);
 
     // A start that fails leaves Sent at 3: the next due tick sounds the alarm again.
