@@ -14,3 +14,17 @@ void AttachMainWindow(HWND window, MainWindowState &state)
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&state));
     state.window = window;
 }
+
+MainWindowState::MainWindowState(MainWindowState &&other)
+    : MainWindowFields(static_cast<MainWindowFields &&>(other)), core(static_cast<ProbeCore &&>(other.core))
+{
+    core.TieTo(side);
+}
+
+MainWindowState &MainWindowState::operator=(MainWindowState &&other)
+{
+    MainWindowFields::operator=(static_cast<MainWindowFields &&>(other));
+    core = static_cast<ProbeCore &&>(other.core);
+    core.TieTo(side);
+    return *this;
+}

@@ -22,7 +22,8 @@ constexpr const char kMainWindowClass[] = "TetherPro";
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 1000;
 
-struct MainWindowState {
+// The main window's own fields: plain records, each moved as it is.
+struct MainWindowFields {
     // Given by the start, for the whole run of the program.
     HINSTANCE instance = nullptr;
     HICON programIcon = nullptr;  // a shared resource icon: the system owns it
@@ -34,11 +35,6 @@ struct MainWindowState {
     // The settings in force; the core reads them through its front end at every use, so a record
     // assigned here takes effect at the core's next step.
     ProbeSettings settings;
-    // The core and the window's side of it. Whether probing runs is the core's to say
-    // (ProbeCore::Probing): Go until Stop or Exit.
-    // The core keeps its records in the files of the status line.
-    MainWindowSide side{*this};
-    ProbeCore core{side, StatusFiles()};
 
     // The notification-area icon, and the window's first showing.
     TrayState tray;
@@ -60,10 +56,24 @@ struct MainWindowState {
     ListedPressTimes listedPresses;
     // The window's controls, each found once.
     ControlCache controls;
+};
+
+struct MainWindowState : MainWindowFields {
+    // The core and the window's side of it, which reads and shows this record. Whether probing
+    // runs is the core's to say (ProbeCore::Probing): Go until Stop or Exit. The core keeps its
+    // records in the files of the status line.
+    MainWindowSide side{*this};
+    ProbeCore core{side, StatusFiles()};
 
     MainWindowState() = default;
     MainWindowState(const MainWindowState &) = delete;
     MainWindowState &operator=(const MainWindowState &) = delete;
+    // A record takes another's fields and core, and ties its own side and core to itself, so that
+    // a fresh record can take the place of a used one. Only while no window holds either record
+    // (the window reaches its record from its handle) and no lookup of the core is under way (a
+    // lookup writes into the core's own buffers).
+    MainWindowState(MainWindowState &&other);
+    MainWindowState &operator=(MainWindowState &&other);
 };
 
 // The record a main window was created with (as its WM_INITDIALOG parameter), or null for any

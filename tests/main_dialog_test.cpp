@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,28 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
     GetMenuStringA(menu, buttons + 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Start with &Windows");
     EXPECT_EQ(GetMenuItemID(menu, buttons + 2), static_cast<UINT>(IDM_TETHER_STARTWITHWINDOWS));
+}
+
+// A record that takes another's place, by a move made or assigned, answers for itself: its core
+// reads the settings of the record it is in now, never of the one it came from.
+TEST_F(MainWindowTest, AMovedRecordsCoreReadsItsNewRecord)
+{
+    for (bool assigned : {false, true}) {
+        SCOPED_TRACE(assigned ? "move assigned" : "move made");
+        auto from = std::make_unique<MainWindowState>();
+        from->settings.Interval = 40;
+        std::unique_ptr<MainWindowState> to;
+        if (assigned) {
+            to = std::make_unique<MainWindowState>();
+            *to = static_cast<MainWindowState &&>(*from);
+        } else {
+            to = std::make_unique<MainWindowState>(static_cast<MainWindowState &&>(*from));
+        }
+        EXPECT_EQ(to->settings.Interval, 40) << "the fields came along";
+        from->settings.Interval = 300;
+        to->settings.Interval = 60;
+        EXPECT_EQ(to->core.SecondsToNextProbe(), 60u) << "the interval before the first Go, of the new record";
+    }
 }
 
 TEST_F(MainWindowTest, OpensCentred)
