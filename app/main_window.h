@@ -1,6 +1,7 @@
 // The main window's state: one record, made by whoever runs the window (the program's start, or a
 // test), handed to the dialog as its creation parameter and reached from the window's handle by
-// every part of the window. Nothing else in the program holds it.
+// the window's procedure, which hands it to each part of the window. Nothing else in the program
+// holds it.
 #pragma once
 #include <winsock.h>
 #include <windows.h>

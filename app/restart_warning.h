@@ -22,11 +22,11 @@ constexpr const char kRestartWarningCaption[] = "TetherPro32 - Restart";
 
 // Shows the warning, with why the restart is made; a warning already on show keeps its countdown
 // and takes the new reason. The count runs only while the warning is surely on show: a turn of its
-// timer after a long gap (the computer slept, no power message said so) tells the probe core of
-// the main window of the sleep. Its end tells the main window the answer (WM_RESTART_ANSWER). While
-// the main window is hidden, the notification-area icon says the same in a balloon. The warning
-// keeps only main's window, which outlives it (Exit and the window's end take the warning away).
-// False when the window could not be made.
+// timer after a long gap (the computer slept, no power message said so) tells the main window of
+// the sleep. Its end tells the main window the answer (WM_RESTART_ANSWER). While the main window is
+// hidden, the notification-area icon says the same in a balloon. The warning keeps only main's
+// window, which outlives it (Exit and the window's end take the warning away). False when the
+// window could not be made.
 bool ShowRestartWarning(const MainWindowState &main, const char *why);
 
 // The warning on show, or null.

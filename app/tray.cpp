@@ -192,8 +192,11 @@ void OnTrayContextMenu(MainWindowState &main)
 
 }  // namespace
 
+// A record with no window yet (or no more) has no icon to change.
 BOOL NotifyTray(MainWindowState &main, DWORD action)
 {
+    if (main.window == nullptr)
+        return FALSE;
     TrayState &tray = main.tray;
     if (action == NIM_ADD)
         tray.iconShown = true;
@@ -225,7 +228,7 @@ BOOL NotifyTray(MainWindowState &main, DWORD action)
 void RefreshTrayTip(MainWindowState &main)
 {
     TrayState &tray = main.tray;
-    if (!tray.iconShown)
+    if (main.window == nullptr || !tray.iconShown)
         return;
     TipText tip;
     ComposeTrayTip(main, tip);
@@ -258,6 +261,8 @@ void ShowTrayBalloon(const MainWindowState &main, const char *title, const char 
 // minimise would be undone by that showing: the icon is added and the showing held back instead.
 void MinimiseAtGo(MainWindowState &main)
 {
+    if (main.window == nullptr)
+        return;
     if (main.shownOnce) {
         ShowWindow(main.window, SW_MINIMIZE);
         return;
@@ -270,6 +275,8 @@ void MinimiseAtGo(MainWindowState &main)
 // The start that sent /show let this copy take the foreground.
 void ShowFromTray(MainWindowState &main)
 {
+    if (main.window == nullptr)
+        return;
     main.keepHiddenAtFirstShow = false;
     ShowWindow(main.window, SW_SHOWNORMAL);
     if (main.tray.iconShown)
