@@ -157,17 +157,11 @@ class ProbeCore {
     ProbeState state;
     ProbeCounters counters;
     SchedulerState schedule;
-    SleepState sleep;
     CoreTexts texts;
     // The session's probes: the latest records and the figures, and every moment the probe log
     // takes, for the history window. Go begins a new session.
     ProbeHistory history;
-    // Outages as the probes close: the link is told down at the first of Settings().OutageAfter
-    // failed probes in a row (taken at Go), and back at the next probe that connects.
-    OutageTracker outage;
     ToldOutage linkDown;
-    ServiceClock clock;
-    ProbeLogState probeLog;
 
   private:
     // The steps of the engine, the services and the failure policy, which the run above takes. The
@@ -228,6 +222,14 @@ class ProbeCore {
     // texts.LastErrorCode. The text returned is replaced by the next call, so a caller formats it
     // into its own message at once.
     const char *DescribeWinsockError(int32_t code);
+
+    // --- The core's own state, which only its steps read ---
+    SleepState sleep;
+    // Outages as the probes close: the link is told down at the first of Settings().OutageAfter
+    // failed probes in a row (taken at Go), and back at the next probe that connects.
+    OutageTracker outage;
+    ServiceClock clock;
+    ProbeLogState probeLog;
 
     // --- The rest of the core's own steps ---
     const ProbeSettings &Settings() const { return front_->Settings(); }

@@ -172,7 +172,7 @@ class Engine : public CoreTest {
         CopyField(core.texts.LocalAddress, "Unknown");
         front.results.clear();
         Plan = SeamPlan{};
-        core.outage = OutageTracker{};  // each case is a probe of its own, in no row of failures
+        ProbeCoreSteps(core).Outage() = OutageTracker{};  // each case is a probe of its own, in no row of failures
     }
 
     void RunFailureRow(const FailureRow &row)

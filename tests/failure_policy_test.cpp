@@ -191,7 +191,7 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 TEST_F(FailurePolicyInTheWindow, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
     App.probeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
-    App.core.sleep.probing = true;
+    ProbeCoreSteps(App.core).Sleep().probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     ProbeCoreSteps(App.core).PostStop();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
@@ -426,7 +426,7 @@ TEST_F(FailurePolicyInTheWindow, StopPostedTwiceRunsTheStopStepsOnceAndTheProgra
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
     App.probeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
-    App.core.sleep.probing = true;
+    ProbeCoreSteps(App.core).Sleep().probing = true;
     ProbeCoreSteps(App.core).CountStartFailure();
     DrainMessages();
     EXPECT_EQ(Seen.beeps, 1) << "the second Stop finds probing stopped, and does nothing";
@@ -696,7 +696,7 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         WriteSettings(special);
         records.log.clear();
         front.settings.LogErrors = c.logErrors;
-        core.sleep.probing = true;  // as Go leaves it
+        ProbeCoreSteps(core).Sleep().probing = true;  // as Go leaves it
         front.results.clear();
         ProbeCoreSteps(core).DescribeWinsockError(10060);
         core.counters = ProbeCounters{};

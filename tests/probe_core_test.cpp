@@ -39,7 +39,7 @@ class ProbeCoreTest : public ProgramTest {
     // due time, the ticks a second apart.
     void TickToTheDueProbe()
     {
-        if (core.sleep.tickedThisRun)
+        if (ProbeCoreSteps(core).Sleep().tickedThisRun)
             TicksUntil(core, core.schedule.NextProbeTick);
         else
             core.Tick();
@@ -338,7 +338,7 @@ TEST_F(ProbeCoreTest, AGapOfMoreThanThirtySecondsBetweenTicksIsASleep)
         ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         core.schedule = SchedulerState{};
-        core.sleep = SleepState{};
+        ProbeCoreSteps(core).Sleep() = SleepState{};
         core.BeginRun();
         front.settings.Interval = c.interval;
         Seen.tick = 1000000;
@@ -433,12 +433,12 @@ TEST_F(ProbeCoreTest, TicksLongAfterASuspendWithoutAResumeWakeTheCore)
     for (int second = 1; second <= 30; ++second) {
         Seen.tick += 1000;
         core.Tick();
-        ASSERT_TRUE(core.sleep.asleep) << second;
+        ASSERT_TRUE(ProbeCoreSteps(core).Sleep().asleep) << second;
     }
     EXPECT_EQ(core.counters.FailureCount, 2);
     Seen.tick += 1000;
     core.Tick();
-    EXPECT_FALSE(core.sleep.asleep);
+    EXPECT_FALSE(ProbeCoreSteps(core).Sleep().asleep);
     EXPECT_EQ(core.counters.FailureCount, 0);
     EXPECT_EQ(front.onlineTime, "00:00:30") << "awake all along: only the last second is taken off";
     EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u);
@@ -685,12 +685,12 @@ TEST_F(ProbeCoreTest, TheProbeLogsOldDaysGoAtTheStartAndAtMidnight)
     core.Tick();
     TicksUntil(core, Seen.tick + 5000);
     EXPECT_EQ(records.deletions.size(), 1u) << "the same day: nothing more to delete";
-    const int64_t today = core.probeLog.day;
-    core.probeLog.day = today - 1;  // the day before, as a tick before midnight saw it
+    const int64_t today = ProbeCoreSteps(core).ProbeLog().day;
+    ProbeCoreSteps(core).ProbeLog().day = today - 1;  // the day before, as a tick before midnight saw it
     Seen.tick += 1000;
     core.Tick();
     EXPECT_EQ(records.deletions, (std::vector<int32_t>{7, 7})) << "at midnight";
-    EXPECT_EQ(core.probeLog.day, today);
+    EXPECT_EQ(ProbeCoreSteps(core).ProbeLog().day, today);
 
     ProbeCore *none = nullptr;
     RecordingFrontEnd front0(none);
@@ -841,7 +841,7 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         if (after > 1) {
             EXPECT_NE(std::string(silent), "0 s") << "probes seconds apart";
         }
-        EXPECT_TRUE(core.outage.Down());
+        EXPECT_TRUE(ProbeCoreSteps(core).Outage().Down());
         ProbesRefused(2);
         EXPECT_EQ(Notes("link down"), 1) << "told once, however long it lasts";
 
@@ -858,7 +858,7 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         const std::string backBalloon = "Link back at " + ClockOf(0) + ", after " + length + " down.";
         EXPECT_EQ(LinkNotes(), (std::vector<std::string>{"link down: " + downBalloon, "link back: " + backBalloon}));
         EXPECT_EQ(LogHolds(back), row.logErrors != 0);
-        EXPECT_FALSE(core.outage.Down());
+        EXPECT_FALSE(ProbeCoreSteps(core).Outage().Down());
     }
 }
 
@@ -922,11 +922,11 @@ TEST_F(OutageCoreTest, ASleepEndsTheOutageToldAStopOrAGoLeavesItToBeToldBack)
         core.linkDown = ToldOutage{};
         core.BeginRun();
         ProbesRefused(3);
-        ASSERT_TRUE(core.outage.Down());
+        ASSERT_TRUE(ProbeCoreSteps(core).Outage().Down());
         front.notes.clear();
         records.log.clear();
         row.breakIt();
-        EXPECT_FALSE(core.outage.Down()) << "the row of failures ends";
+        EXPECT_FALSE(ProbeCoreSteps(core).Outage().Down()) << "the row of failures ends";
         EXPECT_EQ(core.linkDown.down, row.toldBack);
         EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down cleared"}) << "the state shown again, no word";
         EXPECT_EQ(records.log.find("Link "), std::string::npos) << "nothing logged";

@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -684,7 +685,7 @@ TEST_F(SchedulerInTheWindow, OneSleepIsWokenFromOnceWhateverResumesAreTold)
                 ++wakes;
         }
         EXPECT_EQ(wakes, c.wakes) << c.label;
-        EXPECT_FALSE(App.core.sleep.asleep) << c.label;
+        EXPECT_FALSE(ProbeCoreSteps(App.core).Sleep().asleep) << c.label;
         Command(IDC_TETHER_STOP);
     }
 }

@@ -789,7 +789,7 @@ TEST_F(TimeService, TheRepliesOfADayMoveTheClockByADayAtMostAcrossRestarts)
         SCOPED_TRACE(step.label);
         passed += step.later;
         MovedBy += step.later;
-        core.clock = ServiceClock{};  // a new run: its start as it finds the clock
+        ProbeCoreSteps(core).Clock() = ServiceClock{};  // a new run: its start as it finds the clock
         core.TakeStartClock();
         EXPECT_EQ(Answer(MovedSeconds() + step.received), step.why);
         EXPECT_NEAR(static_cast<double>(MovedBy - passed), static_cast<double>(step.movedBy), 10.0);
@@ -838,7 +838,7 @@ TEST_F(TimeService, TheLastSettingKeptIsReadSanelyWhateverTheFileHolds)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         MovedBy = 0;
-        core.clock = ServiceClock{};
+        ProbeCoreSteps(core).Clock() = ServiceClock{};
         core.TakeStartClock();
         auto stored = [](const std::string &text) {
             if (text.rfind("now", 0) != 0)
@@ -862,7 +862,7 @@ TEST_F(TimeService, TheLastSettingKeptIsReadSanelyWhateverTheFileHolds)
 
     // Refused by the system: the kept setting stays the one before.
     MovedBy = 0;
-    core.clock = ServiceClock{};
+    ProbeCoreSteps(core).Clock() = ServiceClock{};
     core.TakeStartClock();
     const std::string at = std::to_string(MovedSeconds() - 60);
     WriteSettings("[Special]\r\nLastClockSet=" + at + "\r\nLastClockMove=3600\r\n");
@@ -916,7 +916,7 @@ TEST_F(TimeService, AClockMovedByTheTimeServiceDoesNotLiftTheRestartGuard)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         MovedBy = 0;
-        core.clock = ServiceClock{};
+        ProbeCoreSteps(core).Clock() = ServiceClock{};
         core.TakeStartClock();
         const std::string lastRestart = std::to_string(ComputerSeconds() - 600);  // ten minutes ago
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + lastRestart + "\r\n");

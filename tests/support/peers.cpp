@@ -368,7 +368,7 @@ void ProbeTest::TearDown()
 
 bool ProbeTest::StartAsScheduler(Service service, const char *host)
 {
-    App.core.sleep.probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
+    ProbeCoreSteps(App.core).Sleep().probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
     if (!ProbeCoreSteps(App.core).StartServiceProbe(service, host))
         return false;
     App.core.state.active[service] = true;

@@ -1,6 +1,7 @@
-// Test support: the probe core's own steps (the engine, the services, the failure policy), which
-// the program reaches only through the run. A test takes one step on its own to check it, as
-// ProbeCoreSteps(core).CountFailure().
+// Test support: the probe core's own steps (the engine, the services, the failure policy) and the
+// state only they read, which the program reaches only through the run. A test takes one step on
+// its own to check it, as ProbeCoreSteps(core).CountFailure(), or sets that state as a moment of
+// the run would leave it.
 #pragma once
 #include <winsock.h>
 #include <windows.h>
@@ -25,6 +26,12 @@ class ProbeCoreSteps {
     void CountStartFailure() { core_.CountStartFailure(); }
     void PostStop() { core_.PostStop(); }
     void RotateHost() { core_.RotateHost(); }
+
+    // The core's own state.
+    SleepState &Sleep() { return core_.sleep; }
+    OutageTracker &Outage() { return core_.outage; }
+    ServiceClock &Clock() { return core_.clock; }
+    ProbeLogState &ProbeLog() { return core_.probeLog; }
 
   private:
     ProbeCore &core_;
