@@ -243,7 +243,7 @@ INT_PTR OnOtherMessage(MainWindowState &main, UINT message, WPARAM wParam, LPARA
 {
     if (OnTaskbarCreated(main, message))
         return FALSE;
-    return OnSwitchMessage(main.window, message, wParam, lParam) ? TRUE : FALSE;
+    return OnSwitchMessage(main, message, wParam, lParam) ? TRUE : FALSE;
 }
 
 }  // namespace
