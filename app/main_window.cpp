@@ -18,13 +18,13 @@ void AttachMainWindow(HWND window, MainWindowState &state)
 MainWindowState::MainWindowState(MainWindowState &&other)
     : MainWindowFields(static_cast<MainWindowFields &&>(other)), core(static_cast<ProbeCore &&>(other.core))
 {
-    core.TieTo(side);
+    core.TieTo(side, StatusFiles());
 }
 
 MainWindowState &MainWindowState::operator=(MainWindowState &&other)
 {
     MainWindowFields::operator=(static_cast<MainWindowFields &&>(other));
     core = static_cast<ProbeCore &&>(other.core);
-    core.TieTo(side);
+    core.TieTo(side, StatusFiles());
     return *this;
 }

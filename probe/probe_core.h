@@ -91,8 +91,13 @@ class ProbeCore {
     ProbeCore &operator=(const ProbeCore &) = delete;
     ProbeCore(ProbeCore &&) = default;
     ProbeCore &operator=(ProbeCore &&) = default;
-    // The front end a moved core reads and reports through from now on (its new owner's).
-    void TieTo(ProbeFrontEnd &frontEnd) { front_ = &frontEnd; }
+    // The front end a moved core reads and reports through from now on, and the records it keeps:
+    // its new owner's.
+    void TieTo(ProbeFrontEnd &frontEnd, ProbeRecords &records)
+    {
+        front_ = &frontEnd;
+        records_ = &records;
+    }
 
     // --- The run, as the front end drives it ---
     // Runs for every WM_TIMER of the front end, from Go until Stop: the online clock and charge,
