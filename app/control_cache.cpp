@@ -24,4 +24,4 @@ HWND ControlCache::Find(HWND inWindow, int id)
     return control;
 }
 
-HWND MainControl(MainWindowState &main, int id) { return main.controls.Find(main.MainWindow, id); }
+HWND MainControl(MainWindowState &main, int id) { return main.controls.Find(main.window, id); }

@@ -61,7 +61,7 @@ int32_t ReadCount(HWND window, int id)
 void KeepFirstStartService(void *context)
 {
     auto &main = *static_cast<MainWindowState *>(context);
-    if (const char *service = CheckedStoredService(main.MainWindow))
+    if (const char *service = CheckedStoredService(main.window))
         WriteSettingText(Keys::Service, service);
 }
 
@@ -69,7 +69,7 @@ void KeepFirstStartService(void *context)
 
 void LoadForm(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     ProbeSettings &settings = main.settings;
     const bool firstStart = !SettingsFileFound();  // before anything is written
     settings.StopErrorCount = ReadSettingNumber(Keys::StopErrorCount);
@@ -116,7 +116,7 @@ void LoadForm(MainWindowState &main)
 
 void TakeGoSettings(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     ProbeSettings &settings = main.settings;
     IntervalText interval;
     ReadIntervalField(window, interval);
@@ -145,7 +145,7 @@ void TakeGoSettings(MainWindowState &main)
 
 void SaveDefaultSettings(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     SaveFieldAs(window, IDC_TETHER_HOST, kHostNameMost, Keys::Host);
 
     char list[kHostListMost + 1];

@@ -1,36 +1,35 @@
 #include "app/keep_awake.h"
 
-#include "app/main_window.h"
 #include "common/seams.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
-void ReadKeepAwake(MainWindowState &main) { main.KeepAwake = ReadSettingNumber(Keys::KeepAwake) != 0; }
+void ReadKeepAwake(KeepAwakeState &awake) { awake.wanted = ReadSettingNumber(Keys::KeepAwake) != 0; }
 
-void HoldAwake(MainWindowState &main)
+void HoldAwake(KeepAwakeState &awake, bool probing)
 {
-    if (!main.KeepAwake || !main.core.Probing() || main.AwakeHeld)
+    if (!awake.wanted || !probing || awake.held)
         return;
     Platform.SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
-    main.AwakeHeld = true;
+    awake.held = true;
 }
 
-void ReleaseAwake(MainWindowState &main)
+void ReleaseAwake(KeepAwakeState &awake)
 {
-    if (!main.AwakeHeld)
+    if (!awake.held)
         return;
     Platform.SetThreadExecutionState(ES_CONTINUOUS);
-    main.AwakeHeld = false;
+    awake.held = false;
 }
 
-void ToggleKeepAwake(MainWindowState &main)
+void ToggleKeepAwake(KeepAwakeState &awake, HWND window, bool probing)
 {
-    main.KeepAwake = !main.KeepAwake;
-    WriteSettingNumber(Keys::KeepAwake, main.KeepAwake ? 1 : 0);
-    CheckMenuItem(GetSystemMenu(main.MainWindow, FALSE), IDM_TETHER_KEEPAWAKE,
-                  MF_BYCOMMAND | (main.KeepAwake ? MF_CHECKED : MF_UNCHECKED));
-    if (main.KeepAwake)
-        HoldAwake(main);
+    awake.wanted = !awake.wanted;
+    WriteSettingNumber(Keys::KeepAwake, awake.wanted ? 1 : 0);
+    CheckMenuItem(GetSystemMenu(window, FALSE), IDM_TETHER_KEEPAWAKE,
+                  MF_BYCOMMAND | (awake.wanted ? MF_CHECKED : MF_UNCHECKED));
+    if (awake.wanted)
+        HoldAwake(awake, probing);
     else
-        ReleaseAwake(main);
+        ReleaseAwake(awake);
 }

@@ -4,14 +4,18 @@
 #pragma once
 #include <windows.h>
 
-struct MainWindowState;
+// The setting, and whether the computer is being kept awake now.
+struct KeepAwakeState {
+    bool wanted = false;
+    bool held = false;
+};
 
 // The setting as saved, read at the start.
-void ReadKeepAwake(MainWindowState &main);
+void ReadKeepAwake(KeepAwakeState &awake);
 // Holds the computer awake when the setting is on and probing runs; Go calls it.
-void HoldAwake(MainWindowState &main);
+void HoldAwake(KeepAwakeState &awake, bool probing);
 // Lets the computer sleep again: Stop, Exit and the window's end.
-void ReleaseAwake(MainWindowState &main);
-// The system menu's item: the setting turned over, saved, its check mark shown, and the hold taken
-// or given up at once.
-void ToggleKeepAwake(MainWindowState &main);
+void ReleaseAwake(KeepAwakeState &awake);
+// The system menu's item: the setting turned over, saved, its check mark shown in window's menu,
+// and the hold taken (while probing runs) or given up at once.
+void ToggleKeepAwake(KeepAwakeState &awake, HWND window, bool probing);

@@ -44,9 +44,9 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     main.controls.Forget(window);
     AttachMainWindow(window, main);
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main.programIcon));
-    CopyField(main.core.LocalAddress, "Unknown");
+    CopyField(main.core.texts.LocalAddress, "Unknown");
     main.core.TakeStartClock();  // the mark the Time service's replies are judged by, for the run
-    ReadKeepAwake(main);
+    ReadKeepAwake(main.keepAwake);
     ReadNotify(main);
     AppendSystemMenu(main);
     SetWindowTextA(window, kProgramTitle);
@@ -80,13 +80,13 @@ void OnGo(MainWindowState &main)
 {
     if (main.core.Probing())
         return;
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     // Nothing to probe: said where the run's words go (the window brought back from the
     // notification area to say it), and the caret put where the host goes.
     if (HostBoxNamesNoHost(window)) {
         main.side.ShowResults(kNoHostWords);
-        if (main.TrayIconShown && !IsWindowVisible(window) && main.MainWindowShown)
-            ShowFromTray(window);
+        if (main.tray.iconShown && !IsWindowVisible(window) && main.shownOnce)
+            ShowFromTray(main);
         if (IsWindowVisible(window))
             SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_TETHER_HOST)), TRUE);
         return;
@@ -100,11 +100,11 @@ void OnGo(MainWindowState &main)
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
     DisableServiceRadiosAtGo(window);
 
-    main.ProbeTimer = SetTimer(window, kTickTimer, kTickMs, nullptr);
+    main.probeTimer = SetTimer(window, kTickTimer, kTickMs, nullptr);
     PostMessageA(window, WM_TIMER, 0, 0);
-    HoldAwake(main);
+    HoldAwake(main.keepAwake, main.core.Probing());
     if (main.settings.GoMin < 1)
-        MinimiseAtGo(window);
+        MinimiseAtGo(main);
 
     char added[300];
     if (AddHostAtGo(window, added, sizeof added))
@@ -124,35 +124,35 @@ void OnStop(MainWindowState &main, bool pressed)
 {
     if (!main.core.Probing())
         return;
-    HWND window = main.MainWindow;
-    if (main.ProbeTimer != 0) {
-        KillTimer(window, main.ProbeTimer);
+    HWND window = main.window;
+    if (main.probeTimer != 0) {
+        KillTimer(window, main.probeTimer);
         Platform.MessageBeep(0xFFFFFFFF);
     }
-    ReleaseAwake(main);
+    ReleaseAwake(main.keepAwake);
     main.core.EndRunForStop();
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), TRUE);
     MoveFocusOff(window, IDC_TETHER_STOP, pressed ? IDC_TETHER_GO : IDC_TETHER_HOST);  // before Stop is disabled
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);
     EnableServiceRadiosAtStop(window);
-    main.HiddenUntilStop = !IsWindowVisible(window) || IsIconic(window);
+    main.hiddenUntilStop = !IsWindowVisible(window) || IsIconic(window);
     ShowWindow(window, SW_RESTORE);
-    RefreshTrayTip(window);
+    RefreshTrayTip(main);
     main.core.FinishStop();
-    main.HiddenUntilStop = false;
+    main.hiddenUntilStop = false;
 }
 
 void OnExit(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     CancelRestartWarning();  // the program ends, and no restart outlives it
-    KillTimer(window, main.ProbeTimer);
-    ReleaseAwake(main);
+    KillTimer(window, main.probeTimer);
+    ReleaseAwake(main.keepAwake);
     Platform.ShowHelp(window, kHelpFile, HELP_QUIT);
     CloseProbeHistory();  // before the window ends: it keeps its place
     // An icon left in the notification area would outlive the program until the mouse passes it.
-    if (main.TrayIconShown)
-        NotifyTray(window, NIM_DELETE);
+    if (main.tray.iconShown)
+        NotifyTray(main, NIM_DELETE);
     // The program icon is a shared resource icon (LoadIcon): the system owns it, so it is not
     // destroyed here.
     main.core.CloseProbeForExit();  // probing ends here
@@ -162,7 +162,7 @@ void OnExit(MainWindowState &main)
 // The notification code is kept for the handlers that need it; none of today's commands does.
 INT_PTR OnCommand(MainWindowState &main, int id, HWND control, UINT /*codeNotify*/)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     switch (id) {
     case IDC_TETHER_ADDHOST: OnAddHost(window); return FALSE;
     case IDC_TETHER_DELHOST: OnDeleteHost(window); return FALSE;
@@ -192,7 +192,7 @@ INT_PTR OnClose(HWND window)
 INT_PTR OnTimer(MainWindowState &main, UINT /*id*/)
 {
     main.core.Tick();
-    RefreshTrayTip(main.MainWindow);
+    RefreshTrayTip(main);
     return FALSE;
 }
 
@@ -212,24 +212,39 @@ INT_PTR OnProbeResolved(MainWindowState &main, WPARAM request, LPARAM result)
     return TRUE;
 }
 
+// The restart warning's end, or the sleep its countdown found, handed on to the core. The balloon
+// the warning gave goes first, as the warning's window has.
+INT_PTR OnRestartAnswer(MainWindowState &main, RestartAnswer answer, LPARAM detail)
+{
+    if (answer != RestartAnswer::Slept && detail != 0)
+        ShowTrayBalloon(main, "", "");
+    switch (answer) {
+    case RestartAnswer::GoAhead: main.core.GoAheadWithRestart(); break;
+    case RestartAnswer::Cancel: main.core.CancelRestart(); break;
+    case RestartAnswer::Slept: main.core.SleptUnannounced(static_cast<uint32_t>(detail)); break;
+    case RestartAnswer::Withdrawn: break;
+    }
+    return TRUE;
+}
+
 // However the window ends, the computer may sleep again.
 INT_PTR OnDestroy(MainWindowState &main)
 {
     main.controls.Forget(nullptr);  // the handles die with the window, and their numbers are reused
-    ReleaseAwake(main);
+    ReleaseAwake(main.keepAwake);
     CloseProbeHistory();  // it reads the records of this window's probe core
-    ReleaseTrayFaces(main);
+    ReleaseTrayFaces(main.tray);
     WhenSettingsFileIsMade(nullptr, nullptr);  // after the history's place is kept: the window's service goes
     return FALSE;
 }
 
 // Explorer's restart, announced by a registered message: the icon is added again. A second start's
 // switch comes by a registered message too.
-INT_PTR OnOtherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR OnOtherMessage(MainWindowState &main, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (OnTaskbarCreated(window, message))
+    if (OnTaskbarCreated(main, message))
         return FALSE;
-    return OnSwitchMessage(window, message, wParam, lParam) ? TRUE : FALSE;
+    return OnSwitchMessage(main, message, wParam, lParam) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -247,20 +262,21 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_COMMAND: return OnCommand(main, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     case WM_SYSCOMMAND: return OnSysCommand(main, static_cast<UINT>(wParam));
-    case WM_SIZE: return OnSize(window, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+    case WM_SIZE: return OnSize(main, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_CLOSE: return OnClose(window);
     case WM_HELP: return OnHelpKey(main);
     case WM_TIMER: return OnTimer(main, static_cast<UINT>(wParam));
     case WM_PROBE_SOCKET: return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
     case WM_PROBE_RESOLVED: return OnProbeResolved(main, wParam, lParam);
     case WM_ROUTE_TRACED: return OnRouteTraced(main, lParam);
-    case WM_TRAY_NOTIFY: return OnTrayNotify(window, static_cast<UINT>(wParam), lParam);
-    case WM_RBUTTONUP: return OnRightButtonUp(window);
-    case WM_WINDOWPOSCHANGING: return OnPositionChanging(window, reinterpret_cast<WINDOWPOS *>(lParam));
+    case WM_TRAY_NOTIFY: return OnTrayNotify(main, static_cast<UINT>(wParam), lParam);
+    case WM_RBUTTONUP: return OnRightButtonUp(main);
+    case WM_WINDOWPOSCHANGING: return OnPositionChanging(main, reinterpret_cast<WINDOWPOS *>(lParam));
     case WM_DESTROY: return OnDestroy(main);
     case WM_INITMENU: return OnInitMenu(main);
     case WM_INITMENUPOPUP: return HIWORD(lParam) != 0 ? OnInitMenu(main) : FALSE;
     case WM_POWERBROADCAST: return OnPowerBroadcast(main, wParam);
-    default: return OnOtherMessage(window, message, wParam, lParam);
+    case WM_RESTART_ANSWER: return OnRestartAnswer(main, static_cast<RestartAnswer>(wParam), lParam);
+    default: return OnOtherMessage(main, message, wParam, lParam);
     }
 }

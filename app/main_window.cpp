@@ -12,5 +12,19 @@ MainWindowState *MainWindowOf(HWND window)
 void AttachMainWindow(HWND window, MainWindowState &state)
 {
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&state));
-    state.MainWindow = window;
+    state.window = window;
+}
+
+MainWindowState::MainWindowState(MainWindowState &&other)
+    : MainWindowFields(static_cast<MainWindowFields &&>(other)), core(static_cast<ProbeCore &&>(other.core))
+{
+    core.TieTo(side, records);
+}
+
+MainWindowState &MainWindowState::operator=(MainWindowState &&other)
+{
+    MainWindowFields::operator=(static_cast<MainWindowFields &&>(other));
+    core = static_cast<ProbeCore &&>(other.core);
+    core.TieTo(side, records);
+    return *this;
 }

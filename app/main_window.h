@@ -1,13 +1,16 @@
 // The main window's state: one record, made by whoever runs the window (the program's start, or a
 // test), handed to the dialog as its creation parameter and reached from the window's handle by
-// every part of the window. Nothing else in the program holds it.
+// the window's procedure, which hands it to each part of the window. Nothing else in the program
+// holds it.
 #pragma once
 #include <winsock.h>
 #include <windows.h>
 
 #include "app/control_cache.h"
+#include "app/keep_awake.h"
 #include "app/main_window_side.h"
 #include "app/switches.h"
+#include "app/tray.h"
 #include "buttons/button_pressing.h"
 #include "probe/probe_core.h"
 #include "probe/probe_settings.h"
@@ -17,71 +20,61 @@
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 1000;
 
-struct MainWindowState {
+// The main window's own fields: plain records, each moved as it is.
+struct MainWindowFields {
     // Given by the start, for the whole run of the program.
     HINSTANCE instance = nullptr;
     HICON programIcon = nullptr;  // a shared resource icon: the system owns it
     WSADATA wsaData = {};
     CommandLine startSwitches;  // done once the main window has started
 
-    HWND MainWindow = nullptr;  // from its WM_INITDIALOG on
-    UINT_PTR ProbeTimer = 0;    // the tick timer as set; 0 until the first Go, Stop does not clear it
+    HWND window = nullptr;  // from its WM_INITDIALOG on
+    UINT_PTR probeTimer = 0;  // the tick timer as set; 0 until the first Go, Stop does not clear it
     // The settings in force; the core reads them through its front end at every use, so a record
     // assigned here takes effect at the core's next step.
     ProbeSettings settings;
-    // The core, the window's side of it and the records it keeps on disk. Whether probing runs is
-    // the core's to say (ProbeCore::Probing): Go until Stop or Exit.
-    MainWindowSide side{*this};
+    // The records the core keeps on disk (the error log, the IP file, the probe log): plain state
+    // that moves with the record.
     ProbeRecordsOnDisk records;
-    ProbeCore core{side, records};
 
-    // The notification-area icon and the window's first showing.
-    bool TrayIconShown = false;
-    char TrayTip[128] = {};  // the tip the icon holds, as last given to the shell
-    // The icon's faces (probing, stopped, the link down): the first is the program icon, the
-    // others are drawn at first need and released with the window (ReleaseTrayFaces). The face the
-    // icon shows, as last given to the shell.
-    HICON trayFaces[3] = {};
-    int TrayFace = -1;
+    // The notification-area icon, and the window's first showing.
+    TrayState tray;
     // The main window has been shown once. A modal dialog is first shown when its queue first
     // runs empty, after the Go that AutoStart posts; until then Go cannot minimise it.
-    bool MainWindowShown = false;
+    bool shownOnce = false;
     // Go hid the window into the tray before its first showing: that showing is held back.
-    bool KeepHiddenAtFirstShow = false;
+    bool keepHiddenAtFirstShow = false;
     // The window was hidden in the notification area when the Stop now running restored it: its
     // error action is told there too, where the user was looking.
-    bool HiddenUntilStop = false;
-    // The right button on the icon: held down; held past the double-click time (a hold, not a
-    // click); the window shown by the hold, hidden again at the release; the icon's menu open; and
-    // when the last release was handled (the shell follows a release with a WM_CONTEXTMENU of its
-    // own, which is no second click).
-    struct TrayButton {
-        bool held = false;
-        bool holding = false;
-        bool shownByHold = false;
-        bool menuOpen = false;
-        DWORD releasedAt = 0;
-        bool released = false;
-    } trayButton;
-    // The balloon that says where the window went was given in this run (the settings file keeps
-    // it for every later one).
-    bool TrayHintGiven = false;
+    bool hiddenUntilStop = false;
 
-    // "Keep computer awake while probing": the setting, and whether the computer is being kept
-    // awake now.
-    bool KeepAwake = false;
-    bool AwakeHeld = false;
+    // "Keep computer awake while probing".
+    KeepAwakeState keepAwake;
     // "Tell me when the link goes down": the balloons of the link going down and coming back.
-    bool Notify = true;
+    bool notify = true;
 
     // When the listed buttons were last pressed.
-    ListedPressTimes ListedPresses;
+    ListedPressTimes listedPresses;
     // The window's controls, each found once.
     ControlCache controls;
+};
+
+struct MainWindowState : MainWindowFields {
+    // The core and the window's side of it, which reads and shows this record. Whether probing
+    // runs is the core's to say (ProbeCore::Probing): Go until Stop or Exit. The core keeps its
+    // records in this record's records on disk.
+    MainWindowSide side{*this};
+    ProbeCore core{side, records};
 
     MainWindowState() = default;
     MainWindowState(const MainWindowState &) = delete;
     MainWindowState &operator=(const MainWindowState &) = delete;
+    // A record takes another's fields and core, and ties its own side and core to itself, so that
+    // a fresh record can take the place of a used one. Only while no window holds either record
+    // (the window reaches its record from its handle) and no lookup of the core is under way (a
+    // lookup writes into the core's own buffers).
+    MainWindowState(MainWindowState &&other);
+    MainWindowState &operator=(MainWindowState &&other);
 };
 
 // The record a main window was created with (as its WM_INITDIALOG parameter), or null for any

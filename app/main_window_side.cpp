@@ -48,13 +48,13 @@ void ReadMainField(MainWindowState &main, int id, char *out, size_t size)
     if (size == 0)
         return;
     out[0] = '\0';
-    if (main.MainWindow != nullptr)
+    if (main.window != nullptr)
         GetWindowTextA(MainControl(main, id), out, static_cast<int>(size));
 }
 
 }  // namespace
 
-HWND MainWindowSide::EventWindow() { return main_->MainWindow; }
+HWND MainWindowSide::EventWindow() { return main_->window; }
 const ProbeSettings &MainWindowSide::Settings() { return main_->settings; }
 
 void MainWindowSide::ReadHost(char *out, size_t size) { ReadMainField(*main_, IDC_TETHER_HOST, out, size); }
@@ -81,7 +81,7 @@ void MainWindowSide::ShowStatus(const char *message)
     ShowField(*main_, IDC_TETHER_RESULTS, results);
 }
 
-void MainWindowSide::ShowTitle(const char *title) { SetTextWhenChanged(main_->MainWindow, title); }
+void MainWindowSide::ShowTitle(const char *title) { SetTextWhenChanged(main_->window, title); }
 
 // Text shown alone in the results, as text.
 void MainWindowSide::ShowResults(const char *text)
@@ -91,30 +91,26 @@ void MainWindowSide::ShowResults(const char *text)
     ShowField(*main_, IDC_TETHER_RESULTS, shown);
 }
 
-void MainWindowSide::NextHost() { MoveToNextHost(main_->MainWindow); }
-void MainWindowSide::RefreshTray() { NotifyTray(main_->MainWindow, NIM_MODIFY); }
+void MainWindowSide::NextHost() { MoveToNextHost(main_->window); }
+void MainWindowSide::RefreshTray() { NotifyTray(*main_, NIM_MODIFY); }
 
-void MainWindowSide::HideIntoTray() { HideInTray(main_->MainWindow); }
+void MainWindowSide::HideIntoTray() { HideInTray(*main_); }
 
 void MainWindowSide::ShowWithBeep()
 {
-    NotifyTray(main_->MainWindow, NIM_DELETE);
-    ShowWindow(main_->MainWindow, SW_SHOWNORMAL);
+    NotifyTray(*main_, NIM_DELETE);
+    ShowWindow(main_->window, SW_SHOWNORMAL);
     Platform.MessageBeep(0xFFFFFFFF);
 }
 
-void MainWindowSide::RequestStop() { PostMessageA(main_->MainWindow, WM_COMMAND, IDC_TETHER_STOP, 0); }
+void MainWindowSide::RequestStop() { PostMessageA(main_->window, WM_COMMAND, IDC_TETHER_STOP, 0); }
 
 void MainWindowSide::ShowErrorBox(const char *text, const char *caption)
 {
-    Platform.MessageBoxA(main_->MainWindow, text, caption, MB_OK);
+    Platform.MessageBoxA(main_->window, text, caption, MB_OK);
 }
 
-void MainWindowSide::WarnOfRestart(const char *why)
-{
-    if (!ShowRestartWarning(*main_, why))
-        main_->core.GoAheadWithRestart();  // no window to warn in: the restart as configured
-}
+bool MainWindowSide::WarnOfRestart(const char *why) { return ShowRestartWarning(*main_, why); }
 
 void MainWindowSide::WithdrawRestartWarning() { ::WithdrawRestartWarning(); }
 
@@ -129,7 +125,7 @@ void MainWindowSide::TraceOutage(const char *host) { BeginOutageTrace(*main_, ho
 
 void MainWindowSide::PressDueButtons()
 {
-    if (ListedButtonsDue(Platform.GetTickCount(), main_->ListedPresses))
+    if (ListedButtonsDue(Platform.GetTickCount(), main_->listedPresses))
         PressListedButtons();
 }
 

@@ -37,7 +37,7 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowWithBeep() override;
     void RequestStop() override;
     void ShowErrorBox(const char *text, const char *caption) override;
-    void WarnOfRestart(const char *why) override;
+    bool WarnOfRestart(const char *why) override;
     void WithdrawRestartWarning() override;
     void ShowLinkDown(const char *notice) override;
     void ShowLinkBack(const char *notice) override;

@@ -5,28 +5,28 @@
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
-void ReadNotify(MainWindowState &main) { main.Notify = ReadSettingNumber(Keys::Notify) != 0; }
+void ReadNotify(MainWindowState &main) { main.notify = ReadSettingNumber(Keys::Notify) != 0; }
 
 void ToggleNotify(MainWindowState &main)
 {
-    main.Notify = !main.Notify;
-    WriteSettingNumber(Keys::Notify, main.Notify ? 1 : 0);
-    CheckMenuItem(GetSystemMenu(main.MainWindow, FALSE), IDM_TETHER_NOTIFY,
-                  MF_BYCOMMAND | (main.Notify ? MF_CHECKED : MF_UNCHECKED));
+    main.notify = !main.notify;
+    WriteSettingNumber(Keys::Notify, main.notify ? 1 : 0);
+    CheckMenuItem(GetSystemMenu(main.window, FALSE), IDM_TETHER_NOTIFY,
+                  MF_BYCOMMAND | (main.notify ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void TellLinkDown(MainWindowState &main, const char *notice)
 {
     ShowLinkState(main);
-    if (main.Notify)
-        ShowTrayBalloon(main.MainWindow, kLinkDownCaption, notice, NIIF_WARNING);
+    if (main.notify)
+        ShowTrayBalloon(main, kLinkDownCaption, notice, NIIF_WARNING);
 }
 
 void TellLinkBack(MainWindowState &main, const char *notice)
 {
     ShowLinkState(main);
-    if (main.Notify)
-        ShowTrayBalloon(main.MainWindow, kLinkBackCaption, notice, NIIF_INFO);
+    if (main.notify)
+        ShowTrayBalloon(main, kLinkBackCaption, notice, NIIF_INFO);
 }
 
-void ShowLinkState(MainWindowState &main) { RefreshTrayTip(main.MainWindow); }
+void ShowLinkState(MainWindowState &main) { RefreshTrayTip(main); }

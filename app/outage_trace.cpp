@@ -36,7 +36,7 @@ void LogRecord(MainWindowState &main, const char *text)
     if (main.settings.LogErrors == 0)
         return;
     char refusal[kRefusalWidth] = {};
-    if (main.records.AppendLogRecord(main.core.Title, text, main.core.LocalAddress, refusal, sizeof refusal) ==
+    if (main.records.AppendLogRecord(main.core.texts.Title, text, main.core.texts.LocalAddress, refusal, sizeof refusal) ==
         RecordWrite::Refused)
         main.core.ReportStatus(refusal, false);
 }
@@ -83,15 +83,15 @@ void KeepOutageBalloon(MainWindowState &main, const char *balloon)
 void BeginOutageTrace(MainWindowState &main, const char *host)
 {
     StateOf(main);
-    if (main.MainWindow != nullptr)
-        StartRouteTrace(main.MainWindow, WM_ROUTE_TRACED, host, FileTimeTicksNow(), true);
+    if (main.window != nullptr)
+        StartRouteTrace(main.window, WM_ROUTE_TRACED, host, FileTimeTicksNow(), true);
 }
 
 void ShowLiveRoute(MainWindowState &main)
 {
     char host[80] = "";
     main.side.ReadHost(host, sizeof host);
-    ShowRouteWindow(main.MainWindow, host);
+    ShowRouteWindow(main.window, host);
 }
 
 INT_PTR OnRouteTraced(MainWindowState &main, LPARAM lParam)
@@ -109,10 +109,10 @@ INT_PTR OnRouteTraced(MainWindowState &main, LPARAM lParam)
     LogRecord(main, record);
     KeepHops(main, trace);
     // The balloon again, with where it broke, while the link is still down and balloons are wanted.
-    if (main.Notify && main.core.linkDown.down) {
+    if (main.notify && main.core.linkDown.down) {
         char balloon[256];
         FormatWhereItBrokeBalloon(balloon, sizeof balloon, state.balloon, trace);
-        ShowTrayBalloon(main.MainWindow, kLinkDownCaption, balloon, NIIF_WARNING);
+        ShowTrayBalloon(main, kLinkDownCaption, balloon, NIIF_WARNING);
     }
     return TRUE;
 }

@@ -13,7 +13,7 @@ INT_PTR OnPowerBroadcast(MainWindowState &main, WPARAM event)
     case PBT_APMRESUMESUSPEND:
     case PBT_APMRESUMECRITICAL:
         main.core.OnResume();
-        RefreshTrayTip(main.MainWindow);
+        RefreshTrayTip(main);
         break;
     default:
         break;

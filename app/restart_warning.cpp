@@ -26,7 +26,7 @@ constexpr const char kWhat[] =
 
 struct Warning {
     HWND window = nullptr;
-    MainWindowState *main = nullptr;  // the window whose core is answered
+    HWND mainWindow = nullptr;  // the window told the answer
     DWORD lastTurn = 0;   // the millisecond clock at the countdown's start or its last turn
     DWORD shownMs = 0;    // the time counted as on show so far
     int secondsShown = -1;
@@ -52,26 +52,25 @@ void ShowCountdown(int seconds)
     SetDlgItemTextA(Shown.window, IDC_RESTARTWARN_COUNTDOWN, text);
 }
 
-enum class Answer { GoAhead, Cancel, None };
+// Sent, so that the main window has acted on it when the call returns.
+void TellMainWindow(HWND mainWindow, RestartAnswer answer, LPARAM detail = 0)
+{
+    SendMessageA(mainWindow, WM_RESTART_ANSWER, static_cast<WPARAM>(answer), detail);
+}
 
 // The window goes first, so that whatever the answer reports finds no warning on show.
-void EndWarning(Answer answer)
+void EndWarning(RestartAnswer answer)
 {
     HWND window = Shown.window;
     if (window == nullptr)
         return;
     bool balloon = Shown.balloon;
-    MainWindowState &main = *Shown.main;
+    HWND mainWindow = Shown.mainWindow;
     Shown = Warning{};
     RemoveModelessWindow(window);
     KillTimer(window, kCountdownTimer);
     DestroyWindow(window);
-    if (balloon)
-        ShowTrayBalloon(main.MainWindow, "", "");
-    if (answer == Answer::GoAhead)
-        main.core.GoAheadWithRestart();
-    else if (answer == Answer::Cancel)
-        main.core.CancelRestart();
+    TellMainWindow(mainWindow, answer, balloon ? 1 : 0);
 }
 
 void OnCountdownTurn()
@@ -79,24 +78,25 @@ void OnCountdownTurn()
     DWORD now = Platform.GetTickCount();
     DWORD gap = now - Shown.lastTurn;
     if (gap > kUnannouncedSleepMs) {
-        Shown.main->core.SleptUnannounced(Shown.lastTurn);  // which drops the restart and the warning
-        EndWarning(Answer::None);                   // gone already, unless no restart waited
+        // Which drops the restart and the warning; the warning goes here, unless no restart waited.
+        TellMainWindow(Shown.mainWindow, RestartAnswer::Slept, static_cast<LPARAM>(Shown.lastTurn));
+        EndWarning(RestartAnswer::Withdrawn);
         return;
     }
     Shown.lastTurn = now;
     Shown.shownMs += gap < kLongestTurnCountedMs ? gap : kLongestTurnCountedMs;
     int seconds = SecondsLeft();
     if (seconds == 0)
-        EndWarning(Answer::GoAhead);
+        EndWarning(RestartAnswer::GoAhead);
     else
         ShowCountdown(seconds);
 }
 
-void SayInTheTray(const char *why)
+void SayInTheTray(const MainWindowState &main, const char *why)
 {
-    HWND main = Shown.main->MainWindow;
-    bool hidden = main == nullptr || !IsWindowVisible(main) || IsIconic(main) || Shown.main->HiddenUntilStop;
-    if (!hidden || !TrayIconShown(main))
+    HWND window = main.window;
+    bool hidden = window == nullptr || !IsWindowVisible(window) || IsIconic(window) || main.hiddenUntilStop;
+    if (!hidden || !main.tray.iconShown)
         return;
     char text[256];
     FormatText(text, sizeof text,
@@ -114,9 +114,9 @@ INT_PTR CALLBACK RestartWarningProc(HWND /*window*/, UINT message, WPARAM wParam
         return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_RESTARTWARN_NOW)
-            EndWarning(Answer::GoAhead);
+            EndWarning(RestartAnswer::GoAhead);
         else if (LOWORD(wParam) == IDC_RESTARTWARN_CANCEL)
-            EndWarning(Answer::Cancel);
+            EndWarning(RestartAnswer::Cancel);
         return TRUE;
     case WM_TIMER:
         OnCountdownTurn();
@@ -128,7 +128,7 @@ INT_PTR CALLBACK RestartWarningProc(HWND /*window*/, UINT message, WPARAM wParam
 
 }  // namespace
 
-bool ShowRestartWarning(MainWindowState &main, const char *why)
+bool ShowRestartWarning(const MainWindowState &main, const char *why)
 {
     if (why == nullptr)
         why = "";
@@ -138,16 +138,16 @@ bool ShowRestartWarning(MainWindowState &main, const char *why)
         if (window == nullptr)
             return false;
         Shown.window = window;
-        Shown.main = &main;
+        Shown.mainWindow = main.window;
         Shown.lastTurn = Platform.GetTickCount();
         SetDlgItemTextA(window, IDC_RESTARTWARN_WHAT, kWhat);
         ShowCountdown(kRestartWarningSeconds);
         SetTimer(window, kCountdownTimer, kCountdownTurnMs, nullptr);
         AddModelessWindow(window);  // Tab, Enter and Esc through its dialog manager
-        PlaceBesideWindow(window, main.MainWindow, LineUp::Centre);
+        PlaceBesideWindow(window, main.window, LineUp::Centre);
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         ShowWindow(window, SW_SHOWNOACTIVATE);
-        SayInTheTray(why);
+        SayInTheTray(main, why);
     }
     SetDlgItemTextA(Shown.window, IDC_RESTARTWARN_WHY, why);
     return true;
@@ -155,6 +155,6 @@ bool ShowRestartWarning(MainWindowState &main, const char *why)
 
 HWND RestartWarningWindow() { return Shown.window; }
 
-void CancelRestartWarning() { EndWarning(Answer::Cancel); }
+void CancelRestartWarning() { EndWarning(RestartAnswer::Cancel); }
 
-void WithdrawRestartWarning() { EndWarning(Answer::None); }
+void WithdrawRestartWarning() { EndWarning(RestartAnswer::Withdrawn); }

@@ -20,12 +20,12 @@ INT_PTR RunMenuDialog(MainWindowState &main, const char *templateName, DLGPROC p
                       const char *name)
 {
     SetLastError(0);
-    INT_PTR result = DialogBoxParamA(main.instance, templateName, main.MainWindow, procedure, context);
+    INT_PTR result = DialogBoxParamA(main.instance, templateName, main.window, procedure, context);
     if (result == -1) {
         DWORD error = GetLastError();
         char what[200];
         FormatText(what, sizeof what, "%s could not be opened.", name);
-        ShowSystemErrorBox(main.MainWindow, kProgramTitle, what, error);
+        ShowSystemErrorBox(main.window, kProgramTitle, what, error);
     }
     return result;
 }
@@ -57,7 +57,7 @@ void ToggleStartWithWindows(HWND window)
 // Size, Minimize, Maximize, Close); "..." follows the ones that open a window.
 void AppendSystemMenu(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     HMENU menu = GetSystemMenu(window, FALSE);
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_TETHER_SPECIAL, "Tether Pro &Options...");
@@ -67,9 +67,9 @@ void AppendSystemMenu(MainWindowState &main)
     AppendMenuA(menu, MF_STRING, IDM_TETHER_STARTWITHWINDOWS, "Start with &Windows");
     AppendMenuA(menu, MF_STRING, IDM_TETHER_HISTORY, "Probe &History...");
     AppendMenuA(menu, MF_STRING, IDM_TETHER_TRACE, "Trace ro&ute...");
-    AppendMenuA(menu, MF_STRING | (main.KeepAwake ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
+    AppendMenuA(menu, MF_STRING | (main.keepAwake.wanted ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_KEEPAWAKE,
                 "&Keep computer awake while probing");
-    AppendMenuA(menu, MF_STRING | (main.Notify ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_NOTIFY,
+    AppendMenuA(menu, MF_STRING | (main.notify ? MF_CHECKED : MF_UNCHECKED), IDM_TETHER_NOTIFY,
                 "&Tell me when the link goes down");
     // No DrawMenuBar: the window is not shown yet and has no menu bar; the system menu is drawn
     // as it opens.
@@ -77,7 +77,7 @@ void AppendSystemMenu(MainWindowState &main)
 
 INT_PTR OnInitMenu(MainWindowState &main)
 {
-    ShowStartWithWindows(main.MainWindow);
+    ShowStartWithWindows(main.window);
     return FALSE;
 }
 
@@ -98,16 +98,16 @@ INT_PTR OnSysCommand(MainWindowState &main, UINT command)
         RunMenuDialog(main, "ENUMWINS", ButtonListDialogProc, 0, "Program Buttons to Press");
         return TRUE;
     case IDM_TETHER_STARTWITHWINDOWS:
-        ToggleStartWithWindows(main.MainWindow);
+        ToggleStartWithWindows(main.window);
         return TRUE;
     case IDM_TETHER_HISTORY:
-        ShowProbeHistory(main.MainWindow, main.core.history, main.settings);
+        ShowProbeHistory(main.window, main.core.history, main.settings);
         return TRUE;
     case IDM_TETHER_TRACE:
         ShowLiveRoute(main);
         return TRUE;
     case IDM_TETHER_KEEPAWAKE:
-        ToggleKeepAwake(main);
+        ToggleKeepAwake(main.keepAwake, main.window, main.core.Probing());
         return TRUE;
     case IDM_TETHER_NOTIFY:
         ToggleNotify(main);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using TipText = char[sizeof MainWindowState::TrayTip];
+using TipText = char[sizeof TrayState::tip];
 
 // The tip as the state stands: the program's run, the host box, the core's clock and counts.
 void ComposeTrayTip(MainWindowState &main, TipText &tip)
@@ -24,11 +24,11 @@ void ComposeTrayTip(MainWindowState &main, TipText &tip)
     GetWindowTextA(MainControl(main, IDC_TETHER_HOST), host, sizeof host);
     const ProbeCore &core = main.core;
     char failure[64];
-    ShortFailureText(failure, sizeof failure, core.LastErrorCode);
+    ShortFailureText(failure, sizeof failure, core.texts.LastErrorCode);
     TrayTipFacts facts;
     facts.probing = core.Probing();
     facts.host = host;
-    facts.onlineTime = core.OnlineTime;
+    facts.onlineTime = core.texts.OnlineTime;
     facts.sent = core.counters.SentCount;
     facts.received = core.counters.ReceivedCount;
     facts.failures = core.counters.FailureCount;
@@ -41,7 +41,7 @@ void ComposeTrayTip(MainWindowState &main, TipText &tip)
     FormatTrayTip(tip, sizeof tip, facts);
 }
 
-// The icon's faces, in the order of MainWindowState::trayFaces.
+// The icon's faces, in the order of TrayState::faces.
 enum TrayFace { kFaceProbing, kFaceStopped, kFaceLinkDown };
 
 // The face for the state now: stopped, probing with the link down, or probing.
@@ -91,9 +91,9 @@ HICON DrawnIcon(IconFace face, int size)
 HICON FaceIcon(MainWindowState &main, int face)
 {
     static const IconFace kFaces[] = {IconFace::Probing, IconFace::Stopped, IconFace::LinkDown};
-    if (face != kFaceProbing && main.trayFaces[face] == nullptr)
-        main.trayFaces[face] = DrawnIcon(kFaces[face], GetSystemMetrics(SM_CXSMICON));
-    HICON icon = face == kFaceProbing ? main.programIcon : main.trayFaces[face];
+    if (face != kFaceProbing && main.tray.faces[face] == nullptr)
+        main.tray.faces[face] = DrawnIcon(kFaces[face], GetSystemMetrics(SM_CXSMICON));
+    HICON icon = face == kFaceProbing ? main.programIcon : main.tray.faces[face];
     return icon != nullptr ? icon : main.programIcon;
 }
 
@@ -124,59 +124,59 @@ constexpr const char kHintText[] = "It goes on probing from here. Double-click t
 
 // The first time the window hides in the notification area, a balloon says where it went and how
 // it comes back; once per user, as the settings file remembers it.
-void TellWhereHiddenOnce(HWND window)
+void TellWhereHiddenOnce(MainWindowState &main)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr || main->TrayHintGiven || !main->TrayIconShown)
+    if (main.tray.hintGiven || !main.tray.iconShown)
         return;
-    main->TrayHintGiven = true;
+    main.tray.hintGiven = true;
     if (ReadSettingNumber(Keys::TrayHintGiven) != 0)
         return;
-    ShowTrayBalloon(window, kHintTitle, kHintText, NIIF_INFO);
+    ShowTrayBalloon(main, kHintTitle, kHintText, NIIF_INFO);
     WriteSettingNumber(Keys::TrayHintGiven, 1);
 }
 
 // A hold of the right button on the icon shows the window once it has lasted the double-click
-// time: a shorter press is a click, which opens the menu instead.
+// time: a shorter press is a click, which opens the menu instead. The timer's call names only the
+// window, whose record it finds.
 void CALLBACK TrayHoldElapsed(HWND window, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(window, timer);
     MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr || !main->trayButton.held)
+    if (main == nullptr || !main->tray.button.held)
         return;
-    main->trayButton.holding = true;
+    main->tray.button.holding = true;
     if (IsWindowVisible(window))
         return;  // on show already: there is nothing to look at that is not in view
-    main->trayButton.shownByHold = true;
+    main->tray.button.shownByHold = true;
     SetCapture(window);
     ShowWindow(window, SW_SHOWNORMAL);
 }
 
 void OnTrayButtonDown(MainWindowState &main)
 {
-    main.trayButton.held = true;
-    main.trayButton.holding = false;
-    main.trayButton.released = false;
-    SetTimer(main.MainWindow, kTrayHoldTimer, GetDoubleClickTime(), TrayHoldElapsed);
+    main.tray.button.held = true;
+    main.tray.button.holding = false;
+    main.tray.button.released = false;
+    SetTimer(main.window, kTrayHoldTimer, GetDoubleClickTime(), TrayHoldElapsed);
 }
 
 // The release: a hold ends (the window it showed hidden again), a click opens the menu.
 void OnTrayButtonUp(MainWindowState &main)
 {
-    HWND window = main.MainWindow;
+    HWND window = main.window;
     KillTimer(window, kTrayHoldTimer);
-    const bool click = main.trayButton.held && !main.trayButton.holding;
-    main.trayButton.held = false;
-    main.trayButton.holding = false;
-    if (main.trayButton.shownByHold) {
-        main.trayButton.shownByHold = false;
+    const bool click = main.tray.button.held && !main.tray.button.holding;
+    main.tray.button.held = false;
+    main.tray.button.holding = false;
+    if (main.tray.button.shownByHold) {
+        main.tray.button.shownByHold = false;
         ReleaseCapture();
         ShowWindow(window, SW_HIDE);
     }
     if (click)
-        OpenTrayMenu(window);
-    main.trayButton.released = true;
-    main.trayButton.releasedAt = Platform.GetTickCount();
+        OpenTrayMenu(main);
+    main.tray.button.released = true;
+    main.tray.button.releasedAt = Platform.GetTickCount();
 }
 
 // The shell's own word for the menu: after a release (which has had its turn) and from the
@@ -184,38 +184,39 @@ void OnTrayButtonUp(MainWindowState &main)
 void OnTrayContextMenu(MainWindowState &main)
 {
     const bool afterRelease =
-        main.trayButton.released && Platform.GetTickCount() - main.trayButton.releasedAt <= GetDoubleClickTime();
-    main.trayButton.released = false;
+        main.tray.button.released && Platform.GetTickCount() - main.tray.button.releasedAt <= GetDoubleClickTime();
+    main.tray.button.released = false;
     if (!afterRelease)
-        OpenTrayMenu(main.MainWindow);
+        OpenTrayMenu(main);
 }
 
 }  // namespace
 
-BOOL NotifyTray(HWND window, DWORD action)
+// A record with no window yet (or no more) has no icon to change.
+BOOL NotifyTray(MainWindowState &main, DWORD action)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr)
+    if (main.window == nullptr)
         return FALSE;
+    TrayState &tray = main.tray;
     if (action == NIM_ADD)
-        main->TrayIconShown = true;
+        tray.iconShown = true;
     else if (action == NIM_DELETE)
-        main->TrayIconShown = false;
-    else if (action == NIM_MODIFY && !main->TrayIconShown)
+        tray.iconShown = false;
+    else if (action == NIM_MODIFY && !tray.iconShown)
         return TRUE;
 
-    NOTIFYICONDATAA icon = IconRecord(window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    NOTIFYICONDATAA icon = IconRecord(main.window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     if (action != NIM_DELETE) {
-        main->TrayFace = FaceOfState(*main);
-        icon.hIcon = FaceIcon(*main, main->TrayFace);
-        ComposeTrayTip(*main, main->TrayTip);
-        CopyField(icon.szTip, main->TrayTip);
+        tray.face = FaceOfState(main);
+        icon.hIcon = FaceIcon(main, tray.face);
+        ComposeTrayTip(main, tray.tip);
+        CopyField(icon.szTip, tray.tip);
     }
     Platform.Shell_NotifyIconA(action, &icon);
     // The shell of Windows 2000 and after then tells the keyboard too: the context key on the icon
     // (WM_CONTEXTMENU) and Enter (NIN_KEYSELECT). An older one goes on with the mouse's messages.
     if (action == NIM_ADD) {
-        NOTIFYICONDATAA version = IconRecord(window, 0);
+        NOTIFYICONDATAA version = IconRecord(main.window, 0);
         version.uVersion = NOTIFYICON_VERSION;
         Platform.Shell_NotifyIconA(NIM_SETVERSION, &version);
     }
@@ -224,31 +225,31 @@ BOOL NotifyTray(HWND window, DWORD action)
 
 // Runs every second while probing, and at every change of the state: the face and the tip go to the
 // shell only when they have changed.
-void RefreshTrayTip(HWND window)
+void RefreshTrayTip(MainWindowState &main)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr || !main->TrayIconShown)
+    TrayState &tray = main.tray;
+    if (main.window == nullptr || !tray.iconShown)
         return;
     TipText tip;
-    ComposeTrayTip(*main, tip);
-    const int face = FaceOfState(*main);
-    UINT changed = (strcmp(tip, main->TrayTip) != 0 ? NIF_TIP : 0) | (face != main->TrayFace ? NIF_ICON : 0);
+    ComposeTrayTip(main, tip);
+    const int face = FaceOfState(main);
+    UINT changed = (strcmp(tip, tray.tip) != 0 ? NIF_TIP : 0) | (face != tray.face ? NIF_ICON : 0);
     if (changed == 0)
         return;
-    CopyField(main->TrayTip, tip);
-    main->TrayFace = face;
-    NOTIFYICONDATAA icon = IconRecord(window, changed);
-    icon.hIcon = FaceIcon(*main, face);
+    CopyField(tray.tip, tip);
+    tray.face = face;
+    NOTIFYICONDATAA icon = IconRecord(main.window, changed);
+    icon.hIcon = FaceIcon(main, face);
     CopyField(icon.szTip, tip);
     Platform.Shell_NotifyIconA(NIM_MODIFY, &icon);
 }
 
 // An empty text takes a balloon on show away.
-void ShowTrayBalloon(HWND window, const char *title, const char *text, DWORD kind)
+void ShowTrayBalloon(const MainWindowState &main, const char *title, const char *text, DWORD kind)
 {
-    if (!TrayIconShown(window))
+    if (!main.tray.iconShown)
         return;
-    NOTIFYICONDATAA icon = IconRecord(window, NIF_INFO);
+    NOTIFYICONDATAA icon = IconRecord(main.window, NIF_INFO);
     CopyField(icon.szInfoTitle, title);
     CopyField(icon.szInfo, text);
     icon.uTimeout = 30000;
@@ -256,115 +257,104 @@ void ShowTrayBalloon(HWND window, const char *title, const char *text, DWORD kin
     Platform.Shell_NotifyIconA(NIM_MODIFY, &icon);
 }
 
-bool TrayIconShown(HWND window)
-{
-    MainWindowState *main = MainWindowOf(window);
-    return main != nullptr && main->TrayIconShown;
-}
-
 // Minimising hides the window into the tray (WM_SIZE). Before the window's first showing, a
 // minimise would be undone by that showing: the icon is added and the showing held back instead.
-void MinimiseAtGo(HWND window)
+void MinimiseAtGo(MainWindowState &main)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr)
+    if (main.window == nullptr)
         return;
-    if (main->MainWindowShown) {
-        ShowWindow(window, SW_MINIMIZE);
+    if (main.shownOnce) {
+        ShowWindow(main.window, SW_MINIMIZE);
         return;
     }
-    NotifyTray(window, NIM_ADD);
-    main->KeepHiddenAtFirstShow = true;
-    TellWhereHiddenOnce(window);
+    NotifyTray(main, NIM_ADD);
+    main.keepHiddenAtFirstShow = true;
+    TellWhereHiddenOnce(main);
 }
 
 // The start that sent /show let this copy take the foreground.
-void ShowFromTray(HWND window)
+void ShowFromTray(MainWindowState &main)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr)
+    if (main.window == nullptr)
         return;
-    main->KeepHiddenAtFirstShow = false;
-    ShowWindow(window, SW_SHOWNORMAL);
-    if (main->TrayIconShown)
-        NotifyTray(window, NIM_DELETE);
-    SetForegroundWindow(window);
+    main.keepHiddenAtFirstShow = false;
+    ShowWindow(main.window, SW_SHOWNORMAL);
+    if (main.tray.iconShown)
+        NotifyTray(main, NIM_DELETE);
+    SetForegroundWindow(main.window);
 }
 
 // The window off the screen and the taskbar, the icon on.
-void HideInTray(HWND window)
+void HideInTray(MainWindowState &main)
 {
-    ShowWindow(window, SW_HIDE);
-    NotifyTray(window, NIM_ADD);
-    TellWhereHiddenOnce(window);
+    ShowWindow(main.window, SW_HIDE);
+    NotifyTray(main, NIM_ADD);
+    TellWhereHiddenOnce(main);
 }
 
-INT_PTR OnSize(HWND window, UINT kind, int /*width*/, int /*height*/)
+INT_PTR OnSize(MainWindowState &main, UINT kind, int /*width*/, int /*height*/)
 {
     if (kind == SIZE_MINIMIZED)
-        HideInTray(window);
+        HideInTray(main);
     return TRUE;
 }
 
 // Every showing passes here; the first one is held back when Go has already hidden the window.
-INT_PTR OnPositionChanging(HWND window, WINDOWPOS *position)
+INT_PTR OnPositionChanging(MainWindowState &main, WINDOWPOS *position)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr || position == nullptr || (position->flags & SWP_SHOWWINDOW) == 0)
+    if (position == nullptr || (position->flags & SWP_SHOWWINDOW) == 0)
         return FALSE;
-    if (main->KeepHiddenAtFirstShow) {
-        main->KeepHiddenAtFirstShow = false;
+    if (main.keepHiddenAtFirstShow) {
+        main.keepHiddenAtFirstShow = false;
         position->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
         position->flags |= SWP_NOACTIVATE;
     } else {
-        main->MainWindowShown = true;
+        main.shownOnce = true;
     }
     return FALSE;
 }
 
-INT_PTR OnTrayNotify(HWND window, UINT /*icon*/, LPARAM mouse)
+INT_PTR OnTrayNotify(MainWindowState &main, UINT /*icon*/, LPARAM mouse)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr || main->trayButton.menuOpen)
+    if (main.tray.button.menuOpen)
         return FALSE;  // the menu's own loop is running: what the icon says waits for nothing
     switch (mouse) {
     case WM_LBUTTONDBLCLK:
-        ShowWindow(window, SW_SHOWNORMAL);
-        NotifyTray(window, NIM_DELETE);
+        ShowWindow(main.window, SW_SHOWNORMAL);
+        NotifyTray(main, NIM_DELETE);
         break;
     case NIN_KEYSELECT:  // Enter on the icon: the menu's default, Show
-        ShowFromTray(window);
+        ShowFromTray(main);
         break;
-    case WM_RBUTTONDOWN: OnTrayButtonDown(*main); break;
-    case WM_RBUTTONUP: OnTrayButtonUp(*main); break;
-    case WM_CONTEXTMENU: OnTrayContextMenu(*main); break;
+    case WM_RBUTTONDOWN: OnTrayButtonDown(main); break;
+    case WM_RBUTTONUP: OnTrayButtonUp(main); break;
+    case WM_CONTEXTMENU: OnTrayContextMenu(main); break;
     default:
         break;
     }
     return FALSE;
 }
 
-INT_PTR OnRightButtonUp(HWND window)
+INT_PTR OnRightButtonUp(MainWindowState &main)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr || !main->trayButton.shownByHold)
+    if (!main.tray.button.shownByHold)
         return FALSE;
-    OnTrayButtonUp(*main);  // the hold's capture brought the release here rather than to the icon
+    OnTrayButtonUp(main);  // the hold's capture brought the release here rather than to the icon
     return TRUE;
 }
 
-bool OnTaskbarCreated(HWND window, UINT message)
+bool OnTaskbarCreated(MainWindowState &main, UINT message)
 {
     if (message == 0 || message != TaskbarCreatedMessage())
         return false;
-    if (TrayIconShown(window))
-        NotifyTray(window, NIM_ADD);
+    if (main.tray.iconShown)
+        NotifyTray(main, NIM_ADD);
     return true;
 }
 
-void ReleaseTrayFaces(MainWindowState &main)
+void ReleaseTrayFaces(TrayState &tray)
 {
-    for (HICON &face : main.trayFaces)
+    for (HICON &face : tray.faces)
         if (face != nullptr) {
             DestroyIcon(face);
             face = nullptr;

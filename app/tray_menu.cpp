@@ -56,10 +56,11 @@ HMENU MakeTrayMenu(HWND window)
 
 // The choice, as its button or menu item does it. Go and Stop may have changed while the menu was
 // open (a failure Stop): each ignores what does not fit the state, as the buttons do.
-void RunTrayChoice(HWND window, UINT id)
+void RunTrayChoice(MainWindowState &main, UINT id)
 {
+    HWND window = main.window;
     switch (id) {
-    case IDM_TETHER_SHOW: ShowFromTray(window); break;
+    case IDM_TETHER_SHOW: ShowFromTray(main); break;
     case IDM_TETHER_HISTORY: SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0); break;
     case IDM_TETHER_TRACE: SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_TRACE, 0); break;
     // Stop named by its button: the user's own press.
@@ -77,10 +78,10 @@ void RunTrayChoice(HWND window, UINT id)
 
 }  // namespace
 
-void OpenTrayMenu(HWND window)
+void OpenTrayMenu(MainWindowState &main)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr || main->trayButton.menuOpen)
+    HWND window = main.window;
+    if (main.tray.button.menuOpen)
         return;
     HMENU menu = MakeTrayMenu(window);
     if (menu == nullptr)
@@ -90,12 +91,12 @@ void OpenTrayMenu(HWND window)
     // A menu of a window that is not in the foreground does not close when the user clicks
     // elsewhere; and the message after it lets the menu's loop end at once.
     SetForegroundWindow(window);
-    main->trayButton.menuOpen = true;
+    main.tray.button.menuOpen = true;
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
-    main->trayButton.menuOpen = false;
+    main.tray.button.menuOpen = false;
     PostMessageA(window, WM_NULL, 0, 0);
     DestroyMenu(menu);
     if (chosen != 0 && IsWindow(window))
-        RunTrayChoice(window, chosen);
+        RunTrayChoice(main, chosen);
 }

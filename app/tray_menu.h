@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+struct MainWindowState;
+
 // Opens the menu at the mouse pointer and runs the item chosen, if any. Probing goes on while it
 // is open: the menu's loop hands the ticks and the probe's events on.
-void OpenTrayMenu(HWND window);
+void OpenTrayMenu(MainWindowState &main);

@@ -24,12 +24,10 @@ void PostStartSwitches(HWND window, const CommandLine &line)
         PostMessageA(window, SwitchMessage(), static_cast<WPARAM>(line.switches[i]), 0);
 }
 
-void RunSwitch(HWND window, Switch which)
+void RunSwitch(MainWindowState &main, Switch which)
 {
-    MainWindowState *main = MainWindowOf(window);
-    if (main == nullptr)
-        return;
-    bool probing = main->core.Probing();
+    HWND window = main.window;
+    bool probing = main.core.Probing();
     switch (which) {
     case Switch::Go:
         if (!probing)
@@ -40,11 +38,11 @@ void RunSwitch(HWND window, Switch which)
             PressCommand(window, IDC_TETHER_STOP);
         break;
     case Switch::Tray:
-        if (IsWindowVisible(window) || !main->TrayIconShown)
-            MinimiseAtGo(window);
+        if (IsWindowVisible(window) || !main.tray.iconShown)
+            MinimiseAtGo(main);
         break;
     case Switch::Show:
-        ShowFromTray(window);
+        ShowFromTray(main);
         break;
     case Switch::Exit:
         // A dialog or box left open would keep the program running, hidden, until someone
@@ -55,11 +53,11 @@ void RunSwitch(HWND window, Switch which)
     }
 }
 
-bool OnSwitchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool OnSwitchMessage(MainWindowState &main, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Switch which = Switch::Go;
     if (message == 0 || message != SwitchMessage() || lParam != 0 || !SwitchOfNumber(wParam, which))
         return false;
-    RunSwitch(window, which);
+    RunSwitch(main, which);
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include "app/switches.h"
 
+struct MainWindowState;
+
 // A second start hands its command line's switches to the running copy with this registered
 // message: wParam the switch's number, lParam 0. Anything else is ignored.
 constexpr const char kSwitchMessageName[] = "TetherPro32.Switch";
@@ -16,7 +18,7 @@ void PostStartSwitches(HWND window, const CommandLine &line);
 
 // A switch of the command line. Go only while stopped and Stop only while probing, so that a
 // script's switch never runs a second Go over a run, nor a Stop's error action for nothing.
-void RunSwitch(HWND window, Switch which);
+void RunSwitch(MainWindowState &main, Switch which);
 
 // True when message was a switch handed over (done then); anything else is left to the caller.
-bool OnSwitchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool OnSwitchMessage(MainWindowState &main, UINT message, WPARAM wParam, LPARAM lParam);

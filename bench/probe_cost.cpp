@@ -216,8 +216,8 @@ void ProbePieces(HWND window, int calls)
 {
     static const char *const kMessages[] = {"Resolving host address..", "Connecting Socket..", "Socket Connected.."};
     ProbeFrontEnd &side = App.side;
-    const char *address = App.core.LocalAddress;
-    const char *online = App.core.OnlineTime;
+    const char *address = App.core.texts.LocalAddress;
+    const char *online = App.core.texts.OnlineTime;
     PieceRow("a status report, whole (as the program makes it)", calls,
              [&](int i) { App.core.ReportStatus(kMessages[i % 3], false); });
     PieceRow("  its results text (set each time)", calls, [&](int i) {
@@ -362,7 +362,7 @@ class TimingSide final : public ProbeFrontEnd {
     void ShowWithBeep() override { real_.ShowWithBeep(); }
     void RequestStop() override { real_.RequestStop(); }
     void ShowErrorBox(const char *text, const char *caption) override { real_.ShowErrorBox(text, caption); }
-    void WarnOfRestart(const char *why) override { real_.WarnOfRestart(why); }
+    bool WarnOfRestart(const char *why) override { return real_.WarnOfRestart(why); }
     void WithdrawRestartWarning() override { real_.WithdrawRestartWarning(); }
     void ShowLinkDown(const char *notice) override { real_.ShowLinkDown(notice); }
     void ShowLinkBack(const char *notice) override { real_.ShowLinkBack(notice); }
@@ -459,8 +459,8 @@ bool TimedProbes(int ticks, double &wallMs, int &probes)
     ProbeCore timed(side, files);
     timed.schedule = App.core.schedule;
     timed.counters = App.core.counters;
-    CopyField(timed.LocalAddress, App.core.LocalAddress);
-    CopyField(timed.OnlineTime, App.core.OnlineTime);
+    CopyField(timed.texts.LocalAddress, App.core.texts.LocalAddress);
+    CopyField(timed.texts.OnlineTime, App.core.texts.OnlineTime);
     App.core = static_cast<ProbeCore &&>(timed);
     RealSeams = Platform;
     Platform.socket = TimedSocket;

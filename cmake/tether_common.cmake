@@ -35,6 +35,8 @@ set(TETHER_RULE_SOURCES
 # The objects carry the compiler's own form beside their code (-flto -ffat-lto-objects): the program
 # is linked from the former as one whole (TETHER_WHOLE_PROGRAM_LINK), which drops and merges what
 # no single file could (about 18 KB of the program as shipped); the tests link the code as it is.
+# In one partition: split into several, this compiler (GCC 12, size-optimised) stops with an
+# internal error in binds_to_current_def_p where an inline member reaches two partitions.
 set(TETHER_LEAN -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -fomit-frame-pointer -flto -ffat-lto-objects)
-set(TETHER_WHOLE_PROGRAM_LINK -flto=auto)
+set(TETHER_WHOLE_PROGRAM_LINK -flto=auto -flto-partition=one)

@@ -255,11 +255,11 @@ int ProbeCore::FinishConnect(LPARAM lParam)
     int length = sizeof local;
     if (Platform.getsockname(probe.probeSocket.get(), reinterpret_cast<sockaddr *>(&local), &length) == 0) {
         // Before the report: the report writes the address to the IP file.
-        CopyField(LocalAddress, inet_ntoa(local.sin_addr));
+        CopyField(texts.LocalAddress, inet_ntoa(local.sin_addr));
         ReportStatus("Socket Connected..", false);
     } else {
         int32_t error = WSAGetLastError();
-        CopyField(LocalAddress, "Local IP Unknown");
+        CopyField(texts.LocalAddress, "Local IP Unknown");
         ReportWinsockError(error, "Couldn't get local IP address...");
     }
     return 0;

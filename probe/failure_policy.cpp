@@ -101,9 +101,10 @@ void ProbeCore::RestartComputer(const char *stopped)
     const int failures = static_cast<int>(Settings().StopErrorCount);
     char why[400];
     FormatText(why, sizeof why, "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s",
-               failures, failures == 1 ? "" : "s", ErrorDescription);
+               failures, failures == 1 ? "" : "s", texts.ErrorDescription);
     restartWaiting_ = true;
-    front_->WarnOfRestart(why);
+    if (!front_->WarnOfRestart(why))
+        GoAheadWithRestart();  // no window to warn in: the restart as configured
 }
 
 // The time is kept before the restart is asked for: the restart may end this program at once.
@@ -276,7 +277,7 @@ void ProbeCore::RunErrorAction()
         ReadSettingText(Keys::ErrorCodes, codes, sizeof codes);
         // A substring test: the list is the codes each followed by a blank. No code described yet
         // is no code at all, and matches no list.
-        if (LastErrorCode[0] != '\0' && strstr(codes, LastErrorCode) != nullptr)
+        if (texts.LastErrorCode[0] != '\0' && strstr(codes, texts.LastErrorCode) != nullptr)
             RestartComputer(stopped);
         else if (!restartWaiting_)
             ReportAfterStop(stopped, "The last error is not one the restart is set for: nothing more is done.");

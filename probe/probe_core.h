@@ -60,6 +60,23 @@ struct ServiceClock {
     int64_t stepped = 0;       // the sum of the moves the Time service made, in seconds, forward positive
 };
 
+// The core's texts, each a fixed field: what the title, the tray tip and the records are made
+// from, the last status and error, and the time zone the Time service gives the environment.
+struct CoreTexts {
+    char LocalAddress[40] = "Unknown";
+    char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
+    char LastErrorCode[12] = {};
+    char StatusText[351] = {};
+    // The window's title as the last report made it; the next record of the log carries it.
+    char Title[500] = {};
+    char ErrorDescription[256] = {};  // the last description of a Winsock error code
+    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
+    // "TZ=..." as the process had it before the Time service set its own (empty: there was none),
+    // put back once the time is shown, so that the zone reaches no program this one starts. Kept
+    // for the whole run, as the text given to the environment must be.
+    char PreviousZoneVariable[300] = {};
+};
+
 // The computer's clock: seconds since 1970 UTC.
 int64_t ComputerClockSeconds();
 
@@ -68,12 +85,19 @@ class ProbeCore {
     // The title starts as the program's own, as the window's does.
     ProbeCore(ProbeFrontEnd &frontEnd, ProbeRecords &records) : front_(&frontEnd), records_(&records)
     {
-        CopyField(Title, kProgramTitle);
+        CopyField(texts.Title, kProgramTitle);
     }
     ProbeCore(const ProbeCore &) = delete;
     ProbeCore &operator=(const ProbeCore &) = delete;
     ProbeCore(ProbeCore &&) = default;
     ProbeCore &operator=(ProbeCore &&) = default;
+    // The front end a moved core reads and reports through from now on, and the records it keeps:
+    // its new owner's.
+    void TieTo(ProbeFrontEnd &frontEnd, ProbeRecords &records)
+    {
+        front_ = &frontEnd;
+        records_ = &records;
+    }
 
     // --- The run, as the front end drives it ---
     // Runs for every WM_TIMER of the front end, from Go until Stop: the online clock and charge,
@@ -82,9 +106,6 @@ class ProbeCore {
     // Go: the error log emptied, and the sent, received and failure counts and the online clock
     // started again: what a failure Stop says is what this run saw.
     void BeginRun();
-    // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
-    // closes at Exit. Probing goes on until the Stop itself (EndRunForStop).
-    void CloseProbeForStop();
     // Stop: probing ends, and the probe that a Stop ends is closed.
     void EndRunForStop();
     // Exit: ends the open probe, whichever service it belongs to.
@@ -92,9 +113,6 @@ class ProbeCore {
     // The last step of Stop: the error action, only when the failure count asked for this Stop. A
     // Stop the user makes (the button, a switch, a menu) or the count to stop at is only a Stop.
     void FinishStop();
-    // Restarts the computer or runs the configured program when a failure count has reached the
-    // stop count (or gone past it: the number may have been lowered meanwhile).
-    void RunErrorAction();
     // The answers to the front end's restart warning: the restart made now (the hour's guard asked
     // again), or dropped with "Restart cancelled." and the failure counts cleared, so that the next
     // Stop does not warn of it again. Each does nothing while no restart waits.
@@ -130,6 +148,36 @@ class ProbeCore {
     void OnProbeSocket(WPARAM wParam, LPARAM lParam);
     void OnProbeResolved(WPARAM wParam, LPARAM lParam);
 
+    // --- The reports ---
+    // Reports a status message: shown by the front end; the IP file rewritten while the local
+    // address is known, and a record of the title as it stood, the message and the address logged
+    // when log is true; then the title made afresh from the online time and the local address. An
+    // IP file path found refused is reported at once, as an error is.
+    void ReportStatus(const char *message, bool log);
+
+    // Whether a probe is open: a lookup, a connect or a service's exchange under way.
+    bool AnyProbeActive() const;
+
+    // --- The state of the run (open to the front end and the tests that check it) ---
+    ProbeState state;
+    ProbeCounters counters;
+    SchedulerState schedule;
+    CoreTexts texts;
+    // The session's probes: the latest records and the figures, and every moment the probe log
+    // takes, for the history window. Go begins a new session.
+    ProbeHistory history;
+    ToldOutage linkDown;
+
+  private:
+    // The steps of the engine, the services and the failure policy, which the run above takes. The
+    // tests reach them through their one friend (tests/support/probe_core_steps.h).
+    friend class ProbeCoreSteps;
+
+    // --- The scheduler ---
+    // Ends the probe that a Stop ends: any but a Users probe, which stays open through Stop and
+    // closes at Exit. Probing goes on until the Stop itself (EndRunForStop).
+    void CloseProbeForStop();
+
     // --- The engine ---
     // Starts the probe of host on port: posts the completion at once for a dotted address, else
     // starts the asynchronous lookup (of "www." and the host when wwwName). 0 when the address is
@@ -146,7 +194,6 @@ class ProbeCore {
     // Closes the probe socket when one is still open, leaving the active flags alone: a new probe
     // must not drop the only handle of an older one.
     void ReleaseProbeSocket();
-    bool AnyProbeActive() const;
 
     // --- The services ---
     // Begins a probe of the service against the host text: true when the address is on its way,
@@ -162,6 +209,9 @@ class ProbeCore {
     void ReadServiceReply(Service service);
 
     // --- The failure policy ---
+    // Restarts the computer or runs the configured program when a failure count has reached the
+    // stop count (or gone past it: the number may have been lowered meanwhile).
+    void RunErrorAction();
     // One more failed lookup or connect (or failed start); asks for Stop once FailureCount has
     // reached the stop count.
     void CountFailure();
@@ -174,44 +224,19 @@ class ProbeCore {
     void RotateHost();
 
     // Describes code with the host text (at most 49 characters) and records its decimal text as
-    // LastErrorCode. The text returned is replaced by the next call, so a caller formats it into
-    // its own message at once.
+    // texts.LastErrorCode. The text returned is replaced by the next call, so a caller formats it
+    // into its own message at once.
     const char *DescribeWinsockError(int32_t code);
 
-    // Reports a status message: shown by the front end; the IP file rewritten while the local
-    // address is known, and a record of the title as it stood, the message and the address logged
-    // when log is true; then the title made afresh from the online time and the local address. An
-    // IP file path found refused is reported at once, as an error is.
-    void ReportStatus(const char *message, bool log);
-
-    // --- The state of the run (open to the front end and the tests that check it) ---
-    ProbeState state;
-    ProbeCounters counters;
-    SchedulerState schedule;
+    // --- The core's own state, which only its steps read ---
     SleepState sleep;
-    char LocalAddress[40] = "Unknown";
-    char OnlineTime[16] = "00:00:00";  // hours grow past two digits after 99 hours on line
-    char LastErrorCode[12] = {};
-    char StatusText[351] = {};
-    // The window's title as the last report made it; the next record of the log carries it.
-    char Title[500] = {};
-    char ErrorDescription[256] = {};  // the last description of a Winsock error code
-    char TimeZoneVariable[44] = {};   // "TZ=..." as given to the environment; must outlive the call
-    // "TZ=..." as the process had it before the Time service set its own (empty: there was none),
-    // put back once the time is shown, so that the zone reaches no program this one starts. Kept
-    // for the whole run, as the text given to the environment must be.
-    char PreviousZoneVariable[300] = {};
-    // The session's probes: the latest records and the figures, and every moment the probe log
-    // takes, for the history window. Go begins a new session.
-    ProbeHistory history;
     // Outages as the probes close: the link is told down at the first of Settings().OutageAfter
     // failed probes in a row (taken at Go), and back at the next probe that connects.
     OutageTracker outage;
-    ToldOutage linkDown;
     ServiceClock clock;
     ProbeLogState probeLog;
 
-  private:
+    // --- The rest of the core's own steps ---
     const ProbeSettings &Settings() const { return front_->Settings(); }
     bool LogErrors() const { return Settings().LogErrors != 0; }
 

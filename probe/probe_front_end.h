@@ -52,10 +52,11 @@ class ProbeFrontEnd {
     virtual void RequestStop() = 0;
     // Tells the user, in a box they must close, that the error action could not run.
     virtual void ShowErrorBox(const char *text, const char *caption) = 0;
-    // The computer is about to be restarted, for the reason why: the user is warned first. The
-    // front end answers later with ProbeCore::GoAheadWithRestart (the warning ran out, or the user
-    // said restart now) or ProbeCore::CancelRestart (the user declined).
-    virtual void WarnOfRestart(const char *why) = 0;
+    // The computer is about to be restarted, for the reason why: the user is warned first. True when
+    // the warning is on show: the front end answers later with ProbeCore::GoAheadWithRestart (the
+    // warning ran out, or the user said restart now) or ProbeCore::CancelRestart (the user
+    // declined), never before it returns. False when it could not warn: the core decides.
+    virtual bool WarnOfRestart(const char *why) = 0;
     // The warning taken away without an answer: the core has dropped the restart itself.
     virtual void WithdrawRestartWarning() = 0;
 

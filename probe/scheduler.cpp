@@ -38,8 +38,8 @@ void ProbeCore::ShowOnlineClock(uint32_t now)
     uint32_t hours = schedule.ElapsedSeconds / 3600u;
     uint32_t minutes = (schedule.ElapsedSeconds - hours * 3600u) / 60u;
     uint32_t seconds = schedule.ElapsedSeconds - hours * 3600u - minutes * 60u;
-    FormatText(OnlineTime, sizeof OnlineTime, "%1.2d:%1.2d:%1.2d", static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
-    front_->ShowOnlineTime(OnlineTime);
+    FormatText(texts.OnlineTime, sizeof texts.OnlineTime, "%1.2d:%1.2d:%1.2d", static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
+    front_->ShowOnlineTime(texts.OnlineTime);
 }
 
 void ProbeCore::ShowOnlineCharge()
@@ -118,8 +118,8 @@ void ProbeCore::ActOnCounts()
         // dotted address's completion is queued ahead of the Stop.
         CloseProbeForStop();
         front_->RequestStop();
-        CopyField(StatusText, "Stopped as ordered..");
-        front_->ShowResults(StatusText);
+        CopyField(texts.StatusText, "Stopped as ordered..");
+        front_->ShowResults(texts.StatusText);
     }
 }
 
@@ -177,7 +177,7 @@ void ProbeCore::TickAwake()
 void ProbeCore::BeginRun()
 {
     records_->ClearLog();
-    CopyField(OnlineTime, "00:00:00");
+    CopyField(texts.OnlineTime, "00:00:00");
     counters.FailureCount = 0;
     counters.StartFailureCount = 0;
     failureStopAsked_ = false;  // a Stop asked for in the last run and not yet made is not this run's
@@ -272,8 +272,8 @@ void ProbeCore::Wake(uint32_t now)
     sleep.asleep = false;
     RecordMomentAt(ProbeLogKind::Wake, FileTimeTicksNow());
     if (sleep.probing) {
-        CopyField(StatusText, "Awake again after sleep: the next probe in 10 seconds.");
-        front_->ShowResults(StatusText);
+        CopyField(texts.StatusText, "Awake again after sleep: the next probe in 10 seconds.");
+        front_->ShowResults(texts.StatusText);
     }
 }
 

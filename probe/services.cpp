@@ -185,25 +185,25 @@ void ProbeCore::ReadTextReply(const ServiceRow &kind)
         int32_t error = WSAGetLastError();
         if (error == WSAEWOULDBLOCK) {
             if (kind.wouldBlockText != nullptr) {
-                CopyField(StatusText, kind.wouldBlockText);
-                ReportStatus(StatusText, LogErrors());
+                CopyField(texts.StatusText, kind.wouldBlockText);
+                ReportStatus(texts.StatusText, LogErrors());
             }
         } else {
-            FormatText(StatusText, sizeof StatusText, "%s%s%s", kind.errorLead, DescribeWinsockError(error),
+            FormatText(texts.StatusText, sizeof texts.StatusText, "%s%s%s", kind.errorLead, DescribeWinsockError(error),
                        kind.errorTail);
             if (kind.reports)
-                ReportStatus(StatusText, LogErrors());
+                ReportStatus(texts.StatusText, LogErrors());
         }
     } else {
         probe.replyBuffer[got] = '\0';  // a NUL inside the reply ends it there
-        FormatText(StatusText, sizeof StatusText, "%s%s%s%s", kind.successLead, probe.targetHost,
+        FormatText(texts.StatusText, sizeof texts.StatusText, "%s%s%s%s", kind.successLead, probe.targetHost,
                    kind.successSeparator, probe.replyBuffer);
         if (kind.reports)
-            ReportStatus(StatusText, false);
+            ReportStatus(texts.StatusText, false);
         CountReceived();
     }
     if (kind.showsBare)
-        front_->ShowResults(StatusText);
+        front_->ShowResults(texts.StatusText);
 }
 
 // Takes the zone for the time functions of the run-time library from the TimeZone field, for the
@@ -212,13 +212,13 @@ void ProbeCore::TakeTimeZone()
 {
     const char *previous = getenv("TZ");
     if (previous != nullptr)
-        FormatText(PreviousZoneVariable, sizeof PreviousZoneVariable, "TZ=%s", previous);
+        FormatText(texts.PreviousZoneVariable, sizeof texts.PreviousZoneVariable, "TZ=%s", previous);
     else
-        CopyField(PreviousZoneVariable, "");
+        CopyField(texts.PreviousZoneVariable, "");
     char zone[40] = {};
     front_->ReadTimeZone(zone, sizeof zone);
-    FormatText(TimeZoneVariable, sizeof TimeZoneVariable, "TZ=%s", zone);
-    _putenv(TimeZoneVariable);
+    FormatText(texts.TimeZoneVariable, sizeof texts.TimeZoneVariable, "TZ=%s", zone);
+    _putenv(texts.TimeZoneVariable);
     _tzset();
 }
 
@@ -226,7 +226,10 @@ void ProbeCore::TakeTimeZone()
 // to read the zone again: it would then take the computer's own zone, whose summer-time bias (none,
 // in a zone without summer time) stays in force for the next TZ text, since a TZ text does not set
 // it. Only the Time text converts times, and it takes its zone afresh each time.
-void ProbeCore::RestoreTimeZone() { _putenv(PreviousZoneVariable[0] == '\0' ? "TZ=" : PreviousZoneVariable); }
+void ProbeCore::RestoreTimeZone()
+{
+    _putenv(texts.PreviousZoneVariable[0] == '\0' ? "TZ=" : texts.PreviousZoneVariable);
+}
 
 // The time as shown: in the TimeZone field's zone, "%a %b %d %H:%M:%S %Y %Z". False when the
 // run-time library cannot convert it.
@@ -253,15 +256,16 @@ void ProbeCore::ReadTimeReply(const ServiceRow &kind)
     if (got == SOCKET_ERROR) {
         int32_t error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK) {
-            FormatText(StatusText, sizeof StatusText, "%s%s%s", kind.errorLead, DescribeWinsockError(error),
+            FormatText(texts.StatusText, sizeof texts.StatusText, "%s%s%s", kind.errorLead, DescribeWinsockError(error),
                        kind.errorTail);
-            ReportStatus(StatusText, LogErrors());
+            ReportStatus(texts.StatusText, LogErrors());
         }
         return;
     }
     if (got != 4 || count == 0) {
-        FormatText(StatusText, sizeof StatusText, "%s%s didn't come in..", kind.successLead, probe.targetHost);
-        ReportStatus(StatusText, LogErrors());
+        FormatText(texts.StatusText, sizeof texts.StatusText, "%s%s didn't come in..", kind.successLead,
+                   probe.targetHost);
+        ReportStatus(texts.StatusText, LogErrors());
         return;
     }
 
@@ -270,19 +274,20 @@ void ProbeCore::ReadTimeReply(const ServiceRow &kind)
     char shown[256] = {};
     if (!FormatShownTime(when, shown)) {
         // A time the run-time library cannot convert sets nothing and is not shown as a time.
-        FormatText(StatusText, sizeof StatusText, "%s%s didn't come in..", kind.successLead, probe.targetHost);
-        ReportStatus(StatusText, LogErrors());
+        FormatText(texts.StatusText, sizeof texts.StatusText, "%s%s didn't come in..", kind.successLead,
+                   probe.targetHost);
+        ReportStatus(texts.StatusText, LogErrors());
         return;
     }
     char reason[256] = {};
     if (SetClock(when, reason)) {
-        FormatText(StatusText, sizeof StatusText, "%s%s%s%s", kind.successLead, probe.targetHost,
+        FormatText(texts.StatusText, sizeof texts.StatusText, "%s%s%s%s", kind.successLead, probe.targetHost,
                    kind.successSeparator, shown);
-        ReportStatus(StatusText, false);
+        ReportStatus(texts.StatusText, false);
     } else {
-        FormatText(StatusText, sizeof StatusText, "%s%s%s%s\r\nThe clock was not set: %s", kind.successLead,
+        FormatText(texts.StatusText, sizeof texts.StatusText, "%s%s%s%s\r\nThe clock was not set: %s", kind.successLead,
                    probe.targetHost, kind.successSeparator, shown, reason);
-        ReportStatus(StatusText, LogErrors());
+        ReportStatus(texts.StatusText, LogErrors());
     }
     CountReceived();
 }
@@ -348,18 +353,18 @@ void ProbeCore::SendFingerQuery()
     size_t length = FormatText(query, sizeof query, "%s\r\n", user);
     int sent = send(probe.probeSocket.get(), query, static_cast<int>(length), 0);
     if (sent == SOCKET_ERROR) {
-        FormatText(StatusText, sizeof StatusText, "Send %s", DescribeWinsockError(WSAGetLastError()));
-        ReportStatus(StatusText, LogErrors());
+        FormatText(texts.StatusText, sizeof texts.StatusText, "Send %s", DescribeWinsockError(WSAGetLastError()));
+        ReportStatus(texts.StatusText, LogErrors());
         return;  // the probe stays open until a reply or the next due time
     }
-    FormatText(StatusText, sizeof StatusText, "Sent %d bytes to %s", sent, probe.targetHost);
-    ReportStatus(StatusText, false);
+    FormatText(texts.StatusText, sizeof texts.StatusText, "Sent %d bytes to %s", sent, probe.targetHost);
+    ReportStatus(texts.StatusText, false);
     front_->ShowSentCount(++counters.SentCount);
     // The query goes once: from now on only the reply is of interest.
     if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_READ) == SOCKET_ERROR) {
-        FormatText(StatusText, sizeof StatusText, "%s: Couldn't start WSAAsynchSelect.",
+        FormatText(texts.StatusText, sizeof texts.StatusText, "%s: Couldn't start WSAAsynchSelect.",
                    DescribeWinsockError(WSAGetLastError()));
-        ReportStatus(StatusText, LogErrors());
+        ReportStatus(texts.StatusText, LogErrors());
     }
 }
 

@@ -15,13 +15,13 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     front_->ShowStatus(message);
     char refusal[kRefusalWidth] = {};
     bool refused = false;
-    if (strstr(LocalAddress, "Unknown") == nullptr)
-        refused = records_->RewriteIpFile(LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused;
+    if (strstr(texts.LocalAddress, "Unknown") == nullptr)
+        refused = records_->RewriteIpFile(texts.LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused;
     char logRefusal[kRefusalWidth] = {};
-    bool logRefused = log && records_->AppendLogRecord(Title, message, LocalAddress, logRefusal, sizeof logRefusal) ==
-                                 RecordWrite::Refused;
-    FormatWindowTitle(Title, sizeof Title, kProgramTitle, OnlineTime, LocalAddress);
-    front_->ShowTitle(Title);
+    bool logRefused = log && records_->AppendLogRecord(texts.Title, message, texts.LocalAddress, logRefusal,
+                                                       sizeof logRefusal) == RecordWrite::Refused;
+    FormatWindowTitle(texts.Title, sizeof texts.Title, kProgramTitle, texts.OnlineTime, texts.LocalAddress);
+    front_->ShowTitle(texts.Title);
     // Results shows one message: a refusal of both files is said in one.
     if (logRefused) {
         char both[kRefusalWidth * 2];

@@ -8,7 +8,7 @@ const char *ProbeCore::DescribeWinsockError(int32_t code)
     // The host text is read whether or not the code is known.
     char hostText[50] = {};
     front_->ReadHost(hostText, sizeof hostText);
-    FormatWinsockDescription(ErrorDescription, sizeof ErrorDescription, code, hostText);
-    FormatText(LastErrorCode, sizeof LastErrorCode, "%d", static_cast<int>(code));
-    return ErrorDescription;
+    FormatWinsockDescription(texts.ErrorDescription, sizeof texts.ErrorDescription, code, hostText);
+    FormatText(texts.LastErrorCode, sizeof texts.LastErrorCode, "%d", static_cast<int>(code));
+    return texts.ErrorDescription;
 }

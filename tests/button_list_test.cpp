@@ -315,7 +315,7 @@ TEST_F(ButtonList, ScanWindowsListsTitledWindowsInEnumerationOrder)
     EXPECT_TRUE(HasData(listed, hidden)) << "hidden windows are listed";
     EXPECT_FALSE(HasData(listed, untitled)) << "a window without a title is left out";
     EXPECT_TRUE(HasData(listed, dialog));
-    EXPECT_TRUE(HasData(listed, App.MainWindow));
+    EXPECT_TRUE(HasData(listed, App.window));
     EXPECT_TRUE(HasText(listed, "Running apps and children"));
     EXPECT_TRUE(HasText(listed, kProgramTitle));
     EXPECT_TRUE(HasText(listed, std::string(199, 'w'))) << "a long title is cut to 199 characters";
@@ -559,10 +559,10 @@ TEST_F(ButtonList, RunsModallyOverTheMainWindowWhileProbingGoesOn)
         ModalOpening seen = OpenModalWithTraffic(IDM_TETHER_BUTTONS, row.end);
         EXPECT_TRUE(seen.ended);
         EXPECT_EQ(seen.caption, "Running apps and children");
-        EXPECT_EQ(seen.owner, App.MainWindow);
+        EXPECT_EQ(seen.owner, App.window);
         EXPECT_FALSE(seen.mainEnabled) << "modal: the main window waits";
         EXPECT_EQ(seen.focusId, IDC_ENUMWINS_SCANWINDOWS) << "the first control seen, the first in the tab order";
-        EXPECT_TRUE(IsWindowEnabled(App.MainWindow));
+        EXPECT_TRUE(IsWindowEnabled(App.window));
         EXPECT_EQ(Traffic.failure, "");
         EXPECT_GE(Traffic.ticks, 1) << "the probe timer's tick reached MainDialogProc while the dialog was open";
         EXPECT_GE(Traffic.socketEvents, 1) << "the socket event reached MainDialogProc while the dialog was open";

@@ -18,6 +18,7 @@
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/text_fit.h"
 
 namespace {
@@ -251,7 +252,7 @@ TEST_F(AtTheDisplaysDpi, TheRestartWarningShowsItsTextsWhole)
 {
     OpenMainDialog();
     std::string why = std::string("Probing stopped after 3 failures in a row, and the last error is one to act upon:\r\n") +
-                      App.core.DescribeWinsockError(10061) + ":\r\nCouldn't connect.";
+                      ProbeCoreSteps(App.core).DescribeWinsockError(10061) + ":\r\nCouldn't connect.";
     ASSERT_TRUE(ShowRestartWarning(App, why.c_str()));
     HWND warning = RestartWarningWindow();
     ASSERT_NE(warning, nullptr);

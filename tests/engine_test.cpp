@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -164,14 +165,14 @@ class Engine : public CoreTest {
     // (so that a case waiting for its message cannot take the last case's for it).
     void Idle()
     {
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         records.log.clear();
         front.host = front.hosts[0];
-        CopyField(core.LocalAddress, "Unknown");
+        CopyField(core.texts.LocalAddress, "Unknown");
         front.results.clear();
         Plan = SeamPlan{};
-        core.outage = OutageTracker{};  // each case is a probe of its own, in no row of failures
+        ProbeCoreSteps(core).Outage() = OutageTracker{};  // each case is a probe of its own, in no row of failures
     }
 
     void RunFailureRow(const FailureRow &row)
@@ -237,13 +238,13 @@ class EngineInTheWindow : public ProbeTest {
     void Idle()
     {
         if (App.core.state.probeSocket.get() != INVALID_SOCKET)
-            App.core.CloseProbe();
+            ProbeCoreSteps(App.core).CloseProbe();
         for (bool &flag : App.core.state.active)
             flag = false;
         DrainMessages();
         DeleteFileA((directory + "\\tether.err").c_str());
         SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-        CopyField(App.core.LocalAddress, "Unknown");
+        CopyField(App.core.texts.LocalAddress, "Unknown");
         SetDlgItemTextA(window, IDC_TETHER_RESULTS, "");
         Plan = SeamPlan{};
     }
@@ -335,7 +336,7 @@ TEST_F(EngineInTheWindow, FailuresInARowStopTheProbingAndRunTheErrorAction)
         if (!c.refusedConnects)
             Plan.socketError = 10024;
         for (int failure = 1; failure <= 3; ++failure) {
-            App.core.CloseServiceProbe(Service::Knock);  // the scheduler closes a stalled probe at its next due time
+            ProbeCoreSteps(App.core).CloseServiceProbe(Service::Knock);  // the scheduler closes a stalled probe at its next due time
             // Nothing listens on port 17.
             ASSERT_TRUE(StartAsScheduler(c.refusedConnects ? Service::Quote : Service::Knock, "127.0.0.1"));
             if (c.refusedConnects) {
@@ -411,7 +412,7 @@ TEST_F(Engine, ADottedAddressIsConnectedWithoutLookup)
         DrainMessages();
         EXPECT_EQ(server.Accepted(), 1);
         EXPECT_EQ(core.counters.FailureCount, 0);
-        EXPECT_STREQ(core.LocalAddress, "127.0.0.1");
+        EXPECT_STREQ(core.texts.LocalAddress, "127.0.0.1");
         EXPECT_EQ(Results(), AsReported("Socket Connected.."));
         EXPECT_EQ(records.ipFile, "127.0.0.1");
         EXPECT_EQ(front.title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1");
@@ -447,7 +448,7 @@ TEST_F(EngineInTheWindow, AQuickProbeShowsEveryStep)
     LoopbackServer server(23, NeverAnswer());
     REQUIRE_LISTENING(server);
     Idle();
-    CopyField(App.core.OnlineTime, "00:01:00");
+    CopyField(App.core.texts.OnlineTime, "00:01:00");
     SetWindowTextA(window, "TetherPro32 v3.1");
     HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
     ResultsGiven.clear();
@@ -477,13 +478,13 @@ TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
 {
     Idle();
     records.ClearLog();
-    CopyField(core.Title, kProgramTitle);
+    CopyField(core.texts.Title, kProgramTitle);
     const char *const times[] = {"00:00:20", "00:00:40", "00:00:59"};
     int made = 0;
     for (const char *time : times) {
         SCOPED_TRACE(time);
-        CopyField(core.OnlineTime, time);
-        core.CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
+        CopyField(core.texts.OnlineTime, time);
+        ProbeCoreSteps(core).CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
         // Nothing listens on port 17: the connect is refused at once.
         ASSERT_TRUE(StartAsScheduler(Service::Quote, "127.0.0.1"));
         ++made;
@@ -491,7 +492,7 @@ TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
         const int expected = made + (made >= 3 ? 1 : 0);
         ASSERT_TRUE(PumpUntil([&] { return LogRecords() == expected; })) << ErrorLog();
     }
-    core.CloseServiceProbe(Service::Quote);
+    ProbeCoreSteps(core).CloseServiceProbe(Service::Quote);
     const std::string log = ErrorLog();
     size_t at = 0;
     for (const char *time : times) {
@@ -518,7 +519,7 @@ TEST_F(Engine, TheReadServicesKeepTheirConnectionOpen)
         EXPECT_TRUE(core.state.active[static_cast<Service>(service)]);
         EXPECT_TRUE(SocketIsOpen(core.state.probeSocket.get()));
         EXPECT_EQ(HostBoxText(), "first.example");
-        core.CloseServiceProbe(service);
+        ProbeCoreSteps(core).CloseServiceProbe(service);
         EXPECT_FALSE(SocketIsOpen(Plan.created));
         EXPECT_FALSE(core.state.active[static_cast<Service>(service)]);
     }
@@ -571,7 +572,7 @@ TEST_F(Engine, TheAllOnesAddressIsNotTakenAsDotted)
     HANDLE lookup = core.state.lookupHandle;
     EXPECT_NE(lookup, nullptr) << "it goes to the lookup";
     EXPECT_FALSE(QueuedResolve(1, 0));
-    core.CloseServiceProbe(Service::Knock);  // nothing is connected to the broadcast address
+    ProbeCoreSteps(core).CloseServiceProbe(Service::Knock);  // nothing is connected to the broadcast address
     EXPECT_TRUE(PumpUntilCompletion(lookup));
     EXPECT_EQ(core.state.probeSocket.get(), INVALID_SOCKET);
 }
@@ -616,7 +617,7 @@ TEST_F(Engine, ALookupThatAnswersAfterItsProbeWasClosedIsDropped)
         core.counters.FailureCount = 2;
         ASSERT_TRUE(StartAsScheduler(Service::Knock, c.host));
         HANDLE lookup = core.state.lookupHandle;
-        core.CloseServiceProbe(Service::Knock);  // the scheduler's close at the next due time
+        ProbeCoreSteps(core).CloseServiceProbe(Service::Knock);  // the scheduler's close at the next due time
         ASSERT_TRUE(PumpUntilCompletion(lookup));
         EXPECT_EQ(Plan.created, INVALID_SOCKET) << "no socket for a probe nobody would close";
         EXPECT_EQ(core.state.probeSocket.get(), INVALID_SOCKET);
@@ -642,7 +643,7 @@ TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
         int before = knock.Accepted();
         ASSERT_TRUE(StartAsScheduler(Service::Knock, kUnknownName));
         HANDLE older = core.state.lookupHandle;
-        core.CloseServiceProbe(Service::Knock);
+        ProbeCoreSteps(core).CloseServiceProbe(Service::Knock);
         ASSERT_TRUE(StartAsScheduler(Service::Knock, c.newer));
         ASSERT_TRUE(PumpUntilCompletion(older));
         ASSERT_TRUE(PumpUntilClosed());
@@ -678,7 +679,7 @@ TEST_F(Engine, WhenEveryLookupBufferIsHeldTheLongestHeldIsTakenAgain)
     for (int i = 0; i < rounds; ++i) {
         SCOPED_TRACE("lookup " + std::to_string(i + 1));
         ASSERT_TRUE(StartAsScheduler(Service::Knock, "silent.example"));
-        core.CloseServiceProbe(Service::Knock);  // the next due time closes it, unanswered
+        ProbeCoreSteps(core).CloseServiceProbe(Service::Knock);  // the next due time closes it, unanswered
     }
     ASSERT_EQ(SilentLookupBuffers.size(), static_cast<size_t>(rounds));
     for (int i = 0; i < kLookupBuffers; ++i)
@@ -737,7 +738,7 @@ TEST_F(Engine, ALateLookupNumberedOneIsNotTakenForADottedProbesOwnCompletion)
         Idle();
         ASSERT_TRUE(StartAsScheduler(Service::DayTime, c.lookedUp));
         ASSERT_EQ(core.state.lookupHandle, reinterpret_cast<HANDLE>(1));
-        core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time; the lookup goes on
+        ProbeCoreSteps(core).CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time; the lookup goes on
         int accepted = daytime.Accepted();
         ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
         bool lateSeen = false;
@@ -779,7 +780,7 @@ TEST_F(Engine, AConnectCompletionWithWouldBlockCountsAsConnected)
     DrainMessages();
     EXPECT_EQ(rewritten, 1);
     EXPECT_EQ(core.counters.FailureCount, 0);
-    EXPECT_STREQ(core.LocalAddress, "127.0.0.1");
+    EXPECT_STREQ(core.texts.LocalAddress, "127.0.0.1");
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
     EXPECT_EQ(LogRecords(), 0);
     EXPECT_EQ(HostBoxText(), "second.example");
@@ -838,7 +839,7 @@ TEST_F(Engine, UnreadReplyDataIsDroppedAtTheClose)
     };
     ASSERT_TRUE(PumpWatching(dropReads, [&] { return Results() == AsReported("Socket Connected.."); }));
     ASSERT_TRUE(SocketReadable(core.state.probeSocket.get())) << "the reply has arrived";
-    core.CloseServiceProbe(Service::DayTime);
+    ProbeCoreSteps(core).CloseServiceProbe(Service::DayTime);
     PumpWatching(dropReads, [] { return false; }, 50);
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
     EXPECT_EQ(core.counters.ReceivedCount, 0);
@@ -853,7 +854,7 @@ TEST_F(Engine, ClosingWithoutASocketOnlyClearsTheFlags)
     front.results = "as it was";
     for (bool &flag : core.state.active)
         flag = true;
-    core.CloseProbe();
+    ProbeCoreSteps(core).CloseProbe();
     for (int service = 0; service < kServiceCount; ++service)
         EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;
     EXPECT_EQ(Results(), "as it was");
@@ -964,7 +965,7 @@ TEST_F(Engine, SocketEventsOfAnotherSocketOrOfNoOpenProbeAreIgnored)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         if (!c.probeOpen && core.state.active[Service::DayTime])
-            core.CloseServiceProbe(Service::DayTime);
+            ProbeCoreSteps(core).CloseServiceProbe(Service::DayTime);
         front.notes.clear();
         core.counters.FailureCount = 2;
         const std::string results = Results();
@@ -1003,7 +1004,7 @@ TEST_F(EngineInTheWindow, StopWhileAConnectIsOutstandingShowsAndCountsNothingAft
             REQUIRE_LISTENING(*server);
         }
         Idle();
-        App.TrayIconShown = true;
+        App.tray.iconShown = true;
         Seen.tray.clear();
         App.core.counters.FailureCount = 1;
         ASSERT_TRUE(StartAsScheduler(c.service, "127.0.0.1"));
@@ -1021,7 +1022,7 @@ TEST_F(EngineInTheWindow, StopWhileAConnectIsOutstandingShowsAndCountsNothingAft
         EXPECT_EQ(HostBoxText(), "first.example");
         EXPECT_TRUE(Seen.tray.empty());
         EXPECT_EQ(App.core.state.probeSocket.get(), INVALID_SOCKET);
-        App.TrayIconShown = false;
+        App.tray.iconShown = false;
     }
 }
 
@@ -1036,7 +1037,7 @@ TEST_F(Engine, AnAbandonedLookupNeverWritesTheAnswerTheLiveOneReads)
     Plan.playFirstLookup = true;
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, kKnownName));
     ASSERT_EQ(core.state.lookupHandle, kPlayedLookup);
-    core.CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time
+    ProbeCoreSteps(core).CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time
     EXPECT_EQ(core.state.lookupHandle, nullptr) << "a closed probe's lookup is forgotten";
     ASSERT_TRUE(StartAsScheduler(Service::DayTime, kKnownName));
     HANDLE live = core.state.lookupHandle;
@@ -1111,7 +1112,7 @@ TEST_F(Engine, TheCloseResetsEvenWithALingerTimeKept)
     ASSERT_EQ(setsockopt(core.state.probeSocket.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&kept),
                          sizeof kept),
               0);
-    core.CloseServiceProbe(Service::DayTime);
+    ProbeCoreSteps(core).CloseServiceProbe(Service::DayTime);
     daytime.Release();
     ASSERT_TRUE(PumpUntil([&] { return daytime.Finished() == 1; }));
     EXPECT_EQ(daytime.Notes(), "send failed 10054") << "a graceful close would have taken the byte";

@@ -19,6 +19,7 @@
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -146,7 +147,7 @@ TEST_F(FailurePolicy, CountFailurePostsStopOnceTheCountReachesTheStopCount)
         core.counters = ProbeCounters{};
         core.counters.FailureCount = c.before;
         for (size_t i = 0; i < c.stopsAfterEachCall.size(); ++i) {
-            core.CountFailure();
+            ProbeCoreSteps(core).CountFailure();
             EXPECT_EQ(TakePostedStops(), c.stopsAfterEachCall[i]) << "call " << i + 1;
         }
         EXPECT_EQ(core.counters.FailureCount, c.before + static_cast<int32_t>(c.stopsAfterEachCall.size()));
@@ -179,7 +180,7 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
         core.counters = ProbeCounters{};
         core.counters.FailureCount = c.failuresBefore;
         core.counters.StartFailureCount = c.startFailuresBefore;
-        core.CountStartFailure();
+        ProbeCoreSteps(core).CountStartFailure();
         EXPECT_EQ(TakePostedStops(), c.stops);
         EXPECT_EQ(core.counters.FailureCount, c.failuresBefore + 1);
         EXPECT_EQ(core.counters.StartFailureCount, c.startFailuresBefore + 1);
@@ -189,10 +190,10 @@ TEST_F(FailurePolicy, CountStartFailureCountsBothAndMayPostStopTwice)
 
 TEST_F(FailurePolicyInTheWindow, PostStopQueuesTheStopCommandInsteadOfRunningIt)
 {
-    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
-    App.core.sleep.probing = true;
+    App.probeTimer = SetTimer(window, kTickTimer, 60000, nullptr);
+    ProbeCoreSteps(App.core).Sleep().probing = true;
     EnableWindow(GetDlgItem(window, IDC_TETHER_GO), FALSE);
-    App.core.PostStop();
+    ProbeCoreSteps(App.core).PostStop();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "Stop must wait for the caller to finish";
     EXPECT_EQ(Seen.beeps, 0);
     DrainMessages();
@@ -232,7 +233,7 @@ TEST_F(FailurePolicyInTheWindow, RotationMovesToTheEntryAfterTheCurrentHost)
             SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, static_cast<WPARAM>(c.select), 0);
         else
             SetDlgItemTextA(window, IDC_TETHER_HOST, c.typed.c_str());
-        App.core.RotateHost();
+        ProbeCoreSteps(App.core).RotateHost();
         EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), c.expectedText);
         EXPECT_EQ(SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_GETCURSEL, 0, 0), c.expectedSelection);
     }
@@ -298,13 +299,13 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
         Actions = ActionLog{};
         front.notes.clear();
         WriteSettings("[Special]\r\n" + c.special);
-        core.LastErrorCode[0] = '\0';
+        core.texts.LastErrorCode[0] = '\0';
         if (c.lastCode != 0)
-            core.DescribeWinsockError(c.lastCode);
+            ProbeCoreSteps(core).DescribeWinsockError(c.lastCode);
         front.settings.StopErrorCount = c.stopCount;
         core.counters.FailureCount = c.failures;
         core.counters.StartFailureCount = c.startFailures;
-        core.RunErrorAction();
+        ProbeCoreSteps(core).RunErrorAction();
         EXPECT_EQ(Actions.restarts, 0) << "a restart is warned of first";
         EXPECT_EQ(front.AnswerRestartWarning(true), c.restarts != 0) << "warned of";
         EXPECT_EQ(Actions.restarts, c.restarts);
@@ -354,11 +355,11 @@ TEST_F(FailurePolicy, TheCountsStopSaysWhyAndWhatFollows)
             records.log.clear();
             front.settings.LogErrors = logErrors;
             WriteSettings("[Special]\r\n" + c.special);
-            core.DescribeWinsockError(10060);
+            ProbeCoreSteps(core).DescribeWinsockError(10060);
             front.settings.StopErrorCount = c.stopCount;
             core.counters.FailureCount = c.failures;
             core.counters.StartFailureCount = c.startFailures;
-            core.RunErrorAction();
+            ProbeCoreSteps(core).RunErrorAction();
             EXPECT_NE(front.results.find(c.said), std::string::npos) << front.results;
             EXPECT_EQ(Logged(c.said), logErrors != 0) << records.log;
             front.AnswerRestartWarning(false);
@@ -372,7 +373,7 @@ TEST_F(FailurePolicyInTheWindow, AProgramThatCannotRunIsReportedInABox)
     Actions.launchResult = 31;
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=cmd.exe\r\n");
     App.core.counters.FailureCount = 3;
-    App.core.RunErrorAction();
+    ProbeCoreSteps(App.core).RunErrorAction();
     ASSERT_EQ(Seen.boxes.size(), 1u);
     EXPECT_EQ(Seen.boxes[0].text, "cmd.exe errored 31");
     EXPECT_EQ(Seen.boxes[0].caption, "WinExec call failed");
@@ -382,7 +383,7 @@ TEST_F(FailurePolicyInTheWindow, AProgramThatCannotRunIsReportedInABox)
     Seen.boxes.clear();
     Actions.launchResult = 32;  // 32 and above: started
     App.core.counters.FailureCount = 3;
-    App.core.RunErrorAction();
+    ProbeCoreSteps(App.core).RunErrorAction();
     EXPECT_TRUE(Seen.boxes.empty());
 }
 
@@ -391,7 +392,7 @@ TEST_F(FailurePolicy, TheProgramIsReallyStarted)
     std::string marker = directory + "\\started.txt";
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     core.counters.FailureCount = 3;
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
     EXPECT_TRUE(front.Boxes().empty()) << (front.Boxes().empty() ? "" : front.Boxes()[0]);
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "the helper left no marker";
 }
@@ -408,7 +409,7 @@ TEST_F(FailurePolicy, AMissingProgramIsToldInTheBoxAndTheLog)
         front.settings.LogErrors = logErrors;
         WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + missing + "\r\n");
         core.counters.StartFailureCount = 3;
-        core.RunErrorAction();
+        ProbeCoreSteps(core).RunErrorAction();
         const std::string said = missing + " was not run: no program was found in the text.";
         EXPECT_EQ(front.Boxes(), std::vector<std::string>{"Program not run: " + said});
         EXPECT_NE(front.results.find(said), std::string::npos);
@@ -424,9 +425,9 @@ TEST_F(FailurePolicyInTheWindow, StopPostedTwiceRunsTheStopStepsOnceAndTheProgra
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"" + HelperPath() + "\" " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     App.settings.StopErrorCount = 1;
-    App.ProbeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
-    App.core.sleep.probing = true;
-    App.core.CountStartFailure();
+    App.probeTimer = SetTimer(window, kTickTimer, 60000, nullptr);  // as Go leaves it
+    ProbeCoreSteps(App.core).Sleep().probing = true;
+    ProbeCoreSteps(App.core).CountStartFailure();
     DrainMessages();
     EXPECT_EQ(Seen.beeps, 1) << "the second Stop finds probing stopped, and does nothing";
     EXPECT_EQ(App.core.counters.FailureCount, 0);
@@ -618,7 +619,7 @@ TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
         WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + c.name + "\r\n");
         core.counters.FailureCount = 3;
         core.counters.StartFailureCount = 1;
-        core.RunErrorAction();
+        ProbeCoreSteps(core).RunErrorAction();
         EXPECT_EQ(Actions.launches, c.launches);
         EXPECT_EQ(core.counters.FailureCount, 0);
         EXPECT_EQ(core.counters.StartFailureCount, 0);
@@ -642,7 +643,7 @@ TEST_F(FailurePolicy, APathWithBlanksRunsThatProgramAndNoShorterOne)
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + dialer + "\\dial.exe\r\n");
     Platform.WinExec = CountedLaunch;
     core.counters.FailureCount = 3;
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
     EXPECT_TRUE(front.Boxes().empty()) << (front.Boxes().empty() ? "" : front.Boxes()[0]);
     EXPECT_EQ(Actions.launches, std::vector<std::string>{"\"" + dialer + "\\dial.exe\""});
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(dialer + "\\dial.exe.ran") == 1; })) << "dial.exe did not run";
@@ -661,7 +662,7 @@ TEST_F(FailurePolicy, APathWithBlanksAndAnArgumentRunsThatProgramWithIt)
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=" + dialer + "\\dial.exe " + marker + "\r\n");
     Platform.WinExec = CountedLaunch;
     core.counters.FailureCount = 3;
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
     EXPECT_TRUE(front.Boxes().empty()) << (front.Boxes().empty() ? "" : front.Boxes()[0]);
     EXPECT_EQ(Actions.launches, std::vector<std::string>{"\"" + dialer + "\\dial.exe\" " + marker});
     EXPECT_TRUE(PumpUntil([&] { return MarkerLines(marker) == 1; })) << "dial.exe did not run with its argument";
@@ -695,13 +696,13 @@ TEST_F(FailurePolicy, AtMostOneAutomaticRestartAnHour)
         WriteSettings(special);
         records.log.clear();
         front.settings.LogErrors = c.logErrors;
-        core.sleep.probing = true;  // as Go leaves it
+        ProbeCoreSteps(core).Sleep().probing = true;  // as Go leaves it
         front.results.clear();
-        core.DescribeWinsockError(10060);
+        ProbeCoreSteps(core).DescribeWinsockError(10060);
         core.counters = ProbeCounters{};
         core.counters.FailureCount = 3;
         const uint64_t before = SecondsSince1970();
-        core.PostStop();
+        ProbeCoreSteps(core).PostStop();
         DrainMessages();
         EXPECT_EQ(front.AnswerRestartWarning(true), c.restarts) << "warned of";
         const uint64_t after = SecondsSince1970();
@@ -751,7 +752,7 @@ TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + c.stored + "\r\n");
         records.log.clear();
         front.settings.LogErrors = c.logErrors;
-        core.DescribeWinsockError(10060);
+        ProbeCoreSteps(core).DescribeWinsockError(10060);
         const std::string said = "Restart not made: the time of the last restart in the settings file (" + c.stored +
                                  ") is not a number; it is now the time now, so restarts wait an hour. Probing "
                                  "stays stopped.";
@@ -759,7 +760,7 @@ TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
         for (int stop = 1; stop <= 2; ++stop) {
             SCOPED_TRACE("Stop " + std::to_string(stop));
             core.counters.FailureCount = 3;
-            core.RunErrorAction();
+            ProbeCoreSteps(core).RunErrorAction();
             EXPECT_FALSE(front.AnswerRestartWarning(true)) << "warned of a restart";
             const std::string results = front.results;
             EXPECT_NE(results.find(stop == 1 ? said : tooSoon), std::string::npos) << results;
@@ -782,14 +783,55 @@ TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
 TEST_F(FailurePolicy, TheSecondRestartDueWithinTheHourIsNotMade)
 {
     WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
-    core.DescribeWinsockError(10060);
+    ProbeCoreSteps(core).DescribeWinsockError(10060);
     for (int stop = 1; stop <= 2; ++stop) {
         SCOPED_TRACE(stop);
         core.counters.FailureCount = 3;
-        core.RunErrorAction();
+        ProbeCoreSteps(core).RunErrorAction();
         EXPECT_EQ(front.AnswerRestartWarning(true), stop == 1) << "the second is not even warned of";
     }
     EXPECT_EQ(Actions.restarts, 1);
+}
+
+// A front end that cannot show the warning says so, and the core makes the restart as configured
+// at once, still under the hour's guard; nothing is left waiting for an answer.
+TEST_F(FailurePolicy, ARestartThatCannotBeWarnedOfIsMadeAtOnce)
+{
+    const uint64_t now = SecondsSince1970();
+    struct Case {
+        const char *label;
+        bool canWarn;
+        std::string stored;  // LastRestart; "": no key
+        bool warned;
+        int restartsAtOnce;
+        bool waiting;
+    } cases[] = {
+        {"warned: the restart waits for the answer", true, "", true, 0, true},
+        {"no warning: the restart at once", false, "", true, 1, false},
+        {"no warning, the last restart ten minutes ago: not even tried", false, std::to_string(now - 600), false, 0,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Actions = ActionLog{};
+        std::string special = "[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n";
+        if (!c.stored.empty())
+            special += "LastRestart=" + c.stored + "\r\n";
+        WriteSettings(special);
+        front.canWarn = c.canWarn;
+        ProbeCoreSteps(core).DescribeWinsockError(10060);
+        core.counters.FailureCount = 3;
+        ProbeCoreSteps(core).RunErrorAction();
+        EXPECT_EQ(front.Heard("warn of restart: Probing stopped after 3 failures in a row, and the last error is "
+                              "one to act upon:\r\n" +
+                              std::string(core.texts.ErrorDescription)),
+                  c.warned);
+        EXPECT_EQ(Actions.restarts, c.restartsAtOnce);
+        EXPECT_EQ(core.RestartWaiting(), c.waiting);
+        EXPECT_EQ(front.AnswerRestartWarning(false), c.waiting) << "a warning up to answer";
+        EXPECT_FALSE(core.RestartWaiting());
+        front.notes.clear();
+    }
 }
 
 // The user's work elsewhere: a window of its own with the keyboard in its field.
@@ -818,14 +860,14 @@ class RestartWarning : public FailurePolicyInTheWindow {
     {
         FailurePolicyInTheWindow::SetUp();
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
-        App.core.DescribeWinsockError(10060);
+        ProbeCoreSteps(App.core).DescribeWinsockError(10060);
         App.core.counters.FailureCount = 3;
     }
 
     // The error action of a Stop after three failures; the warning it shows, found by its caption.
     HWND Warn()
     {
-        App.core.RunErrorAction();
+        ProbeCoreSteps(App.core).RunErrorAction();
         return FindWindowA(nullptr, kRestartWarningCaption);
     }
 
@@ -864,7 +906,7 @@ TEST_F(RestartWarning, CountsDownOnTopWithoutTakingTheFocusThenRestarts)
     EXPECT_NE(ControlText(warning, IDC_RESTARTWARN_WHAT).find("without saving"), std::string::npos);
     const std::string why = ControlText(warning, IDC_RESTARTWARN_WHY);
     EXPECT_NE(why.find("3 failures in a row"), std::string::npos) << why;
-    EXPECT_NE(why.find(App.core.ErrorDescription), std::string::npos) << "the error that brought it: " << why;
+    EXPECT_NE(why.find(App.core.texts.ErrorDescription), std::string::npos) << "the error that brought it: " << why;
     EXPECT_NE(why.find("#10060"), std::string::npos) << why;
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_COUNTDOWN), "Restarting in 30 seconds.");
     EXPECT_EQ(ControlText(warning, IDC_RESTARTWARN_NOW), "Restart now");
@@ -945,7 +987,7 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
         App.settings.LogErrors = 1;
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
         DeleteFileA((directory + "\\tether.err").c_str());
-        App.core.DescribeWinsockError(10060);
+        ProbeCoreSteps(App.core).DescribeWinsockError(10060);
         App.core.counters.FailureCount = 3;
         HWND warning = Warn();
         ASSERT_NE(warning, nullptr);
@@ -965,12 +1007,12 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
         Seen.tick += 60000;
         DrainMessages();
         App.core.GoAheadWithRestart();
-        App.core.RunErrorAction();
+        ProbeCoreSteps(App.core).RunErrorAction();
         EXPECT_EQ(FindWindowA(nullptr, kRestartWarningCaption), nullptr) << "warned again";
         CancelRestartWarning();
         EXPECT_EQ(Actions.restarts, 0);
         EXPECT_EQ(ReadSetting("Special", "LastRestart"), "<absent>") << "a restart not made is not kept";
-        KillTimer(window, App.ProbeTimer);
+        KillTimer(window, App.probeTimer);
     }
 }
 
@@ -984,7 +1026,7 @@ TEST_F(RestartWarning, AStopDuringTheCountdownLeavesItRunning)
     // as they were, keeps the warning on show.
     SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     DrainMessages();
-    App.core.RunErrorAction();
+    ProbeCoreSteps(App.core).RunErrorAction();
     EXPECT_EQ(FindWindowA(nullptr, kRestartWarningCaption), warning) << "one warning, the same";
     EXPECT_EQ(Countdown(warning), "Restarting in 20 seconds.") << "not counted afresh";
     ShownFor(warning, 20000);
@@ -1065,7 +1107,7 @@ TEST_F(RestartWarning, ASleepDuringTheCountdownCancelsTheRestart)
         App.settings.LogErrors = c.logErrors;
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
         DeleteFileA((directory + "\\tether.err").c_str());
-        App.core.DescribeWinsockError(10060);
+        ProbeCoreSteps(App.core).DescribeWinsockError(10060);
         App.core.counters.FailureCount = 3;
         App.core.counters.StartFailureCount = 3;
         HWND warning = Warn();
@@ -1128,7 +1170,7 @@ TEST_F(RestartWarning, AFailureStopOfAHiddenWindowTellsTheRestartInTheTray)
     WriteSettings("[Special]\r\nStopErrorCount=3\r\nRebootOnError=1\r\nErrorCodes=10061 \r\n"
                   "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
     window = OpenMainDialog();
-    App.Notify = false;  // the link's own balloons aside
+    App.notify = false;  // the link's own balloons aside
     ASSERT_TRUE(GoAndItsProbe(window));  // the first failure
     ASSERT_FALSE(IsWindowVisible(window)) << "hidden in the notification area at Go";
     Seen.tray.clear();
@@ -1144,7 +1186,7 @@ TEST_F(RestartWarning, AFailureStopOfAHiddenWindowTellsTheRestartInTheTray)
         if ((call.data.uFlags & NIF_INFO) != 0 && call.data.szInfoTitle[0] != 0)
             balloons.push_back(call.data.szInfoTitle);
     EXPECT_EQ(balloons, std::vector<std::string>{kRestartWarningCaption});
-    EXPECT_FALSE(App.HiddenUntilStop) << "for that Stop alone";
+    EXPECT_FALSE(App.hiddenUntilStop) << "for that Stop alone";
     SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0);
     EXPECT_EQ(Actions.restarts, 0);
 }
@@ -1159,12 +1201,12 @@ TEST_F(RestartWarning, WhileTheWindowIsHiddenTheTrayIconSaysItToo)
         SCOPED_TRACE(c.label);
         window = OpenMainDialog();
         App.settings.StopErrorCount = 3;
-        App.core.DescribeWinsockError(10060);
+        ProbeCoreSteps(App.core).DescribeWinsockError(10060);
         App.core.counters.FailureCount = 3;
         if (c.hidden)
             SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         else
-            NotifyTray(window, NIM_ADD);  // the icon is there, but so is the window
+            NotifyTray(App, NIM_ADD);  // the icon is there, but so is the window
         ASSERT_EQ(IsWindowVisible(window) == FALSE, c.hidden);
         Seen.tray.clear();
         HWND warning = Warn();

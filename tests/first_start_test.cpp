@@ -161,7 +161,7 @@ TEST_F(FirstStartTest, GoWithNoHostSaysSoAndDoesNotGo)
         EXPECT_FALSE(App.core.Probing());
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_STOP)));
-        EXPECT_EQ(App.ProbeTimer, 0u) << "no tick started";
+        EXPECT_EQ(App.probeTimer, 0u) << "no tick started";
         EXPECT_EQ(App.core.counters.SentCount, 0);
         EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), kNoHost);
         EXPECT_EQ(ReadSetting("Default", "Interval"), "<absent>") << "nothing saved";

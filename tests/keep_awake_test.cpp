@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/keep_awake.h"
 #include "app/main_dialog.h"
 #include "common/seams.h"
 #include "resources/resource.h"
@@ -115,6 +116,37 @@ TEST_F(KeepAwakeTest, TheItemIsStoredAndTakesEffectAtOnce)
     EXPECT_EQ(ReadSetting("Special", "KeepAwake"), "0");
     window = OpenMainDialog();
     EXPECT_FALSE(MenuChecked(window, IDM_TETHER_KEEPAWAKE)) << "the next start reads it";
+}
+
+// The record on its own, fresh for each row: the computer is held once, only with the setting on
+// and probing running, and let go only when it was held.
+TEST_F(KeepAwakeTest, TheHoldFollowsTheSettingAndProbing)
+{
+    struct Row {
+        const char *label;
+        KeepAwakeState before;
+        bool probing;
+        bool release;  // ReleaseAwake after HoldAwake
+        std::vector<EXECUTION_STATE> asked;
+        bool heldAfter;
+    } rows[] = {
+        {"on and probing: held", {true, false}, true, false, {kAwake}, true},
+        {"on and probing, held already: not asked twice", {true, true}, true, false, {}, true},
+        {"on, stopped: nothing to hold", {true, false}, false, false, {}, false},
+        {"off and probing: the sleep left alone", {false, false}, true, false, {}, false},
+        {"held, then released: sleep again", {true, false}, true, true, {kAwake, kMaySleep}, false},
+        {"never held, released: nothing to let go", {false, false}, true, true, {}, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        Seen.executionStates.clear();
+        KeepAwakeState awake = row.before;
+        HoldAwake(awake, row.probing);
+        if (row.release)
+            ReleaseAwake(awake);
+        EXPECT_EQ(Seen.executionStates, row.asked);
+        EXPECT_EQ(awake.held, row.heldAfter);
+    }
 }
 
 }  // namespace

@@ -445,7 +445,7 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonHoweverItGotTheFocus)
          [](HWND dialog) {
              Click(dialog, IDC_ENUMWINS_SCANWINDOWS);
              char title[100] = {};
-             GetWindowTextA(App.MainWindow, title, sizeof title);
+             GetWindowTextA(App.window, title, sizeof title);
              LRESULT main = SendDlgItemMessageA(dialog, IDC_ENUMWINS_WINDOWS, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                 reinterpret_cast<LPARAM>(title));
              ASSERT_NE(main, CB_ERR) << title;
@@ -506,7 +506,7 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonHoweverItGotTheFocus)
 TEST_F(KeyboardTest, AltWInProbeHistoryGoesToTheSpanChoice)
 {
     OpenMainDialog();
-    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    SendMessageA(App.window, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
     HWND history = ProbeHistoryWindow();
     ASSERT_NE(history, nullptr);
     HWND choice = FindWindowExA(history, nullptr, "ComboBox", nullptr);
@@ -522,7 +522,7 @@ TEST_F(KeyboardTest, AltWInProbeHistoryGoesToTheSpanChoice)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         SetFocus(GetDlgItem(history, row.from));
-        PressAltLetter(App.MainWindow, 'w');
+        PressAltLetter(App.window, 'w');
         EXPECT_EQ(GetFocus(), choice);
     }
     CloseProbeHistory();

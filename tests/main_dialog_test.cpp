@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,28 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
     GetMenuStringA(menu, buttons + 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Start with &Windows");
     EXPECT_EQ(GetMenuItemID(menu, buttons + 2), static_cast<UINT>(IDM_TETHER_STARTWITHWINDOWS));
+}
+
+// A record that takes another's place, by a move made or assigned, answers for itself: its core
+// reads the settings of the record it is in now, never of the one it came from.
+TEST_F(MainWindowTest, AMovedRecordsCoreReadsItsNewRecord)
+{
+    for (bool assigned : {false, true}) {
+        SCOPED_TRACE(assigned ? "move assigned" : "move made");
+        auto from = std::make_unique<MainWindowState>();
+        from->settings.Interval = 40;
+        std::unique_ptr<MainWindowState> to;
+        if (assigned) {
+            to = std::make_unique<MainWindowState>();
+            *to = static_cast<MainWindowState &&>(*from);
+        } else {
+            to = std::make_unique<MainWindowState>(static_cast<MainWindowState &&>(*from));
+        }
+        EXPECT_EQ(to->settings.Interval, 40) << "the fields came along";
+        from->settings.Interval = 300;
+        to->settings.Interval = 60;
+        EXPECT_EQ(to->core.SecondsToNextProbe(), 60u) << "the interval before the first Go, of the new record";
+    }
 }
 
 TEST_F(MainWindowTest, OpensCentred)
@@ -580,7 +603,7 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     SetDlgItemTextA(window, IDC_TETHER_STOPVALUE, "12");
     Command(window, IDC_TETHER_GO);
 
-    EXPECT_EQ(App.ProbeTimer, 1u);
+    EXPECT_EQ(App.probeTimer, 1u);
     MSG tick;
     ASSERT_TRUE(PeekMessageA(&tick, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "the first tick is posted at once";
     EXPECT_EQ(tick.wParam, 0u);
@@ -594,7 +617,7 @@ TEST_F(MainWindowTest, GoTakesTheFieldsStartsTheTimerAndPostsATick)
     EXPECT_EQ(App.settings.Alarm, 4);
     EXPECT_EQ(App.settings.StopValue, 12);
     EXPECT_EQ(App.settings.GoMin, 2);
-    EXPECT_STREQ(App.core.OnlineTime, "00:00:00");
+    EXPECT_STREQ(App.core.texts.OnlineTime, "00:00:00");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
     for (int radio = IDC_TETHER_KNOCK; radio <= IDC_TETHER_WWW; ++radio)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, radio))) << radio;
@@ -624,7 +647,7 @@ TEST_F(MainWindowTest, GoAndStopHandTheKeyboardFocusToEachOther)
     FocusControl(window, IDC_TETHER_GO);
     ASSERT_EQ(GetFocus(), go);
     PressKey(window, VK_SPACE);
-    EXPECT_NE(App.ProbeTimer, 0u) << "Space pressed Go";
+    EXPECT_NE(App.probeTimer, 0u) << "Space pressed Go";
     EXPECT_FALSE(IsWindowEnabled(go));
     EXPECT_EQ(GetFocus(), stop) << "the focus left the disabled Go";
     PressKey(window, VK_TAB);
@@ -776,12 +799,12 @@ TEST_F(MainWindowTest, MinimiseCountZeroHidesIntoTheTrayAtGo)
     Command(window, IDC_TETHER_GO);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.front().action, static_cast<DWORD>(NIM_ADD)) << "the icon added, then its probe's tips";
     Command(window, IDC_TETHER_STOP);
     EXPECT_TRUE(IsWindowVisible(window)) << "Stop shows the window";
-    EXPECT_TRUE(App.TrayIconShown) << "and leaves the icon";
+    EXPECT_TRUE(App.tray.iconShown) << "and leaves the icon";
 }
 
 TEST_F(MainWindowTest, StopLeavesAUsersProbeOpenAndExitClosesIt)
@@ -866,15 +889,15 @@ TEST_F(MainWindowTest, TrayIconFollowsTheMouse)
     EXPECT_FALSE(IsWindowVisible(window)) << "other mouse events do nothing";
 
     const size_t calls = Seen.tray.size();
-    NotifyTray(window, NIM_MODIFY);
+    NotifyTray(App, NIM_MODIFY);
     EXPECT_EQ(Seen.tray.size(), calls + 1) << "a shown icon is refreshed";
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     ASSERT_EQ(Seen.tray.size(), calls + 2);
     EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
 
-    NotifyTray(window, NIM_MODIFY);
+    NotifyTray(App, NIM_MODIFY);
     EXPECT_EQ(Seen.tray.size(), calls + 2) << "no icon shown: no call to the shell";
 }
 
@@ -923,7 +946,7 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
         {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr, nullptr},
         {"failures counting", [&] {
              App.core.counters.FailureCount = 2;
-             CopyField(App.core.LastErrorCode, "11001");
+             CopyField(App.core.texts.LastErrorCode, "11001");
              tick();
          }, "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nfailed: host not found", nullptr},
         {"the counts", [&] {
@@ -959,18 +982,18 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     // icon gone no tip goes to the shell.
     const std::string fits(94, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, fits.c_str());
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + fits + "\n00:00:02 sent 12 rcvd 11");
     EXPECT_EQ(strlen(Seen.tray.back().data.szTip), 127u);
     std::string longHost(100, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(92, 'h') + "..\n00:00:02 sent 12 rcvd 11");
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     size_t shown = Seen.tray.size();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "other.example");
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     EXPECT_EQ(Seen.tray.size(), shown) << "no icon: no call";
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
@@ -1072,8 +1095,8 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
         HWND window;
         ~RemoveIcon()
         {
-            if (App.TrayIconShown)
-                NotifyTray(window, NIM_DELETE);  // never left behind in the shell for later tests
+            if (App.tray.iconShown)
+                NotifyTray(App, NIM_DELETE);  // never left behind in the shell for later tests
         }
     } removeIcon{window};
 
@@ -1087,8 +1110,8 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
 
     // Go probes at once; once its probe has ended the tip is given again, whatever it came to.
     ASSERT_TRUE(GoAndItsProbe(window));
-    RefreshTrayTip(window);
-    const std::string probing = App.TrayTip;
+    RefreshTrayTip(App);
+    const std::string probing = App.tray.tip;
     EXPECT_EQ(probing.rfind("Probing tray.example\n00:00:00 sent 1 rcvd 1\n", 0), 0u) << probing;
     ASSERT_GE(RealTrayResults.size(), 2u);
     for (BOOL took : RealTrayResults)
@@ -1101,7 +1124,7 @@ TEST_F(MainWindowTest, TheRealTrayShowsTheTip)
     Command(window, IDC_TETHER_STOP);
     const std::string longHost(96, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
-    RefreshTrayTip(window);
+    RefreshTrayTip(App);
     const std::string whole = "Stopped " + longHost + "\n00:00:00 sent 1 rcvd 1";
     ASSERT_EQ(whole.size(), 127u);
     EXPECT_TRUE(PumpUntil([&] { return Holds(tips = TipsTheTrayHolds(), whole); }, 3000))
@@ -1176,10 +1199,10 @@ TEST_F(MainWindowTest, ExitRemovesAnIconLeftInTheTray)
     HWND window = OpenMainDialog();
     ShowWindow(window, SW_MINIMIZE);
     DrainMessages();
-    ASSERT_TRUE(App.TrayIconShown);
+    ASSERT_TRUE(App.tray.iconShown);
     HICON icon = App.programIcon;
     Command(window, IDC_TETHER_EXIT);
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.back().action, static_cast<DWORD>(NIM_DELETE));
     EXPECT_EQ(Seen.tray.back().data.uID, 1u) << "the icon removed is the one added";
@@ -1205,13 +1228,13 @@ ModalRun Modal;
 void CALLBACK LookAfterFirstShowing(HWND, UINT, UINT_PTR timer, DWORD)
 {
     // Timer messages come only when nothing is posted; by the third the queue has run empty.
-    if (++Modal.idleTicks < 3 || App.MainWindow == nullptr)
+    if (++Modal.idleTicks < 3 || App.window == nullptr)
         return;
     KillTimer(nullptr, timer);
-    Modal.visible = IsWindowVisible(App.MainWindow) != FALSE;
-    Modal.iconic = IsIconic(App.MainWindow) != FALSE;
-    Modal.trayIcon = App.TrayIconShown;
-    PostMessageA(App.MainWindow, WM_COMMAND, IDC_TETHER_EXIT, 0);
+    Modal.visible = IsWindowVisible(App.window) != FALSE;
+    Modal.iconic = IsIconic(App.window) != FALSE;
+    Modal.trayIcon = App.tray.iconShown;
+    PostMessageA(App.window, WM_COMMAND, IDC_TETHER_EXIT, 0);
 }
 
 TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
@@ -1228,7 +1251,7 @@ TEST_F(MainWindowTest, AutoStartWithMinimiseZeroStartsHiddenInTheTray)
     EXPECT_TRUE(Modal.trayIcon);
     ASSERT_FALSE(Seen.tray.empty());
     EXPECT_EQ(Seen.tray.front().action, static_cast<DWORD>(NIM_ADD));
-    App.MainWindow = nullptr;
+    App.window = nullptr;
 }
 
 TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
@@ -1242,17 +1265,17 @@ TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
     ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
 
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(IsWindowVisible(window)) << "only the first showing is held back";
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     Command(window, IDC_TETHER_STOP);
     SetDlgItemTextA(window, IDC_TETHER_GOMIN, "0");
     Command(window, IDC_TETHER_GO);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window)) << "a later Go hides the shown window as before";
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
 }
 
 TEST_F(MainWindowTest, LongTypedTextsAreCut)
@@ -1335,7 +1358,7 @@ TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
 
     send(static_cast<WPARAM>(Switch::Tray));
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     ASSERT_EQ(Seen.tray.size(), 2u);
     EXPECT_EQ(Seen.tray[0].action, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(Seen.tray[1].action, static_cast<DWORD>(NIM_SETVERSION));
@@ -1344,7 +1367,7 @@ TEST_F(MainWindowTest, ASecondStartsSwitchesAreDoneWhenTheyMakeSense)
 
     send(static_cast<WPARAM>(Switch::Show));
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_FALSE(App.TrayIconShown) << "as the double-click, the icon goes";
+    EXPECT_FALSE(App.tray.iconShown) << "as the double-click, the icon goes";
     send(static_cast<WPARAM>(Switch::Show));
     EXPECT_TRUE(IsWindowVisible(window));
 
@@ -1371,8 +1394,8 @@ TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
     DrainMessages();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "probing";
     EXPECT_FALSE(IsWindowVisible(window)) << "hidden in the tray from the start";
-    EXPECT_TRUE(App.TrayIconShown);
-    KillTimer(window, App.ProbeTimer);
+    EXPECT_TRUE(App.tray.iconShown);
+    KillTimer(window, App.probeTimer);
 }
 
 // The Run key of the test's own prefix, read and written as any program would.

@@ -177,7 +177,7 @@ TEST_F(ModelessWindows, KeysReachAToolWindowInsideAMessageBoxsLoop)
     Running = &script;
     BoxDeadline = GetTickCount() + 10000;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, BoxTurn);
-    MessageBoxA(App.MainWindow, "Keys go on to the tool window meanwhile.", kBoxCaption, MB_OK);
+    MessageBoxA(App.window, "Keys go on to the tool window meanwhile.", kBoxCaption, MB_OK);
     KillTimer(nullptr, timer);
     Running = nullptr;
     EXPECT_EQ(script.next, script.rows.size());

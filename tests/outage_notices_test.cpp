@@ -100,7 +100,7 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         size_t mark = Seen.tray.size();
         ASSERT_TRUE(GoAndItsProbe(window));  // the first failure, at Go
         const DWORD firstFailure = Seen.tick;
-        ASSERT_TRUE(App.TrayIconShown);
+        ASSERT_TRUE(App.tray.iconShown);
         EXPECT_EQ(LastFace(), probing);
         ASSERT_TRUE(ProbeOnce(window));
         EXPECT_EQ(LastFace(), probing) << "two failures are no outage";
@@ -318,11 +318,11 @@ TEST_F(OutageNoticesTest, TheMenuItemTurnsTheBalloonsOffAndOnAndIsSaved)
     EXPECT_TRUE(MenuChecked(window, IDM_TETHER_NOTIFY)) << "on when the settings file has no key";
     MenuCommand(window, IDM_TETHER_NOTIFY);
     EXPECT_FALSE(MenuChecked(window, IDM_TETHER_NOTIFY));
-    EXPECT_FALSE(App.Notify);
+    EXPECT_FALSE(App.notify);
     EXPECT_EQ(ReadSetting("Special", "Notify"), "0");
     window = OpenMainDialog();
     EXPECT_FALSE(MenuChecked(window, IDM_TETHER_NOTIFY)) << "the next start reads it";
-    EXPECT_FALSE(App.Notify);
+    EXPECT_FALSE(App.notify);
     MenuCommand(window, IDM_TETHER_NOTIFY);
     EXPECT_TRUE(MenuChecked(window, IDM_TETHER_NOTIFY));
     EXPECT_EQ(ReadSetting("Special", "Notify"), "1");

@@ -15,6 +15,7 @@
 #include "settings/settings_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -29,7 +30,7 @@ class ProbeCoreTest : public ProgramTest {
     }
     void TearDown() override
     {
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         ProgramTest::TearDown();
     }
@@ -38,7 +39,7 @@ class ProbeCoreTest : public ProgramTest {
     // due time, the ticks a second apart.
     void TickToTheDueProbe()
     {
-        if (core.sleep.tickedThisRun)
+        if (ProbeCoreSteps(core).Sleep().tickedThisRun)
             TicksUntil(core, core.schedule.NextProbeTick);
         else
             core.Tick();
@@ -113,17 +114,17 @@ TEST_F(ProbeCoreTest, FingerAsksForTheUserTheFrontEndGave)
 TEST_F(ProbeCoreTest, FailuresAskForStopAndRotationFollowsTheSetting)
 {
     front.settings.StopErrorCount = 2;
-    core.CountFailure();
+    ProbeCoreSteps(core).CountFailure();
     EXPECT_FALSE(front.Heard("stop"));
-    core.CountFailure();
+    ProbeCoreSteps(core).CountFailure();
     EXPECT_TRUE(front.Heard("stop"));
 
     front.notes.clear();
     front.settings.RotateHosts = 0;
-    core.RotateHost();
+    ProbeCoreSteps(core).RotateHost();
     EXPECT_TRUE(front.notes.empty()) << "rotation off: the host stays";
     front.settings.RotateHosts = 1;
-    core.RotateHost();
+    ProbeCoreSteps(core).RotateHost();
     EXPECT_EQ(front.notes, std::vector<std::string>{"next host"});
 }
 
@@ -143,7 +144,7 @@ TEST_F(ProbeCoreTest, TheCountsHideShowAndStopThroughTheFrontEnd)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         core.BeginRun();
         front.notes.clear();
@@ -164,8 +165,8 @@ TEST_F(ProbeCoreTest, AnErrorActionThatCannotRunIsToldInTheFrontEndsBox)
 {
     WriteSettings("[Special]\r\nRunProgramOnError=1\r\nProgramName=\"unclosed.exe\r\n");
     front.settings.StopErrorCount = 1;
-    core.CountFailure();
-    core.RunErrorAction();
+    ProbeCoreSteps(core).CountFailure();
+    ProbeCoreSteps(core).RunErrorAction();
     ASSERT_FALSE(front.notes.empty());
     EXPECT_EQ(front.notes.back(),
               "box Program not run: \"unclosed.exe was not run: only the program's path, at the start, may be in "
@@ -182,16 +183,16 @@ TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
     Platform.RestartComputer = [] { return ++*counted, TRUE; };
     WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\n");
     front.settings.StopErrorCount = 1;
-    core.DescribeWinsockError(10060);
+    ProbeCoreSteps(core).DescribeWinsockError(10060);
     core.counters.FailureCount = 1;
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
     ASSERT_FALSE(front.notes.empty());
     EXPECT_EQ(front.notes.back(), std::string("warn of restart: Probing stopped after 1 failure in a row, and the last "
-                                              "error is one to act upon:\r\n") + core.ErrorDescription);
+                                              "error is one to act upon:\r\n") + core.texts.ErrorDescription);
     EXPECT_TRUE(core.RestartWaiting());
     EXPECT_EQ(restarts, 0);
     const size_t notesAtWarning = front.notes.size();  // the Stop's line, then the warning
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
     EXPECT_EQ(front.notes.size(), notesAtWarning) << "asked once while the answer waits";
     core.GoAheadWithRestart();
     EXPECT_EQ(restarts, 1);
@@ -204,9 +205,9 @@ TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
 TEST_F(ProbeCoreTest, ErrorDescriptionsNameTheHostTheFrontEndGave)
 {
     front.host = "unreachable.example";
-    std::string description = core.DescribeWinsockError(10061);
+    std::string description = ProbeCoreSteps(core).DescribeWinsockError(10061);
     EXPECT_NE(description.find("unreachable.example"), std::string::npos) << description;
-    EXPECT_STREQ(core.LastErrorCode, "10061");
+    EXPECT_STREQ(core.texts.LastErrorCode, "10061");
 }
 
 TEST_F(ProbeCoreTest, TwoCoresKeepTheirOwnState)
@@ -216,8 +217,8 @@ TEST_F(ProbeCoreTest, TwoCoresKeepTheirOwnState)
     RecordingLog otherRecords;
     ProbeCore other{otherFront, otherRecords};
     otherPointer = &other;
-    core.CountFailure();
-    core.CountFailure();
+    ProbeCoreSteps(core).CountFailure();
+    ProbeCoreSteps(core).CountFailure();
     EXPECT_EQ(core.counters.FailureCount, 2);
     EXPECT_EQ(other.counters.FailureCount, 0);
     EXPECT_TRUE(otherFront.notes.empty());
@@ -334,10 +335,10 @@ TEST_F(ProbeCoreTest, AGapOfMoreThanThirtySecondsBetweenTicksIsASleep)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         core.schedule = SchedulerState{};
-        core.sleep = SleepState{};
+        ProbeCoreSteps(core).Sleep() = SleepState{};
         core.BeginRun();
         front.settings.Interval = c.interval;
         Seen.tick = 1000000;
@@ -432,12 +433,12 @@ TEST_F(ProbeCoreTest, TicksLongAfterASuspendWithoutAResumeWakeTheCore)
     for (int second = 1; second <= 30; ++second) {
         Seen.tick += 1000;
         core.Tick();
-        ASSERT_TRUE(core.sleep.asleep) << second;
+        ASSERT_TRUE(ProbeCoreSteps(core).Sleep().asleep) << second;
     }
     EXPECT_EQ(core.counters.FailureCount, 2);
     Seen.tick += 1000;
     core.Tick();
-    EXPECT_FALSE(core.sleep.asleep);
+    EXPECT_FALSE(ProbeCoreSteps(core).Sleep().asleep);
     EXPECT_EQ(core.counters.FailureCount, 0);
     EXPECT_EQ(front.onlineTime, "00:00:30") << "awake all along: only the last second is taken off";
     EXPECT_EQ(core.schedule.NextProbeTick, Seen.tick + 10000u);
@@ -498,7 +499,7 @@ TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
             server = std::make_unique<LoopbackServer>(ServicePort(row.service), NeverAnswer());
             ASSERT_TRUE(server->Listening()) << server->BindError();
         }
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         core.BeginRun();
         core.schedule = SchedulerState{};
@@ -604,7 +605,7 @@ TEST_F(ProbeCoreTest, ALogThatCannotBeHadIsSaidOnce)
 
     records.ClearLog();
     records.refusal = "IP file not written: C:\\y\\MYIP.TXT cannot be made or written. Probing goes on.";
-    CopyField(core.LocalAddress, "192.168.0.2");
+    CopyField(core.texts.LocalAddress, "192.168.0.2");
     core.ReportStatus("both", true);
     EXPECT_EQ(front.results, Reported(records.refusal + "\r\n" + records.logRefusal));
     core.ReportStatus("again", true);
@@ -683,12 +684,12 @@ TEST_F(ProbeCoreTest, TheProbeLogsOldDaysGoAtTheStartAndAtMidnight)
     core.Tick();
     TicksUntil(core, Seen.tick + 5000);
     EXPECT_EQ(records.deletions.size(), 1u) << "the same day: nothing more to delete";
-    const int64_t today = core.probeLog.day;
-    core.probeLog.day = today - 1;  // the day before, as a tick before midnight saw it
+    const int64_t today = ProbeCoreSteps(core).ProbeLog().day;
+    ProbeCoreSteps(core).ProbeLog().day = today - 1;  // the day before, as a tick before midnight saw it
     Seen.tick += 1000;
     core.Tick();
     EXPECT_EQ(records.deletions, (std::vector<int32_t>{7, 7})) << "at midnight";
-    EXPECT_EQ(core.probeLog.day, today);
+    EXPECT_EQ(ProbeCoreSteps(core).ProbeLog().day, today);
 
     ProbeCore *none = nullptr;
     RecordingFrontEnd front0(none);
@@ -839,7 +840,7 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         if (after > 1) {
             EXPECT_NE(std::string(silent), "0 s") << "probes seconds apart";
         }
-        EXPECT_TRUE(core.outage.Down());
+        EXPECT_TRUE(ProbeCoreSteps(core).Outage().Down());
         ProbesRefused(2);
         EXPECT_EQ(Notes("link down"), 1) << "told once, however long it lasts";
 
@@ -856,7 +857,7 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         const std::string backBalloon = "Link back at " + ClockOf(0) + ", after " + length + " down.";
         EXPECT_EQ(LinkNotes(), (std::vector<std::string>{"link down: " + downBalloon, "link back: " + backBalloon}));
         EXPECT_EQ(LogHolds(back), row.logErrors != 0);
-        EXPECT_FALSE(core.outage.Down());
+        EXPECT_FALSE(ProbeCoreSteps(core).Outage().Down());
     }
 }
 
@@ -920,11 +921,11 @@ TEST_F(OutageCoreTest, ASleepEndsTheOutageToldAStopOrAGoLeavesItToBeToldBack)
         core.linkDown = ToldOutage{};
         core.BeginRun();
         ProbesRefused(3);
-        ASSERT_TRUE(core.outage.Down());
+        ASSERT_TRUE(ProbeCoreSteps(core).Outage().Down());
         front.notes.clear();
         records.log.clear();
         row.breakIt();
-        EXPECT_FALSE(core.outage.Down()) << "the row of failures ends";
+        EXPECT_FALSE(ProbeCoreSteps(core).Outage().Down()) << "the row of failures ends";
         EXPECT_EQ(core.linkDown.down, row.toldBack);
         EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down cleared"}) << "the state shown again, no word";
         EXPECT_EQ(records.log.find("Link "), std::string::npos) << "nothing logged";

@@ -222,7 +222,7 @@ class ProbeHistoryWindowTest : public ProgramTest {
     }
     HWND Open()
     {
-        SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+        SendMessageA(App.window, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
         DrainMessages();
         return ProbeHistoryWindow();
     }
@@ -232,7 +232,7 @@ class ProbeHistoryWindowTest : public ProgramTest {
         const DWORD due = App.core.schedule.NextProbeTick;
         while (static_cast<int32_t>(due - Seen.tick) > 0) {
             Seen.tick += 1000;
-            SendMessageA(App.MainWindow, WM_TIMER, 1, 0);
+            SendMessageA(App.window, WM_TIMER, 1, 0);
         }
     }
     // The next due probe, pumped until it has closed; the history window does not look meanwhile.
@@ -566,48 +566,48 @@ TEST_F(ProbeHistoryWindowTest, CtrlCCopiesTheListAsTabSeparatedText)
     GetKeyboardState(keys);
     keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
-    PressKey(App.MainWindow, 'C');  // handed on as the main window's modal loop hands it
+    PressKey(App.window, 'C');  // handed on as the main window's modal loop hands it
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
     EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
     PutOnClipboard("before");
-    PressKey(App.MainWindow, 'C');
+    PressKey(App.window, 'C');
     EXPECT_EQ(ClipboardText(), "before") << "C alone copies nothing";
     Click(history, kCopy);
     EXPECT_EQ(ClipboardText(), KnownRows('\t')) << "the Copy button does what Ctrl+C does";
     PutOnClipboard("before");
-    PressAltLetter(App.MainWindow, 'c');  // Alt+C, the button's underlined letter
+    PressAltLetter(App.window, 'c');  // Alt+C, the button's underlined letter
     EXPECT_EQ(ClipboardText(), KnownRows('\t'));
 
     // The keyboard alone: Tab goes round the lists, the span's choice, its steps and the buttons, top to
     // bottom, left to right; Esc closes.
     SetFocus(GetDlgItem(history, kList));
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSpanChoice));
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, 10)) << "Earlier (Later is off at now)";
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kReport));
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kCopy));
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kOutages));
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kList));
     keys[VK_SHIFT] = 0x80;
     SetKeyboardState(keys);
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kOutages)) << "Shift+Tab goes back";
-    PressKey(App.MainWindow, VK_TAB);
+    PressKey(App.window, VK_TAB);
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
     EXPECT_EQ(GetFocus(), GetDlgItem(history, kSave));
-    PressKey(App.MainWindow, VK_RETURN);
+    PressKey(App.window, VK_RETURN);
     EXPECT_EQ(Picker.calls, 1) << "Enter presses the focused button";
-    PressKey(App.MainWindow, VK_ESCAPE);
+    PressKey(App.window, VK_ESCAPE);
     DrainMessages();
     EXPECT_EQ(ProbeHistoryWindow(), nullptr);
 }
@@ -1293,7 +1293,7 @@ bool Reading(HWND history) { return ControlText(history, kNote) == kReading; }
 // under way is still under way.
 HWND OpenWithoutPumping()
 {
-    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    SendMessageA(App.window, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
     return ProbeHistoryWindow();
 }
 
@@ -1479,7 +1479,7 @@ TEST_F(ProbeHistoryWindowTest, PastItsBoundTheWindowShowsTheNewestRowsAndSaysSo)
                                    100 + minute, "bound.example"));
     OpenMainDialog();
     ASSERT_TRUE(AppendProbeLogRows(rows));
-    HWND history = ShowProbeHistory(App.MainWindow, App.core.history, App.settings, 10);
+    HWND history = ShowProbeHistory(App.window, App.core.history, App.settings, 10);
     ASSERT_NE(history, nullptr);
     ASSERT_TRUE(PumpUntil([history] { return !Reading(history); }));
     EXPECT_EQ(ControlText(history, kNote), "Showing the last 10 of 31 probes.");
@@ -1658,7 +1658,7 @@ void CheckAtDpi(int dpi)
     runs.Write();
     WriteSettings("[Special]\r\nHistorySpan=1\r\n");
     OpenMainDialog();
-    SendMessageA(App.MainWindow, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
+    SendMessageA(App.window, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
     DrainMessages();
     HWND history = ProbeHistoryWindow();
     ASSERT_NE(history, nullptr);
@@ -1678,7 +1678,7 @@ void CheckAtDpi(int dpi)
     RECT buttons = {};
     for (int id : {IDC_TETHER_GO, IDC_TETHER_STOP, IDC_TETHER_EXIT, IDC_TETHER_HELP}) {
         RECT button;
-        GetWindowRect(GetDlgItem(App.MainWindow, id), &button);
+        GetWindowRect(GetDlgItem(App.window, id), &button);
         UnionRect(&buttons, &buttons, &button);
     }
     RECT shared;

@@ -778,7 +778,7 @@ class Walker {
         NoteWarning();
         NoteBalloons();
         NoteTodaysLogFile();
-        if (App.TrayIconShown && !IsWindowVisible(window_))
+        if (App.tray.iconShown && !IsWindowVisible(window_))
             ledger_.hidInTray = true;
         Tally.failureStops += FailureStopsLogged(ReadFileBytes("tether.err")) - ledger_.failureStopsBefore;
         if (!ledger_.historyReopenedRows.empty())
@@ -809,7 +809,7 @@ class Walker {
     // buttons' Go and Stop are, for the promises about them.
     void TrayMenu(int value, bool probing)
     {
-        if (!App.TrayIconShown)
+        if (!App.tray.iconShown)
             return;  // no icon to click
         const UINT choose = kTrayChoices[value % 5];
         ledger_.trayMenuClicked = true;

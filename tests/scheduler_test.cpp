@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -238,7 +239,7 @@ TEST_F(SchedulerInTheWindow, OnlineClockAndCharge)
         Command(IDC_TETHER_STOP);
         Go(1000 + row.elapsedMs);
         EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock) << "rate " << row.rate << ", " << row.elapsedMs;
-        EXPECT_STREQ(App.core.OnlineTime, row.clock);
+        EXPECT_STREQ(App.core.texts.OnlineTime, row.clock);
         EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), row.charge) << "rate " << row.rate << ", " << row.elapsedMs;
         Command(IDC_TETHER_STOP);
     }
@@ -416,11 +417,11 @@ TEST_F(SchedulerInTheWindow, MinimiseAndAlarmCountsRepeatWhileSentStays)
     NextDueProbe();  // Sent 2: hide into the tray
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     NextDueProbe();  // Sent 3: the alarm shows the window and beeps
     ASSERT_TRUE(PumpUntilClosed());
     EXPECT_TRUE(IsWindowVisible(window));
-    EXPECT_FALSE(App.TrayIconShown);
+    EXPECT_FALSE(App.tray.iconShown);
     EXPECT_EQ(Seen.beeps, 1);
 
     // A start that fails leaves Sent at 3: the next due tick sounds the alarm again.
@@ -684,7 +685,7 @@ TEST_F(SchedulerInTheWindow, OneSleepIsWokenFromOnceWhateverResumesAreTold)
                 ++wakes;
         }
         EXPECT_EQ(wakes, c.wakes) << c.label;
-        EXPECT_FALSE(App.core.sleep.asleep) << c.label;
+        EXPECT_FALSE(ProbeCoreSteps(App.core).Sleep().asleep) << c.label;
         Command(IDC_TETHER_STOP);
     }
 }

@@ -16,6 +16,7 @@
 #include "probe/service_texts.h"
 #include "resources/resource.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 #include "tests/support/recording_front_end.h"
 
 namespace {
@@ -96,16 +97,16 @@ class Services : public CoreTest {
     bool OpenExchange(Service service, const char *host = "127.0.0.1")
     {
         if (core.state.probeSocket.get() != INVALID_SOCKET)
-            core.CloseProbe();
+            ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         SelectCalls = 0;
-        core.StatusText[0] = '\0';
+        core.texts.StatusText[0] = '\0';
         int32_t sent = core.counters.SentCount;
         if (!StartAsScheduler(service, host))
             return false;
         return PumpWatching(HoldBackReads, [&] {
             if (service == Service::Finger)
-                return core.counters.SentCount == sent + 2 || core.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
+                return core.counters.SentCount == sent + 2 || core.texts.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
             return Results() == AsReported("Socket Connected..");
         });
     }
@@ -118,7 +119,7 @@ class Services : public CoreTest {
         }
         // What the read changes is told apart from what the connection did.
         records.ipFile.clear();
-        CopyField(core.Title, "before the read");
+        CopyField(core.texts.Title, "before the read");
         front.title = "before the read";
         SendSocketEvent(FD_READ);
         DrainMessages();
@@ -136,7 +137,7 @@ class Services : public CoreTest {
 
     void Reset()
     {
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
         DrainMessages();
         records.log.clear();
         front.host = front.hosts[0];
@@ -217,7 +218,7 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
             ASSERT_TRUE(OpenExchange(kind.service));
             ReadWhenArrived();
             std::string message = Compose(kind.successFormat, "127.0.0.1", reply.shown);
-            EXPECT_EQ(std::string(core.StatusText), message);
+            EXPECT_EQ(std::string(core.texts.StatusText), message);
             std::string shown = Compose(kind.successFormat, "127.0.0.1", reply.inResults.empty() ? reply.shown : reply.inResults);
             EXPECT_EQ(Results(), kind.showsBare ? shown : AsReported(shown));
             EXPECT_EQ(IpFileWritten(), kind.reports);
@@ -278,23 +279,23 @@ TEST_F(Services, AReadThatWouldBlockShowsWhatEachServiceShows)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(kind.service));
-        CopyField(core.StatusText, "the previous probe's result");
-        std::string before = core.StatusText;
+        CopyField(core.texts.StatusText, "the previous probe's result");
+        std::string before = core.texts.StatusText;
         ReadWhenArrived(false);
         switch (kind.service) {
         case Service::DayTime:
             EXPECT_EQ(Results(), "Reading") << "nothing more";
-            EXPECT_EQ(std::string(core.StatusText), before);
+            EXPECT_EQ(std::string(core.texts.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
         case Service::Finger:
-            EXPECT_STREQ(core.StatusText, "Recv is blocking..");
+            EXPECT_STREQ(core.texts.StatusText, "Recv is blocking..");
             EXPECT_EQ(Results(), "Recv is blocking..");
             EXPECT_TRUE(Logged("Recv is blocking.."));
             break;
         default:
             EXPECT_EQ(Results(), "the previous probe's result") << "the last message composed, again";
-            EXPECT_EQ(std::string(core.StatusText), before);
+            EXPECT_EQ(std::string(core.texts.StatusText), before);
             EXPECT_EQ(LogRecords(), 0);
             break;
         }
@@ -315,7 +316,7 @@ TEST_F(Services, AFailedReadIsReportedAsFarAsEachServiceReports)
         ReadWhenArrived(false);
         std::string message =
             std::string(kind.errorLead) + Described(10058, "can't send after socket shutdown") + kind.errorTail;
-        EXPECT_EQ(std::string(core.StatusText), message);
+        EXPECT_EQ(std::string(core.texts.StatusText), message);
         EXPECT_EQ(Results(), kind.showsBare ? message : AsReported(message));
         EXPECT_EQ(Logged(message), kind.reports);
         EXPECT_EQ(LogRecords(), kind.reports ? 1 : 0);
@@ -346,7 +347,7 @@ TEST_F(Services, TheLongestMessageFitsWhole)
     ReadWhenArrived();
     std::string message = "Fingered " + Name79() + ", got " + Pattern(255);
     EXPECT_EQ(message.size(), 349u);
-    EXPECT_EQ(std::string(core.StatusText), message);
+    EXPECT_EQ(std::string(core.texts.StatusText), message);
     EXPECT_EQ(Results(), message);
 }
 
@@ -373,7 +374,7 @@ TEST_F(Services, TheFingerQueryIsTheUserFieldAndCrLf)
         front.user = c.user;
         ASSERT_TRUE(OpenExchange(Service::Finger));
         std::string sentText = "Sent " + std::to_string(c.query.size()) + " bytes to 127.0.0.1";
-        EXPECT_STREQ(core.StatusText, sentText.c_str());
+        EXPECT_STREQ(core.texts.StatusText, sentText.c_str());
         EXPECT_EQ(Results(), AsReported(sentText));
         EXPECT_EQ(core.counters.SentCount, 2) << "one at the start, one for the query";
         EXPECT_EQ(front.sent, "2");
@@ -392,7 +393,7 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
     LoopbackServer server(79, ResetAtOnce());
     REQUIRE_LISTENING(server);
     if (core.state.probeSocket.get() != INVALID_SOCKET)
-        core.CloseProbe();
+        ProbeCoreSteps(core).CloseProbe();
     ASSERT_TRUE(StartAsScheduler(Service::Finger, "127.0.0.1"));
     // The write event is held back until the server's reset has arrived.
     auto holdBack = [](MSG &message) {
@@ -403,7 +404,7 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
     ASSERT_TRUE(SocketReadable(core.state.probeSocket.get()));
     SendSocketEvent(FD_WRITE);
     std::string message = "Send " + Described(10054, "conn reset by host");
-    EXPECT_STREQ(core.StatusText, message.c_str());
+    EXPECT_STREQ(core.texts.StatusText, message.c_str());
     EXPECT_EQ(Results(), AsReported(message));
     EXPECT_TRUE(Logged(message));
     EXPECT_EQ(core.counters.SentCount, 1);
@@ -420,7 +421,7 @@ TEST_F(Services, AFailedSelectionAfterTheQueryIsReported)
     front.user = "nobody";
     ASSERT_TRUE(OpenExchange(Service::Finger));
     std::string message = Described(10022, "invalid op") + ": Couldn't start WSAAsynchSelect.";
-    EXPECT_STREQ(core.StatusText, message.c_str());
+    EXPECT_STREQ(core.texts.StatusText, message.c_str());
     EXPECT_TRUE(Logged(message));
     EXPECT_EQ(core.counters.SentCount, 2) << "the query went all the same";
     ReadWhenArrived();
@@ -528,7 +529,7 @@ TEST_F(Services, ATimeReplyIsShownInTheTimeZoneFieldsZone)
         EXPECT_FALSE(zoneName.empty());
         EXPECT_EQ(std::string(c.zoneName).compare(0, zoneName.size(), zoneName), 0) << zoneName;
         std::string shown = std::string("Time from 127.0.0.1: ") + c.text + " " + zoneName;
-        std::string status = core.StatusText;
+        std::string status = core.texts.StatusText;
         EXPECT_EQ(status.substr(0, status.find("\r\n")), shown);
         EXPECT_NE(status.find(kNotSet), std::string::npos) << status;
         EXPECT_EQ(Results(), AsReported(status));
@@ -563,7 +564,7 @@ TEST_F(Services, ATimeReplySetsTheClockToItsUtcWhateverTheZone)
 
         ASSERT_EQ(Clocks.size(), 1u);
         ExpectClock(Clocks[0], UtcOf(received));
-        std::string status = core.StatusText;
+        std::string status = core.texts.StatusText;
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         EXPECT_EQ(status.find("\r\n"), std::string::npos) << "one line: the clock was set";
         EXPECT_EQ(Results(), AsReported(status));
@@ -615,7 +616,7 @@ TEST_F(Services, AClockThatIsNotSetSaysWhy)
         ReadWhenArrived();
 
         EXPECT_EQ(Clocks.size(), c.reachesClock ? 1u : 0u);
-        std::string status = core.StatusText;
+        std::string status = core.texts.StatusText;
         size_t lineEnd = status.find("\r\n");
         EXPECT_EQ(status.rfind("Time from 127.0.0.1: ", 0), 0u) << status;
         if (why.empty()) {
@@ -641,7 +642,7 @@ TEST_F(Services, TheClockNotSetLineShowsWholeWithTheLongestHost)
     front.zone = "PST8PST";
     ASSERT_TRUE(OpenExchange(Service::Time, Name79().c_str()));
     ReadWhenArrived();
-    std::string status = core.StatusText;
+    std::string status = core.texts.StatusText;
     EXPECT_EQ(status.rfind("Time from " + Name79() + ": ", 0), 0u) << status;
     std::string line = kNotSet + PrivilegeNotHeldText();
     ASSERT_GE(status.size(), line.size());
@@ -731,7 +732,7 @@ class TimeService : public Services {
         if (!OpenExchange(Service::Time))
             return "<not open>";
         ReadWhenArrived();
-        const std::string status = core.StatusText;
+        const std::string status = core.texts.StatusText;
         const size_t lineEnd = status.find(kNotSet);
         return lineEnd == std::string::npos ? "" : status.substr(lineEnd + strlen(kNotSet));
     }
@@ -788,7 +789,7 @@ TEST_F(TimeService, TheRepliesOfADayMoveTheClockByADayAtMostAcrossRestarts)
         SCOPED_TRACE(step.label);
         passed += step.later;
         MovedBy += step.later;
-        core.clock = ServiceClock{};  // a new run: its start as it finds the clock
+        ProbeCoreSteps(core).Clock() = ServiceClock{};  // a new run: its start as it finds the clock
         core.TakeStartClock();
         EXPECT_EQ(Answer(MovedSeconds() + step.received), step.why);
         EXPECT_NEAR(static_cast<double>(MovedBy - passed), static_cast<double>(step.movedBy), 10.0);
@@ -837,7 +838,7 @@ TEST_F(TimeService, TheLastSettingKeptIsReadSanelyWhateverTheFileHolds)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         MovedBy = 0;
-        core.clock = ServiceClock{};
+        ProbeCoreSteps(core).Clock() = ServiceClock{};
         core.TakeStartClock();
         auto stored = [](const std::string &text) {
             if (text.rfind("now", 0) != 0)
@@ -861,7 +862,7 @@ TEST_F(TimeService, TheLastSettingKeptIsReadSanelyWhateverTheFileHolds)
 
     // Refused by the system: the kept setting stays the one before.
     MovedBy = 0;
-    core.clock = ServiceClock{};
+    ProbeCoreSteps(core).Clock() = ServiceClock{};
     core.TakeStartClock();
     const std::string at = std::to_string(MovedSeconds() - 60);
     WriteSettings("[Special]\r\nLastClockSet=" + at + "\r\nLastClockMove=3600\r\n");
@@ -915,7 +916,7 @@ TEST_F(TimeService, AClockMovedByTheTimeServiceDoesNotLiftTheRestartGuard)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         MovedBy = 0;
-        core.clock = ServiceClock{};
+        ProbeCoreSteps(core).Clock() = ServiceClock{};
         core.TakeStartClock();
         const std::string lastRestart = std::to_string(ComputerSeconds() - 600);  // ten minutes ago
         WriteSettings("[Special]\r\nRebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + lastRestart + "\r\n");
@@ -924,9 +925,9 @@ TEST_F(TimeService, AClockMovedByTheTimeServiceDoesNotLiftTheRestartGuard)
 
         front.notes.clear();
         front.settings.StopErrorCount = 3;
-        core.DescribeWinsockError(10060);
+        ProbeCoreSteps(core).DescribeWinsockError(10060);
         core.counters.FailureCount = 3;
-        core.RunErrorAction();
+        ProbeCoreSteps(core).RunErrorAction();
         for (const std::string &note : front.notes)
             EXPECT_NE(note.rfind("warn of restart", 0), 0u) << "warned of a restart";
         EXPECT_NE(Results().find(tooSoon), std::string::npos) << Results();
@@ -953,7 +954,7 @@ TEST_F(Services, ATimeReplyThatIsNotFourBytesOfTimeSetsNothing)
         ASSERT_TRUE(OpenExchange(Service::Time));
         ReadWhenArrived();
         const std::string message = "Time from 127.0.0.1 didn't come in..";
-        EXPECT_STREQ(core.StatusText, message.c_str());
+        EXPECT_STREQ(core.texts.StatusText, message.c_str());
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
@@ -970,10 +971,10 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
         REQUIRE_LISTENING(server);
         Reset();
         ASSERT_TRUE(OpenExchange(Service::Time));
-        CopyField(core.StatusText, "as it was");
+        CopyField(core.texts.StatusText, "as it was");
         ReadWhenArrived(false);
         EXPECT_EQ(Results(), "Reading");
-        EXPECT_STREQ(core.StatusText, "as it was");
+        EXPECT_STREQ(core.texts.StatusText, "as it was");
         EXPECT_EQ(LogRecords(), 0);
         EXPECT_TRUE(Clocks.empty());
         ExpectClosedAndRotated(Service::Time);
@@ -988,7 +989,7 @@ TEST_F(Services, ATimeReadThatWouldBlockOrFailsSetsNothing)
         ReadWhenArrived(false);
         std::string message =
             "Recv " + Described(10058, "can't send after socket shutdown") + "; service probably not running";
-        EXPECT_EQ(std::string(core.StatusText), message);
+        EXPECT_EQ(std::string(core.texts.StatusText), message);
         EXPECT_EQ(Results(), AsReported(message));
         EXPECT_TRUE(Logged(message));
         EXPECT_TRUE(Clocks.empty());
@@ -1005,7 +1006,7 @@ TEST_F(Services, TheTimeZoneFieldIsCutTo39Characters)
     front.zone = zone;
     ASSERT_TRUE(OpenExchange(Service::Time));
     ReadWhenArrived();
-    EXPECT_EQ(std::string(core.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
+    EXPECT_EQ(std::string(core.texts.TimeZoneVariable), "TZ=" + zone.substr(0, 39)) << "as given to the environment";
     EXPECT_EQ(Clocks.size(), 1u);
 }
 
@@ -1036,7 +1037,7 @@ TEST_F(Services, TheReadEventRunsTheFirstActiveServiceInOrder)
         for (Service service : c.flags)
             core.state.active[static_cast<Service>(service)] = true;
         SendSocketEvent(FD_READ);
-        EXPECT_EQ(std::string(core.StatusText).compare(0, c.lead.size(), c.lead), 0) << core.StatusText;
+        EXPECT_EQ(std::string(core.texts.StatusText).compare(0, c.lead.size(), c.lead), 0) << core.texts.StatusText;
         for (int service = 0; service < kServiceCount; ++service)
             EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;
         EXPECT_EQ(HostBoxText(), "second.example") << "one exchange, one rotation";
@@ -1070,7 +1071,7 @@ TEST_F(Services, ClosingAServiceWhoseFlagIsClearStillClosesTheProbe)
     ASSERT_TRUE(OpenExchange(Service::DayTime));
     SOCKET open = core.state.probeSocket.get();
     core.state.active[Service::Users] = true;
-    core.CloseServiceProbe(Service::Quote);
+    ProbeCoreSteps(core).CloseServiceProbe(Service::Quote);
     EXPECT_FALSE(SocketIsOpen(open));
     for (int service = 0; service < kServiceCount; ++service)
         EXPECT_FALSE(core.state.active[static_cast<Service>(service)]) << "service " << service;

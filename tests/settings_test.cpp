@@ -159,7 +159,7 @@ TEST_F(SettingsTest, AutostartInAnyCasePressesGoAndGoWritesThatSameEntry)
     WriteSettings("[Default]\r\nautostart=1\r\nHost=127.0.0.1\r\n");
     HWND window = OpenMainDialog();
     EXPECT_EQ(IsDlgButtonChecked(window, IDC_TETHER_AUTOSTART), BST_CHECKED);
-    EXPECT_NE(App.ProbeTimer, 0u) << "the posted Go ran";
+    EXPECT_NE(App.probeTimer, 0u) << "the posted Go ran";
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO)));
     std::vector<std::string> keys = SettingKeysInOrder("Default");
     int entries = 0;
@@ -187,7 +187,7 @@ TEST_F(SettingsTest, BadNumbersGiveTheDefinedResults)
         EXPECT_EQ(App.settings.StopErrorCount, row.stopErrorCount) << row.label;
         EXPECT_EQ(App.settings.LogErrors, row.logErrors) << row.label;
         EXPECT_EQ(App.settings.AutoStart, row.autoStart) << row.label;
-        EXPECT_EQ(App.ProbeTimer, 0u) << row.label;
+        EXPECT_EQ(App.probeTimer, 0u) << row.label;
         CloseMainDialog();
     }
 }

@@ -270,7 +270,7 @@ LRESULT CALLBACK DropTheTimersOwnTicks(int code, WPARAM wParam, LPARAM lParam)
     MSG *message = reinterpret_cast<MSG *>(lParam);
     if (code == HC_ACTION && message->message == WM_TIMER && message->wParam != 0 && message->lParam == 0 &&
         message->hwnd != nullptr &&
-        (message->hwnd == App.MainWindow || message->hwnd == RestartWarningWindow()))
+        (message->hwnd == App.window || message->hwnd == RestartWarningWindow()))
         message->message = WM_NULL;
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -794,8 +794,8 @@ class SimulatedDays : public ProbeTest {
             return ::testing::AssertionFailure() << "the clock moved by " << Wall.runMovedMs / 1000 << " s in this run";
         if (!Seen.boxes.empty())
             return ::testing::AssertionFailure() << "a box: " << Seen.boxes.front().text;
-        if (App.core.OnlineTime != account.online)
-            return ::testing::AssertionFailure() << "time on line " << App.core.OnlineTime << ", expected " << account.online;
+        if (App.core.texts.OnlineTime != account.online)
+            return ::testing::AssertionFailure() << "time on line " << App.core.texts.OnlineTime << ", expected " << account.online;
         if (App.core.Probing() && ControlText(window, IDC_TETHER_ONLINETIME) != account.online)
             return ::testing::AssertionFailure() << "the window shows " << ControlText(window, IDC_TETHER_ONLINETIME);
         std::string problem;

@@ -528,7 +528,7 @@ TEST_F(Soak, ThousandsOfProbesAgainstFaultyPeersCountLogAndLeakNothing)
     DWORD userAfter = GuiObjectCount(GR_USEROBJECTS);
 
     printf("soak: %d probes in %lu s, %s on line by the clock seam\n", probes, static_cast<unsigned long>(seconds),
-           App.core.OnlineTime);
+           App.core.texts.OnlineTime);
     for (int service = 0; service < kServiceCount; ++service)
         if (figures.started[service] != 0)
             printf("soak:   %-8s %5d started\n", RowOf(static_cast<Service>(service))->name, figures.started[service]);

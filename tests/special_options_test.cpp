@@ -132,7 +132,7 @@ class SpecialOptions : public ProgramTest {
     // The dialog as the program opens it, but modeless, so the test can work it step by step.
     HWND OpenOptions()
     {
-        if (App.MainWindow == nullptr)
+        if (App.window == nullptr)
             OpenMainDialog();  // its start-up sets the settings in force that the copy is taken from
         Edited = {App.settings.RotateHosts, App.settings.StopErrorCount};
         return dialog = OpenModeless("PROCFG", AsTheProgramOpensIt, reinterpret_cast<LPARAM>(&Edited));
@@ -791,10 +791,10 @@ TEST_F(SpecialOptions, RunsModallyOverTheMainWindowWhileProbingGoesOn)
         ModalOpening seen = OpenModalWithTraffic(IDM_TETHER_SPECIAL, row.end);
         EXPECT_TRUE(seen.ended);
         EXPECT_EQ(seen.caption, "TetherPro Special Configuration");
-        EXPECT_EQ(seen.owner, App.MainWindow);
+        EXPECT_EQ(seen.owner, App.window);
         EXPECT_FALSE(seen.mainEnabled) << "modal: the main window waits";
         EXPECT_EQ(seen.focusId, IDC_PROCFG_STOPCOUNT) << "the first control seen, the first in the tab order";
-        EXPECT_TRUE(IsWindowEnabled(App.MainWindow));
+        EXPECT_TRUE(IsWindowEnabled(App.window));
         EXPECT_EQ(Traffic.failure, "");
         EXPECT_GE(Traffic.ticks, 1) << "the probe timer's tick reached MainDialogProc while the dialog was open";
         EXPECT_GE(Traffic.socketEvents, 1) << "the socket event reached MainDialogProc while the dialog was open";

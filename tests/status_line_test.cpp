@@ -37,8 +37,8 @@ class StatusLineTest : public ProgramTest {
 
 TEST_F(StatusLineTest, ResultsTextAndTitle)
 {
-    CopyField(App.core.OnlineTime, "01:02:03");
-    CopyField(App.core.LocalAddress, "192.168.0.2");
+    CopyField(App.core.texts.OnlineTime, "01:02:03");
+    CopyField(App.core.texts.LocalAddress, "192.168.0.2");
     App.settings.RotateHosts = 0;
     App.core.ReportStatus("Socket Connected..", false);
     EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS), "Socket Connected..\r\nRotating to next host\r\n")
@@ -55,13 +55,13 @@ TEST_F(StatusLineTest, IpFileOnlyWhileTheAddressIsKnown)
     } rows[] = {{"Unknown", false}, {"Local IP Unknown", false}, {"192.168.0.2", true}, {"10.0.0.1", true}};
     for (const Row &row : rows) {
         WriteFileBytes(ipFile, "172.16.100.200");
-        CopyField(App.core.LocalAddress, row.address);
+        CopyField(App.core.texts.LocalAddress, row.address);
         App.core.ReportStatus("Resolving host address..", false);
         EXPECT_EQ(ReadFileBytes(ipFile), row.written ? row.address : "172.16.100.200") << row.address;
         EXPECT_EQ(Title().find(row.address) != std::string::npos, true) << "the title always shows the address";
     }
     // Two reports in a row leave exactly the address: 11 bytes, no line end, no terminator.
-    CopyField(App.core.LocalAddress, "192.168.0.2");
+    CopyField(App.core.texts.LocalAddress, "192.168.0.2");
     App.core.ReportStatus("Connecting Socket..", false);
     App.core.ReportStatus("Socket Connected..", false);
     EXPECT_EQ(ReadFileBytes(ipFile), "192.168.0.2");
@@ -116,7 +116,7 @@ TEST_F(StatusLineTest, IpFileRewrittenAtEveryReportWhereItHoldsAnAddressOrNothin
         {"a word", "Unknown", false},
         {"an address after a blank", " 10.0.0.1", false},
     };
-    CopyField(App.core.LocalAddress, "192.168.0.2");
+    CopyField(App.core.texts.LocalAddress, "192.168.0.2");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         App.records.ClearLog();  // a refusal is told once in each log
@@ -165,7 +165,7 @@ void SetLastWriteTime(const std::string &path, uint64_t ticks)
 TEST_F(StatusLineTest, IpFileAsTheProgramLeftItIsRewrittenWithoutARead)
 {
     const std::string ipFile = directory + "\\MYIP.TXT";
-    CopyField(App.core.LocalAddress, "192.168.0.2");
+    CopyField(App.core.texts.LocalAddress, "192.168.0.2");
     const std::string other = "not an addr";  // the address's size
     ASSERT_EQ(other.size(), std::string("192.168.0.2").size());
     struct Row {
@@ -228,7 +228,7 @@ TEST_F(StatusLineTest, IpFileRefusalsAreToldOnceWithThePath)
         {"a folder that is not there", directory + "\\missing\\myip.txt", "cannot be made or written"},
         {"a folder the code page names, missing", directory + "\\d\xe9j\xe0\\myip.txt", "cannot be made or written"},
     };
-    CopyField(App.core.LocalAddress, "192.168.0.2");
+    CopyField(App.core.texts.LocalAddress, "192.168.0.2");
     App.settings.LogErrors = 1;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -339,7 +339,7 @@ struct TextCounter {
 
 TEST_F(StatusLineTest, TitleAndTextsSetOnlyWhenTheyChange)
 {
-    CopyField(App.core.LocalAddress, "192.168.0.2");
+    CopyField(App.core.texts.LocalAddress, "192.168.0.2");
     App.core.ReportStatus("Connecting Socket..", false);
     TextCounter title, results, sent;
     title.Attach(window);
@@ -359,7 +359,7 @@ TEST_F(StatusLineTest, TitleAndTextsSetOnlyWhenTheyChange)
     };
     for (const Step &step : steps) {
         title.sets = results.sets = 0;
-        CopyField(App.core.LocalAddress, step.address);
+        CopyField(App.core.texts.LocalAddress, step.address);
         App.core.ReportStatus(step.message, false);
         EXPECT_EQ(title.sets, step.titleSets) << step.label;
         EXPECT_EQ(results.sets, step.resultsSets) << step.label;
@@ -379,7 +379,7 @@ TEST_F(StatusLineTest, TitleAndTextsSetOnlyWhenTheyChange)
 TEST_F(StatusLineTest, IpFilePathComesFromTheSettingsAtEveryReport)
 {
     CreateDirectoryA((directory + "\\sub").c_str(), nullptr);
-    CopyField(App.core.LocalAddress, "127.0.0.1");
+    CopyField(App.core.texts.LocalAddress, "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=sub\\address.txt\r\n");
     App.core.ReportStatus("one", false);
     EXPECT_EQ(ReadFileBytes(directory + "\\sub\\address.txt"), "127.0.0.1");
@@ -408,7 +408,7 @@ TEST_F(StatusLineTest, IpFilePathAsLongAsTheOptionsDialogSavesIsUsedWhole)
     std::string path = directory + "\\";
     path += std::string(255 - path.size() - 4, 'p') + ".txt";
     ASSERT_EQ(path.size(), 255u);
-    CopyField(App.core.LocalAddress, "127.0.0.1");
+    CopyField(App.core.texts.LocalAddress, "127.0.0.1");
     WriteSettings("[Special]\r\nMyIpPath=" + path + "\r\n");
     App.core.ReportStatus("long", false);
     EXPECT_EQ(ReadFileBytes(path), "127.0.0.1");
@@ -418,8 +418,8 @@ TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
 {
     App.records.ClearLog();
     App.core.ReportStatus("\r\n-------- NEW SESSION STARTED -----------\r\n", true);
-    CopyField(App.core.OnlineTime, "00:00:07");
-    CopyField(App.core.LocalAddress, "127.0.0.1");
+    CopyField(App.core.texts.OnlineTime, "00:00:07");
+    CopyField(App.core.texts.LocalAddress, "127.0.0.1");
     App.core.ReportStatus("Resolving host address..", false);
     App.core.ReportStatus("Recv x; service probably not running", true);
     EXPECT_EQ(Log(),
@@ -450,7 +450,7 @@ TEST_F(StatusLineTest, EveryRecordKeepsItsOwnLines)
         {"no message", "", ""},
         {"longer than a record", longMessage, ""},
     };
-    CopyField(App.core.LocalAddress, "127.0.0.1");
+    CopyField(App.core.texts.LocalAddress, "127.0.0.1");
     const std::string addressLine = "my current IP address is 127.0.0.1";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -480,7 +480,7 @@ TEST_F(StatusLineTest, MessagesShowAsText)
     EXPECT_TRUE(GetWindowLongA(results, GWL_STYLE) & SS_NOPREFIX) << "& shows as itself";
     EXPECT_TRUE(GetWindowLongA(results, GWL_STYLE) & WS_VISIBLE);
     App.records.ClearLog();
-    CopyField(App.core.LocalAddress, "127.0.0.1");
+    CopyField(App.core.texts.LocalAddress, "127.0.0.1");
     const std::string message = "Q&A \x1b[2Jgone\x07\x08\x1a\x01\x1f\x7f|\ttab\r\nnext line\r\n";
     const std::string shown = "Q&A  [2Jgone      |\ttab\r\nnext line\r\n";
     const std::string title = Title();
@@ -515,8 +515,8 @@ TEST_F(StatusLineTest, GoEmptiesTheLogWhateverLogErrorsSays)
 TEST_F(StatusLineTest, LongMessagesAreCutNeverOverrun)
 {
     std::string huge(10000, 'e');
-    CopyField(App.core.LocalAddress, "127.0.0.1");
-    CopyField(App.core.Title, std::string(2000, 't').c_str());  // the title the record carries, cut to its field
+    CopyField(App.core.texts.LocalAddress, "127.0.0.1");
+    CopyField(App.core.texts.Title, std::string(2000, 't').c_str());  // the title the record carries, cut to its field
     App.core.ReportStatus(huge.c_str(), true);
     std::string results = ControlText(window, IDC_TETHER_RESULTS);
     EXPECT_EQ(results.size(), 499u);

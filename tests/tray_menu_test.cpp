@@ -37,7 +37,7 @@ HWND HiddenWindow()
     SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_TRUE(App.TrayIconShown);
+    EXPECT_TRUE(App.tray.iconShown);
     return window;
 }
 
@@ -126,7 +126,7 @@ TEST_F(TrayMenuTest, EachItemDoesWhatItsButtonDoes)
     } rows[] = {
         {"Show", [](HWND) {}, IDM_TETHER_SHOW, [](HWND window) {
              EXPECT_TRUE(IsWindowVisible(window));
-             EXPECT_FALSE(App.TrayIconShown) << "as the double-click, the icon goes";
+             EXPECT_FALSE(App.tray.iconShown) << "as the double-click, the icon goes";
          }},
         {"Go", [](HWND) {}, IDC_TETHER_GO, [](HWND window) {
              EXPECT_TRUE(App.core.Probing());
@@ -147,13 +147,13 @@ TEST_F(TrayMenuTest, EachItemDoesWhatItsButtonDoes)
          }},
         {"Exit", [](HWND) {}, IDC_TETHER_EXIT, [](HWND window) {
              EXPECT_FALSE(IsWindowVisible(window));
-             EXPECT_FALSE(App.TrayIconShown) << "Exit takes the icon away";
+             EXPECT_FALSE(App.tray.iconShown) << "Exit takes the icon away";
              ASSERT_FALSE(Seen.help.empty());
              EXPECT_EQ(Seen.help.back().command, static_cast<UINT>(HELP_QUIT)) << "as the Exit button ends";
          }},
         {"Escape", [](HWND) {}, 0, [](HWND window) {
              EXPECT_FALSE(IsWindowVisible(window));
-             EXPECT_TRUE(App.TrayIconShown);
+             EXPECT_TRUE(App.tray.iconShown);
              EXPECT_FALSE(App.core.Probing());
          }},
         {"Stop's letter while stopped: it is off", [](HWND) {}, IDC_TETHER_STOP, [](HWND window) {
@@ -238,7 +238,7 @@ TEST_F(TrayMenuTest, TheRightButtonHeldShowsTheWindowAClickOpensTheMenu)
         DrainMessages();
         EXPECT_EQ(seen.opens, row.opens);
         EXPECT_EQ(IsWindowVisible(window) != FALSE, row.shownAfter);
-        EXPECT_EQ(App.TrayIconShown, row.iconAfter);
+        EXPECT_EQ(App.tray.iconShown, row.iconAfter);
         EXPECT_NE(GetCapture(), window) << "no capture left behind";
         CloseMainDialog();
     }

@@ -116,7 +116,7 @@ TEST_F(UserFilesTest, OnceTheUsersOwnFileExistsEveryReaderAndWriterUsesIt)
     HWND window = StartAndGo("27");
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "own.example") << "the main window reads the user's own file";
     EXPECT_NE(ReadFileBytes(OwnSettingsPath()).find("Interval=27"), std::string::npos) << "Go writes it";
-    CopyField(App.core.LocalAddress, "127.0.0.1");
+    CopyField(App.core.texts.LocalAddress, "127.0.0.1");
     App.core.ReportStatus("a report", false);
     EXPECT_EQ(ReadFileBytes(directory + "\\own-ip.txt"), "127.0.0.1") << "the report reads the IP file's name there";
     EXPECT_EQ(ReadFileBytes(SettingsPath()), shared) << "the shared file is left as it was";
@@ -136,7 +136,7 @@ TEST_F(UserFilesTest, TheLogAndTheIpFileStayInACurrentFolderThatTakesThem)
         RemoveOwnFiles();
         WriteSettings(std::string("[Special]\r\nMyIpPath=") + row.myIpPath + "\r\n");
         OpenMainDialog();
-        CopyField(App.core.LocalAddress, "127.0.0.1");
+        CopyField(App.core.texts.LocalAddress, "127.0.0.1");
         App.records.ClearLog();
         App.core.ReportStatus("an error", true);
         EXPECT_NE(ReadFileBytes(directory + "\\tether.err").find("an error"), std::string::npos) << row.label;

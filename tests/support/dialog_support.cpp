@@ -119,7 +119,7 @@ void CALLBACK DriverTick(HWND, UINT, UINT_PTR, DWORD)
 {
     if (Driver.busy)
         return;
-    HWND dialog = FindOwnedWindow(App.MainWindow);
+    HWND dialog = FindOwnedWindow(App.window);
     if (dialog == nullptr)
         return;
     if (Driver.ended) {
@@ -213,7 +213,7 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
     Driver.end = end;
     Driver.deadline = GetTickCount() + timeoutMs;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, DriverTick);
-    SendMessageA(App.MainWindow, WM_SYSCOMMAND, sysCommand, 0);
+    SendMessageA(App.window, WM_SYSCOMMAND, sysCommand, 0);
     KillTimer(nullptr, timer);
     bool finished = Driver.finished && !Driver.forced;
     Driver = ModalDriver{};
@@ -406,9 +406,9 @@ void CloseTrafficSocket(SOCKET &s)
 void StartProbeTraffic()
 {
     Traffic = ProbeTraffic{};
-    SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(CountingPinger));
+    SetWindowLongPtrA(App.window, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(CountingPinger));
     Sockets.counting = true;
-    SetTimer(App.MainWindow, kTickTimer, 10, nullptr);
+    SetTimer(App.window, kTickTimer, 10, nullptr);
 
     Sockets.listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
@@ -422,7 +422,7 @@ void StartProbeTraffic()
         return;
     }
     Sockets.client = socket(AF_INET, SOCK_STREAM, 0);
-    WSAAsyncSelect(Sockets.client, App.MainWindow, WM_PROBE_SOCKET, FD_CONNECT);
+    WSAAsyncSelect(Sockets.client, App.window, WM_PROBE_SOCKET, FD_CONNECT);
     if (connect(Sockets.client, name, sizeof address) != 0 &&
         WSAGetLastError() != WSAEWOULDBLOCK)
         Traffic.failure = "loopback connect failed: " + std::to_string(WSAGetLastError());
@@ -432,9 +432,9 @@ bool ProbeTrafficSeen() { return !Traffic.failure.empty() || (Traffic.ticks > 0 
 
 void StopProbeTraffic()
 {
-    if (Sockets.counting && App.MainWindow != nullptr) {
-        KillTimer(App.MainWindow, kTickTimer);
-        SetWindowLongPtrA(App.MainWindow, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
+    if (Sockets.counting && App.window != nullptr) {
+        KillTimer(App.window, kTickTimer);
+        SetWindowLongPtrA(App.window, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
     }
     Sockets.counting = false;
     CloseTrafficSocket(Sockets.client);
@@ -452,7 +452,7 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
             GetWindowTextA(open, text, sizeof text);
             seen.caption = text;
             seen.owner = GetWindow(open, GW_OWNER);
-            seen.mainEnabled = IsWindowEnabled(App.MainWindow) != FALSE;
+            seen.mainEnabled = IsWindowEnabled(App.window) != FALSE;
             seen.focusId = GetFocus() != nullptr && IsChild(open, GetFocus()) ? GetDlgCtrlID(GetFocus()) : 0;
             StartProbeTraffic();
             return false;
@@ -465,9 +465,9 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
 
 HWND OpenModeless(const char *templateName, DLGPROC procedure, LPARAM context)
 {
-    if (App.MainWindow == nullptr)
+    if (App.window == nullptr)
         OpenMainDialog();
-    HWND dialog = CreateDialogParamA(App.instance, templateName, App.MainWindow, procedure, context);
+    HWND dialog = CreateDialogParamA(App.instance, templateName, App.window, procedure, context);
     EXPECT_NE(dialog, nullptr) << templateName;
     ShowWindow(dialog, SW_SHOW);
     DrainMessages();

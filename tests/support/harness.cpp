@@ -1,7 +1,7 @@
 #include "tests/support/harness.h"
 
 #include <cstdio>
-#include <new>
+#include <memory>
 
 #include <shlobj.h>
 
@@ -270,16 +270,14 @@ void InstallRecordingSeams()
 
 void ResetProgramState()
 {
-    HINSTANCE instance = App.instance;
-    HICON icon = App.programIcon;
-    WSADATA wsa = App.wsaData;
-    // Made again in its own place: the record holds the core, which holds the record's side.
-    App.~MainWindowState();
-    new (&App) MainWindowState();
-    App.instance = instance;
+    // A fresh record (on the heap: the core's history is large) takes the old one's place; the
+    // probe core, its state and settings start again with it.
+    auto fresh = std::make_unique<MainWindowState>();
+    fresh->instance = App.instance;
     // The shared resource icon, as the program loads it once and keeps it.
-    App.programIcon = icon != nullptr ? icon : LoadIconA(instance, "TETHERPRO");
-    App.wsaData = wsa;  // the probe core, its state and settings start again with the record
+    fresh->programIcon = App.programIcon != nullptr ? App.programIcon : LoadIconA(App.instance, "TETHERPRO");
+    fresh->wsaData = App.wsaData;
+    App = static_cast<MainWindowState &&>(*fresh);
     ForgetSettingsFileChoice();  // and where the settings file is, found afresh
 }
 
@@ -304,12 +302,12 @@ HWND OpenMainDialogWithHost(const char *host)
 void CloseMainDialog()
 {
     CancelRestartWarning();  // a warning a test left on show goes with its main window
-    if (App.MainWindow != nullptr && IsWindow(App.MainWindow)) {
-        if (App.ProbeTimer != 0)
-            KillTimer(App.MainWindow, App.ProbeTimer);
-        DestroyWindow(App.MainWindow);
+    if (App.window != nullptr && IsWindow(App.window)) {
+        if (App.probeTimer != 0)
+            KillTimer(App.window, App.probeTimer);
+        DestroyWindow(App.window);
     }
-    App.MainWindow = nullptr;
+    App.window = nullptr;
     if (HelpViewerWindow() != nullptr)
         DestroyWindow(HelpViewerWindow());
     CloseProbeHistory();

@@ -8,6 +8,7 @@
 #include "common/program_identity.h"
 #include "probe/probe_core.h"
 #include "resources/resource.h"
+#include "tests/support/probe_core_steps.h"
 
 std::string Name79() { return std::string(54, 'x') + ".seventy-nine.tether.test"; }
 std::string Name90() { return std::string(60, 'y') + ".over-seventy-nine.tether.test"; }
@@ -361,14 +362,14 @@ void ProbeTest::SetUp()
 void ProbeTest::TearDown()
 {
     if (App.core.state.probeSocket.get() != INVALID_SOCKET)
-        App.core.CloseProbe();
+        ProbeCoreSteps(App.core).CloseProbe();
     ProgramTest::TearDown();
 }
 
 bool ProbeTest::StartAsScheduler(Service service, const char *host)
 {
-    App.core.sleep.probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
-    if (!App.core.StartServiceProbe(service, host))
+    ProbeCoreSteps(App.core).Sleep().probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
+    if (!ProbeCoreSteps(App.core).StartServiceProbe(service, host))
         return false;
     App.core.state.active[service] = true;
     ++App.core.counters.SentCount;

@@ -95,9 +95,9 @@ std::string TheCountersAgree(const PromiseLedger &, HWND window)
 
 std::string TimeAsleepIsNoTimeOnLine(const PromiseLedger &ledger, HWND window)
 {
-    const int online = SecondsOf(App.core.OnlineTime);
+    const int online = SecondsOf(App.core.texts.OnlineTime);
     if (online < 0)
-        return std::string("time on line \"") + App.core.OnlineTime + "\"";
+        return std::string("time on line \"") + App.core.texts.OnlineTime + "\"";
     if (ledger.baseTaken && static_cast<DWORD>(online) > ledger.awakeSinceBaseMs / 1000 + 1)
         return "time on line " + std::to_string(online) + " s of " + std::to_string(ledger.awakeSinceBaseMs / 1000) +
                " s awake";

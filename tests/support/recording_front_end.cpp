@@ -3,6 +3,7 @@
 #include "common/text_rules.h"
 #include "report/status_formats.h"
 #include "tests/support/peers.h"
+#include "tests/support/probe_core_steps.h"
 
 namespace {
 constexpr size_t kShownWidth = 500;     // the main window's results text and title
@@ -218,14 +219,14 @@ void CoreTest::SetUp()
 
 void CoreTest::TearDown()
 {
-    core.CloseProbe();
+    ProbeCoreSteps(core).CloseProbe();
     DrainMessages();
     ProgramTest::TearDown();
 }
 
 bool CoreTest::StartAsScheduler(Service service, const char *host)
 {
-    if (!core.StartServiceProbe(service, host))
+    if (!ProbeCoreSteps(core).StartServiceProbe(service, host))
         return false;
     core.state.active[service] = true;
     ++core.counters.SentCount;
@@ -260,7 +261,7 @@ void CoreTest::Stop()
     if (!core.Probing())
         return;
     core.EndRunForStop();
-    core.RunErrorAction();
+    ProbeCoreSteps(core).RunErrorAction();
 }
 
 void CoreTest::SendSocketEvent(WORD event, WORD error)

@@ -51,10 +51,11 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     // Noted, and run when its message is handled, as the main window runs a posted Stop.
     void RequestStop() override;
     void ShowErrorBox(const char *text, const char *caption) override;
-    void WarnOfRestart(const char *why) override
+    bool WarnOfRestart(const char *why) override
     {
         Note(std::string("warn of restart: ") + why);
-        restartWarningUp = true;
+        restartWarningUp = canWarn;
+        return canWarn;
     }
     void WithdrawRestartWarning() override
     {
@@ -96,6 +97,7 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     int buttonTurns = 0;
     int answerTurns = 0;
     bool restartWarningUp = false;  // warned of a restart, and neither answered nor withdrawn
+    bool canWarn = true;            // false: no warning can be shown (its window could not be made)
     // What a requested Stop runs when its message is handled; nothing when empty.
     std::function<void()> stop;
 
