@@ -85,6 +85,7 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
     if (failed && outage.Failed() == 1) {
         outageFirst_ = record;  // a new row of failures begins here
         outageFirstSteady_ = recordSteady_;
+        outageFirstReached_ = connectStartedAt_ != 0;
     }
     // The log keeps the Winsock code and its words; the balloon says it plainly.
     char notice[400];
@@ -104,7 +105,10 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
         FormatLinkDownBalloon(balloon, sizeof balloon, sinceMinute, outageFirst_.host, ToldOutageLength(record),
                               outage.Failed());
         front_->ShowLinkDown(balloon);
-        front_->TraceOutage(outageFirst_.host);
+        // A host that was never looked up (a name too long, unknown, or whose lookup never came
+        // back) is told as the probe told it: a trace would only look it up again, in vain.
+        if (outageFirstReached_)
+            front_->TraceOutage(outageFirst_.host);
     } else if (record.outcome == ProbeOutcome::Connected && linkDown.down) {
         linkDown.down = false;
         char back[16];

@@ -38,10 +38,11 @@ bool DottedAddress(const char *text)
     }
 }
 
-// Why a trace was not made, in words that follow "cannot be traced: ".
-size_t FormatRefusal(char *out, size_t size, const RouteTrace &trace)
+// Why a trace was not made, in words that follow "cannot be traced: ". named: the words before
+// have named the host already, so they do not say it again.
+size_t FormatRefusal(char *out, size_t size, const RouteTrace &trace, bool named)
 {
-    const char *host = trace.host[0] != '\0' ? trace.host : "the host";
+    const char *host = trace.host[0] != '\0' && !named ? trace.host : "the name";
     if (trace.end == RouteEnd::NoIcmp)
         return CopyText(out, size, "this account may not send ICMP echo");
     if (trace.end == RouteEnd::Unresolved)
@@ -69,7 +70,7 @@ size_t FormatWhereItBroke(char *out, size_t size, const RouteTrace &trace)
 {
     if (trace.end != RouteEnd::Made) {
         char why[160];
-        FormatRefusal(why, sizeof why, trace);
+        FormatRefusal(why, sizeof why, trace, false);
         return FormatText(out, size, "the route cannot be traced: %s", why);
     }
     const RouteHop *lastAnswered = nullptr;
@@ -105,7 +106,7 @@ size_t FormatWhereItBrokeRecord(char *out, size_t size, const RouteTrace &trace)
 {
     char where[200];
     if (trace.end != RouteEnd::Made) {
-        FormatRefusal(where, sizeof where, trace);
+        FormatRefusal(where, sizeof where, trace, true);
         return FormatText(out, size, "The route to %s cannot be traced: %s", trace.host[0] != '\0' ? trace.host : "the host",
                           where);
     }

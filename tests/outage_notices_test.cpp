@@ -302,10 +302,14 @@ TEST_F(OutageNoticesTest, GoTakesOutageAfterFromTheSettingsFile)
     const size_t mark = Seen.tray.size();
     ASSERT_TRUE(GoAndItsProbe(window));
     EXPECT_EQ(App.settings.OutageAfter, 1);
+    // Down at the first failed probe; told again, the same words and where it broke after them,
+    // once its trace has ended.
+    WaitForRouteTrace();
     std::vector<SeamLog::TrayCall> balloons = BalloonsSince(mark);
-    ASSERT_EQ(balloons.size(), 1u) << "down at the first failed probe";
-    EXPECT_NE(std::string(balloons[0].data.szInfo).find(": 127.0.0.1 did not answer (1 probe)."), std::string::npos)
-        << balloons[0].data.szInfo;
+    ASSERT_EQ(balloons.size(), 2u) << "down at the first failed probe, then where it broke";
+    const std::string down = balloons[0].data.szInfo;
+    EXPECT_NE(down.find(": 127.0.0.1 did not answer (1 probe)."), std::string::npos) << down;
+    EXPECT_EQ(std::string(balloons[1].data.szInfo), down + kLoopbackWhere);
     Command(window, IDC_TETHER_STOP);
 }
 

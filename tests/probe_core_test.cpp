@@ -861,6 +861,45 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
     }
 }
 
+// The path is traced when the outage is told, to the host of its first failed probe, but only
+// where that probe had the host's address: a name it could not look up is no path to trace.
+TEST_F(OutageCoreTest, AnOutageIsTracedOnlyWhereItsFirstFailedProbeHadAnAddress)
+{
+    const std::string tooLong(250, 'n');  // refused before any lookup begins
+    struct Row {
+        const char *label;
+        std::vector<std::string> hosts;  // one failed probe each, the last one tells the outage
+        const char *traced;              // nullptr: no trace
+    } rows[] = {
+        {"refused by 127.0.0.1", {"127.0.0.1", "127.0.0.1", "127.0.0.1"}, "127.0.0.1"},
+        {"a name too long to look up", {tooLong, tooLong, tooLong}, nullptr},
+        {"too long first, then refused", {tooLong, "127.0.0.1", "127.0.0.1"}, nullptr},
+        {"refused first, then too long", {"127.0.0.1", tooLong, tooLong}, "127.0.0.1"},
+    };
+    front.selected = Service::Knock;
+    front.settings.OutageAfter = 3;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        core.linkDown = ToldOutage{};
+        core.BeginRun();
+        front.notes.clear();
+        for (const std::string &host : row.hosts) {
+            front.host = host;
+            ProbeOnce();
+        }
+        ASSERT_TRUE(core.linkDown.down);
+        std::vector<std::string> traces;
+        for (const std::string &note : front.notes)
+            if (note.rfind("trace the route to: ", 0) == 0)
+                traces.push_back(note);
+        if (row.traced != nullptr)
+            EXPECT_EQ(traces, std::vector<std::string>{std::string("trace the route to: ") + row.traced});
+        else
+            EXPECT_TRUE(traces.empty()) << traces.front();
+        core.EndRunForStop();
+    }
+}
+
 // With the clock left alone the length told is the clock's own difference of the probes' times, to
 // the millisecond as the probe log keeps them: the history's outage list, reading those, shows the
 // same length. (The test's steady clock above runs far from the real one: that is a clock set.)

@@ -763,11 +763,12 @@ TEST_F(ProbeHistoryWindowTest, ControlCharactersOfAHostAreBlanksInEveryOutput)
     WriteSettings("[Default]\r\nHost=bad\x07\x1b[31mhost.test\r\nHostList=\r\nInterval=20\r\nGoMin=99\r\n");
     HWND window = OpenMainDialog();
     ClearProbeLogFolder();
+    // Go's own probe, at once, and only it: its lookup may end before the Stop or be ended by it,
+    // one row either way. (A second probe would be two rows or one, as that lookup raced the tick.)
+    const uint32_t before = App.core.history.TotalAdded();
     SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
     DrainMessages();
-    const uint32_t before = App.core.history.TotalAdded();
-    TicksToTheNextProbe();
-    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);  // the probe ends, stopped, whatever its lookup did
+    SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
     DrainMessages();
     ASSERT_EQ(App.core.history.TotalAdded(), before + 1);
     const std::string blanked = "bad  [31mhost.test";

@@ -62,7 +62,7 @@ TEST(RouteTrace, WhereItBrokeInWords)
          "The route to isp.example cannot be traced: this account may not send ICMP echo", ""},
         {"a name that no longer resolves", TraceOf({}, RouteEnd::Unresolved, "gone.example"),
          "the route cannot be traced: gone.example no longer resolves",
-         "The route to gone.example cannot be traced: gone.example no longer resolves", ""},
+         "The route to gone.example cannot be traced: the name no longer resolves", ""},
     };
     for (const Row &row : rows) {
         char where[200] = "stale";

@@ -18,6 +18,7 @@
 #include "app/service_radios.h"
 #include "probe/probe_core.h"
 #include "probe/probe_state.h"
+#include "probe/route_tracer.h"
 #include "resources/resource.h"
 #include "tests/support/harness.h"
 #include "tests/support/peers.h"
@@ -221,8 +222,57 @@ struct Expected {
     int32_t startFailures = 0;
     int open = -1;  // the service whose probe is still open
     ScriptedPort *heldBy = nullptr;  // the port whose server holds that probe's connection
+    bool openLookup = false;  // that probe still waits for its lookup: its record is still open
     std::vector<std::string> log;  // the messages of this session's records, in order
+    // Records whose place within their step's records is open: a trace that began at the due tick's
+    // start ends on its own thread, before or after the reply of the probe the same tick started.
+    struct Floating {
+        size_t from;  // the step's first record
+        size_t at;    // the trace's own, the step's last
+    };
+    std::vector<Floating> floating;
 };
+
+// The outages the probes make, as the program follows them: a row of failed probes (any that did
+// not connect; a Stop is none) is an outage at its OutageAfter-th; it is told unless the link is
+// still told down, which only a probe that connects ends; a Stop or a Go ends the row. The path is
+// traced when one is told, where the row's first failure had the host's address.
+struct OutageModel {
+    int after = 3;
+    bool inRow = false;
+    int failed = 0;
+    bool firstReached = false;
+    std::string firstHost;
+    bool down = false;  // the row made an outage
+    bool told = false;  // the link is told down
+
+    // True when this failure tells an outage whose path is traced.
+    bool Failure(bool reached, const std::string &host)
+    {
+        if (!inRow) {
+            inRow = true;
+            failed = 0;
+            firstReached = reached;
+            firstHost = host;
+        }
+        if (++failed < after || down)
+            return false;
+        down = true;
+        if (told)
+            return false;
+        told = true;
+        return firstReached;
+    }
+    void Connected() { inRow = down = told = false; }
+    void Break() { inRow = down = false; }
+};
+
+// What an outage's trace of a loopback host logs: its own echo answers, at the first hop.
+std::string WhereItBrokeRecord(const std::string &host)
+{
+    return "Where it broke: the host itself does not answer, the path to it does (the route to " + host.substr(0, 79) +
+           ")";
+}
 
 // How the test knows a probe has gone as far as it will before the next due tick.
 enum class Settle { AtOnce, Closed, Connected, Reported };
@@ -233,6 +283,8 @@ struct Figures {
     int startFailed = 0;
     int lookupsNeverAnswered = 0;
     int portsClosed = 0;
+    int outagesTraced = 0;
+    int tracesPlacedInTheirStep = 0;  // their record before or after the tick's own probe's reply
 };
 
 std::string Describe(int code, const char *text, const std::string &hostBox)
@@ -278,6 +330,9 @@ class Soak : public ProbeTest {
         SendMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
         expected.sent = expected.received = expected.startFailures = 0;
         expected.log = {"\r\n-------- NEW SESSION STARTED -----------\r\n"};
+        expected.floating.clear();
+        outages.after = App.settings.OutageAfter;
+        outages.Break();
         // The tick Go posts probes at once: it is held for the first row, which sets the host and
         // the service first, as the user does before Go.
         MSG tick;
@@ -286,7 +341,8 @@ class Soak : public ProbeTest {
     void Stop()
     {
         SendMessageA(window, WM_COMMAND, IDC_TETHER_STOP, 0);
-        CloseExpected();
+        CloseExpected();  // a lookup still open ends stopped: no failure
+        outages.Break();
     }
     // The open probe is closed: a server holding its connection lets it go.
     void CloseExpected()
@@ -295,6 +351,7 @@ class Soak : public ProbeTest {
             expected.heldBy->ExpectFinished();
         expected.open = -1;
         expected.heldBy = nullptr;
+        expected.openLookup = false;
     }
 
     bool AnyActive()
@@ -312,6 +369,12 @@ class Soak : public ProbeTest {
         CheckRadioButton(window, IDC_TETHER_KNOCK, IDC_TETHER_WWW, RadioOfService(row.service));
         SetDlgItemTextA(window, IDC_TETHER_HOST, row.host.c_str());
         std::string shown = ControlText(window, IDC_TETHER_HOST);
+        trace = PendingTrace{};
+        trace.from = expected.log.size();
+        // A lookup still open from last time is closed first, unanswered: a failure that never had
+        // an address.
+        if (expected.openLookup)
+            trace.atStart = trace.due = outages.Failure(false, lookupHost);
 
         if (expected.open == Index(due)) {  // still open from last time: this tick only closes it
             CloseExpected();
@@ -326,6 +389,8 @@ class Soak : public ProbeTest {
             ++expected.failures;
             ++expected.startFailures;
             ++figures.startFailed;
+            trace.due = outages.Failure(false, row.host) || trace.due;
+            trace.fixedAfter = true;  // logged within the tick, before any trace can end
             return Tick(Settle::AtOnce, nullptr, problem);
         }
         ++figures.started[Index(due)];
@@ -337,11 +402,14 @@ class Soak : public ProbeTest {
 
         if (row.host == kSilentName) {  // open until the next due tick closes it
             ++figures.lookupsNeverAnswered;
+            expected.openLookup = true;
+            lookupHost = row.host;
             return Tick(Settle::AtOnce, nullptr, problem);
         }
         if (row.host == kUnknownName) {  // the flag stays set until the next due tick
             expected.log.push_back(Describe(11001, "host not found", shown) + ":\r\nCouldn't resolve host name " + row.host);
             ++expected.failures;
+            trace.due = outages.Failure(false, row.host) || trace.due;
             return Tick(Settle::Reported, nullptr, problem);
         }
         // A lookup that works is no success yet: failures run on until a probe connects (Knock, WWW)
@@ -355,6 +423,7 @@ class Soak : public ProbeTest {
             expected.log.push_back(Describe(10061, "conn refused by host", shown) + ":\r\nCouldn't connect socket.\r\n");
             ++expected.failures;
             expected.open = -1;
+            trace.due = outages.Failure(true, row.host) || trace.due;
             return Tick(Settle::Closed, nullptr, problem);
         }
         if (!port->Open()) {
@@ -362,6 +431,7 @@ class Soak : public ProbeTest {
             return false;
         }
         port->Expect(row.peer);
+        outages.Connected();  // whatever it reads after
 
         if (due == Service::Knock || due == Service::WWW) {  // closed once connected, whatever the server does
             expected.failures = 0;
@@ -432,6 +502,29 @@ class Soak : public ProbeTest {
         return settled;
     }
 
+    // The trace an outage of this step began, ended and its record expected: last of the step's, or
+    // anywhere after its start where a reply of the tick's own probe may come before or after it.
+    bool AccountForTrace(std::string &problem)
+    {
+        if (!trace.due) {
+            if (RouteTraceRunning())
+                problem = "a trace runs that no outage began";
+            return problem.empty();
+        }
+        if (!Pump([] { return !RouteTraceRunning(); }, 30000)) {
+            problem = "the outage's trace never ended";
+            return false;
+        }
+        Pump([] { return true; }, 0);  // its end, posted
+        expected.log.push_back(WhereItBrokeRecord(outages.firstHost));
+        ++figures.outagesTraced;
+        if (trace.atStart && !trace.fixedAfter && expected.log.size() - 1 > trace.from) {
+            expected.floating.push_back({trace.from, expected.log.size() - 1});
+            ++figures.tracesPlacedInTheirStep;
+        }
+        return true;
+    }
+
     // Between sessions, nothing open: every server back and idle, every lookup answered.
     bool Quiet()
     {
@@ -467,6 +560,15 @@ class Soak : public ProbeTest {
         if (!problem.empty())
             return ::testing::AssertionFailure() << "error log: " << problem;
         DropLinkNotices(logged);  // the model is of the error records
+        for (const Expected::Floating &open : expected.floating) {
+            const std::string want = AsLogged(expected.log[open.at]);
+            for (size_t i = open.from; i <= open.at && i < logged.size(); ++i)
+                if (logged[i] == want) {
+                    logged.erase(logged.begin() + static_cast<ptrdiff_t>(i));
+                    logged.insert(logged.begin() + static_cast<ptrdiff_t>(open.at), want);
+                    break;
+                }
+        }
         for (size_t i = 0; i < logged.size() || i < expected.log.size(); ++i) {
             std::string got = i < logged.size() ? logged[i] : "<none>";
             std::string want = i < expected.log.size() ? AsLogged(expected.log[i]) : "<none>";
@@ -480,6 +582,15 @@ class Soak : public ProbeTest {
 
     std::vector<std::unique_ptr<ScriptedPort>> ports;
     Expected expected;
+    OutageModel outages;
+    // Whether the step now made begins an outage's trace, and where its record goes.
+    struct PendingTrace {
+        bool due = false;
+        bool atStart = false;     // begun by the lookup the tick closed first
+        bool fixedAfter = false;  // the tick's own record is logged before any trace can end
+        size_t from = 0;
+    } trace;
+    std::string lookupHost;  // the host of the lookup still open
     Figures figures;
     int silentAnswers = 0;
     bool goTickHeld = false;
@@ -509,7 +620,8 @@ TEST_F(Soak, ThousandsOfProbesAgainstFaultyPeersCountLogAndLeakNothing)
         for (int i = 0; i < count; ++i, ++probes) {
             const Row &row = kRows[anyRow(pick)];
             std::string problem;
-            ASSERT_TRUE(DueProbe(row, problem)) << "probe " << probes << " (" << row.label << "): " << problem;
+            ASSERT_TRUE(DueProbe(row, problem) && AccountForTrace(problem))
+                << "probe " << probes << " (" << row.label << "): " << problem;
         }
         ASSERT_TRUE(SessionAsExpected()) << "after session " << session << ", probe " << probes;
         Stop();
@@ -535,6 +647,8 @@ TEST_F(Soak, ThousandsOfProbesAgainstFaultyPeersCountLogAndLeakNothing)
     printf("soak:   %5d due ticks only closed the open probe, %d starts failed, %d lookups never answered, "
            "%d times a port was closed\n",
            figures.closedOnly, figures.startFailed, figures.lookupsNeverAnswered, figures.portsClosed);
+    printf("soak:   %5d outages traced, %d of them where the tick's own probe's reply may come first\n",
+           figures.outagesTraced, figures.tracesPlacedInTheirStep);
     printf("soak: handles %lu -> %lu, GDI objects %lu -> %lu, USER objects %lu -> %lu (counted after the warm-up)\n",
            static_cast<unsigned long>(handlesBefore), static_cast<unsigned long>(handlesAfter),
            static_cast<unsigned long>(gdiBefore), static_cast<unsigned long>(gdiAfter),

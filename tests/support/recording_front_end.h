@@ -65,6 +65,7 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     void ShowLinkDown(const char *notice) override { Note(std::string("link down: ") + notice); }
     void ShowLinkBack(const char *notice) override { Note(std::string("link back: ") + notice); }
     void ClearLinkDown() override { Note("link down cleared"); }
+    void TraceOutage(const char *traced) override { Note(std::string("trace the route to: ") + traced); }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
