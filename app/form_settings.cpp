@@ -33,7 +33,10 @@ int32_t KeptInterval(IntervalText &text)
     return kShortestInterval;
 }
 
-void ReadIntervalField(HWND window, IntervalText &text) { ReadField(window, IDC_TETHER_INTERVAL, text, Keys::Interval.most); }
+void ReadIntervalField(HWND window, IntervalText &text)
+{
+    ReadField(window, IDC_TETHER_INTERVAL, text, Keys::Interval.most);
+}
 
 void LoadTextField(HWND window, int id, const SettingKey &key)
 {
@@ -135,8 +138,7 @@ void TakeGoSettings(MainWindowState &main)
     settings.HourlyRate = static_cast<float>(ParseLeadingReal(rate));
     // "1e39" fits the field but not a single-precision number: no rate rather than "$inf".
     if (settings.HourlyRate > 0.0f && std::isfinite(settings.HourlyRate)) {
-        settings.RatePerSecond =
-            static_cast<float>(static_cast<long double>(settings.HourlyRate) * (1.0L / 3600.0L));
+        settings.RatePerSecond = static_cast<float>(static_cast<long double>(settings.HourlyRate) * (1.0L / 3600.0L));
     } else {
         settings.HourlyRate = 0.0f;
         settings.RatePerSecond = 0.0f;

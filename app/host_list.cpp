@@ -43,8 +43,7 @@ bool HostEntryRefusal(const char *entry, char *why, size_t size)
     case HostEntryFault::HoldsSeparator:
         CopyText(why, size, "A host name cannot hold \";\": the host list is saved with \";\" between names.");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -168,7 +167,8 @@ bool AddHostAtGo(HWND window, char *said, size_t size)
     if (kept)
         FormatText(said, size, "Added %s to the host list.", text.entry);
     else
-        FormatText(said, size, "Added %s to the host list for this run: the saved list has no room for it.", text.entry);
+        FormatText(said, size, "Added %s to the host list for this run: the saved list has no room for it.",
+                   text.entry);
     return true;
 }
 
@@ -177,8 +177,8 @@ void OnDeleteHost(HWND window)
     char text[kHostBoxMost + 1] = {};
     ReadHostBox(window, text);
     char question[kHostBoxMost + 100];
-    FormatText(question, sizeof question, "Delete %s from host list?\nIf not hit cancel.\nUse pulldown arrow to view list..",
-               text);
+    FormatText(question, sizeof question,
+               "Delete %s from host list?\nIf not hit cancel.\nUse pulldown arrow to view list..", text);
     if (Platform.MessageBoxA(window, question, kConfirmCaption, MB_OKCANCEL | MB_ICONERROR) != IDOK)
         return;
     HWND box = GetDlgItem(window, IDC_TETHER_HOST);

@@ -56,8 +56,8 @@ INT_PTR OnInitDialog(HWND window, HWND /*focus*/, LPARAM param)
     LoadForm(main);
     AddHostCue(window);
     if (HostBoxNamesNoHost(window))
-        main.side.ShowResults(kNoHostWords);  // no host yet (a first start): what to do first
-    main.core.RecordMoment(ProbeLogKind::Started);  // with [Special] HistoryDays read: old files go first
+        main.side.ShowResults(kNoHostWords);                   // no host yet (a first start): what to do first
+    main.core.RecordMoment(ProbeLogKind::Started);             // with [Special] HistoryDays read: old files go first
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), FALSE);  // stopped: Stop has nothing to end
     if (main.settings.AutoStart != 0)
         PostMessageA(window, WM_COMMAND, IDC_TETHER_GO, 0);
@@ -92,8 +92,8 @@ void OnGo(MainWindowState &main)
         return;
     }
     CancelRestartWarning();  // probing again: the restart for the last failures is not wanted
-    TakeGoSettings(main);  // first: the run begins with them (its outages' OutageAfter)
-    main.core.BeginRun();  // probing from here
+    TakeGoSettings(main);    // first: the run begins with them (its outages' OutageAfter)
+    main.core.BeginRun();    // probing from here
     main.core.ReportStatus(kNewSessionBanner, main.settings.LogErrors != 0);
     EnableWindow(GetDlgItem(window, IDC_TETHER_STOP), TRUE);
     MoveFocusOff(window, IDC_TETHER_GO, IDC_TETHER_STOP);  // before Go is disabled: a disabled button keeps no focus
@@ -266,7 +266,8 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE: return OnClose(window);
     case WM_HELP: return OnHelpKey(main);
     case WM_TIMER: return OnTimer(main, static_cast<UINT>(wParam));
-    case WM_PROBE_SOCKET: return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
+    case WM_PROBE_SOCKET:
+        return OnProbeSocket(main, static_cast<SOCKET>(wParam), WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
     case WM_PROBE_RESOLVED: return OnProbeResolved(main, wParam, lParam);
     case WM_ROUTE_TRACED: return OnRouteTraced(main, lParam);
     case WM_TRAY_NOTIFY: return OnTrayNotify(main, static_cast<UINT>(wParam), lParam);

@@ -28,7 +28,7 @@ struct MainWindowFields {
     WSADATA wsaData = {};
     CommandLine startSwitches;  // done once the main window has started
 
-    HWND window = nullptr;  // from its WM_INITDIALOG on
+    HWND window = nullptr;    // from its WM_INITDIALOG on
     UINT_PTR probeTimer = 0;  // the tick timer as set; 0 until the first Go, Stop does not clear it
     // The settings in force; the core reads them through its front end at every use, so a record
     // assigned here takes effect at the core's next step.

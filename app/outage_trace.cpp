@@ -36,8 +36,8 @@ void LogRecord(MainWindowState &main, const char *text)
     if (main.settings.LogErrors == 0)
         return;
     char refusal[kRefusalWidth] = {};
-    if (main.records.AppendLogRecord(main.core.texts.Title, text, main.core.texts.LocalAddress, refusal, sizeof refusal) ==
-        RecordWrite::Refused)
+    if (main.records.AppendLogRecord(main.core.texts.Title, text, main.core.texts.LocalAddress, refusal,
+                                     sizeof refusal) == RecordWrite::Refused)
         main.core.ReportStatus(refusal, false);
 }
 
@@ -65,8 +65,9 @@ void KeepHops(MainWindowState &main, const RouteTrace &trace)
 // A trace that cannot be made is said once a run for each reason.
 bool FirstTellingOf(OutageTraceState &state, RouteEnd end)
 {
-    bool *told = end == RouteEnd::NoIcmp ? &state.toldNoIcmp : end == RouteEnd::Unresolved ? &state.toldUnresolved
-                                                                                          : &state.toldFailed;
+    bool *told = end == RouteEnd::NoIcmp ? &state.toldNoIcmp
+        : end == RouteEnd::Unresolved    ? &state.toldUnresolved
+                                         : &state.toldFailed;
     if (*told)
         return false;
     *told = true;

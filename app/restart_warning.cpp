@@ -27,8 +27,8 @@ constexpr const char kWhat[] =
 struct Warning {
     HWND window = nullptr;
     HWND mainWindow = nullptr;  // the window told the answer
-    DWORD lastTurn = 0;   // the millisecond clock at the countdown's start or its last turn
-    DWORD shownMs = 0;    // the time counted as on show so far
+    DWORD lastTurn = 0;         // the millisecond clock at the countdown's start or its last turn
+    DWORD shownMs = 0;          // the time counted as on show so far
     int secondsShown = -1;
     bool balloon = false;  // the notification-area icon is saying it too
 };
@@ -110,19 +110,15 @@ void SayInTheTray(const MainWindowState &main, const char *why)
 INT_PTR CALLBACK RestartWarningProc(HWND /*window*/, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        return FALSE;
+    case WM_INITDIALOG: return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_RESTARTWARN_NOW)
             EndWarning(RestartAnswer::GoAhead);
         else if (LOWORD(wParam) == IDC_RESTARTWARN_CANCEL)
             EndWarning(RestartAnswer::Cancel);
         return TRUE;
-    case WM_TIMER:
-        OnCountdownTurn();
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_TIMER: OnCountdownTurn(); return TRUE;
+    default: return FALSE;
     }
 }
 

@@ -11,12 +11,9 @@ struct ServiceRadio {
     int turnAtStop;  // Stop enables the radios in these turns
 };
 constexpr ServiceRadio kServiceRadios[] = {
-    {Service::WWW, IDC_TETHER_WWW, 1},
-    {Service::Knock, IDC_TETHER_KNOCK, 0},
-    {Service::Finger, IDC_TETHER_FINGER, 2},
-    {Service::Time, IDC_TETHER_TIME, 3},
-    {Service::Quote, IDC_TETHER_QUOTE, 4},
-    {Service::DayTime, IDC_TETHER_DAYTIME, 5},
+    {Service::WWW, IDC_TETHER_WWW, 1},       {Service::Knock, IDC_TETHER_KNOCK, 0},
+    {Service::Finger, IDC_TETHER_FINGER, 2}, {Service::Time, IDC_TETHER_TIME, 3},
+    {Service::Quote, IDC_TETHER_QUOTE, 4},   {Service::DayTime, IDC_TETHER_DAYTIME, 5},
     {Service::Users, IDC_TETHER_USERS, 6},
 };
 static_assert(sizeof kServiceRadios / sizeof kServiceRadios[0] == kServiceCount, "one radio for each service");

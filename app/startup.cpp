@@ -68,8 +68,7 @@ constexpr DWORD kRunningCopyEndMs = 10000;
 using QueryFullImageName = BOOL(WINAPI *)(HANDLE process, DWORD flags, LPWSTR name, PDWORD size);
 using ImageFileName = DWORD(WINAPI *)(HANDLE process, LPWSTR name, DWORD size);
 
-template <typename Call>
-Call Found(HMODULE library, const char *name)
+template <typename Call> Call Found(HMODULE library, const char *name)
 {
     FARPROC found = library != nullptr ? GetProcAddress(library, name) : nullptr;
     return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(found));
@@ -132,7 +131,8 @@ bool ProgramNamesOf(HMODULE module, ProgramNames &names)
     if (block == nullptr || size == 0 || VirtualQuery(block, &region, sizeof region) != sizeof region ||
         region.State != MEM_COMMIT || (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0)
         return false;
-    const size_t readable = static_cast<size_t>(static_cast<const BYTE *>(region.BaseAddress) + region.RegionSize - block);
+    const size_t readable =
+        static_cast<size_t>(static_cast<const BYTE *>(region.BaseAddress) + region.RegionSize - block);
     return size <= readable && ReadProgramNames(block, size, names);
 }
 
@@ -150,7 +150,8 @@ const ProgramNames *OwnProgramNames()
 bool ProgramNamesOfFile(const wchar_t *path, ProgramNames &names)
 {
     const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    const bool full = (path[0] != L'\0' && path[1] == L':' && separator(path[2])) || (separator(path[0]) && separator(path[1]));
+    const bool full =
+        (path[0] != L'\0' && path[1] == L':' && separator(path[2])) || (separator(path[0]) && separator(path[1]));
     if (!full)
         return false;
     unique_hmodule file(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));

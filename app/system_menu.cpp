@@ -97,22 +97,11 @@ INT_PTR OnSysCommand(MainWindowState &main, UINT command)
     case IDM_TETHER_BUTTONS:
         RunMenuDialog(main, "ENUMWINS", ButtonListDialogProc, 0, "Program Buttons to Press");
         return TRUE;
-    case IDM_TETHER_STARTWITHWINDOWS:
-        ToggleStartWithWindows(main.window);
-        return TRUE;
-    case IDM_TETHER_HISTORY:
-        ShowProbeHistory(main.window, main.core.history, main.settings);
-        return TRUE;
-    case IDM_TETHER_TRACE:
-        ShowLiveRoute(main);
-        return TRUE;
-    case IDM_TETHER_KEEPAWAKE:
-        ToggleKeepAwake(main.keepAwake, main.window, main.core.Probing());
-        return TRUE;
-    case IDM_TETHER_NOTIFY:
-        ToggleNotify(main);
-        return TRUE;
-    default:
-        return FALSE;  // the platform minimises, moves and closes
+    case IDM_TETHER_STARTWITHWINDOWS: ToggleStartWithWindows(main.window); return TRUE;
+    case IDM_TETHER_HISTORY: ShowProbeHistory(main.window, main.core.history, main.settings); return TRUE;
+    case IDM_TETHER_TRACE: ShowLiveRoute(main); return TRUE;
+    case IDM_TETHER_KEEPAWAKE: ToggleKeepAwake(main.keepAwake, main.window, main.core.Probing()); return TRUE;
+    case IDM_TETHER_NOTIFY: ToggleNotify(main); return TRUE;
+    default: return FALSE;  // the platform minimises, moves and closes
     }
 }

@@ -329,8 +329,7 @@ INT_PTR OnTrayNotify(MainWindowState &main, UINT /*icon*/, LPARAM mouse)
     case WM_RBUTTONDOWN: OnTrayButtonDown(main); break;
     case WM_RBUTTONUP: OnTrayButtonUp(main); break;
     case WM_CONTEXTMENU: OnTrayContextMenu(main); break;
-    default:
-        break;
+    default: break;
     }
     return FALSE;
 }

@@ -133,5 +133,5 @@ bool ReadProgramNames(const void *block, size_t size, ProgramNames &names)
 bool SameProgramNames(const ProgramNames &one, const ProgramNames &other)
 {
     return SameText(one.originalFilename, other.originalFilename) && SameText(one.internalName, other.internalName) &&
-           SameText(one.productName, other.productName);
+        SameText(one.productName, other.productName);
 }

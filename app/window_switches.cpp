@@ -41,9 +41,7 @@ void RunSwitch(MainWindowState &main, Switch which)
         if (IsWindowVisible(window) || !main.tray.iconShown)
             MinimiseAtGo(main);
         break;
-    case Switch::Show:
-        ShowFromTray(main);
-        break;
+    case Switch::Show: ShowFromTray(main); break;
     case Switch::Exit:
         // A dialog or box left open would keep the program running, hidden, until someone
         // answered it: /exit answers each as Cancel does.

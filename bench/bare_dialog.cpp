@@ -95,9 +95,7 @@ INT_PTR CALLBACK BareDialog(HWND window, UINT message, WPARAM wParam, LPARAM)
 #endif
         SetTimer(window, 1, 1000, nullptr);
         return TRUE;
-    case WM_TIMER:
-        OnTick(window);
-        return TRUE;
+    case WM_TIMER: OnTick(window); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL)
             EndDialog(window, 0);
@@ -108,11 +106,8 @@ INT_PTR CALLBACK BareDialog(HWND window, UINT message, WPARAM wParam, LPARAM)
             QueryPerformanceCounter(&ShownAt);
         return FALSE;
 #endif
-    case WM_CLOSE:
-        EndDialog(window, 0);
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_CLOSE: EndDialog(window, 0); return TRUE;
+    default: return FALSE;
     }
 }
 

@@ -7,10 +7,9 @@
 #include <string>
 
 // Settings as a user's first Go leaves them, probing 127.0.0.1.
-inline constexpr char kBenchSettings[] =
-    "[Default]\r\nAutoStart=1\r\nInterval=20\r\nHost=127.0.0.1\r\n"
-    "HostList=127.0.0.1;silent.tether.test;\r\nService=Knock\r\nGoMin=9999\r\n"
-    "[Special]\r\nRotatehosts=1\r\nLogErrors=1\r\nStopErrorCount=1000\r\n";
+inline constexpr char kBenchSettings[] = "[Default]\r\nAutoStart=1\r\nInterval=20\r\nHost=127.0.0.1\r\n"
+                                         "HostList=127.0.0.1;silent.tether.test;\r\nService=Knock\r\nGoMin=9999\r\n"
+                                         "[Special]\r\nRotatehosts=1\r\nLogErrors=1\r\nStopErrorCount=1000\r\n";
 
 inline std::string ReadFileBytes(const std::string &path, bool &exists)
 {

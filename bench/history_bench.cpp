@@ -83,8 +83,8 @@ std::vector<ProbeLogRow> BeyondTheBound(uint64_t end)
     for (size_t index = 0; index < count; ++index) {
         char host[40];
         FormatText(host, sizeof host, "host-%07u.bound.test", static_cast<unsigned>(index));
-        rows.push_back(SampleProbe(first + index * step, ProbeOutcome::Connected, 1000 + static_cast<int32_t>(index % 700),
-                                   host));
+        rows.push_back(
+            SampleProbe(first + index * step, ProbeOutcome::Connected, 1000 + static_cast<int32_t>(index % 700), host));
     }
     return rows;
 }
@@ -146,8 +146,7 @@ class Look {
               }
               ended_ = true;
           })
-    {
-    }
+    {}
     void Stop()
     {
         stop_ = true;

@@ -129,7 +129,7 @@ void StopPeers(Peers &peers)
 struct Child {
     PROCESS_INFORMATION process = {};
     HWND window = nullptr;
-    std::string unixStat;  // the system's own record of the process, where Wine runs on Linux
+    std::string unixStat;     // the system's own record of the process, where Wine runs on Linux
     double cpuAtShown = 0.0;  // CPU seconds spent until the run began: the start-up's
 };
 
@@ -276,8 +276,8 @@ double StartUpMs(const std::string &program, const std::string &folder)
 // ---- the start-up, step by step, from the timing builds' marks
 
 struct StepTimes {
-    std::vector<std::string> steps;           // in the order of the marks
-    std::vector<std::vector<double>> atMs;    // per step: ms from the launch, one per launch
+    std::vector<std::string> steps;         // in the order of the marks
+    std::vector<std::vector<double>> atMs;  // per step: ms from the launch, one per launch
 };
 
 double Median(std::vector<double> values)
@@ -329,11 +329,12 @@ StepTimes StartUpSteps(const std::string &program, const std::string &folder)
             size_t tab = line.find('\t');
             if (tab == std::string::npos)
                 continue;
-            add(line.substr(0, tab), 1000.0 * static_cast<double>(_atoi64(line.c_str() + tab + 1) - launched.QuadPart) /
-                                         static_cast<double>(frequency.QuadPart));
+            add(line.substr(0, tab),
+                1000.0 * static_cast<double>(_atoi64(line.c_str() + tab + 1) - launched.QuadPart) /
+                    static_cast<double>(frequency.QuadPart));
         }
-        add("the window seen shown from outside", 1000.0 * static_cast<double>(seen.QuadPart - launched.QuadPart) /
-                                                      static_cast<double>(frequency.QuadPart));
+        add("the window seen shown from outside",
+            1000.0 * static_cast<double>(seen.QuadPart - launched.QuadPart) / static_cast<double>(frequency.QuadPart));
     }
     SetEnvironmentVariableA("TETHER_STARTUP_MARKS", nullptr);
     return times;
@@ -404,9 +405,7 @@ double CpuSeconds(const Child &child)
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(child.process.hProcess, &created, &exited, &kernel, &user))
         return 0.0;
-    auto count = [](const FILETIME &time) {
-        return static_cast<double>(FileTimeTicks(time)) / 1e7;
-    };
+    auto count = [](const FILETIME &time) { return static_cast<double>(FileTimeTicks(time)) / 1e7; };
     return count(kernel) + count(user);
 }
 
@@ -465,8 +464,9 @@ std::string TempFolder(const char *name)
 int main(int argc, char **argv)
 {
     if (argc != 5 && argc != 7) {
-        fprintf(stderr, "usage: probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE TEMPLATE_DIALOG.EXE "
-                        "[THE FIRST TWO'S TIMING BUILDS]\n");
+        fprintf(stderr,
+                "usage: probe_bench SECONDS TETHERPRO32.EXE BARE_DIALOG.EXE TEMPLATE_DIALOG.EXE "
+                "[THE FIRST TWO'S TIMING BUILDS]\n");
         return 2;
     }
     const double seconds = atof(argv[1]);
@@ -504,7 +504,7 @@ int main(int argc, char **argv)
         Child child;
         Child floorChild;
         bool started = Launch(program, folder, child) && Launch(floorProgram, folder, floorChild) &&
-                       WaitForWindow(child, 30000) && WaitForWindow(floorChild, 30000);
+            WaitForWindow(child, 30000) && WaitForWindow(floorChild, 30000);
         if (started) {
             child.unixStat = FindUnixStat(program);
             floorChild.unixStat = FindUnixStat(floorProgram);
@@ -530,13 +530,12 @@ int main(int argc, char **argv)
             fprintf(stderr,
                     "probe_bench: TetherPro32 sent %s probes (%d accepted on port 23), logged %d records; %lu and "
                     "%lu samples, %d and %d unanswered within %lu ms\n",
-                    sent, peers.accepted.load(), CountOccurrences(log, "my current IP address is "), static_cast<unsigned long>(figures.samples),
-                    static_cast<unsigned long>(floorFigures.samples), figures.unanswered, floorFigures.unanswered,
-                    static_cast<unsigned long>(kSendTimeoutMs));
+                    sent, peers.accepted.load(), CountOccurrences(log, "my current IP address is "),
+                    static_cast<unsigned long>(figures.samples), static_cast<unsigned long>(floorFigures.samples),
+                    figures.unanswered, floorFigures.unanswered, static_cast<unsigned long>(kSendTimeoutMs));
 
             Row(1, "WM_NULL round trip, longest (ms)", figures.longestMs, floorFigures.longestMs, 2);
-            Row(1, "WM_NULL round trip, 99th percentile (ms)", figures.percentile99Ms, floorFigures.percentile99Ms,
-                2);
+            Row(1, "WM_NULL round trip, 99th percentile (ms)", figures.percentile99Ms, floorFigures.percentile99Ms, 2);
             Row(2, "CPU time through the run (s)", figures.cpuSeconds, floorFigures.cpuSeconds, 2);
             Row(2, "peak working set (KiB)", figures.peakKiB, floorFigures.peakKiB, 0);
             Row(4, "start-up to window shown, vs same template (ms)", startUp, startUpTemplate, 1);

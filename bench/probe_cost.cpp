@@ -49,9 +49,7 @@ double ThreadCpuMs()
 {
     FILETIME created, exited, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto ms = [](const FILETIME &time) {
-        return static_cast<double>(FileTimeTicks(time)) / 1e4;
-    };
+    auto ms = [](const FILETIME &time) { return static_cast<double>(FileTimeTicks(time)) / 1e4; };
     return ms(kernel) + ms(user);
 }
 
@@ -275,25 +273,25 @@ struct Timed {
 };
 
 enum Step {
-    kTick,            // the due tick, whole
-    kResolved,        // WM_PROBE_RESOLVED, whole
-    kConnected,       // WM_PROBE_SOCKET, whole
-    kPaint,           // WM_PAINT and what it draws
-    kOtherMessages,   // any other message dispatched
-    kPeek,            // PeekMessage, finding and not
-    kWait,            // MsgWaitForMultipleObjects: the window's thread idle
-    kReport,          // ReportStatus
-    kCounters,        // ShowSentCount and ShowReceivedCount
-    kClock,           // ShowOnlineTime and ShowCharge
-    kAolWindows,      // AnswerAmericaOnline
-    kListedButtons,   // PressDueButtons
-    kFields,          // ReadHost and ServiceSelected
-    kTray,            // RefreshTray
-    kNextHost,        // NextHost
-    kSocket,          // socket()
-    kSelect,          // WSAAsyncSelect
-    kLocalName,       // getsockname
-    kProbeLog,        // the probe log's row appended (and its days looked at)
+    kTick,           // the due tick, whole
+    kResolved,       // WM_PROBE_RESOLVED, whole
+    kConnected,      // WM_PROBE_SOCKET, whole
+    kPaint,          // WM_PAINT and what it draws
+    kOtherMessages,  // any other message dispatched
+    kPeek,           // PeekMessage, finding and not
+    kWait,           // MsgWaitForMultipleObjects: the window's thread idle
+    kReport,         // ReportStatus
+    kCounters,       // ShowSentCount and ShowReceivedCount
+    kClock,          // ShowOnlineTime and ShowCharge
+    kAolWindows,     // AnswerAmericaOnline
+    kListedButtons,  // PressDueButtons
+    kFields,         // ReadHost and ServiceSelected
+    kTray,           // RefreshTray
+    kNextHost,       // NextHost
+    kSocket,         // socket()
+    kSelect,         // WSAAsyncSelect
+    kLocalName,      // getsockname
+    kProbeLog,       // the probe log's row appended (and its days looked at)
     kSteps
 };
 Meter Meters[kSteps];
@@ -441,8 +439,8 @@ void TimedDrain()
     MSG message;
     while (TimedPeek(message)) {
         Step step = message.message == WM_PROBE_RESOLVED ? kResolved
-                    : message.message == WM_PROBE_SOCKET ? kConnected
-                    : message.message == WM_PAINT        ? kPaint
+            : message.message == WM_PROBE_SOCKET         ? kConnected
+            : message.message == WM_PAINT                ? kPaint
                                                          : kOtherMessages;
         Timed t(Meters[step]);
         TranslateMessage(&message);
@@ -671,10 +669,8 @@ SOCKET AsyncConnect(HWND events, uint16_t port, AsyncSteps &steps)
 void DropSocketEvents(HWND events)
 {
     MSG message;
-    while (PeekMessageA(&message, events, kBenchSocketMessage, kBenchSocketMessage, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&message, events, kBenchSocketMessage, kBenchSocketMessage, PM_REMOVE)) {}
 }
-
 
 void WineCosts(HWND window, int calls)
 {
@@ -685,12 +681,10 @@ void WineCosts(HWND window, int calls)
         PostMessageA(events, WM_NULL, 0, 0);
         PeekMessageA(&message, events, 0, 0, PM_REMOVE);
     });
-    CallRow("FindWindowA of a title no window has", calls,
-            [&](int) { FindWindowA(nullptr, "America Online Timer"); });
+    CallRow("FindWindowA of a title no window has", calls, [&](int) { FindWindowA(nullptr, "America Online Timer"); });
     CallRow("EnumWindows, to the end", calls, [&](int) { EnumWindows(EveryWindow, 0); });
     CallRow("EnumDesktopWindows, to the end", calls, [&](int) { EnumDesktopWindows(nullptr, EveryWindow, 0); });
-    CallRow("the America Online windows looked for (both)", calls,
-            [&](int) { App.side.AnswerAmericaOnline(); });
+    CallRow("the America Online windows looked for (both)", calls, [&](int) { App.side.AnswerAmericaOnline(); });
     int windows = 0;
     EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&windows));
     printf("8\t  (top-level windows on the desktop: %d)\t-\n", windows);
@@ -816,8 +810,8 @@ void WineCosts(HWND window, int calls)
 // A whole file written with one call, as the IP file is rewritten at each report.
 void RewriteWhole(const char *path, const char *text)
 {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -828,8 +822,8 @@ void RewriteWhole(const char *path, const char *text)
 // A line added at the end of a file, opened and closed for it, as the probe log keeps a row.
 void AppendLine(const char *path, const char *line)
 {
-    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     DWORD written = 0;
@@ -930,7 +924,7 @@ int main(int argc, char **argv)
             bool ok = reportsPerProbe > 0.0 && DefinedWorkProbes(window, events, kWarmUp, reportsPerProbe, warmUp);
             for (int round = 0; ok && round < kRounds; ++round)
                 ok = EngineProbes(probes / kRounds, engine) &&
-                     DefinedWorkProbes(window, events, probes / kRounds, reportsPerProbe, floor);
+                    DefinedWorkProbes(window, events, probes / kRounds, reportsPerProbe, floor);
             DestroyWindow(events);
             DeleteFileA("floor-ip.txt");
             DeleteFileA("floor-probe-log.csv");

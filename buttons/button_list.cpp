@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kTextMost = 199;   // a title or a child text as listed and as entered
+constexpr size_t kTextMost = 199;  // a title or a child text as listed and as entered
 constexpr LRESULT kLastScanIndex = 8096;
 constexpr char kDeleteCaption[] = "Are you sure.? - Will Delete..";
 constexpr char kRefusedCaption[] = "Button not added";
@@ -75,8 +75,7 @@ void OnScanChildren(HWND dialog)
     // The selection counts, not the typed text: with none there is no window to scan.
     LRESULT chosen = SendMessageA(windows, CB_GETCURSEL, 0, 0);
     if (chosen != CB_ERR) {
-        HWND window =
-            reinterpret_cast<HWND>(SendMessageA(windows, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+        HWND window = reinterpret_cast<HWND>(SendMessageA(windows, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
         if (window != nullptr)  // a null parent would list every top-level window instead
             EnumChildWindows(window, AddTitledWindowToList, reinterpret_cast<LPARAM>(children));
     }
@@ -94,8 +93,7 @@ bool RefusedButtonTexts(HWND dialog, const char *title, const char *child)
     case ButtonEntryFault::ChildHoldsSeparator:
         why = "The button's text holds \";\", which separates the parts of a saved button.";
         break;
-    default:
-        return false;
+    default: return false;
     }
     ShowRefusalBox(dialog, kRefusedCaption, why);
     return true;
@@ -114,8 +112,7 @@ void OnAddButton(HWND dialog)
     int id = 0;
     LRESULT found = SendMessageA(children, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(child));
     if (found != CB_ERR) {
-        HWND control =
-            reinterpret_cast<HWND>(SendMessageA(children, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
+        HWND control = reinterpret_cast<HWND>(SendMessageA(children, CB_GETITEMDATA, static_cast<WPARAM>(found), 0));
         id = static_cast<int>(GetWindowLongA(control, GWL_ID));
     }
     char entry[kButtonEntryMost + 1];
@@ -151,26 +148,15 @@ void OnOk(HWND dialog)
 void OnCommand(HWND dialog, int id, HWND, UINT)
 {
     switch (id) {
-    case IDOK:
-        OnOk(dialog);
-        break;
+    case IDOK: OnOk(dialog); break;
     case IDCANCEL:  // also the close box and Esc
         EndDialog(dialog, 1);
         break;
-    case IDC_ENUMWINS_SCANWINDOWS:
-        OnScanWindows(dialog);
-        break;
-    case IDC_ENUMWINS_SCANCHILDREN:
-        OnScanChildren(dialog);
-        break;
-    case IDC_ENUMWINS_ADD:
-        OnAddButton(dialog);
-        break;
-    case IDC_ENUMWINS_DELETE:
-        OnDeleteButton(dialog);
-        break;
-    default:
-        break;
+    case IDC_ENUMWINS_SCANWINDOWS: OnScanWindows(dialog); break;
+    case IDC_ENUMWINS_SCANCHILDREN: OnScanChildren(dialog); break;
+    case IDC_ENUMWINS_ADD: OnAddButton(dialog); break;
+    case IDC_ENUMWINS_DELETE: OnDeleteButton(dialog); break;
+    default: break;
     }
 }
 
@@ -186,7 +172,6 @@ INT_PTR CALLBACK ButtonListDialogProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
         HANDLE_MSG(dialog, WM_INITDIALOG, OnInitDialog);
         HANDLE_MSG(dialog, WM_COMMAND, OnCommand);  // FALSE: the dialog manager adds nothing
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }

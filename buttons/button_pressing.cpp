@@ -80,7 +80,7 @@ bool SameTitle(const WCHAR *title, int length, const char *wanted)
 {
     WCHAR target[kTitleRoom];
     return CapitalTitle(wanted, target) == length &&
-           memcmp(title, target, sizeof(WCHAR) * static_cast<size_t>(length)) == 0;
+        memcmp(title, target, sizeof(WCHAR) * static_cast<size_t>(length)) == 0;
 }
 
 BOOL CALLBACK FindAolWindow(HWND window, LPARAM found)

@@ -9,8 +9,9 @@ DpiForWindow WindowDpiCall()
 {
     static const DpiForWindow call = [] {
         HMODULE user = GetModuleHandleA("user32.dll");
-        return user != nullptr ? reinterpret_cast<DpiForWindow>(reinterpret_cast<void *>(GetProcAddress(user, "GetDpiForWindow")))
-                               : nullptr;
+        return user != nullptr
+            ? reinterpret_cast<DpiForWindow>(reinterpret_cast<void *>(GetProcAddress(user, "GetDpiForWindow")))
+            : nullptr;
     }();
     return call;
 }

@@ -8,8 +8,8 @@ namespace {
 using FileInformationCall = BOOL(WINAPI *)(HANDLE file, int infoClass, void *info, DWORD size);
 FileInformationCall FileInformation()
 {
-    static const FileInformationCall call = reinterpret_cast<FileInformationCall>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
+    static const FileInformationCall call = reinterpret_cast<FileInformationCall>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
     return call;
 }
 

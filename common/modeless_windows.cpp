@@ -36,8 +36,7 @@ bool SameMessage(const MSG &a, const MSG &b)
 // for a tool window's open system menu to the window's dialog manager as well.
 LRESULT CALLBACK FilterDialogBoxMessages(int code, WPARAM wParam, LPARAM lParam)
 {
-    if ((code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX) &&
-        OfferToModelessWindows(*reinterpret_cast<MSG *>(lParam)))
+    if ((code == MSGF_DIALOGBOX || code == MSGF_MESSAGEBOX) && OfferToModelessWindows(*reinterpret_cast<MSG *>(lParam)))
         return TRUE;
     return CallNextHookEx(List.hook, code, wParam, lParam);
 }
@@ -94,8 +93,9 @@ bool OfferToModelessWindows(MSG &message)
         const bool wasBusy = List.busy;
         List.offering = message;
         List.busy = true;
-        bool taken = (meant.accelerators != nullptr && TranslateAcceleratorA(meant.window, meant.accelerators, &message)) ||
-                     IsDialogMessageA(meant.window, &message);
+        bool taken =
+            (meant.accelerators != nullptr && TranslateAcceleratorA(meant.window, meant.accelerators, &message)) ||
+            IsDialogMessageA(meant.window, &message);
         List.offering = before;
         List.busy = wasBusy;
         return taken;

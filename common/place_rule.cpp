@@ -50,7 +50,7 @@ Box BoxOf(const Place &place)
 bool InWork(const Place &place, const Box &work)
 {
     return Within(place.left, place.width, work.left, work.right) &&
-           Within(place.top, place.height, work.top, work.bottom);
+        Within(place.top, place.height, work.top, work.bottom);
 }
 
 // Of four places, the one with the largest area that is at least leastWidth by leastHeight and
@@ -227,8 +227,8 @@ bool PlaceNoSmallerThan(const Frame &frame, Wide leastWidth, Wide leastHeight, P
     if (chosen < 0)
         return false;
     const bool vertical = chosen < 2;
-    placing = Placing{BoxOf(roomMade[chosen]),
-                      Moved(main, vertical ? 0 : shifts[chosen], vertical ? shifts[chosen] : 0)};
+    placing =
+        Placing{BoxOf(roomMade[chosen]), Moved(main, vertical ? 0 : shifts[chosen], vertical ? shifts[chosen] : 0)};
     return true;
 }
 
@@ -266,11 +266,11 @@ Placing PlaceBeside(const Box &main, const Box &keep, Extent size, Extent least,
 
     // First no smaller than it reads well at, then no smaller than least.
     const Wide readsWidth = AtLeastZero(reads.width) < leastWidth ? leastWidth
-                            : AtLeastZero(reads.width) > w    ? w
-                                                              : AtLeastZero(reads.width);
+        : AtLeastZero(reads.width) > w                            ? w
+                                                                  : AtLeastZero(reads.width);
     const Wide readsHeight = AtLeastZero(reads.height) < leastHeight ? leastHeight
-                             : AtLeastZero(reads.height) > h     ? h
-                                                                 : AtLeastZero(reads.height);
+        : AtLeastZero(reads.height) > h                              ? h
+                                                                     : AtLeastZero(reads.height);
     Placing placing = {};
     if (PlaceNoSmallerThan(frame, readsWidth, readsHeight, placing) ||
         PlaceNoSmallerThan(frame, leastWidth, leastHeight, placing))

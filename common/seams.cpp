@@ -45,7 +45,8 @@ static BOOL WINAPI RealSetSystemTime(const SYSTEMTIME *time)
         wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         // The previous state lists only what was changed: nothing when the right was already on
         // or is not held at all.
-        adjusted = AdjustTokenPrivileges(token.get(), FALSE, &wanted, sizeof previous, &previous, &previousSize) != FALSE;
+        adjusted =
+            AdjustTokenPrivileges(token.get(), FALSE, &wanted, sizeof previous, &previous, &previousSize) != FALSE;
     }
     BOOL set = ::SetSystemTime(time);
     DWORD error = GetLastError();
@@ -64,8 +65,7 @@ static FARPROC FileDialogNamed(const char *name)
     static HMODULE library = LoadLibraryA("comdlg32.dll");
     return library != nullptr ? GetProcAddress(library, name) : nullptr;
 }
-template <typename Record>
-static BOOL CallFileDialog(const char *name, Record *record)
+template <typename Record> static BOOL CallFileDialog(const char *name, Record *record)
 {
     FARPROC found = FileDialogNamed(name);
     if (found == nullptr)

@@ -74,10 +74,7 @@ void BlankControls(char *text)
             *text = ' ';
 }
 
-static bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -7,8 +7,7 @@
 
 #include <utility>
 
-template <typename Traits>
-class unique_any {
+template <typename Traits> class unique_any {
   public:
     using pointer = typename Traits::Type;
 
@@ -125,8 +124,7 @@ class unique_hdc_window {
     explicit unique_hdc_window(HWND window) : window_(window), dc_(GetDC(window)) {}
     unique_hdc_window(unique_hdc_window &&other) noexcept
         : window_(other.window_), dc_(std::exchange(other.dc_, nullptr))
-    {
-    }
+    {}
     unique_hdc_window(const unique_hdc_window &) = delete;
     unique_hdc_window &operator=(const unique_hdc_window &) = delete;
     ~unique_hdc_window()
@@ -151,8 +149,7 @@ class unique_hdc_paint {
     explicit unique_hdc_paint(HWND window) : window_(window), paint_(), dc_(BeginPaint(window, &paint_)) {}
     unique_hdc_paint(unique_hdc_paint &&other) noexcept
         : window_(other.window_), paint_(other.paint_), dc_(std::exchange(other.dc_, nullptr))
-    {
-    }
+    {}
     unique_hdc_paint(const unique_hdc_paint &) = delete;
     unique_hdc_paint &operator=(const unique_hdc_paint &) = delete;
     ~unique_hdc_paint()
@@ -178,8 +175,7 @@ class unique_select_object {
     unique_select_object(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
     unique_select_object(unique_select_object &&other) noexcept
         : dc_(other.dc_), previous_(std::exchange(other.previous_, nullptr))
-    {
-    }
+    {}
     unique_select_object(const unique_select_object &) = delete;
     unique_select_object &operator=(const unique_select_object &) = delete;
     ~unique_select_object()
@@ -200,13 +196,12 @@ inline unique_select_object SelectInto(HDC dc, HGDIOBJ object) { return unique_s
 // A global block's memory, locked for as long as the scope reads or writes it; null on failure.
 class unique_hglobal_locked {
   public:
-    explicit unique_hglobal_locked(HGLOBAL block) : block_(block), bytes_(block != nullptr ? GlobalLock(block) : nullptr)
-    {
-    }
+    explicit unique_hglobal_locked(HGLOBAL block)
+        : block_(block), bytes_(block != nullptr ? GlobalLock(block) : nullptr)
+    {}
     unique_hglobal_locked(unique_hglobal_locked &&other) noexcept
         : block_(other.block_), bytes_(std::exchange(other.bytes_, nullptr))
-    {
-    }
+    {}
     unique_hglobal_locked(const unique_hglobal_locked &) = delete;
     unique_hglobal_locked &operator=(const unique_hglobal_locked &) = delete;
     ~unique_hglobal_locked()
@@ -226,8 +221,7 @@ inline unique_hglobal_locked LockGlobal(HGLOBAL block) { return unique_hglobal_l
 
 // Runs a closing step at the end of the scope unless dismissed: for the few releases that no type
 // above fits (a privilege put back, a capture released).
-template <typename Step>
-class scope_exit_t {
+template <typename Step> class scope_exit_t {
   public:
     explicit scope_exit_t(Step step) : step_(std::move(step)) {}
     scope_exit_t(const scope_exit_t &) = delete;
@@ -244,8 +238,4 @@ class scope_exit_t {
     bool armed_ = true;
 };
 
-template <typename Step>
-scope_exit_t<Step> scope_exit(Step step)
-{
-    return scope_exit_t<Step>(std::move(step));
-}
+template <typename Step> scope_exit_t<Step> scope_exit(Step step) { return scope_exit_t<Step>(std::move(step)); }

@@ -51,9 +51,9 @@ bool PlaceBesideWindow(HWND window, HWND main, LineUp lineUp, SIZE least, SIZE r
     const Extent size = {own.right - own.left, own.bottom - own.top};
     const Extent smallest = {least.cx > 0 ? static_cast<int>(least.cx) : size.width,
                              least.cy > 0 ? static_cast<int>(least.cy) : size.height};
-    const Placing placing = PlaceBeside(BoxOf(mainRect), BoxOf(PartInView(main, mainRect)), size, smallest,
-                                        BoxOf(monitor.rcWork), lineUp,
-                                        Extent{static_cast<int>(reads.cx), static_cast<int>(reads.cy)});
+    const Placing placing =
+        PlaceBeside(BoxOf(mainRect), BoxOf(PartInView(main, mainRect)), size, smallest, BoxOf(monitor.rcWork), lineUp,
+                    Extent{static_cast<int>(reads.cx), static_cast<int>(reads.cy)});
     // Moved only where the screen has no other room for the window beside the buttons.
     if (placing.main.left != mainRect.left || placing.main.top != mainRect.top)
         SetWindowPos(main, nullptr, placing.main.left, placing.main.top, 0, 0,

@@ -64,8 +64,7 @@ void vline(Canvas &c, int x, int y0, int y1, Color col) { fillRect(c, x, y0, x, 
 
 // Smooth shapes: a shape is an "is this point inside" test in design units, the pixels of the
 // 100 % face (pixel x covers [x, x+1)). Each pixel is sampled 4x4 for soft edges.
-template <class Shape>
-void fill(Canvas &c, const Shape &in, Color col)
+template <class Shape> void fill(Canvas &c, const Shape &in, Color col)
 {
     const int n = 4;
     const Placement &p = c.place;
@@ -282,7 +281,8 @@ void drawQuestionMark(Canvas &c, double ox, double oy)
     const Circle dot{cx, oy + 24.5, 2.3};
     auto mark = [=](double x, double y) { return hook(x, y) || stem(x, y) || dot(x, y); };
     // A dark copy one pixel down-right gives it a little depth.
-    fill(c, [=](double x, double y) { return mark(x - 1, y - 1); }, rgb(112, 0, 0));
+    fill(
+        c, [=](double x, double y) { return mark(x - 1, y - 1); }, rgb(112, 0, 0));
     fill(c, mark, rgb(224, 0, 0));
 }
 

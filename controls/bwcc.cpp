@@ -210,14 +210,12 @@ LRESULT CALLBACK GrayDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         HANDLE_MSG(window, WM_CTLCOLORDLG, OnCtlColor);
         HANDLE_MSG(window, WM_CTLCOLORSTATIC, OnCtlColor);
         HANDLE_MSG(window, WM_CTLCOLORBTN, OnCtlColor);
-    case DM_GETDEFID:
-        return OnGetDefaultId(window);
+    case DM_GETDEFID: return OnGetDefaultId(window);
     case WM_DRAWITEM:
         if (OnDrawItem(window, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam)))
             return TRUE;
         break;  // another owner-drawn control: the dialog's own procedure draws it
-    default:
-        break;
+    default: break;
     }
     return DefDlgProcA(window, message, wParam, lParam);
 }
@@ -263,19 +261,14 @@ LRESULT CALLBACK PictureButtonProc(HWND window, UINT message, WPARAM wParam, LPA
         SetDefaultMark(window, DefaultMarkOf(window) | kNowDefault);
         MakeOfferedTips(window, message, wParam, lParam);
         break;
-    case WM_MOUSEMOVE:
-        MakeOfferedTips(window, message, wParam, lParam);
-        break;
+    case WM_MOUSEMOVE: MakeOfferedTips(window, message, wParam, lParam); break;
     case WM_KILLFOCUS: {
         UINT_PTR made = DefaultMarkOf(window) & kMadeDefault;
         SetDefaultMark(window, made ? made | kNowDefault : 0);
         break;
     }
-    case WM_NCDESTROY:
-        RemovePropA(window, kDefaultMark);
-        break;
-    default:
-        break;
+    case WM_NCDESTROY: RemovePropA(window, kDefaultMark); break;
+    default: break;
     }
     return CallWindowProcA(PlatformButtonProc(), window, message, wParam, lParam);
 }
@@ -334,11 +327,8 @@ LRESULT CALLBACK ShadeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         HANDLE_MSG(window, WM_GETDLGCODE, OnShadeDialogCode);
         HANDLE_MSG(window, WM_SETFONT, OnSetShadeFont);
         HANDLE_MSG(window, WM_GETFONT, OnGetShadeFont);
-    case WM_NCDESTROY:
-        RemovePropA(window, kShadeFont);
-        break;  // and on to the platform's own
-    default:
-        break;
+    case WM_NCDESTROY: RemovePropA(window, kShadeFont); break;  // and on to the platform's own
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -387,6 +377,5 @@ BOOL WINAPI BWCCRegister(HINSTANCE instance)
 }
 
 WORD WINAPI BWCCGetVersion() { return Attached() ? 0x0100 : 0; }
-
 
 COLORREF BwccFaceColor() { return kFace; }

@@ -28,9 +28,9 @@ bool RegisterTipClass()
 {
     using InitCall = BOOL(WINAPI *)(const INITCOMMONCONTROLSEX *classes);
     const HMODULE library = CommonControls();
-    const auto init = library != nullptr ? reinterpret_cast<InitCall>(reinterpret_cast<void (*)()>(
-                                               GetProcAddress(library, "InitCommonControlsEx")))
-                                         : nullptr;
+    const auto init = library != nullptr
+        ? reinterpret_cast<InitCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, "InitCommonControlsEx")))
+        : nullptr;
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
     return init != nullptr && init(&classes);
 }

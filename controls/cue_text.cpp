@@ -81,8 +81,7 @@ LRESULT CALLBACK CueProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         RemovePropA(edit, kOwnProc);
         RemovePropA(edit, kForms);
         return CallWindowProcA(own, edit, message, wParam, lParam);
-    default:
-        return CallWindowProcA(own, edit, message, wParam, lParam);
+    default: return CallWindowProcA(own, edit, message, wParam, lParam);
     }
 }
 

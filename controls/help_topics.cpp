@@ -232,7 +232,7 @@ size_t FlowHelpText(const char *text, size_t length, size_t wrapWidth, char *out
             shape = {LineKind::ListText, before.indent};
         }
         bool joined = continues && beforeLength + 1 + FirstWordLength(from + skip, size - skip) > wrapWidth &&
-                      !StartsAnEntry(text + pendingEnd - beforeLength, beforeLength, from + skip, size - skip);
+            !StartsAnEntry(text + pendingEnd - beforeLength, beforeLength, from + skip, size - skip);
         if (joined) {
             put(" ", 1);
         } else {

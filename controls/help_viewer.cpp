@@ -144,7 +144,7 @@ int TopicsWidth(HWND topics, HFONT font, int dpi)
             widest = extent.cx;
     }
     return widest + 2 * ScaledForDpi(kTopicMargin, dpi) + GetSystemMetrics(SM_CXVSCROLL) +
-           4 * GetSystemMetrics(SM_CXEDGE);
+        4 * GetSystemMetrics(SM_CXEDGE);
 }
 
 // The topics take a third of the window, or what their longest name needs, but never so much
@@ -183,11 +183,13 @@ BOOL OnCreate(HWND window, LPCREATESTRUCT)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     // Made in the order Tab takes them.
-    HWND topics = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
-                                  0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicList), instance, nullptr);
-    HWND text = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_TABSTOP,
-                                0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicText), instance, nullptr);
+    HWND topics =
+        CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
+                        0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicList), instance, nullptr);
+    HWND text =
+        CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_TABSTOP,
+                        0, 0, 0, 0, window, reinterpret_cast<HMENU>(kTopicText), instance, nullptr);
     int dpi = DpiOf(window);
     Viewer.font = MakeViewerFont(dpi);
     HGDIOBJ font = Viewer.font != nullptr ? Viewer.font : GetStockObject(DEFAULT_GUI_FONT);
@@ -248,11 +250,8 @@ LRESULT CALLBACK HelpViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM
         HANDLE_MSG(window, WM_COMMAND, OnCommand);
         HANDLE_MSG(window, WM_SETFOCUS, OnSetFocus);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
-    case WM_NCDESTROY:
-        OnNcDestroy(window);
-        break;  // and on to the platform's own
-    default:
-        break;
+    case WM_NCDESTROY: OnNcDestroy(window); break;  // and on to the platform's own
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

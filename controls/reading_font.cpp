@@ -19,7 +19,7 @@ constexpr int kMostTaller = 3;
 // Each mark's ink row by row: the clear columns between its cell's left edge and its ink, and
 // between its ink and its cell's right edge (below zero where the ink reaches past the cell).
 struct MarkInk {
-    std::vector<int> left;   // kMarks rows of height, mark by mark
+    std::vector<int> left;  // kMarks rows of height, mark by mark
     std::vector<int> right;
     int height = 0;
 };

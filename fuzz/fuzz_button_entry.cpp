@@ -55,7 +55,7 @@ void CheckComposing(const HeapText &title, const HeapText &child, int32_t contro
     // An entry that the pressing pass reads whole, of a title and child text that hold no ";",
     // comes back as it was composed.
     bool plain = !title.text().empty() && !child.text().empty() && title.text().find(';') == std::string::npos &&
-                 child.text().find(';') == std::string::npos;
+        child.text().find(';') == std::string::npos;
     if (!plain || whole.size() > kButtonEntryChars || entry.text() != whole)
         return;
     HeapText stored(entry.text());

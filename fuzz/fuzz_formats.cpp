@@ -24,7 +24,10 @@ std::string Blanked(std::string text)
     return text;
 }
 
-bool EndsInLineEnd(const std::string &text) { return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0; }
+bool EndsInLineEnd(const std::string &text)
+{
+    return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+}
 
 // The error log's record: the title's lines, the message's, then the address on a line of its own.
 // When the field is short the message gives way, so that the address line stays whole; a field with
@@ -47,7 +50,8 @@ std::string LogRecordByAnotherRoad(const std::string &title, std::string message
 // bytes as four numbers.
 bool IsDeviceByAnotherRoad(const std::string &path)
 {
-    std::string name = path.size() >= 2 && isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' ? path.substr(2) : path;
+    std::string name =
+        path.size() >= 2 && isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' ? path.substr(2) : path;
     size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos)
         name = name.substr(slash + 1);
@@ -58,7 +62,8 @@ bool IsDeviceByAnotherRoad(const std::string &path)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CONIN$" || name == "CONOUT$")
         return true;
-    return name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) && name[3] >= '1' && name[3] <= '9';
+    return name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) && name[3] >= '1' &&
+        name[3] <= '9';
 }
 
 bool IsAddressByAnotherRoad(std::string bytes)
@@ -77,7 +82,8 @@ bool IsAddressByAnotherRoad(std::string bytes)
     while (at <= bytes.size()) {
         size_t dot = bytes.find('.', at);
         std::string part = bytes.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
-        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(part) > 255)
             return false;
         ++parts;
         if (dot == std::string::npos)
@@ -129,8 +135,9 @@ void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, s
         size_t length = FormatResultsText(out.data(), out.size(), a.c_str());
         CheckWritten(out, length);
         // The rotation line shows whole whenever the field has room for it; the message is cut.
-        std::string expected = size > kRotationLine.size() ? CutTo(Blanked(a.text()), size - kRotationLine.size()) + kRotationLine
-                                                           : CutTo(kRotationLine, size);
+        std::string expected = size > kRotationLine.size()
+            ? CutTo(Blanked(a.text()), size - kRotationLine.size()) + kRotationLine
+            : CutTo(kRotationLine, size);
         FUZZ_CHECK(out.text() == expected);
     }
     {
@@ -164,7 +171,6 @@ void CheckStatusTexts(const HeapText &a, const HeapText &b, const HeapText &c, s
         FUZZ_CHECK(PathHasFolder(a.c_str()) == (folder.find_first_of("\\/:") != std::string::npos));
     }
 }
-
 
 // The tray tip: within its record and the field, laid out the same whatever the field, its lines
 // and nothing else in it, and it says what the program is doing.

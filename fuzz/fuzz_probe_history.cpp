@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FormatRoundTrip(roundTrip, sizeof roundTrip, record.roundTrip);
     if (record.roundTrip < 0)
         FUZZ_CHECK(roundTrip[0] == '\0');
-    std::vector<std::string> expected = {time, host, ProbeServiceName(record.service), ProbeOutcomeText(record.outcome),
-                                         code, roundTrip};
+    std::vector<std::string> expected = {
+        time, host, ProbeServiceName(record.service), ProbeOutcomeText(record.outcome), code, roundTrip};
     for (std::string &field : expected)
         field = ControlsBlanked(use == RowUse::Cells ? AsText(field) : field);
     if (csv) {

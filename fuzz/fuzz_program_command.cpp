@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < files.asked.size(); ++i) {
         const std::string &name = files.asked[i].first;
         const bool exe = name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
-        const bool plain = text.compare(0, name.size(), name) == 0 &&
-                           (name.size() == text.size() || IsBlank(text[name.size()]));
+        const bool plain =
+            text.compare(0, name.size(), name) == 0 && (name.size() == text.size() || IsBlank(text[name.size()]));
         const bool withExe = exe && text.compare(0, name.size() - 4, name, 0, name.size() - 4) == 0 &&
-                             (name.size() - 4 == text.size() || IsBlank(text[name.size() - 4]));
+            (name.size() - 4 == text.size() || IsBlank(text[name.size() - 4]));
         FUZZ_CHECK(plain || withExe);
         FUZZ_CHECK(name.find('"') == std::string::npos);
         FUZZ_CHECK(!name.empty() && !IsBlank(name.back()));

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (!clockBelievable)
         FUZZ_CHECK(refusal != nullptr && strcmp(refusal, "it would move the clock by more than a day.") == 0);
     else if (now < built && -builtFromReceived > (20 * 365 + 5) * kDay)
-        FUZZ_CHECK(refusal != nullptr && strcmp(refusal, "it is more than 20 years after this program was built.") == 0);
+        FUZZ_CHECK(refusal != nullptr &&
+                   strcmp(refusal, "it is more than 20 years after this program was built.") == 0);
     else
         FUZZ_CHECK(refusal == nullptr);
 

@@ -26,7 +26,7 @@ inline std::string CText(const std::string &bytes) { return std::string(bytes.c_
 
 // A C string in a heap block of exactly its length and the terminator.
 class HeapText {
-public:
+  public:
     explicit HeapText(const std::string &text) : text_(CText(text)), block_(new char[text_.size() + 1])
     {
         memcpy(block_, text_.c_str(), text_.size() + 1);
@@ -38,7 +38,7 @@ public:
     const char *c_str() const { return block_; }
     const std::string &text() const { return text_; }
 
-private:
+  private:
     std::string text_;
     char *block_;
 };
@@ -46,7 +46,7 @@ private:
 // An output field of size bytes, filled with a non-zero byte so that a missing terminator shows,
 // followed by one canary byte in the same heap block; anything further is outside the block.
 class Field {
-public:
+  public:
     static constexpr char kCanary = static_cast<char>(0xA5);
     static constexpr char kFill = static_cast<char>(0x5A);
 
@@ -66,7 +66,7 @@ public:
     // The text up to the terminator; empty for a field of no size.
     std::string text() const { return size_ == 0 ? std::string() : std::string(block_, strnlen(block_, size_)); }
 
-private:
+  private:
     size_t size_;
     char *block_;
 };
@@ -86,7 +86,10 @@ inline void CheckWritten(const Field &field, size_t returned)
 }
 
 // The text cut as a field of size bytes holds it.
-inline std::string CutTo(const std::string &text, size_t size) { return size == 0 ? std::string() : text.substr(0, size - 1); }
+inline std::string CutTo(const std::string &text, size_t size)
+{
+    return size == 0 ? std::string() : text.substr(0, size - 1);
+}
 
 // The pieces of text between separators, empty pieces skipped: the splitting rule by another road.
 inline std::vector<std::string> PiecesOf(const std::string &text, char sep)

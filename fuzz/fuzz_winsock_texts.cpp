@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FuzzedDataProvider in(data, size);
     // Mostly codes near the table's, where the texts are; sometimes any 32-bit code.
-    int32_t code = in.ConsumeBool() ? in.ConsumeIntegral<int32_t>()
-                                    : WinsockErrorTable[in.ConsumeIntegralInRange<size_t>(0, kWinsockErrorCount - 1)].code +
-                                          in.ConsumeIntegralInRange<int32_t>(-2, 2);
+    int32_t code = in.ConsumeBool()
+        ? in.ConsumeIntegral<int32_t>()
+        : WinsockErrorTable[in.ConsumeIntegralInRange<size_t>(0, kWinsockErrorCount - 1)].code +
+            in.ConsumeIntegralInRange<int32_t>(-2, 2);
     size_t fieldSize = in.ConsumeIntegralInRange<size_t>(0, 400);
     bool noHost = in.ConsumeBool();
     HeapText host(in.ConsumeRemainingBytesAsString());
@@ -49,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Field out(fieldSize);
     size_t length = FormatWinsockDescription(out.data(), out.size(), code, noHost ? nullptr : host.c_str());
     CheckWritten(out, length);
-    std::string expected = text == nullptr ? "UnDoc'd Winsock code #" + std::to_string(code)
-                                           : "Winsock code #" + std::to_string(code) + " " + text + " " +
-                                                 (noHost ? std::string() : host.text());
+    std::string expected = text == nullptr
+        ? "UnDoc'd Winsock code #" + std::to_string(code)
+        : "Winsock code #" + std::to_string(code) + " " + text + " " + (noHost ? std::string() : host.text());
     FUZZ_CHECK(out.text() == CutTo(expected, fieldSize));
     return 0;
 }

@@ -65,7 +65,8 @@ HistoryText HistoryExportText(const HistoryExport &what, char separator)
     std::vector<size_t> all;
     const std::vector<size_t> *items = &what.items;
     if (what.items.empty()) {
-        const size_t from = what.outages != nullptr ? 0 : count - last, to = what.outages != nullptr ? count : count - first;
+        const size_t from = what.outages != nullptr ? 0 : count - last,
+                     to = what.outages != nullptr ? count : count - first;
         for (size_t item = from; item < to; ++item)
             all.push_back(item);
         items = &all;
@@ -150,9 +151,9 @@ void SaveHistory(HWND owner, const HistoryExport &what, const char *caption)
     if (saved[0] == L'\0')
         CopyWide(saved, MAX_PATH, outages ? L"probe-outages.csv" : L"probe-history.csv");
     // The current folder stays: the error log and the IP file are written there.
-    OPENFILENAMEW record = FilePickerRecordW(owner, filter, saved, MAX_PATH, outages ? kSaveOutagesTitle : kSaveTitle,
-                                             OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
-                                             L"csv");
+    OPENFILENAMEW record =
+        FilePickerRecordW(owner, filter, saved, MAX_PATH, outages ? kSaveOutagesTitle : kSaveTitle,
+                          OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, L"csv");
     if (Platform.GetSaveFileNameW(&record) != TRUE)
         return;
     saved[MAX_PATH - 1] = L'\0';  // whatever the picker did, the name ends in its field

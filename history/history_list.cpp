@@ -9,11 +9,11 @@
 namespace {
 
 const char *const kProbeTitles[] = {"Time", "Host", "Service", "Outcome", "Code", "Round trip (ms)"};
-const char *const kProbeSamples[] = {"0000-00-00 00:00:00", "a-long-host-name.example", "DayTime",
-                                     "closed unanswered", "10061", "Round trip (ms)"};
+const char *const kProbeSamples[] = {
+    "0000-00-00 00:00:00", "a-long-host-name.example", "DayTime", "closed unanswered", "10061", "Round trip (ms)"};
 const char *const kOutageTitles[] = {"Start", "End", "Length", "Failed probes", "First error", "Where it broke"};
-const char *const kOutageSamples[] = {"0000-00-00 00:00:00", "0000-00-00 00:00:00", "00 min 00 s", "Failed probes",
-                                      "#10060 Connection timed out", "past 10.0.0.1, hop 2"};
+const char *const kOutageSamples[] = {"0000-00-00 00:00:00", "0000-00-00 00:00:00",         "00 min 00 s",
+                                      "Failed probes",       "#10060 Connection timed out", "past 10.0.0.1, hop 2"};
 
 constexpr const char kOldProcProperty[] = "TetherHistoryListProc";
 
@@ -71,10 +71,11 @@ HistoryListLayout MeasureHistoryList(HWND window, HFONT font, const ListColumns 
 HWND CreateHistoryList(HWND parent, int id, HFONT font)
 {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
-    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_OWNERDRAWFIXED |
-                                    LBS_NODATA | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | LBS_EXTENDEDSEL,
-                                0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    HWND list =
+        CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_NODATA |
+                            LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | LBS_EXTENDEDSEL,
+                        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (list == nullptr)
         return nullptr;
     SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -108,7 +109,9 @@ void DrawHistoryListItem(const DRAWITEMSTRUCT &item, const HistoryListLayout &la
         length = sizeof row - 1;
     memcpy(row, text, length);
     row[length] = '\0';
-    COLORREF colour = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : failure ? kFailureColour : GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF colour = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+        : failure              ? kFailureColour
+                               : GetSysColor(COLOR_WINDOWTEXT);
     SetTextColor(item.hDC, colour);
     SetBkMode(item.hDC, TRANSPARENT);
     // Scrolled sideways, the list hands the row's rectangle moved left by the scroll.

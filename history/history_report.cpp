@@ -87,7 +87,10 @@ const char *DayFill(int32_t hundredths)
 
 struct AnsweredText {
     char text[32];
-    explicit AnsweredText(const SpanAnswered &answered) { FormatAnswered(text, sizeof text, AnsweredHundredths(answered)); }
+    explicit AnsweredText(const SpanAnswered &answered)
+    {
+        FormatAnswered(text, sizeof text, AnsweredHundredths(answered));
+    }
 };
 
 // The plot as the window draws it: each column's least to greatest round trip as a band and the
@@ -96,8 +99,7 @@ struct AnsweredText {
 void AppendPlot(Page &out, const SpanRows &rows, const HistoryReportSpan &span, const std::vector<SpanOutage> &outages)
 {
     const int64_t start = static_cast<int64_t>(span.start), end = static_cast<int64_t>(span.end);
-    const std::vector<PlotColumn> columns =
-        PlotColumnsOf(rows, start, end, kPlotWidth, GapLimit(span.intervalSeconds));
+    const std::vector<PlotColumn> columns = PlotColumnsOf(rows, start, end, kPlotWidth, GapLimit(span.intervalSeconds));
     PlotScale scale;
     scale.span.start = start;
     scale.span.end = end > start ? end : start + 1;
@@ -108,13 +110,15 @@ void AppendPlot(Page &out, const SpanRows &rows, const HistoryReportSpan &span, 
     scale.height = kPlotHeight;
     const int height = kStripHeight + kPlotHeight + 20;
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kPlotWidth << "\" height=\"" << height
-        << "\" viewBox=\"0 0 " << kPlotWidth << " " << height << "\" role=\"img\" aria-label=\"round trips and failures\">\n";
+        << "\" viewBox=\"0 0 " << kPlotWidth << " " << height
+        << "\" role=\"img\" aria-label=\"round trips and failures\">\n";
     out << "<rect x=\"0\" y=\"" << kStripHeight << "\" width=\"" << kPlotWidth << "\" height=\"" << kPlotHeight
         << "\" fill=\"#ffffff\" stroke=\"#d7d7d7\"/>\n";
     for (const PlotDay &day : PlotDaysOf(rows, start, end)) {
         const int x0 = scale.X(static_cast<uint64_t>(day.start)), x1 = scale.X(static_cast<uint64_t>(day.end));
         out << "<rect x=\"" << x0 << "\" y=\"0\" width=\"" << (x1 > x0 ? x1 - x0 : 1) << "\" height=\""
-            << kStripHeight - 2 << "\" fill=\"" << DayFill(AnsweredHundredths(day.answered)) << "\" stroke=\"#ffffff\"/>\n";
+            << kStripHeight - 2 << "\" fill=\"" << DayFill(AnsweredHundredths(day.answered))
+            << "\" stroke=\"#ffffff\"/>\n";
         if (x1 - x0 >= 60)
             out << "<text x=\"" << x0 + 3 << "\" y=\"12\" font-size=\"11\">" << AnsweredText(day.answered).text
                 << "</text>\n";
@@ -168,9 +172,15 @@ void AppendLegend(Page &out)
         const char *fill;
         const char *text;
     } const keys[] = {
-        {"#a8c8ee", "least to greatest round trip"}, {"#005abe", "median"}, {"#d20000", "share failed"},
-        {"#f09600", "outage"}, {"#e2def0", "asleep"}, {"#eeece2", "stopped"},
-        {"#dee2de", "the program was not running"}, {"#e8e8e8", "no probe"}, {"#f6f6f6", "nothing recorded"},
+        {"#a8c8ee", "least to greatest round trip"},
+        {"#005abe", "median"},
+        {"#d20000", "share failed"},
+        {"#f09600", "outage"},
+        {"#e2def0", "asleep"},
+        {"#eeece2", "stopped"},
+        {"#dee2de", "the program was not running"},
+        {"#e8e8e8", "no probe"},
+        {"#f6f6f6", "nothing recorded"},
     };
     out << "<p class=\"legend\">";
     for (const Key &key : keys)
@@ -183,8 +193,12 @@ void AppendLegend(Page &out)
 void AppendEscapedHtml(std::vector<char> &out, const char *text)
 {
     for (const char *c = text != nullptr ? text : ""; *c != '\0'; ++c) {
-        const char *entity = *c == '&' ? "&amp;" : *c == '<' ? "&lt;" : *c == '>' ? "&gt;" : *c == '"' ? "&quot;"
-                           : *c == '\'' ? "&#39;" : nullptr;
+        const char *entity = *c == '&' ? "&amp;"
+            : *c == '<'                ? "&lt;"
+            : *c == '>'                ? "&gt;"
+            : *c == '"'                ? "&quot;"
+            : *c == '\''               ? "&#39;"
+                                       : nullptr;
         if (entity != nullptr)
             out.insert(out.end(), entity, entity + strlen(entity));
         else
@@ -262,8 +276,7 @@ std::vector<char> MakeHistoryReport(const SpanRows &rows, const HistoryReportSpa
             out << "<tr>";
             const char *cursor = row;
             char field[kHistoryRowMost];
-            while (NextField(cursor, '\t', field, sizeof field))
-            {
+            while (NextField(cursor, '\t', field, sizeof field)) {
                 out << "<td>";
                 out.Escaped(field) << "</td>";
             }
@@ -296,7 +309,7 @@ bool WriteHistoryReport(const wchar_t *path, const SpanRows &rows, const History
         return false;
     DWORD written = 0;
     return WriteFile(file.get(), utf8.data(), static_cast<DWORD>(bytes), &written, nullptr) &&
-           written == static_cast<DWORD>(bytes);
+        written == static_cast<DWORD>(bytes);
 }
 
 void SaveHistoryReport(HWND owner, const SpanRows &rows, const HistoryReportSpan &span, const char *caption)
@@ -304,9 +317,9 @@ void SaveHistoryReport(HWND owner, const SpanRows &rows, const HistoryReportSpan
     static wchar_t saved[MAX_PATH] = L"tetherpro32-report.html";
     static const wchar_t filter[] = L"Web pages (*.html)\0*.html\0All files (*.*)\0*.*\0";
     // The current folder stays: the error log and the IP file are written there.
-    OPENFILENAMEW record = FilePickerRecordW(owner, filter, saved, MAX_PATH, L"Save report",
-                                             OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
-                                             L"html");
+    OPENFILENAMEW record =
+        FilePickerRecordW(owner, filter, saved, MAX_PATH, L"Save report",
+                          OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR, L"html");
     if (Platform.GetSaveFileNameW(&record) != TRUE)
         return;
     saved[MAX_PATH - 1] = L'\0';

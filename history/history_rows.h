@@ -13,7 +13,6 @@
 constexpr size_t kHistoryRowMost = 200;
 constexpr size_t kHistoryExportRowMost = 240;
 
-
 // The record as a row of the list (RowUse::Shown) or of the exported cells, at its local time.
 size_t FormatHistoryRow(char *out, size_t size, const ProbeRecord &record, char separator, RowUse use);
 // A row of the span: a probe as above; a moment with its time and its outcome ("started", "go",

@@ -33,7 +33,18 @@ constexpr const char kWindowClass[] = "TetherProbeHistory";
 constexpr const char kCaption[] = "TetherPro32 - Probe History";
 
 enum Child {
-    kPlot = 1, kFigures, kList, kCopy, kSave, kOutages, kSpanLabel, kSpanChoice, kNote, kEarlier, kLater, kReport
+    kPlot = 1,
+    kFigures,
+    kList,
+    kCopy,
+    kSave,
+    kOutages,
+    kSpanLabel,
+    kSpanChoice,
+    kNote,
+    kEarlier,
+    kLater,
+    kReport
 };
 static_assert(kList == kProbeHistoryProbeList && kOutages == kProbeHistoryOutageList && kNote == kProbeHistoryNote,
               "the children's ids as told");
@@ -54,9 +65,9 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kDefaultWidth = 720;  // the list's columns whole
 constexpr int kDefaultHeight = 560;
-constexpr int kOutageLines = 3;       // at the least size
-constexpr int kOutageLinesMore = 6;   // more where the window has room: a bad night has more than a few
-constexpr int kRoomForMore = 200;     // the plot's and the probes' share before the outages take more
+constexpr int kOutageLines = 3;      // at the least size
+constexpr int kOutageLinesMore = 6;  // more where the window has room: a bad night has more than a few
+constexpr int kRoomForMore = 200;    // the plot's and the probes' share before the outages take more
 constexpr UINT kFromAccelerator = 1;
 // The buttons say which list they take: the one that had the focus last.
 constexpr const char kCopyProbes[] = "&Copy probes";
@@ -71,15 +82,15 @@ constexpr const char kSaveReport[] = "Save &report...";  // a WM_COMMAND's notif
 // The window's own state, made with it and gone with it (GWLP_USERDATA).
 struct HistoryView {
     explicit HistoryView(size_t rowsMost) : rows(rowsMost), read(rowsMost) {}
-    const ProbeHistory *history = nullptr;  // the core's probes and moments, as they come
+    const ProbeHistory *history = nullptr;    // the core's probes and moments, as they come
     const ProbeSettings *settings = nullptr;  // its interval tells a gap in the probing
     HistorySpan span = HistorySpan::Hour;
-    SpanRows rows;                     // the span's rows, from the files and then the core
-    ProbeLogRead read;                 // the span's files being read: its rows go to rows when done
+    SpanRows rows;      // the span's rows, from the files and then the core
+    ProbeLogRead read;  // the span's files being read: its rows go to rows when done
     bool reading = false;
-    uint32_t filesTooLarge = 0;        // the span's day files left unread for their size
+    uint32_t filesTooLarge = 0;  // the span's day files left unread for their size
     std::vector<SpanOutage> outages;
-    PlotSource source;                 // what the plot shows; the plot reads it too
+    PlotSource source;  // what the plot shows; the plot reads it too
     HistoryListLayout probeLayout;
     HistoryListLayout outageLayout;
     unique_hfont font;
@@ -89,7 +100,7 @@ struct HistoryView {
     uint32_t recordsSeen = 0;
     uint32_t momentsSeen = 0;
     uint32_t shownRevision = 0;
-    int turns = 0;  // refreshes without a new probe since the plot was last drawn
+    int turns = 0;               // refreshes without a new probe since the plot was last drawn
     bool exportOutages = false;  // the outage list had the focus last: Copy and Save take it
     // Stepped back by Earlier: so many spans' lengths before now, ending at pastEnd and staying
     // there; 0: the span ends now and moves on with it.
@@ -169,9 +180,8 @@ void TakeCoreRows(HistoryView &view, bool fromFiles)
     size_t moments = FreshSince(history.TotalMoments(), view.momentsSeen, history.MomentsHeld());
     while (records > 0 || moments > 0) {
         const uint32_t recordNumber = history.TotalAdded() - static_cast<uint32_t>(records);
-        const bool momentFirst =
-            moments > 0 && (records == 0 || static_cast<int32_t>(history.NewestMoment(moments - 1).recordsBefore -
-                                                                  recordNumber) <= 0);
+        const bool momentFirst = moments > 0 &&
+            (records == 0 || static_cast<int32_t>(history.NewestMoment(moments - 1).recordsBefore - recordNumber) <= 0);
         ProbeLogRow row;
         if (momentFirst) {
             const ProbeMoment &moment = history.NewestMoment(--moments);
@@ -209,8 +219,8 @@ void ShowNote(HWND window, const HistoryView &view)
     } else {
         if (view.rows.Total() > view.rows.Count())
             length += FormatText(note + length, sizeof note - length, "Showing the last %I64u of %I64u probes.",
-                                static_cast<unsigned long long>(view.rows.Count()),
-                                static_cast<unsigned long long>(view.rows.Total()));
+                                 static_cast<unsigned long long>(view.rows.Count()),
+                                 static_cast<unsigned long long>(view.rows.Total()));
         const char *gap = length > 0 && note[length - 1] != ' ' ? " " : "";
         if (view.filesTooLarge == 1)
             FormatText(note + length, sizeof note - length, "%sA day's file over 64 MB was not read.", gap);
@@ -258,7 +268,8 @@ void ChooseOutage(HWND window, HistoryView &view)
     InvalidateRect(Item(window, kPlot), nullptr, FALSE);
     const size_t count = view.rows.Count();
     size_t index = 0;
-    while (index < count && (view.rows.At(index).when < outage.start || view.rows.At(index).kind != ProbeLogKind::Probe))
+    while (index < count &&
+           (view.rows.At(index).when < outage.start || view.rows.At(index).kind != ProbeLogKind::Probe))
         ++index;
     if (index == count)
         return;
@@ -403,7 +414,8 @@ std::vector<uint64_t> ChosenProbes(HWND window, const HistoryView &view)
     if (count <= 0)
         return chosen;
     std::vector<int> items(static_cast<size_t>(count));
-    const LRESULT got = SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(items.data()));
+    const LRESULT got =
+        SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(items.data()));
     for (LRESULT at = 0; at < got; ++at)
         if (items[at] >= 0 && static_cast<size_t>(items[at]) < view.rows.Count())
             chosen.push_back(view.rows.At(view.rows.Count() - 1 - static_cast<size_t>(items[at])).when);
@@ -529,7 +541,7 @@ void Layout(HWND window, const HistoryView &view)
     for (;; --outageLines) {
         outageListHeight = outageLines * lineHeight + GetSystemMetrics(SM_CYHSCROLL) + Scaled(view, 4);
         int fixed = margin + Scaled(view, 4) + figuresHeight + noteHeight + gap + titleHeight + outageListHeight + gap +
-                    titleHeight + gap + buttonHeight + margin;
+            titleHeight + gap + buttonHeight + margin;
         spare = area.bottom - fixed;
         if (outageLines == 1 || spare - listLeast >= plotLeast)
             break;
@@ -678,8 +690,7 @@ void OnTimer(HWND window, UINT id)
         // The span moved on past rows (the clock set forward, time gone by stopped or asleep):
         // they leave the lists as a window opened now would not have them.
         MoveSpanToNow(*view);
-        const bool letGo =
-            view->rows.Count() > 0 && view->rows.At(0).when < static_cast<uint64_t>(view->source.start);
+        const bool letGo = view->rows.Count() > 0 && view->rows.At(0).when < static_cast<uint64_t>(view->source.start);
         if (letGo) {
             Refresh(window, *view);
             view->turns = 0;
@@ -710,8 +721,8 @@ void StepSpan(HWND window, HistoryView &view, int steps)
     if (stepsBack == view.stepsBack)
         return;
     const int64_t length = HistorySpanLength(view.span);
-    view.pastEnd = view.stepsBack > 0 ? view.pastEnd + steps * length
-                                      : static_cast<int64_t>(FileTimeTicksNow()) + steps * length;
+    view.pastEnd =
+        view.stepsBack > 0 ? view.pastEnd + steps * length : static_cast<int64_t>(FileTimeTicksNow()) + steps * length;
     view.stepsBack = stepsBack;
     if (stepsBack == 0 && GetFocus() == Item(window, kLater))
         SetFocus(Item(window, kEarlier));
@@ -886,16 +897,10 @@ LRESULT CALLBACK HistoryProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         HANDLE_MSG(window, WM_GETMINMAXINFO, OnGetMinMaxInfo);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
         HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
-    case DM_GETDEFID:
-        return OnGetDefaultId(window);
-    case WM_NEXTDLGCTL:
-        OnNextControl(window, wParam, LOWORD(lParam));
-        return 0;
-    case WM_DPICHANGED:
-        OnDpiChanged(window, wParam, reinterpret_cast<const RECT *>(lParam));
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+    case DM_GETDEFID: return OnGetDefaultId(window);
+    case WM_NEXTDLGCTL: OnNextControl(window, wParam, LOWORD(lParam)); return 0;
+    case WM_DPICHANGED: OnDpiChanged(window, wParam, reinterpret_cast<const RECT *>(lParam)); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 

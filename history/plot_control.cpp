@@ -79,31 +79,20 @@ LRESULT CALLBACK PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam)
         delete StateOf(plot);
         SetWindowLongPtrA(plot, GWLP_USERDATA, 0);
         return DefWindowProcA(plot, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;  // the paint covers every pixel
-    case WM_PAINT:
-        OnPaint(plot);
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(plot, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
-    case WM_MOUSELEAVE:
-        OnMouseLeave(plot);
-        return 0;
+    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_PAINT: OnPaint(plot); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(plot, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSELEAVE: OnMouseLeave(plot); return 0;
     case WM_PRINTCLIENT:  // a picture of the plot, into the DC given (PrintWindow), without the tip
         PaintPlot(plot, reinterpret_cast<HDC>(wParam), POINT{-1, -1});
         return 0;
-    default:
-        return DefWindowProcA(plot, message, wParam, lParam);
+    default: return DefWindowProcA(plot, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
-bool RegisterPlotClass(HINSTANCE instance)
-{
-    return RegisterClassOnce(WindowClassOf(instance, kPlotClass, PlotProc));
-}
+bool RegisterPlotClass(HINSTANCE instance) { return RegisterClassOnce(WindowClassOf(instance, kPlotClass, PlotProc)); }
 
 HWND CreatePlot(HWND parent, int id, const PlotSource *source)
 {

@@ -23,18 +23,13 @@ const COLORREF kMarkColour = RGB(240, 150, 0);
 COLORREF GapColour(GapReason reason)
 {
     switch (reason) {
-    case GapReason::NoProbe:
-        return RGB(232, 232, 232);
-    case GapReason::Asleep:
-        return RGB(226, 222, 240);
-    case GapReason::Stopped:
-        return RGB(238, 236, 226);
-    case GapReason::NotRunning:
-        return RGB(222, 226, 222);
+    case GapReason::NoProbe: return RGB(232, 232, 232);
+    case GapReason::Asleep: return RGB(226, 222, 240);
+    case GapReason::Stopped: return RGB(238, 236, 226);
+    case GapReason::NotRunning: return RGB(222, 226, 222);
     case GapReason::NoRecord:
     case GapReason::None:
-    default:
-        return RGB(246, 246, 246);
+    default: return RGB(246, 246, 246);
     }
 }
 
@@ -121,7 +116,8 @@ void DrawGaps(HDC dc, const PlotFrame &frame)
             const char *text = GapReasonText(reason);
             if (gap.right - gap.left > TextWidth(dc, text) + 2 * frame.charWidth) {
                 SetTextColor(dc, kGapTextColour);
-                Text(dc, (gap.left + gap.right) / 2, frame.box.top + ScaledForDpi(2, frame.dpi), text, TA_CENTER | TA_TOP);
+                Text(dc, (gap.left + gap.right) / 2, frame.box.top + ScaledForDpi(2, frame.dpi), text,
+                     TA_CENTER | TA_TOP);
             }
         }
         x = end;
@@ -291,7 +287,8 @@ void DrawDays(HDC dc, const PlotFrame &frame, const PlotSource &source)
         const int64_t end = day.end < frame.scale.span.end ? day.end : frame.scale.span.end;
         if (end <= start)
             continue;
-        RECT cell = {frame.scale.X(static_cast<uint64_t>(start)), top, frame.scale.X(static_cast<uint64_t>(end)), bottom};
+        RECT cell = {frame.scale.X(static_cast<uint64_t>(start)), top, frame.scale.X(static_cast<uint64_t>(end)),
+                     bottom};
         if (cell.right <= cell.left)
             continue;
         const int32_t hundredths = AnsweredHundredths(day.answered);
@@ -514,8 +511,7 @@ int PlotTimeMarks(int64_t start, int64_t end, PlotTimeMark (&marks)[kPlotTimeMar
         marks[count].when = when;
         // On an axis of hours the mark at local midnight names the day that begins there.
         const bool midnight = local % (86400 * kPlotSecond) == 0;
-        FormatMoment(marks[count].label, sizeof marks[count].label, when, midnight ? 86400 * kPlotSecond : step,
-                     false);
+        FormatMoment(marks[count].label, sizeof marks[count].label, when, midnight ? 86400 * kPlotSecond : step, false);
         ++count;
     }
     return count;
@@ -548,7 +544,8 @@ std::vector<PlotDay> PlotDaysOf(const SpanRows &rows, int64_t start, int64_t end
 void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
 {
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    auto font = SelectInto(dc, source.font != nullptr ? source.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    auto font =
+        SelectInto(dc, source.font != nullptr ? source.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
     SetBkMode(dc, TRANSPARENT);
     PlotFrame frame;
     if (!FramePlot(dc, area, source, frame))
@@ -573,7 +570,8 @@ void DrawPlot(HDC dc, const RECT &area, const PlotSource &source, POINT mouse)
 size_t PlotTipAt(HDC dc, const RECT &area, const PlotSource &source, int x, char *out, size_t size)
 {
     CopyText(out, size, "");
-    auto font = SelectInto(dc, source.font != nullptr ? source.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    auto font =
+        SelectInto(dc, source.font != nullptr ? source.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
     PlotFrame frame;
     if (!FramePlot(dc, area, source, frame))
         return 0;

@@ -18,7 +18,7 @@ PlotSpan PlotSpanAt(int64_t now, int64_t length)
 
 int64_t TimeStep(int64_t span)
 {
-    const int64_t steps[] = {10,   15,   30,    60,    120,   300,   600,    900,    1200,
+    const int64_t steps[] = {10,   15,   30,   60,    120,   300,   600,   900,    1200,
                              1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
     for (int64_t step : steps)
         if (span / (step * kPlotSecond) <= 6)

@@ -41,8 +41,5 @@ struct PlotScale {
         int64_t offset = static_cast<int64_t>(when) - span.start;
         return left + static_cast<int>(offset * width / (span.end - span.start));
     }
-    int Y(int32_t roundTrip) const
-    {
-        return bottom - static_cast<int>(static_cast<int64_t>(roundTrip) * height / top);
-    }
+    int Y(int32_t roundTrip) const { return bottom - static_cast<int>(static_cast<int64_t>(roundTrip) * height / top); }
 };

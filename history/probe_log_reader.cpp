@@ -11,8 +11,8 @@
 namespace {
 
 constexpr uint64_t kDay = 86400ull * 10000000ull;
-constexpr DWORD kChunk = 64u << 10;       // read from a file at a time
-constexpr size_t kOpeningCost = 4096;     // a file opened (or found missing), counted as so many bytes
+constexpr DWORD kChunk = 64u << 10;    // read from a file at a time
+constexpr size_t kOpeningCost = 4096;  // a file opened (or found missing), counted as so many bytes
 
 }  // namespace
 
@@ -163,8 +163,7 @@ bool ReadProbeLogSpan(const wchar_t *folder, uint64_t from, uint64_t to, SpanRow
 {
     ProbeLogRead read(rows.Most());
     read.Begin(folder, from, to);
-    while (!read.Step(SIZE_MAX)) {
-    }
+    while (!read.Step(SIZE_MAX)) {}
     std::swap(rows, read.Rows());
     return folder != nullptr;
 }

@@ -100,9 +100,9 @@ void CloseColumn(PlotColumn &column, std::vector<int32_t> &trips)
 size_t FirstAt(const SpanRows &rows, uint64_t start)
 {
     const SpanRow *data = rows.Data();
-    return static_cast<size_t>(
-        std::lower_bound(data, data + rows.Count(), start, [](const SpanRow &row, uint64_t when) { return row.when < when; }) -
-        data);
+    return static_cast<size_t>(std::lower_bound(data, data + rows.Count(), start,
+                                                [](const SpanRow &row, uint64_t when) { return row.when < when; }) -
+                               data);
 }
 
 }  // namespace
@@ -110,15 +110,11 @@ size_t FirstAt(const SpanRows &rows, uint64_t start)
 int64_t HistorySpanLength(HistorySpan span)
 {
     switch (span) {
-    case HistorySpan::Day:
-        return 86400 * kSpanSecond;
-    case HistorySpan::Week:
-        return 7 * 86400 * kSpanSecond;
-    case HistorySpan::Month:
-        return 31 * 86400 * kSpanSecond;
+    case HistorySpan::Day: return 86400 * kSpanSecond;
+    case HistorySpan::Week: return 7 * 86400 * kSpanSecond;
+    case HistorySpan::Month: return 31 * 86400 * kSpanSecond;
     case HistorySpan::Hour:
-    default:
-        return 3600 * kSpanSecond;
+    default: return 3600 * kSpanSecond;
     }
 }
 
@@ -281,7 +277,8 @@ void SpanRows::Add(const ProbeLogRow &row)
 void SpanRows::Sort()
 {
     if (!sorted_)
-        std::stable_sort(rows_.begin(), rows_.end(), [](const SpanRow &a, const SpanRow &b) { return a.when < b.when; });
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [](const SpanRow &a, const SpanRow &b) { return a.when < b.when; });
     sorted_ = true;
     Trim(most_);
 }
@@ -347,19 +344,13 @@ void SpanRows::DropFrom(uint64_t end)
 const char *GapReasonText(GapReason reason)
 {
     switch (reason) {
-    case GapReason::NoProbe:
-        return "no probe";
-    case GapReason::Asleep:
-        return "asleep";
-    case GapReason::Stopped:
-        return "stopped";
-    case GapReason::NotRunning:
-        return "the program was not running";
-    case GapReason::NoRecord:
-        return "nothing recorded";
+    case GapReason::NoProbe: return "no probe";
+    case GapReason::Asleep: return "asleep";
+    case GapReason::Stopped: return "stopped";
+    case GapReason::NotRunning: return "the program was not running";
+    case GapReason::NoRecord: return "nothing recorded";
     case GapReason::None:
-    default:
-        return "";
+    default: return "";
     }
 }
 
@@ -444,8 +435,8 @@ SpanFigures SpanFiguresOf(const SpanRows &rows, uint64_t start, uint64_t end)
             trips.push_back(row.roundTrip);
     }
     if (figures.probes > 0)
-        figures.lossTenths =
-            static_cast<int32_t>((static_cast<uint64_t>(figures.failures) * 1000 + figures.probes / 2) / figures.probes);
+        figures.lossTenths = static_cast<int32_t>(
+            (static_cast<uint64_t>(figures.failures) * 1000 + figures.probes / 2) / figures.probes);
     figures.answeredHundredths = AnsweredHundredths({figures.probes, figures.failures});
     if (!trips.empty()) {
         std::sort(trips.begin(), trips.end());

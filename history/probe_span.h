@@ -106,7 +106,7 @@ class SpanRows {
 inline bool IsFailedProbe(const SpanRow &row)
 {
     return row.kind == ProbeLogKind::Probe && row.outcome != ProbeOutcome::Connected &&
-           row.outcome != ProbeOutcome::Stopped;
+        row.outcome != ProbeOutcome::Stopped;
 }
 
 // Why the plot has no probes for a time.
@@ -116,10 +116,10 @@ const char *GapReasonText(GapReason reason);
 
 // A pixel column of the plot.
 struct PlotColumn {
-    uint32_t probes = 0;    // probes with an outcome (stopped ones not counted)
+    uint32_t probes = 0;  // probes with an outcome (stopped ones not counted)
     uint32_t failures = 0;
     uint32_t connected = 0;
-    int32_t least = -1;     // round trips of the connected probes, tenths of a millisecond
+    int32_t least = -1;  // round trips of the connected probes, tenths of a millisecond
     int32_t median = -1;
     int32_t greatest = -1;
     GapReason gap = GapReason::None;  // only where the column holds no probe
@@ -141,7 +141,7 @@ int32_t GreatestOfColumns(const std::vector<PlotColumn> &columns);
 struct SpanFigures {
     uint32_t probes = 0;
     uint32_t failures = 0;
-    int32_t lossTenths = -1;  // tenths of a percent; -1: no probes
+    int32_t lossTenths = -1;          // tenths of a percent; -1: no probes
     int32_t answeredHundredths = -1;  // the share answered (AnsweredHundredths); -1: no probes
     int32_t least = -1;
     int32_t median = -1;

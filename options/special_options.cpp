@@ -39,10 +39,7 @@ SpecialOptionsDialog *OptionsOf(HWND dialog)
     return reinterpret_cast<SpecialOptionsDialog *>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-int CheckState(HWND dialog, int id)
-{
-    return static_cast<int>(SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0));
-}
+int CheckState(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0)); }
 
 void SetCheckState(HWND dialog, int id, int state)
 {
@@ -216,32 +213,15 @@ void OnCommand(HWND dialog, int id, HWND, UINT)
     if (options == nullptr)
         return;  // ended at opening: nothing to edit
     switch (id) {
-    case IDOK:
-        OnOk(dialog, *options);
-        break;
-    case IDCANCEL:
-        EndDialog(dialog, IDCANCEL);
-        break;
-    case IDC_PROCFG_REBOOT:
-        EnableProgramPath(dialog, false);
-        break;
-    case IDC_PROCFG_RUNPROGRAM:
-        EnableProgramPath(dialog, true);
-        break;
-    case IDC_PROCFG_PROGRAMPATH:
-        OnPickProgram(dialog, *options);
-        break;
-    case IDC_PROCFG_IPPATH:
-        OnPickIpFile(dialog, *options);
-        break;
-    case IDC_PROCFG_ADDCODE:
-        OnAddCode(dialog, *options);
-        break;
-    case IDC_PROCFG_DELCODE:
-        OnDeleteCode(dialog, *options);
-        break;
-    default:
-        break;
+    case IDOK: OnOk(dialog, *options); break;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
+    case IDC_PROCFG_REBOOT: EnableProgramPath(dialog, false); break;
+    case IDC_PROCFG_RUNPROGRAM: EnableProgramPath(dialog, true); break;
+    case IDC_PROCFG_PROGRAMPATH: OnPickProgram(dialog, *options); break;
+    case IDC_PROCFG_IPPATH: OnPickIpFile(dialog, *options); break;
+    case IDC_PROCFG_ADDCODE: OnAddCode(dialog, *options); break;
+    case IDC_PROCFG_DELCODE: OnDeleteCode(dialog, *options); break;
+    default: break;
     }
 }
 
@@ -258,10 +238,7 @@ INT_PTR CALLBACK SpecialOptionsDialogProc(HWND dialog, UINT message, WPARAM wPar
     switch (message) {
         HANDLE_MSG(dialog, WM_INITDIALOG, OnInitDialog);
         HANDLE_MSG(dialog, WM_COMMAND, OnCommand);  // FALSE: the dialog manager adds nothing
-    case WM_NCDESTROY:
-        OnNcDestroy(dialog);
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_NCDESTROY: OnNcDestroy(dialog); return FALSE;
+    default: return FALSE;
     }
 }

@@ -210,7 +210,8 @@ int ProbeCore::FinishResolve(WPARAM wParam, LPARAM lParam)
         return -1;
     }
     // From here on the socket is non-blocking; the connect's end arrives as FD_CONNECT.
-    if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_CONNECT) == SOCKET_ERROR) {
+    if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_CONNECT) ==
+        SOCKET_ERROR) {
         int32_t error = WSAGetLastError();
         CloseRecordWithError(error);
         ReportWinsockError(error, "Couldn't start WSAAsynchSelect.");
@@ -287,14 +288,9 @@ void ProbeCore::OnProbeSocket(WPARAM wParam, LPARAM lParam)
         return;
     switch (static_cast<WORD>(WSAGETSELECTEVENT(lParam))) {
     case FD_READ:
-    case FD_WRITE:
-        OnServiceEvent(static_cast<WORD>(WSAGETSELECTEVENT(lParam)));
-        break;
-    case FD_CONNECT:
-        OnConnectEvent(lParam);
-        break;
-    default:
-        break;
+    case FD_WRITE: OnServiceEvent(static_cast<WORD>(WSAGETSELECTEVENT(lParam))); break;
+    case FD_CONNECT: OnConnectEvent(lParam); break;
+    default: break;
     }
     TellProbeLogRefusal();
 }

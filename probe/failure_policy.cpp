@@ -65,8 +65,7 @@ bool ProbeCore::RestartRefusedByTheHour(const char *stopped)
     ReadSettingText(Keys::LastRestart, text, sizeof text);
     uint64_t last = 0;
     switch (ReadLastRestart(text, last)) {
-    case StoredRestart::None:
-        return false;
+    case StoredRestart::None: return false;
     case StoredRestart::NotANumber: {
         char written[32];
         FormatText(written, sizeof written, "%I64d", static_cast<long long>(now));
@@ -79,8 +78,7 @@ bool ProbeCore::RestartRefusedByTheHour(const char *stopped)
         ReportAfterStop(stopped, message);
         return true;
     }
-    case StoredRestart::Number:
-        break;
+    case StoredRestart::Number: break;
     }
     if (!WithinTheHour(now, last) && !WithinTheHour(now - clock.stepped, last))
         return false;
@@ -100,8 +98,9 @@ void ProbeCore::RestartComputer(const char *stopped)
     ReportAfterStop(stopped, "The computer restarts after its warning.");
     const int failures = static_cast<int>(Settings().StopErrorCount);
     char why[400];
-    FormatText(why, sizeof why, "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s",
-               failures, failures == 1 ? "" : "s", texts.ErrorDescription);
+    FormatText(why, sizeof why,
+               "Probing stopped after %d failure%s in a row, and the last error is one to act upon:\r\n%s", failures,
+               failures == 1 ? "" : "s", texts.ErrorDescription);
     restartWaiting_ = true;
     if (!front_->WarnOfRestart(why))
         GoAheadWithRestart();  // no window to warn in: the restart as configured
@@ -165,7 +164,6 @@ bool ProgramFileFound(const char *name, void *)
 
 }  // namespace
 
-
 // A warning counting down while the computer sleeps would run out unseen, and the restart come the
 // moment the lid is opened. The counts start again at the wake, as after every sleep.
 void ProbeCore::CancelRestartForSleep()
@@ -188,8 +186,8 @@ void ProbeCore::RunConfiguredProgram(const char *stopped)
     // The options dialog's caption for "none picked", saved by older versions, names no program.
     char commandLine[sizeof program + 8];
     ProgramCommand command = EqualsNoCase(program, kProgramNamePlaceholder)
-                                 ? ProgramCommand::Nothing
-                                 : ProgramCommandLine(program, commandLine, sizeof commandLine, ProgramFileFound);
+        ? ProgramCommand::Nothing
+        : ProgramCommandLine(program, commandLine, sizeof commandLine, ProgramFileFound);
     if (command == ProgramCommand::Nothing) {
         ReportAfterStop(stopped, kNoActionSet);
         return;

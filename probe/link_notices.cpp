@@ -21,10 +21,10 @@ size_t FormatOutageLength(char *out, size_t size, uint64_t ticks)
         const char *leadUnit;
         unsigned next;
         const char *nextUnit;
-    } units = days > 0      ? Units{days, "d", hours, "h"}
-              : hours > 0   ? Units{hours, "h", minutes, "min"}
-              : minutes > 0 ? Units{minutes, "min", rest, "s"}
-                            : Units{rest, "s", 0, ""};
+    } units = days > 0 ? Units{days, "d", hours, "h"}
+        : hours > 0    ? Units{hours, "h", minutes, "min"}
+        : minutes > 0  ? Units{minutes, "min", rest, "s"}
+                       : Units{rest, "s", 0, ""};
     if (units.next == 0)
         return FormatText(out, size, "%u %s", units.lead, units.leadUnit);
     return FormatText(out, size, "%u %s %u %s", units.lead, units.leadUnit, units.next, units.nextUnit);

@@ -307,13 +307,13 @@ class ProbeCore {
 
     ProbeFrontEnd *front_;
     ProbeRecords *records_;
-    bool restartWaiting_ = false;  // the front end is warning of a restart and has not answered
+    bool restartWaiting_ = false;    // the front end is warning of a restart and has not answered
     bool failureStopAsked_ = false;  // the failure count asked for Stop: that Stop runs the action
     ProbeRecord record_;
     bool recordOpen_ = false;
-    ProbeRecord outageFirst_;  // the first failed probe of the latest row: the outage's cause
-    uint64_t outageFirstSteady_ = 0;  // the 64-bit millisecond clock at its start
+    ProbeRecord outageFirst_;          // the first failed probe of the latest row: the outage's cause
+    uint64_t outageFirstSteady_ = 0;   // the 64-bit millisecond clock at its start
     bool outageFirstReached_ = false;  // its host had an address: its connect was begun
-    uint64_t recordSteady_ = 0;       // the same at the open record's start
-    int64_t connectStartedAt_ = 0;  // the performance counter's reading at the connect; 0: not yet
+    uint64_t recordSteady_ = 0;        // the same at the open record's start
+    int64_t connectStartedAt_ = 0;     // the performance counter's reading at the connect; 0: not yet
 };

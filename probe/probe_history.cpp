@@ -8,8 +8,8 @@
 
 namespace {
 
-const char *const kOutcomeTexts[] = {"connected", "refused", "timed out", "lookup failed",
-                                     "closed unanswered", "failed", "stopped"};
+const char *const kOutcomeTexts[] = {"connected",         "refused", "timed out", "lookup failed",
+                                     "closed unanswered", "failed",  "stopped"};
 
 }  // namespace
 

@@ -28,8 +28,8 @@ struct ProbeRecord {
     char host[80] = {};   // the host as typed, cut as the probe's messages cut it
     uint8_t service = 0;  // the probe's service, in the order of Service
     ProbeOutcome outcome = ProbeOutcome::Connected;
-    int32_t code = 0;          // the Winsock code of a failure; 0 when there is none
-    int32_t roundTrip = -1;    // tenths of a millisecond from connect to its completion; -1: none
+    int32_t code = 0;        // the Winsock code of a failure; 0 when there is none
+    int32_t roundTrip = -1;  // tenths of a millisecond from connect to its completion; -1: none
 };
 
 // A moment of the program as the probe log writes it: when (UTC, a FILETIME's 100 ns steps) and

@@ -82,7 +82,7 @@ bool ParseTicks(const char *text, uint64_t *ticks)
     if (!ValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
         return false;
     uint64_t seconds = static_cast<uint64_t>(DaysFromCivil(year, month, day)) * 86400u +
-                       static_cast<uint64_t>(hour * 3600 + minute * 60 + second);
+        static_cast<uint64_t>(hour * 3600 + minute * 60 + second);
     *ticks = seconds * kTicksPerSecond + static_cast<uint64_t>(milli) * 10000u;
     return true;
 }
@@ -94,7 +94,7 @@ bool LocalTimeText(const char *text)
         return false;
     int parts[6];
     return Digits(text, 4, &parts[0]) && Digits(text + 5, 2, &parts[1]) && Digits(text + 8, 2, &parts[2]) &&
-           Digits(text + 11, 2, &parts[3]) && Digits(text + 14, 2, &parts[4]) && Digits(text + 17, 2, &parts[5]);
+        Digits(text + 11, 2, &parts[3]) && Digits(text + 14, 2, &parts[4]) && Digits(text + 17, 2, &parts[5]);
 }
 
 // A whole decimal number, optionally negative; nothing else.
@@ -202,7 +202,8 @@ const char *ProbeLogOutcomeText(const ProbeLogRow &row)
 size_t FormatProbeLogHeader(char *out, size_t size)
 {
     RowWriter row(out, size, ',', RowUse::Cells);
-    const char *const names[] = {"start (UTC)", "start (local)", "host", "service", "outcome", "code", "round trip (ms)"};
+    const char *const names[] = {"start (UTC)", "start (local)", "host",           "service",
+                                 "outcome",     "code",          "round trip (ms)"};
     for (const char *name : names)
         row.Field(name);
     return row.Length();
@@ -260,7 +261,7 @@ bool ParseProbeLogLine(const char *line, size_t length, ProbeLogRow *row)
         }
     if (found)  // a moment has nothing but its time
         return fields[2][0] == '\0' && fields[3][0] == '\0' && fields[5][0] == '\0' && fields[6][0] == '\0' &&
-               (*row = read, true);
+            (*row = read, true);
     for (uint8_t value = 0; value <= static_cast<uint8_t>(ProbeOutcome::Stopped) && !found; ++value)
         if (strcmp(outcome, ProbeOutcomeText(static_cast<ProbeOutcome>(value))) == 0) {
             read.record.outcome = static_cast<ProbeOutcome>(value);

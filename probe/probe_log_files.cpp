@@ -28,8 +28,8 @@ bool MakeFolder(const wchar_t *path) { return CreateDirectoryW(path, nullptr) ||
 using FinalPathCall = DWORD(WINAPI *)(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 FinalPathCall FinalPathName()
 {
-    static const FinalPathCall call = reinterpret_cast<FinalPathCall>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
+    static const FinalPathCall call = reinterpret_cast<FinalPathCall>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
     return call;
 }
 
@@ -59,11 +59,12 @@ bool IsPlainFileOfFolder(HANDLE file, const wchar_t *folder, const wchar_t *name
     wchar_t folderPath[kFinalPathWidth];
     if (!FinalPathOf(call, file, filePath))
         return true;  // a file system that tells no final path: the attributes are all it says
-    unique_hfile opened(CreateFileW(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    unique_hfile opened(CreateFileW(folder, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     wchar_t expected[kFinalPathWidth];
     return opened && FinalPathOf(call, opened.get(), folderPath) &&
-           JoinWidePath(expected, kFinalPathWidth, folderPath, name) && lstrcmpiW(expected, filePath) == 0;
+        JoinWidePath(expected, kFinalPathWidth, folderPath, name) && lstrcmpiW(expected, filePath) == 0;
 }
 
 bool BeginsWithProbeLogHeader(HANDLE file)

@@ -128,7 +128,8 @@ void ProbeCore::LogNotice(const char *notice)
     if (!LogErrors())
         return;
     char refusal[kRefusalWidth] = {};
-    if (records_->AppendLogRecord(texts.Title, notice, texts.LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused)
+    if (records_->AppendLogRecord(texts.Title, notice, texts.LocalAddress, refusal, sizeof refusal) ==
+        RecordWrite::Refused)
         ReportStatus(refusal, false);
 }
 

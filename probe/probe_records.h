@@ -27,8 +27,8 @@ class ProbeRecords {
     // localAddress to the error log. The first append that finds no log to write is Refused, with
     // the words to report in refusal; the appends after it are refused quietly until the log is
     // written again or cleared.
-    virtual RecordWrite AppendLogRecord(const char *title, const char *message, const char *localAddress,
-                                        char *refusal, size_t refusalSize) = 0;
+    virtual RecordWrite AppendLogRecord(const char *title, const char *message, const char *localAddress, char *refusal,
+                                        size_t refusalSize) = 0;
     // Rewrites the IP file with localAddress (Skipped when none is set). The first rewrite that
     // finds the file's path refused is Refused, with the words to report in refusal; the rewrites
     // after it are refused quietly until the file is written again or the log is cleared.

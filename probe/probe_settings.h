@@ -7,9 +7,9 @@ constexpr int32_t kShortestInterval = 20;
 
 struct ProbeSettings {
     int32_t Interval = kShortestInterval;  // seconds, never below kShortestInterval
-    int32_t GoMin = 0;      // below 1: minimise at once
-    int32_t Alarm = 0;      // 0: off
-    int32_t StopValue = 0;  // 0: off
+    int32_t GoMin = 0;                     // below 1: minimise at once
+    int32_t Alarm = 0;                     // 0: off
+    int32_t StopValue = 0;                 // 0: off
     int32_t AutoStart = 0;
     int32_t AutoStop = 0;
     float HourlyRate = 0.0f;

@@ -44,9 +44,9 @@ struct LookupBuffer {
 constexpr int kLookupBuffers = 8;
 
 struct ProbeState {
-    probe_socket probeSocket;     // empty whenever no socket of a probe is open
-    char targetHost[80] = {};     // the host as typed (a longer one shown cut); every message names it
-    char resolveName[201] = {};   // what is looked up: the host, or "www." and the host for WWW
+    probe_socket probeSocket;    // empty whenever no socket of a probe is open
+    char targetHost[80] = {};    // the host as typed (a longer one shown cut); every message names it
+    char resolveName[201] = {};  // what is looked up: the host, or "www." and the host for WWW
     u_long numericAddress = INADDR_NONE;
     HANDLE lookupHandle = nullptr;  // the probe's lookup while it is outstanding; nullptr otherwise
     sockaddr_in remoteAddress = {};

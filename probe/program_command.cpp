@@ -70,7 +70,8 @@ ProgramCommand ProgramCommandLine(const char *named, char *out, size_t size, Pro
         if (!found)
             continue;
         const size_t programLength = strlen(program);
-        const bool blank = memchr(program, ' ', programLength) != nullptr || memchr(program, '\t', programLength) != nullptr;
+        const bool blank =
+            memchr(program, ' ', programLength) != nullptr || memchr(program, '\t', programLength) != nullptr;
         const size_t argumentsLength = static_cast<size_t>(end - stop);
         const size_t needed = programLength + (blank ? 2 : 0) + argumentsLength;
         if (out == nullptr || size <= needed)

@@ -107,8 +107,8 @@ size_t FormatWhereItBrokeRecord(char *out, size_t size, const RouteTrace &trace)
     char where[200];
     if (trace.end != RouteEnd::Made) {
         FormatRefusal(where, sizeof where, trace, true);
-        return FormatText(out, size, "The route to %s cannot be traced: %s", trace.host[0] != '\0' ? trace.host : "the host",
-                          where);
+        return FormatText(out, size, "The route to %s cannot be traced: %s",
+                          trace.host[0] != '\0' ? trace.host : "the host", where);
     }
     FormatWhereItBroke(where, sizeof where, trace);
     return FormatText(out, size, "Where it broke: %s (the route to %s)", where,

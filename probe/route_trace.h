@@ -10,18 +10,18 @@ constexpr uint8_t kRouteHopsMost = 30;
 constexpr uint8_t kRouteSilentHopsMost = 3;
 
 struct RouteHop {
-    uint8_t number = 0;     // 1 for the first router
-    char address[16] = {};  // dotted; empty: nothing answered at this hop
+    uint8_t number = 0;      // 1 for the first router
+    char address[16] = {};   // dotted; empty: nothing answered at this hop
     int32_t roundTrip = -1;  // tenths of a millisecond; -1: no answer
     bool host = false;       // the probed host's own echo answered, not a router on the way
 };
 
 // How a trace ended. Made: it ran (the hops say how far); the others could not trace at all.
 enum class RouteEnd : uint8_t {
-    Made,          // the hops say how far the path answers
-    NoIcmp,        // the system refused this account ICMP echo
-    Unresolved,    // the host, given by name, no longer resolves
-    Failed,        // any other refusal of the system's ICMP calls
+    Made,        // the hops say how far the path answers
+    NoIcmp,      // the system refused this account ICMP echo
+    Unresolved,  // the host, given by name, no longer resolves
+    Failed,      // any other refusal of the system's ICMP calls
 };
 
 struct RouteTrace {
@@ -29,8 +29,8 @@ struct RouteTrace {
     char host[80] = {};    // the host traced, as the probe named it
     char target[16] = {};  // its address as traced
     RouteEnd end = RouteEnd::Made;
-    uint32_t error = 0;    // the system's error number of a refusal
-    uint8_t count = 0;     // hops in hops
+    uint32_t error = 0;  // the system's error number of a refusal
+    uint8_t count = 0;   // hops in hops
     RouteHop hops[kRouteHopsMost];
 };
 

@@ -35,7 +35,8 @@ IcmpCalls LoadIcmpCalls()
     HMODULE library = LoadLibraryW(path);
     if (library == nullptr)
         return calls;
-    calls.create = reinterpret_cast<IcmpCreateCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, "IcmpCreateFile")));
+    calls.create =
+        reinterpret_cast<IcmpCreateCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, "IcmpCreateFile")));
     calls.close =
         reinterpret_cast<IcmpCloseCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, "IcmpCloseHandle")));
     calls.send = reinterpret_cast<IcmpSendCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, "IcmpSendEcho2")));
@@ -89,7 +90,7 @@ bool ResolveTarget(const char *host, IPAddr &address)
 bool SaysUnreachable(ULONG status)
 {
     return status == IP_DEST_NET_UNREACHABLE || status == IP_DEST_HOST_UNREACHABLE ||
-           status == IP_DEST_PROT_UNREACHABLE || status == IP_DEST_PORT_UNREACHABLE;
+        status == IP_DEST_PROT_UNREACHABLE || status == IP_DEST_PORT_UNREACHABLE;
 }
 
 void EndRefused(RouteTrace &trace, DWORD error)
@@ -130,7 +131,8 @@ void Trace(const IcmpCalls &calls, RouteTrace &trace)
         hop.number = ttl;
         const ICMP_ECHO_REPLY *answer = reinterpret_cast<const ICMP_ECHO_REPLY *>(reply);
         ULONG status = replies > 0 ? answer->Status : GetLastError();
-        if (replies == 0 && status != IP_REQ_TIMED_OUT && status != IP_TTL_EXPIRED_TRANSIT && !SaysUnreachable(status)) {
+        if (replies == 0 && status != IP_REQ_TIMED_OUT && status != IP_TTL_EXPIRED_TRANSIT &&
+            !SaysUnreachable(status)) {
             EndRefused(trace, status);
             break;
         }

@@ -38,7 +38,8 @@ void ProbeCore::ShowOnlineClock(uint32_t now)
     uint32_t hours = schedule.ElapsedSeconds / 3600u;
     uint32_t minutes = (schedule.ElapsedSeconds - hours * 3600u) / 60u;
     uint32_t seconds = schedule.ElapsedSeconds - hours * 3600u - minutes * 60u;
-    FormatText(texts.OnlineTime, sizeof texts.OnlineTime, "%1.2d:%1.2d:%1.2d", static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
+    FormatText(texts.OnlineTime, sizeof texts.OnlineTime, "%1.2d:%1.2d:%1.2d", static_cast<int>(hours),
+               static_cast<int>(minutes), static_cast<int>(seconds));
     front_->ShowOnlineTime(texts.OnlineTime);
 }
 

@@ -361,7 +361,8 @@ void ProbeCore::SendFingerQuery()
     ReportStatus(texts.StatusText, false);
     front_->ShowSentCount(++counters.SentCount);
     // The query goes once: from now on only the reply is of interest.
-    if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_READ) == SOCKET_ERROR) {
+    if (Platform.WSAAsyncSelect(probe.probeSocket.get(), front_->EventWindow(), WM_PROBE_SOCKET, FD_READ) ==
+        SOCKET_ERROR) {
         FormatText(texts.StatusText, sizeof texts.StatusText, "%s: Couldn't start WSAAsynchSelect.",
                    DescribeWinsockError(WSAGetLastError()));
         ReportStatus(texts.StatusText, LogErrors());

@@ -18,8 +18,9 @@ void ProbeCore::ReportStatus(const char *message, bool log)
     if (strstr(texts.LocalAddress, "Unknown") == nullptr)
         refused = records_->RewriteIpFile(texts.LocalAddress, refusal, sizeof refusal) == RecordWrite::Refused;
     char logRefusal[kRefusalWidth] = {};
-    bool logRefused = log && records_->AppendLogRecord(texts.Title, message, texts.LocalAddress, logRefusal,
-                                                       sizeof logRefusal) == RecordWrite::Refused;
+    bool logRefused = log &&
+        records_->AppendLogRecord(texts.Title, message, texts.LocalAddress, logRefusal, sizeof logRefusal) ==
+            RecordWrite::Refused;
     FormatWindowTitle(texts.Title, sizeof texts.Title, kProgramTitle, texts.OnlineTime, texts.LocalAddress);
     front_->ShowTitle(texts.Title);
     // Results shows one message: a refusal of both files is said in one.

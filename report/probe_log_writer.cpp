@@ -200,8 +200,8 @@ namespace {
 using SetFileInformationCall = BOOL(WINAPI *)(HANDLE file, int infoClass, void *info, DWORD size);
 SetFileInformationCall SetFileInformation()
 {
-    static const SetFileInformationCall call = reinterpret_cast<SetFileInformationCall>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+    static const SetFileInformationCall call = reinterpret_cast<SetFileInformationCall>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
     return call;
 }
 

@@ -20,7 +20,10 @@ constexpr size_t kRecordWidth = 1200;
 // in the user's own %LOCALAPPDATA%\TetherPro32 (a shortcut that starts the program in Program
 // Files leaves a standard user a current folder that refuses every write). Wide, as the user's
 // folder may have a name the code page cannot write.
-bool UserFilesFolder(wchar_t (&folder)[kFieldWidth]) { return ProgramUserFolder(CSIDL_LOCAL_APPDATA, folder, kFieldWidth); }
+bool UserFilesFolder(wchar_t (&folder)[kFieldWidth])
+{
+    return ProgramUserFolder(CSIDL_LOCAL_APPDATA, folder, kFieldWidth);
+}
 
 // Opens the log in folder, emptied or for appending (made when missing).
 unique_hfile OpenErrorLogIn(const wchar_t *folder, bool empty, wchar_t (&path)[kFieldWidth])
@@ -113,7 +116,7 @@ void ProbeRecordsOnDisk::ForgetLeft(const wchar_t *name)
 // report, so its time of last write tells a reader that the program is alive. The file as this
 // program left it is known to be one, and is not read again.
 ProbeRecordsOnDisk::IpFileWrite ProbeRecordsOnDisk::WriteIpFileOpen(const wchar_t *name, HANDLE file,
-                                                                const char *localAddress)
+                                                                    const char *localAddress)
 {
     if (GetFileType(file) != FILE_TYPE_DISK)
         return IpFileWrite::Device;  // a device under a name of its own
@@ -190,7 +193,8 @@ RecordWrite ProbeRecordsOnDisk::RewriteIpFile(const char *localAddress, char *re
     if (why != IpFileRefusal::None)
         return TellIpFileRefusal(path, why, refusal, refusalSize);
     wchar_t widePath[kFieldWidth];
-    IpFileWrite result = AnsiToWide(path, widePath, kFieldWidth) ? WriteIpFileAt(widePath, localAddress) : IpFileWrite::Failed;
+    IpFileWrite result =
+        AnsiToWide(path, widePath, kFieldWidth) ? WriteIpFileAt(widePath, localAddress) : IpFileWrite::Failed;
     wchar_t folder[kFieldWidth];
     wchar_t ownPath[kFieldWidth];
     char written[kFieldWidth];
@@ -204,9 +208,9 @@ RecordWrite ProbeRecordsOnDisk::RewriteIpFile(const char *localAddress, char *re
         ipRefusalSaid_[0] = 0;
         return RecordWrite::Written;
     }
-    IpFileRefusal told = result == IpFileWrite::Device  ? IpFileRefusal::Device
-                         : result == IpFileWrite::Failed ? IpFileRefusal::CannotBeMade
-                                                         : IpFileRefusal::NotAnAddress;
+    IpFileRefusal told = result == IpFileWrite::Device ? IpFileRefusal::Device
+        : result == IpFileWrite::Failed                ? IpFileRefusal::CannotBeMade
+                                                       : IpFileRefusal::NotAnAddress;
     return TellIpFileRefusal(written, told, refusal, refusalSize);
 }
 
@@ -243,7 +247,7 @@ void ProbeRecordsOnDisk::ClearLog()
 {
     wchar_t path[kFieldWidth];
     OpenErrorLog(true, path);  // emptied (or made) as it opens; closed at once
-    ipRefusalSaid_[0] = 0;  // a new log is told again
+    ipRefusalSaid_[0] = 0;     // a new log is told again
     logRefusalSaid_ = false;
     probeLog_.ForgetRefusal();
 }

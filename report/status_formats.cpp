@@ -9,7 +9,10 @@ static const char kAddressLead[] = "my current IP address is ";
 
 namespace {
 
-bool EndsInLineEnd(const char *text, size_t length) { return length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n'; }
+bool EndsInLineEnd(const char *text, size_t length)
+{
+    return length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n';
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -68,10 +71,7 @@ size_t FormatLogRecord(char *out, size_t size, const char *title, const char *me
     return length;
 }
 
-bool PathHasFolder(const char *path)
-{
-    return path != nullptr && strpbrk(path, "\\/:") != nullptr;
-}
+bool PathHasFolder(const char *path) { return path != nullptr && strpbrk(path, "\\/:") != nullptr; }
 
 bool JoinFolderAndName(char *out, size_t size, const char *folder, const char *name)
 {
@@ -114,13 +114,11 @@ bool NamesADevice(const char *path)
     for (const char *device : kDevices)
         if (EqualsNoCase(base, device))
             return true;
-    return length == 4 && base[3] >= '1' && base[3] <= '9' && (StartsWithNoCase(base, "COM") || StartsWithNoCase(base, "LPT"));
+    return length == 4 && base[3] >= '1' && base[3] <= '9' &&
+        (StartsWithNoCase(base, "COM") || StartsWithNoCase(base, "LPT"));
 }
 
-bool NamesAnotherComputer(const char *path)
-{
-    return path != nullptr && IsSeparator(path[0]) && IsSeparator(path[1]);
-}
+bool NamesAnotherComputer(const char *path) { return path != nullptr && IsSeparator(path[0]) && IsSeparator(path[1]); }
 
 bool HoldsOnlyAnAddress(const char *bytes, size_t length)
 {
@@ -161,10 +159,10 @@ IpFileRefusal RefusedIpFilePath(const char *path)
 
 size_t FormatIpFileRefusal(char *out, size_t size, const char *path, IpFileRefusal why)
 {
-    const char *reason = why == IpFileRefusal::Device          ? "names a device"
-                         : why == IpFileRefusal::OtherComputer ? "is on another computer"
-                         : why == IpFileRefusal::CannotBeMade  ? "cannot be made or written"
-                                                               : "holds something other than an IP address";
+    const char *reason = why == IpFileRefusal::Device ? "names a device"
+        : why == IpFileRefusal::OtherComputer         ? "is on another computer"
+        : why == IpFileRefusal::CannotBeMade          ? "cannot be made or written"
+                                                      : "holds something other than an IP address";
     return FormatText(out, size, "IP file not written: %s %s. Probing goes on.", path != nullptr ? path : "", reason);
 }
 

@@ -77,7 +77,8 @@ size_t FormatTrayTip(char *out, size_t size, const TrayTipFacts &facts)
     size_t room = fixed < most ? most - fixed : 0;
     char host[kTrayTipMost + 1];
     CopyFitted(host, facts.host, room);
-    return FormatText(out, size < most + 1 ? size : most + 1, "%s%s%s%s", state, host[0] != '\0' ? " " : "", host, rest);
+    return FormatText(out, size < most + 1 ? size : most + 1, "%s%s%s%s", state, host[0] != '\0' ? " " : "", host,
+                      rest);
 }
 
 size_t ShortFailureText(char *out, size_t size, const char *lastErrorCode)

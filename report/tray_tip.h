@@ -11,14 +11,14 @@ constexpr size_t kTrayTipMost = 127;
 // What the tip tells.
 struct TrayTipFacts {
     bool probing = false;
-    const char *host = "";          // the host box's text
-    const char *onlineTime = "";    // the time on line as the window shows it
+    const char *host = "";        // the host box's text
+    const char *onlineTime = "";  // the time on line as the window shows it
     int32_t sent = 0;
     int32_t received = 0;
-    int32_t failures = 0;           // failed lookups and connects in a row: the failure is told
-    const char *failureText = "";   // the last failure in a few words (ShortFailureText)
+    int32_t failures = 0;          // failed lookups and connects in a row: the failure is told
+    const char *failureText = "";  // the last failure in a few words (ShortFailureText)
     uint32_t secondsToNextProbe = 0;
-    const char *downSince = "";     // while the link is down: the local "hh:mm:ss" it went down at
+    const char *downSince = "";  // while the link is down: the local "hh:mm:ss" it went down at
 };
 
 // Three lines, the last only while probing:

@@ -42,14 +42,15 @@
 #define IDC_TETHER_FINGER 344
 #define IDC_TETHER_USERS 345
 #define IDC_TETHER_WWW 346
-#define IDM_TETHER_SPECIAL 400  // system menu "Tether Pro Options"; as a command, the "Special" box
-#define IDM_TETHER_BUTTONS 401  // system menu "Program Buttons to Press"
+#define IDM_TETHER_SPECIAL 400           // system menu "Tether Pro Options"; as a command, the "Special" box
+#define IDM_TETHER_BUTTONS 401           // system menu "Program Buttons to Press"
 #define IDM_TETHER_STARTWITHWINDOWS 402  // system menu "Start with Windows", checked
-#define IDM_TETHER_HISTORY 403  // system menu "Probe History"
-#define IDM_TETHER_KEEPAWAKE 404  // system menu "Keep computer awake while probing", checked while on
-#define IDM_TETHER_NOTIFY 405  // system menu "Tell me when the link goes down", checked while on
-#define IDM_TETHER_SHOW 406  // the notification-area icon's menu "Show"; its other items are the
-                             // buttons' and the system menu's commands
+#define IDM_TETHER_HISTORY 403           // system menu "Probe History"
+#define IDM_TETHER_KEEPAWAKE 404         // system menu "Keep computer awake while probing", checked while on
+#define IDM_TETHER_NOTIFY 405            // system menu "Tell me when the link goes down", checked while on
+// The notification-area icon's menu "Show"; its other items are the buttons' and the system menu's
+// commands.
+#define IDM_TETHER_SHOW 406
 #define IDM_TETHER_TRACE 407  // system menu and icon's menu "Trace route": the live route window
 
 // ---- Special options, template PROCFG

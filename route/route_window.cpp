@@ -197,14 +197,9 @@ LRESULT CALLBACK RouteProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         HANDLE_MSG(window, WM_SIZE, OnSize);
         HANDLE_MSG(window, WM_DESTROY, OnDestroy);
         HANDLE_MSG(window, WM_NCDESTROY, OnNcDestroy);
-    case WM_ROUTE_ROUND:
-        OnRound(window, lParam);
-        return 0;
-    case WM_SETFOCUS:
-        SetFocus(Item(window, kRouteWindowCopy));
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_ROUTE_ROUND: OnRound(window, lParam); return 0;
+    case WM_SETFOCUS: SetFocus(Item(window, kRouteWindowCopy)); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 

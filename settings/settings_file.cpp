@@ -66,8 +66,8 @@ bool SharedFileTakesWrites(const wchar_t *sharedFile)
 {
     unique_hfile handle;
     if (IsFile(sharedFile)) {
-        handle.reset(CreateFileW(sharedFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        handle.reset(CreateFileW(sharedFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     } else {
         wchar_t windows[MAX_PATH] = {};
         char probeName[40];
@@ -268,7 +268,8 @@ static void ReadNamed(const SettingKey &key, const char *name, char *out, size_t
     wchar_t fallback[kMostRead] = {};
     AnsiToWide(key.defaultText ? key.defaultText : "", fallback, kMostRead);
     DWORD room = static_cast<DWORD>(key.most + 1 < kMostRead ? key.most + 1 : kMostRead);
-    GetPrivateProfileStringW(WideName(key.section).text, WideName(name).text, fallback, value, room, SettingsFilePath());
+    GetPrivateProfileStringW(WideName(key.section).text, WideName(name).text, fallback, value, room,
+                             SettingsFilePath());
     char text[kMostRead * 2];
     WideToAnsi(value, text, key.most + 1 < sizeof text ? key.most + 1 : sizeof text);
     CopyText(out, size, text);
@@ -285,8 +286,8 @@ void ReadSettingTextAt(const SettingKey &key, int index, char *out, size_t size)
 
 int ReadSettingNumber(const SettingKey &key)
 {
-    return static_cast<int>(
-        GetPrivateProfileIntW(WideName(key.section).text, WideName(key.name).text, key.defaultNumber, SettingsFilePath()));
+    return static_cast<int>(GetPrivateProfileIntW(WideName(key.section).text, WideName(key.name).text,
+                                                  key.defaultNumber, SettingsFilePath()));
 }
 
 int ReadSettingCount(const SettingKey &key)

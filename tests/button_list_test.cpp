@@ -159,20 +159,22 @@ TEST_F(ButtonList, TemplateHoldsEveryControlAtItsPlace)
     EXPECT_EQ(enumwins.pointSize, 8);
     EXPECT_EQ(enumwins.font, "Arial");
     // In the order seen (the tab order): line by line from the top, each line from the left.
-    ExpectControls(enumwins, {
-        {IDC_ENUMWINS_SEARCHGROUP, "Button", "Search", 0, 1, 239, 76, kShown | BS_GROUPBOX},
-        {IDC_ENUMWINS_SCANWINDOWS, "Button", "Scan Windows", 29, 14, 58, 14, kPush},
-        {IDC_ENUMWINS_SCANCHILDREN, "Button", "Scan Children", 139, 14, 59, 14, kPush},
-        {IDC_ENUMWINS_WINDOWS, "ComboBox", "WindowList", 3, 34, 114, 57, kCombo},
-        {IDC_ENUMWINS_CHILDREN, "ComboBox", "ChildWindows", 119, 34, 117, 57, kCombo},
-        {IDC_ENUMWINS_BUTTONSGROUP, "Button", "Press these buttons", 1, 80, 238, 66, kShown | BS_GROUPBOX},
-        {IDC_ENUMWINS_BUTTONS, "ListBox", "ID_BUTTONSLIST", 8, 95, 222, 29,
-         kShown | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY},
-        {IDC_ENUMWINS_ADD, "Button", "ADD A BUTTON", 18, 126, 82, 14, kPush},
-        {IDC_ENUMWINS_DELETE, "Button", "DELETE THIS BUTTON", 140, 126, 83, 14, kPush},
-        {IDOK, "Button", "OK", 121, 152, 50, 14, kPush},
-        {IDCANCEL, "Button", "Cancel", 185, 152, 50, 14, kPush},
-    });
+    ExpectControls(
+        enumwins,
+        {
+            {IDC_ENUMWINS_SEARCHGROUP, "Button", "Search", 0, 1, 239, 76, kShown | BS_GROUPBOX},
+            {IDC_ENUMWINS_SCANWINDOWS, "Button", "Scan Windows", 29, 14, 58, 14, kPush},
+            {IDC_ENUMWINS_SCANCHILDREN, "Button", "Scan Children", 139, 14, 59, 14, kPush},
+            {IDC_ENUMWINS_WINDOWS, "ComboBox", "WindowList", 3, 34, 114, 57, kCombo},
+            {IDC_ENUMWINS_CHILDREN, "ComboBox", "ChildWindows", 119, 34, 117, 57, kCombo},
+            {IDC_ENUMWINS_BUTTONSGROUP, "Button", "Press these buttons", 1, 80, 238, 66, kShown | BS_GROUPBOX},
+            {IDC_ENUMWINS_BUTTONS, "ListBox", "ID_BUTTONSLIST", 8, 95, 222, 29,
+             kShown | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY},
+            {IDC_ENUMWINS_ADD, "Button", "ADD A BUTTON", 18, 126, 82, 14, kPush},
+            {IDC_ENUMWINS_DELETE, "Button", "DELETE THIS BUTTON", 140, 126, 83, 14, kPush},
+            {IDOK, "Button", "OK", 121, 152, 50, 14, kPush},
+            {IDCANCEL, "Button", "Cancel", 185, 152, 50, 14, kPush},
+        });
 }
 
 TEST_F(ButtonList, OpensWithTheStoredListSorted)

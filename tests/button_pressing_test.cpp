@@ -49,11 +49,8 @@ LRESULT CALLBACK RecordCommands(HWND window, UINT message, WPARAM wParam, LPARAM
         Commands.push_back({(child ? "child " : "") + std::string(text), wParam, lParam});
         return 0;
     }
-    case WM_END_OF_PASS:
-        EndOfPassSeen = true;
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_END_OF_PASS: EndOfPassSeen = true; return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
@@ -85,8 +82,8 @@ class ButtonPressingTest : public ProgramTest {
     {
         ProgramTest::SetUp();
         RegisterTargetClass();
-        marker = CreateWindowA(kTargetClass, "Tether test end marker", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        marker = CreateWindowA(kTargetClass, "Tether test end marker", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(marker, nullptr);
         Commands.clear();
     }
@@ -241,8 +238,8 @@ TEST_F(ButtonPressingTest, IdentifierTextBecomesTheCommandWordPostedToTheTopLeve
         const char *controlId;
         WPARAM wParam;
     } rows[] = {
-        {"3", "3", 3},         {"70000", "70000", 4464}, {"-1", "-1", 65535}, {"12abc", "12abc", 12},
-        {"blank then 7", " 7", 7}, {"abc", "abc", 0},
+        {"3", "3", 3},          {"70000", "70000", 4464},  {"-1", "-1", 65535},
+        {"12abc", "12abc", 12}, {"blank then 7", " 7", 7}, {"abc", "abc", 0},
     };
     OpenTarget("Tether Test Target");
     for (const Row &row : rows) {
@@ -257,23 +254,24 @@ TEST_F(ButtonPressingTest, EntriesAreHandledInListOrderEachByItself)
 {
     OpenTarget("Tether Alpha");
     OpenTarget("Tether Beta");
-    WriteSettings(ButtonList("5", {"Tether Alpha;OK;5", "Tether Alpha;Cancel;6", "Tether Missing;OK;7",
-                                   "Tether Beta;OK;8", "Tether Alpha;OK;9"}));
+    WriteSettings(ButtonList("5",
+                             {"Tether Alpha;OK;5", "Tether Alpha;Cancel;6", "Tether Missing;OK;7", "Tether Beta;OK;8",
+                              "Tether Alpha;OK;9"}));
     PressListedButtons();
-    EXPECT_EQ(Delivered(), (Sequence{{"Tether Alpha", 5, 0},
-                                     {"Tether Alpha", 6, 0},
-                                     {"Tether Beta", 8, 0},
-                                     {"Tether Alpha", 9, 0}}));
+    EXPECT_EQ(
+        Delivered(),
+        (Sequence{{"Tether Alpha", 5, 0}, {"Tether Alpha", 6, 0}, {"Tether Beta", 8, 0}, {"Tether Alpha", 9, 0}}));
 }
 
 TEST_F(ButtonPressingTest, TitlesMatchWholeIgnoringCase)
 {
     OpenTarget("Tether Gamma Window");
     OpenTarget("Tether Delta");
-    WriteSettings(ButtonList("4", {"tether GAMMA window;OK;1",  // case is ignored
-                                   "Tether Gamma;OK;2",         // only the start of a window's title
-                                   "Tether Delta Window;OK;3",  // a window's title is only its start
-                                   "TETHER DELTA;OK;4"}));
+    WriteSettings(ButtonList("4",
+                             {"tether GAMMA window;OK;1",  // case is ignored
+                              "Tether Gamma;OK;2",         // only the start of a window's title
+                              "Tether Delta Window;OK;3",  // a window's title is only its start
+                              "TETHER DELTA;OK;4"}));
     PressListedButtons();
     EXPECT_EQ(Delivered(), (Sequence{{"Tether Gamma Window", 1, 0}, {"Tether Delta", 4, 0}}));
 }
@@ -305,8 +303,9 @@ TEST_F(ButtonPressingTest, CountAbsentOrBelowOnePressesNothing)
 TEST_F(ButtonPressingTest, OnlyTheEntriesBelowTheCountAreUsed)
 {
     OpenTarget("Tether Test Target");
-    WriteSettings(ButtonList("2", {"Tether Test Target;OK;10", "Tether Test Target;OK;11", "Tether Test Target;OK;12",
-                                   "Tether Test Target;OK;13", "Tether Test Target;OK;14"}));
+    WriteSettings(ButtonList("2",
+                             {"Tether Test Target;OK;10", "Tether Test Target;OK;11", "Tether Test Target;OK;12",
+                              "Tether Test Target;OK;13", "Tether Test Target;OK;14"}));
     PressListedButtons();
     EXPECT_EQ(Delivered(), (Sequence{{"Tether Test Target", 10, 0}, {"Tether Test Target", 11, 0}}));
 }
@@ -331,11 +330,12 @@ TEST_F(ButtonPressingTest, EntriesWithoutTitleOrIdentifierArePassedOver)
     // The identifier's separator is the 200th character: the cut at 199 takes the identifier away.
     std::string cut = "Tether Test Target;" + std::string(180, 'c') + ";77";
     ASSERT_EQ(cut[kButtonEntryChars], ';');
-    WriteSettings(ButtonList("6", {"",                           // empty value
-                                   "Tether Test Target;;0",      // empty child text: the 0 becomes the child text
-                                   ";;;",                        // separators only
-                                   cut,                          // identifier beyond 199 characters
-                                   "Tether Test Target;OK;9"}));  // Button5 is not in the file at all
+    WriteSettings(ButtonList("6",
+                             {"",                            // empty value
+                              "Tether Test Target;;0",       // empty child text: the 0 becomes the child text
+                              ";;;",                         // separators only
+                              cut,                           // identifier beyond 199 characters
+                              "Tether Test Target;OK;9"}));  // Button5 is not in the file at all
     PressListedButtons();
     EXPECT_EQ(Delivered(), (Sequence{{"Tether Test Target", 9, 0}}));
 }
@@ -432,10 +432,14 @@ TEST_F(ButtonPressingTest, AmericaOnlineWindowsAreAnsweredInOrder)
         {"both, the other way round",
          {"America Online", "America Online Timer"},
          {{"America Online Timer", IDOK, 0}, {"America Online Timer", IDCANCEL, 0}, {"America Online", IDOK, 0}}},
-        {"only the timer", {"America Online Timer"}, {{"America Online Timer", IDOK, 0}, {"America Online Timer", IDCANCEL, 0}}},
+        {"only the timer",
+         {"America Online Timer"},
+         {{"America Online Timer", IDOK, 0}, {"America Online Timer", IDCANCEL, 0}}},
         {"only America Online", {"America Online"}, {{"America Online", IDOK, 0}}},
         {"a longer title", {"America Online Extra", "America Online Timer Extra"}, {}},
-        {"case ignored", {"AMERICA ONLINE TIMER"}, {{"AMERICA ONLINE TIMER", IDOK, 0}, {"AMERICA ONLINE TIMER", IDCANCEL, 0}}},
+        {"case ignored",
+         {"AMERICA ONLINE TIMER"},
+         {{"AMERICA ONLINE TIMER", IDOK, 0}, {"AMERICA ONLINE TIMER", IDCANCEL, 0}}},
         {"none", {}, {}},
     };
     for (const Row &row : rows) {

@@ -82,8 +82,8 @@ TEST_F(ControlsTest, AButtonOfAnySizeGetsAFaceOfItsSize)
         Picture drawn = DrawnButton(dialog, IDC_TETHER_GO, 0);
         ASSERT_EQ(drawn.width, size.width);
         ASSERT_EQ(drawn.height, size.height);
-        EXPECT_TRUE(drawn.pixels == FaceDrawnFor(IDC_TETHER_GO, FaceState::Normal, size.width, size.height,
-                                                 DpiOf(dialog)).pixels);
+        EXPECT_TRUE(drawn.pixels ==
+                    FaceDrawnFor(IDC_TETHER_GO, FaceState::Normal, size.width, size.height, DpiOf(dialog)).pixels);
         const uint32_t black = 0, white = 0xFFFFFF;
         EXPECT_EQ(drawn.pixels[0], white) << "the light edge at the top left corner";
         EXPECT_EQ(drawn.pixels.back(), black) << "the dark edge at the bottom right corner";
@@ -137,7 +137,8 @@ TEST_F(ControlsTest, TheStopThatIsOffShowsNoFocus)
              DestroyWindow(other);
              DrainMessages();
          }},
-        {"Go then Stop by command", [&](HWND dialog) {
+        {"Go then Stop by command",
+         [&](HWND dialog) {
              command(dialog, IDC_TETHER_GO);
              command(dialog, IDC_TETHER_STOP);
          }},
@@ -362,15 +363,18 @@ TEST(HelpFile, TheShippedFilesParagraphsFlow)
     std::vector<TopicText> topics = TopicsOf(shipped);
     ASSERT_GE(topics.size(), 1u);
     std::string contents = Flowed(topics[0].body, width);
-    EXPECT_NE(contents.find("keeps a dial-up Internet connection from being hung up for inactivity."), std::string::npos)
+    EXPECT_NE(contents.find("keeps a dial-up Internet connection from being hung up for inactivity."),
+              std::string::npos)
         << contents;
     EXPECT_NE(contents.find("\r\nGetting started\r\n  About TetherPro32"), std::string::npos) << "the topic list stays";
     std::string all;
     for (const TopicText &topic : topics)
         all += Flowed(topic.body, width);
-    EXPECT_NE(all.find("holds a very short conversation with a host of your choice over and over, at"), std::string::npos)
+    EXPECT_NE(all.find("holds a very short conversation with a host of your choice over and over, at"),
+              std::string::npos)
         << "a line the writer broke early is joined too";
-    EXPECT_NE(all.find("broke the connection.\r\n10055 no buffer space"), std::string::npos) << "codes keep their lines";
+    EXPECT_NE(all.find("broke the connection.\r\n10055 no buffer space"), std::string::npos)
+        << "codes keep their lines";
 }
 
 // The tray tip and sleep have their topics, listed in the contents, and the tip's example keeps its lines.
@@ -387,8 +391,9 @@ TEST(HelpFile, TheTipAndSleepHaveTheirTopics)
                 found = true;
                 std::string body = Flowed(topic.body, width);
                 if (topic.title == "The icon's tip")
-                    EXPECT_NE(body.find("\r\n  Probing example.com\r\n  00:12:34 sent 12 rcvd 11\r\n  next in 42 s\r\n"),
-                              std::string::npos)
+                    EXPECT_NE(
+                        body.find("\r\n  Probing example.com\r\n  00:12:34 sent 12 rcvd 11\r\n  next in 42 s\r\n"),
+                        std::string::npos)
                         << body;
                 else
                     EXPECT_NE(body.find("the next probe waits 10 seconds"), std::string::npos) << body;
@@ -432,10 +437,10 @@ TEST(HelpFile, TheShippedFileTellsOfTheProbeHistoryAndKeepingAwake)
         EXPECT_NE(contents.find(std::string("\r\n  ") + title), std::string::npos) << title << " in the contents";
     }
     std::string history = Flowed(bodyOf("Probe History"), HelpWrapWidth(shipped.data(), shipped.size()));
-    for (const char *said : {"TetherPro32 - Probe History", "Ctrl+C", "Save...", "CSV", "closed unanswered",
-                             "timed out", "lookup failed", "stopped", "the last hour", "the last 24 hours",
-                             "the last 7 days", "the last 31 days", "median", "95th percentile", "outage",
-                             "OutageAfter", "\"started\"", "asleep", "the program was not running"})
+    for (const char *said :
+         {"TetherPro32 - Probe History", "Ctrl+C", "Save...", "CSV", "closed unanswered", "timed out", "lookup failed",
+          "stopped", "the last hour", "the last 24 hours", "the last 7 days", "the last 31 days", "median",
+          "95th percentile", "outage", "OutageAfter", "\"started\"", "asleep", "the program was not running"})
         EXPECT_NE(history.find(said), std::string::npos) << said;
     std::string special = bodyOf("TETHER.INI [Special]");
     for (const char *key : {"KeepAwake=0", "HistoryLeft=", "HistoryTop=", "HistoryWidth=", "HistoryHeight=",
@@ -489,13 +494,16 @@ TEST(HelpFile, TheLinkNoticesAndTheIconsMenuAreToldInTheProgramsWords)
         EXPECT_NE(OneLine(readMe).find(said), std::string::npos) << "the read-me: " << said;
 
     const std::string icon = bodyOf("Notification area icon");
-    EXPECT_NE(icon.find("\r\n  Show\r\n  Go\r\n  Stop\r\n  Probe History\r\n  Trace route\r\n  Help\r\n  Exit\r\n"), std::string::npos)
+    EXPECT_NE(icon.find("\r\n  Show\r\n  Go\r\n  Stop\r\n  Probe History\r\n  Trace route\r\n  Help\r\n  Exit\r\n"),
+              std::string::npos)
         << icon;
-    EXPECT_NE(OneLine(readMe).find("Show (in bold, as a double-click), Go, Stop, Probe History, Trace route, Help and Exit"),
-              std::string::npos);
+    EXPECT_NE(
+        OneLine(readMe).find("Show (in bold, as a double-click), Go, Stop, Probe History, Trace route, Help and Exit"),
+        std::string::npos);
     for (const char *title : {"Probe History", "Keeping the computer awake", "When the link goes down",
                               "The notification area icon and its menu"})
-        EXPECT_NE(readMe.find(std::string("\n") + title + "\n---"), std::string::npos) << "the read-me's part " << title;
+        EXPECT_NE(readMe.find(std::string("\n") + title + "\n---"), std::string::npos)
+            << "the read-me's part " << title;
 }
 
 // The viewer's text font in faces that hint their blanks away at 8 pt on a 96 dpi screen, and in
@@ -693,10 +701,22 @@ TEST_F(ControlsTest, HelpOpensBesideItsOwner)
         EXPECT_GE(viewer.top, work.top);
         EXPECT_LE(viewer.bottom, work.bottom);
         switch (row.side) {
-        case Right: EXPECT_EQ(viewer.left, main.right); EXPECT_EQ(viewer.top, main.top); break;
-        case Left: EXPECT_EQ(viewer.right, main.left); EXPECT_EQ(viewer.top, main.top); break;
-        case Below: EXPECT_EQ(viewer.top, main.bottom); EXPECT_EQ(viewer.left, main.left); break;
-        case Above: EXPECT_EQ(viewer.bottom, main.top); EXPECT_EQ(viewer.left, main.left); break;
+        case Right:
+            EXPECT_EQ(viewer.left, main.right);
+            EXPECT_EQ(viewer.top, main.top);
+            break;
+        case Left:
+            EXPECT_EQ(viewer.right, main.left);
+            EXPECT_EQ(viewer.top, main.top);
+            break;
+        case Below:
+            EXPECT_EQ(viewer.top, main.bottom);
+            EXPECT_EQ(viewer.left, main.left);
+            break;
+        case Above:
+            EXPECT_EQ(viewer.bottom, main.top);
+            EXPECT_EQ(viewer.left, main.left);
+            break;
         case OwnerMoved:
             EXPECT_EQ(main.top, work.top + row.top + 200) << "as little as makes the room";
             EXPECT_EQ(viewer.bottom, main.top);

@@ -43,8 +43,8 @@ std::string ScreenOfTheRun()
 
 std::string Text(const RECT &rect)
 {
-    return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
-           "," + std::to_string(rect.bottom) + ")";
+    return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) + "," +
+        std::to_string(rect.bottom) + ")";
 }
 
 RECT RectOf(HWND window)
@@ -65,7 +65,7 @@ RECT WorkAreaOf(HWND window)
 bool Inside(const RECT &inner, const RECT &outer)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
+        inner.bottom <= outer.bottom;
 }
 
 // Go, Stop, Exit and Help as one rectangle on the screen.
@@ -116,8 +116,8 @@ TEST_F(AtTheDisplaysDpi, TheCheckFindsWhatIsCut)
     int id = 1;
     for (const Row &row : rows) {
         HWND control = CreateWindowExA(0, row.kind, row.text, WS_CHILD | WS_VISIBLE | row.style, row.x, row.y,
-                                       row.width, row.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)),
-                                       App.instance, nullptr);
+                                       row.width, row.height, window,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), App.instance, nullptr);
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     std::string found = JoinedLines(TextsCut(window));
@@ -251,8 +251,9 @@ TEST_F(AtTheDisplaysDpi, TheHelpViewerKeepsEveryBlankBetweenWords)
 TEST_F(AtTheDisplaysDpi, TheRestartWarningShowsItsTextsWhole)
 {
     OpenMainDialog();
-    std::string why = std::string("Probing stopped after 3 failures in a row, and the last error is one to act upon:\r\n") +
-                      ProbeCoreSteps(App.core).DescribeWinsockError(10061) + ":\r\nCouldn't connect.";
+    std::string why =
+        std::string("Probing stopped after 3 failures in a row, and the last error is one to act upon:\r\n") +
+        ProbeCoreSteps(App.core).DescribeWinsockError(10061) + ":\r\nCouldn't connect.";
     ASSERT_TRUE(ShowRestartWarning(App, why.c_str()));
     HWND warning = RestartWarningWindow();
     ASSERT_NE(warning, nullptr);
@@ -301,20 +302,26 @@ TEST_F(AtTheDisplaysDpi, EachWindowLiesInTheWorkAreaOffTheMainWindowsButtons)
         {"Tether Pro Options",
          [](HWND) {
              RECT shown = {};
-             EXPECT_TRUE(RunModalFromMainWindow(IDM_TETHER_SPECIAL, [&](HWND dialog) {
-                 shown = RectOf(dialog);
-                 return true;
-             }, IDCANCEL));
+             EXPECT_TRUE(RunModalFromMainWindow(
+                 IDM_TETHER_SPECIAL,
+                 [&](HWND dialog) {
+                     shown = RectOf(dialog);
+                     return true;
+                 },
+                 IDCANCEL));
              return shown;
          },
          {0, 0}},
         {"Program Buttons to Press",
          [](HWND) {
              RECT shown = {};
-             EXPECT_TRUE(RunModalFromMainWindow(IDM_TETHER_BUTTONS, [&](HWND dialog) {
-                 shown = RectOf(dialog);
-                 return true;
-             }, IDCANCEL));
+             EXPECT_TRUE(RunModalFromMainWindow(
+                 IDM_TETHER_BUTTONS,
+                 [&](HWND dialog) {
+                     shown = RectOf(dialog);
+                     return true;
+                 },
+                 IDCANCEL));
              return shown;
          },
          {0, 0}},
@@ -330,8 +337,8 @@ TEST_F(AtTheDisplaysDpi, EachWindowLiesInTheWorkAreaOffTheMainWindowsButtons)
     for (const Row &row : rows) {
         HWND main = OpenMainDialog();
         const RECT work = WorkAreaOf(main), before = RectOf(main);
-        SCOPED_TRACE(std::string(row.label) + " at " + std::to_string(dpi) + " dpi on a screen of " +
-                     ScreenOfTheRun() + ", the main window at " + Text(before));
+        SCOPED_TRACE(std::string(row.label) + " at " + std::to_string(dpi) + " dpi on a screen of " + ScreenOfTheRun() +
+                     ", the main window at " + Text(before));
         const RECT shown = row.open(main);
         const RECT buttons = ButtonsOf(main);
         RECT shared;
@@ -388,7 +395,8 @@ TEST_F(AtTheDisplaysDpi, AButtonThatIsOffKeepsItsEdgeWhole)
     // The edge is as wide as the face's shadow lines at its bottom, down its middle.
     const int width = face.width, height = face.height;
     int edge = 0;
-    while (edge < height / 2 && face.pixels[size_t(height - 1 - edge) * size_t(width) + size_t(width / 2)] != faceColour)
+    while (edge < height / 2 &&
+           face.pixels[size_t(height - 1 - edge) * size_t(width) + size_t(width / 2)] != faceColour)
         ++edge;
     ASSERT_GT(edge, 0);
     int broken = 0, veiled = 0;

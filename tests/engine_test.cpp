@@ -22,11 +22,11 @@ namespace {
 
 // The failures that cannot be provoked for real.
 struct SeamPlan {
-    int lookupError = 0;       // WSAAsyncGetHostByName gives 0 with this error
-    int socketError = 0;       // socket() gives INVALID_SOCKET with this error
-    int failingSelect = 0;     // the n-th WSAAsyncSelect fails (1: for the connect, 2: for the reads)
+    int lookupError = 0;    // WSAAsyncGetHostByName gives 0 with this error
+    int socketError = 0;    // socket() gives INVALID_SOCKET with this error
+    int failingSelect = 0;  // the n-th WSAAsyncSelect fails (1: for the connect, 2: for the reads)
     int selectError = 0;
-    int getsocknameError = 0;  // getsockname fails with this error
+    int getsocknameError = 0;      // getsockname fails with this error
     bool playFirstLookup = false;  // the first lookup is left to the test, which answers it or not
     char *playedBuffer = nullptr;  // where that lookup's answer goes
     int lookups = 0;
@@ -110,7 +110,10 @@ BOOL RecordRestart()
 }
 
 // The description as the engine builds it while the host box holds its first entry.
-std::string Described(int code, const char *text) { return "Winsock code #" + std::to_string(code) + " " + text + " first.example"; }
+std::string Described(int code, const char *text)
+{
+    return "Winsock code #" + std::to_string(code) + " " + text + " first.example";
+}
 
 struct FailureRow {
     const char *label;
@@ -205,7 +208,7 @@ class Engine : public CoreTest {
     {
         MSG message;
         return PeekMessageA(&message, front.EventWindow(), WM_PROBE_RESOLVED, WM_PROBE_RESOLVED, PM_NOREMOVE) &&
-               message.wParam == wParam && message.lParam == lParam;
+            message.wParam == wParam && message.lParam == lParam;
     }
 
     // Pumps until the lookup completion with this handle has been handed to the core.
@@ -273,8 +276,8 @@ TEST_F(Engine, EveryFailureIsReportedCountedAndFollowedAsListed)
 
     const FailureRow rows[] = {
         {"the lookup is refused", Service::Knock, kKnownName, lookupRefused, false,
-         Described(10055, "no buffer space") + ":\r\nConnection impossible\r\nCouldn't resolve host host.tether.test", 5,
-         false, false, false},
+         Described(10055, "no buffer space") + ":\r\nConnection impossible\r\nCouldn't resolve host host.tether.test",
+         5, false, false, false},
         {"a name longer than the lookup field is refused", Service::Knock, longest, SeamPlan{}, false,
          Described(10063, "name too long") + ":\r\nConnection impossible\r\nCouldn't resolve host " +
              longest.substr(0, 79),
@@ -290,8 +293,8 @@ TEST_F(Engine, EveryFailureIsReportedCountedAndFollowedAsListed)
         {"the connect is refused by the peer", Service::Quote, "127.0.0.1", SeamPlan{}, true,
          Described(10061, "conn refused by host") + ":\r\nCouldn't connect socket.\r\n", 6, true, false, false},
         {"no selection for the reads", Service::DayTime, "127.0.0.1", readSelectRefused, true,
-         Described(10038, "descriptor not a socket") + ":\r\nCouldn't start WSAAsynchSelect on Reads.", 6, true,
-         false, false},
+         Described(10038, "descriptor not a socket") + ":\r\nCouldn't start WSAAsynchSelect on Reads.", 6, true, false,
+         false},
         // Connected but not yet answered: neither a failure nor, until its reply is read, a success.
         {"the local address cannot be had", Service::DayTime, "127.0.0.1", noLocalAddress, true,
          Described(10022, "invalid op") + ":\r\nCouldn't get local IP address...", 5, false, true, true},
@@ -336,7 +339,8 @@ TEST_F(EngineInTheWindow, FailuresInARowStopTheProbingAndRunTheErrorAction)
         if (!c.refusedConnects)
             Plan.socketError = 10024;
         for (int failure = 1; failure <= 3; ++failure) {
-            ProbeCoreSteps(App.core).CloseServiceProbe(Service::Knock);  // the scheduler closes a stalled probe at its next due time
+            ProbeCoreSteps(App.core).CloseServiceProbe(
+                Service::Knock);  // the scheduler closes a stalled probe at its next due time
             // Nothing listens on port 17.
             ASSERT_TRUE(StartAsScheduler(c.refusedConnects ? Service::Quote : Service::Knock, "127.0.0.1"));
             if (c.refusedConnects) {
@@ -453,10 +457,10 @@ TEST_F(EngineInTheWindow, AQuickProbeShowsEveryStep)
     HWND results = GetDlgItem(window, IDC_TETHER_RESULTS);
     ResultsGiven.clear();
     TitlesGiven.clear();
-    ResultsProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordResults)));
-    TitleProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordTitle)));
+    ResultsProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(results, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordResults)));
+    TitleProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordTitle)));
     ASSERT_TRUE(StartAsScheduler(Service::Knock, "127.0.0.1"));
     EXPECT_TRUE(PumpUntilClosed());
     DrainMessages();
@@ -484,7 +488,8 @@ TEST_F(Engine, AFailureIsLoggedWithTheTimeOnLineOfItsProbe)
     for (const char *time : times) {
         SCOPED_TRACE(time);
         CopyField(core.texts.OnlineTime, time);
-        ProbeCoreSteps(core).CloseServiceProbe(Service::Quote);  // the scheduler closes a stalled probe at its next due time
+        ProbeCoreSteps(core).CloseServiceProbe(
+            Service::Quote);  // the scheduler closes a stalled probe at its next due time
         // Nothing listens on port 17: the connect is refused at once.
         ASSERT_TRUE(StartAsScheduler(Service::Quote, "127.0.0.1"));
         ++made;
@@ -596,7 +601,8 @@ TEST_F(EngineInTheWindow, ASlowLookupLeavesTheWindowFree)
     EXPECT_FALSE(completed) << "the window handled a command while the lookup was outstanding";
 
     // The resolver gives up after its time-out: a lookup error like any other.
-    ASSERT_TRUE(PumpWatching(watch, [&] { return completed; }, 20000));
+    ASSERT_TRUE(PumpWatching(
+        watch, [&] { return completed; }, 20000));
     DrainMessages();
     std::string message = Described(11002, "re-tryable..") + ":\r\nCouldn't resolve host name silent.tether.test";
     EXPECT_EQ(Results(), AsReported(message));
@@ -636,7 +642,8 @@ TEST_F(Engine, ALookupThatAnswersAfterANewerProbeBeganIsDropped)
     struct Case {
         const char *label;
         const char *newer;
-    } cases[] = {{"the newer probe has a dotted address", "127.0.0.1"}, {"the newer probe looks up a name", kKnownName}};
+    } cases[] = {{"the newer probe has a dotted address", "127.0.0.1"},
+                 {"the newer probe looks up a name", kKnownName}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Idle();
@@ -738,7 +745,8 @@ TEST_F(Engine, ALateLookupNumberedOneIsNotTakenForADottedProbesOwnCompletion)
         Idle();
         ASSERT_TRUE(StartAsScheduler(Service::DayTime, c.lookedUp));
         ASSERT_EQ(core.state.lookupHandle, reinterpret_cast<HANDLE>(1));
-        ProbeCoreSteps(core).CloseServiceProbe(Service::DayTime);  // the scheduler's close at the next due time; the lookup goes on
+        ProbeCoreSteps(core).CloseServiceProbe(
+            Service::DayTime);  // the scheduler's close at the next due time; the lookup goes on
         int accepted = daytime.Accepted();
         ASSERT_TRUE(StartAsScheduler(Service::DayTime, "127.0.0.1"));
         bool lateSeen = false;
@@ -800,8 +808,8 @@ TEST_F(Engine, SocketEventsOtherThanReadWriteAndConnectAreIgnored)
     struct Case {
         WORD event;
         WORD error;
-    } cases[] = {{0, 0},      {FD_OOB, 0},  {FD_ACCEPT, 0}, {FD_CLOSE, 0},  {FD_CLOSE, 10054}, {3, 0},
-                 {17, 0},     {18, 0},      {0x0101, 0},    {0x0110, 0},    {0x8000, 0},       {0xFFFF, 0}};
+    } cases[] = {{0, 0},  {FD_OOB, 0}, {FD_ACCEPT, 0}, {FD_CLOSE, 0}, {FD_CLOSE, 10054}, {3, 0},
+                 {17, 0}, {18, 0},     {0x0101, 0},    {0x0110, 0},   {0x8000, 0},       {0xFFFF, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE("event " + std::to_string(c.event) + " error " + std::to_string(c.error));
         SendSocketEvent(c.event, c.error);
@@ -840,7 +848,8 @@ TEST_F(Engine, UnreadReplyDataIsDroppedAtTheClose)
     ASSERT_TRUE(PumpWatching(dropReads, [&] { return Results() == AsReported("Socket Connected.."); }));
     ASSERT_TRUE(SocketReadable(core.state.probeSocket.get())) << "the reply has arrived";
     ProbeCoreSteps(core).CloseServiceProbe(Service::DayTime);
-    PumpWatching(dropReads, [] { return false; }, 50);
+    PumpWatching(
+        dropReads, [] { return false; }, 50);
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
     EXPECT_EQ(core.counters.ReceivedCount, 0);
     EXPECT_FALSE(SocketIsOpen(Plan.created));
@@ -926,9 +935,9 @@ TEST_F(EngineInTheWindow, AProbesMessagesLeaveTheDefaultButtonAlone)
         ASSERT_TRUE(PumpUntilClosed());
         DrainMessages();
     }
-    EXPECT_EQ(SendMessageA(window, DM_GETDEFID, 0, 0), defaultBefore)
-        << "the last probe's socket was " << Plan.created;
-    EXPECT_TRUE(SendMessageA(stop, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) << "the focused Stop is still the default";
+    EXPECT_EQ(SendMessageA(window, DM_GETDEFID, 0, 0), defaultBefore) << "the last probe's socket was " << Plan.created;
+    EXPECT_TRUE(SendMessageA(stop, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)
+        << "the focused Stop is still the default";
     EnableWindow(go, FALSE);
     PressKey(window, VK_RETURN);
     EXPECT_TRUE(IsWindowEnabled(go)) << "Enter pressed the focused Stop";
@@ -970,7 +979,8 @@ TEST_F(Engine, SocketEventsOfAnotherSocketOrOfNoOpenProbeAreIgnored)
         core.counters.FailureCount = 2;
         const std::string results = Results();
         const ProbeCounters counters = core.counters;
-        SendMessageA(front.EventWindow(), WM_PROBE_SOCKET, static_cast<WPARAM>(c.named), WSAMAKESELECTREPLY(c.event, c.error));
+        SendMessageA(front.EventWindow(), WM_PROBE_SOCKET, static_cast<WPARAM>(c.named),
+                     WSAMAKESELECTREPLY(c.event, c.error));
         DrainMessages();
         EXPECT_EQ(Results(), results);
         EXPECT_EQ(LogRecords(), 0);
@@ -995,7 +1005,9 @@ TEST_F(EngineInTheWindow, StopWhileAConnectIsOutstandingShowsAndCountsNothingAft
         const char *label;
         Service service;
         uint16_t port;
-    } cases[] = {{"Knock", Service::Knock, 23}, {"DayTime", Service::DayTime, 13}, {"a connect that is refused", Service::Quote, 0}};
+    } cases[] = {{"Knock", Service::Knock, 23},
+                 {"DayTime", Service::DayTime, 13},
+                 {"a connect that is refused", Service::Quote, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         std::unique_ptr<LoopbackServer> server;
@@ -1053,10 +1065,12 @@ TEST_F(Engine, AnAbandonedLookupNeverWritesTheAnswerTheLiveOneReads)
         },
         [&] { return liveAnswer.message != 0; }));
     int length = WriteAnswer(Plan.playedBuffer, "127.0.0.2");
-    PostMessageA(front.EventWindow(), WM_PROBE_RESOLVED, reinterpret_cast<WPARAM>(kPlayedLookup), WSAMAKEASYNCREPLY(length, 0));
+    PostMessageA(front.EventWindow(), WM_PROBE_RESOLVED, reinterpret_cast<WPARAM>(kPlayedLookup),
+                 WSAMAKEASYNCREPLY(length, 0));
     PostMessageA(front.EventWindow(), liveAnswer.message, liveAnswer.wParam, liveAnswer.lParam);
-    ASSERT_TRUE(PumpUntil([&] { return Results() != AsReported("Connecting Socket..") &&
-                                       Results() != AsReported("Resolving host address.."); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Results() != AsReported("Connecting Socket..") && Results() != AsReported("Resolving host address..");
+    }));
     DrainMessages();
     EXPECT_EQ(Results(), AsReported("Socket Connected.."));
     EXPECT_EQ(core.state.remoteAddress.sin_addr.s_addr, inet_addr("127.0.0.1"));

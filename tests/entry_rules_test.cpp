@@ -56,7 +56,9 @@ TEST(ListJoining, ErrorCodesAreSavedWholeEachFollowedByABlank)
         {"a code and its blank fill the field exactly", {Repeat('7', 398)}, Repeat('7', 398) + " "},
         {"a code one longer has no room for its blank", {Repeat('7', 399)}, ""},
         {"a 10,000-character code is not cut into another", {"1", Repeat('8', 10000), "2"}, "1 "},
-        {"the list stops at the first code that does not fit", {Repeat('1', 390), "123456789", "2"}, Repeat('1', 390) + " "},
+        {"the list stops at the first code that does not fit",
+         {Repeat('1', 390), "123456789", "2"},
+         Repeat('1', 390) + " "},
     };
     for (const Row &row : rows)
         EXPECT_EQ(JoinWhole(row.codes, ' ', kJoined), row.saved) << row.label;
@@ -96,23 +98,27 @@ TEST(ListJoining, HostListEntriesAreCutTo39AndTheListKeptTo511)
     } rows[] = {
         {"three hosts", {"example.com", "example.net", "example.org"}, "example.com;example.net;example.org;"},
         {"a long name is saved with 39 characters", {Repeat('h', 10000), "b.two"}, Repeat('h', 39) + ";b.two;"},
-        {"twelve full names fill 480", std::vector<std::string>(12, Repeat('n', 39)), [] {
+        {"twelve full names fill 480", std::vector<std::string>(12, Repeat('n', 39)),
+         [] {
              std::string s;
              for (int i = 0; i < 12; ++i)
                  s += Repeat('n', 39) + ";";
              return s;
          }()},
-        {"the thirteenth would pass 511", std::vector<std::string>(13, Repeat('n', 39)), [] {
+        {"the thirteenth would pass 511", std::vector<std::string>(13, Repeat('n', 39)),
+         [] {
              std::string s;
              for (int i = 0; i < 12; ++i)
                  s += Repeat('n', 39) + ";";
              return s;
          }()},
-        {"a short one still fits after twelve full ones", [] {
+        {"a short one still fits after twelve full ones",
+         [] {
              std::vector<std::string> v(12, Repeat('n', 39));
              v.push_back(Repeat('s', 30));
              return v;
-         }(), [] {
+         }(),
+         [] {
              std::string s;
              for (int i = 0; i < 12; ++i)
                  s += Repeat('n', 39) + ";";
@@ -177,8 +183,7 @@ TEST(ButtonEntryText, ComposedWithinWhatItsReadersTakeTheIdentifierWhole)
          Repeat('t', 150) + ";" + Repeat('c', 45) + ";42"},
         {"then the title, the child keeping a character", Repeat('t', 199), Repeat('c', 199), 12345,
          Repeat('t', 191) + ";c;12345"},
-        {"the longest identifier", Repeat('t', 199), Repeat('c', 199), INT32_MIN,
-         Repeat('t', 185) + ";c;-2147483648"},
+        {"the longest identifier", Repeat('t', 199), Repeat('c', 199), INT32_MIN, Repeat('t', 185) + ";c;-2147483648"},
         {"an empty child text stays empty", Repeat('t', 10000), "", 7, Repeat('t', 196) + ";;7"},
         {"empty texts", "", "", 0, ";;0"},
     };
@@ -230,8 +235,8 @@ TEST(ButtonEntryText, ReadBackAsThePressingPassReadsIt)
         {"below the 32-bit limit", "T;C;-2147483649", true, "T", "C", 0},
         {"the 16-bit wrap", "T;C;65536", true, "T", "C", 0},
         {"10,000 digits", "T;C;" + Repeat('9', 10000), true, "T", "C", 0xFFFF},
-        {"a 10,000-character title is cut and the rest still read", Repeat('t', 10000) + ";C;5", true,
-         Repeat('t', 199), "C", 5},
+        {"a 10,000-character title is cut and the rest still read", Repeat('t', 10000) + ";C;5", true, Repeat('t', 199),
+         "C", 5},
         {"a 10,000-character child text", "T;" + Repeat('c', 10000) + ";6", true, "T", Repeat('c', 199), 6},
         {"the identifier cut at 199 characters", "T;C;" + Repeat(' ', 198) + "42", true, "T", "C", 4},
         {"only separators between the pieces", ";;;T;;;C;;;8;;;", true, "T", "C", 8},
@@ -272,7 +277,8 @@ TEST(BoundedFormat, LongInputsAreCutAtEveryFieldSize)
         EXPECT_EQ(FormatResultsText(field.data(), size, huge.c_str()), size - 1) << "size " << size;
         EXPECT_EQ(field[size], 'Z') << "size " << size;
         std::fill(field.begin(), field.end(), 'Z');
-        EXPECT_EQ(FormatLogRecord(field.data(), size, huge.c_str(), huge.c_str(), huge.c_str()), size - 1) << "size " << size;
+        EXPECT_EQ(FormatLogRecord(field.data(), size, huge.c_str(), huge.c_str(), huge.c_str()), size - 1)
+            << "size " << size;
         EXPECT_EQ(field[size], 'Z') << "size " << size;
     }
     char none[1] = {'Z'};

@@ -206,11 +206,11 @@ TEST_F(FailurePolicyInTheWindow, RotationMovesToTheEntryAfterTheCurrentHost)
     struct Case {
         const char *label;
         std::vector<std::string> entries;
-        int select;              // entry made current, or -1 to type the text
+        int select;  // entry made current, or -1 to type the text
         std::string typed;
         int rotateHosts;
         std::string expectedText;
-        int expectedSelection;   // CB_GETCURSEL afterwards
+        int expectedSelection;  // CB_GETCURSEL afterwards
     } cases[] = {
         {"second of three", {"one", "two", "three"}, 1, "", 1, "three", 2},
         {"last of three wraps", {"one", "two", "three"}, 2, "", 1, "one", 0},
@@ -222,8 +222,13 @@ TEST_F(FailurePolicyInTheWindow, RotationMovesToTheEntryAfterTheCurrentHost)
         {"a single entry", {"only"}, 0, "", 1, "only", 0},
         {"an empty list leaves the text", {}, -1, "typed.host", 1, "typed.host", CB_ERR},
         {"rotation off", {"one", "two", "three"}, 1, "", 0, "two", 1},
-        {"a 60-character host: its first 49 are searched", {"short", std::string(60, 'x'), "after"}, 1, "", 1,
-         "after", 2},
+        {"a 60-character host: its first 49 are searched",
+         {"short", std::string(60, 'x'), "after"},
+         1,
+         "",
+         1,
+         "after",
+         2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -253,42 +258,134 @@ TEST_F(FailurePolicy, ErrorActionFollowsTheCountsAndTheSettings)
         int32_t failuresAfter;
         int32_t startFailuresAfter;
     } cases[] = {
-        {"failure count equal, code listed: restart", "RebootOnError=1\r\nErrorCodes=10060 10065 \r\n", 3, 3, 0,
-         10060, 1, {}, 3, 0},
-        {"start failure count equal: restart", "RebootOnError=1\r\nErrorCodes=11001 \r\n", 3, 5, 3, 11001, 1, {}, 5,
-         3},
-        {"a failure past the stop count: the restart all the same", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 4,
-         0, 10060, 1, {}, 4, 0},
-        {"the stop count lowered after two failures: reached", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 1, 2, 0,
-         10060, 1, {}, 2, 0},
-        {"start failures past the stop count: the program", "RunProgramOnError=1\r\nProgramName=redial.exe\r\n", 2, 0,
-         5, 10060, 0, {"redial.exe"}, 0, 0},
+        {"failure count equal, code listed: restart",
+         "RebootOnError=1\r\nErrorCodes=10060 10065 \r\n",
+         3,
+         3,
+         0,
+         10060,
+         1,
+         {},
+         3,
+         0},
+        {"start failure count equal: restart", "RebootOnError=1\r\nErrorCodes=11001 \r\n", 3, 5, 3, 11001, 1, {}, 5, 3},
+        {"a failure past the stop count: the restart all the same",
+         "RebootOnError=1\r\nErrorCodes=10060 \r\n",
+         3,
+         4,
+         0,
+         10060,
+         1,
+         {},
+         4,
+         0},
+        {"the stop count lowered after two failures: reached",
+         "RebootOnError=1\r\nErrorCodes=10060 \r\n",
+         1,
+         2,
+         0,
+         10060,
+         1,
+         {},
+         2,
+         0},
+        {"start failures past the stop count: the program",
+         "RunProgramOnError=1\r\nProgramName=redial.exe\r\n",
+         2,
+         0,
+         5,
+         10060,
+         0,
+         {"redial.exe"},
+         0,
+         0},
         {"below the stop count: nothing", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 2, 2, 10060, 0, {}, 2, 2},
         {"code not listed: nothing, and no program either",
-         "RebootOnError=1\r\nErrorCodes=10065 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n", 3, 3, 0, 10060, 0,
-         {}, 3, 0},
-        {"substring: 10060 is the start of 100601", "RebootOnError=1\r\nErrorCodes=100601 \r\n", 3, 3, 0, 10060, 1, {},
-         3, 0},
+         "RebootOnError=1\r\nErrorCodes=10065 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n",
+         3,
+         3,
+         0,
+         10060,
+         0,
+         {},
+         3,
+         0},
+        {"substring: 10060 is the start of 100601",
+         "RebootOnError=1\r\nErrorCodes=100601 \r\n",
+         3,
+         3,
+         0,
+         10060,
+         1,
+         {},
+         3,
+         0},
         {"the default NoError never matches", "RebootOnError=1\r\n", 3, 3, 0, 10060, 0, {}, 3, 0},
         {"no code described yet matches no list", "RebootOnError=1\r\n", 3, 3, 0, 0, 0, {}, 3, 0},
         {"no code described yet, an empty list", "RebootOnError=1\r\nErrorCodes=\r\n", 3, 3, 0, 0, 0, {}, 3, 0},
         {"both actions on, code listed: only the restart",
-         "RebootOnError=1\r\nErrorCodes=10061 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n", 3, 3, 0, 10061, 1,
-         {}, 3, 0},
+         "RebootOnError=1\r\nErrorCodes=10061 \r\nRunProgramOnError=1\r\nProgramName=helper.exe\r\n",
+         3,
+         3,
+         0,
+         10061,
+         1,
+         {},
+         3,
+         0},
         {"program: counters cleared, program run",
-         "RunProgramOnError=1\r\nProgramName=C:\\windows\\system32\\cmd.exe /c exit\r\n", 3, 3, 1, 10060, 0,
-         {"C:\\windows\\system32\\cmd.exe /c exit"}, 0, 0},
-        {"program with an empty name: counters cleared, nothing run", "RunProgramOnError=1\r\nProgramName=\r\n", 3, 3,
-         1, 10060, 0, {}, 0, 0},
+         "RunProgramOnError=1\r\nProgramName=C:\\windows\\system32\\cmd.exe /c exit\r\n",
+         3,
+         3,
+         1,
+         10060,
+         0,
+         {"C:\\windows\\system32\\cmd.exe /c exit"},
+         0,
+         0},
+        {"program with an empty name: counters cleared, nothing run",
+         "RunProgramOnError=1\r\nProgramName=\r\n",
+         3,
+         3,
+         1,
+         10060,
+         0,
+         {},
+         0,
+         0},
         {"no program name at all", "RunProgramOnError=1\r\n", 3, 0, 3, 10060, 0, {}, 0, 0},
         {"both actions off", "ErrorCodes=10060 \r\n", 3, 3, 3, 10060, 0, {}, 3, 3},
         {"stop count 0: the user's own Stop runs no program",
-         "RunProgramOnError=1\r\nProgramName=helper.exe\r\n", 0, 0, 0, 0, 0, {}, 0, 0},
+         "RunProgramOnError=1\r\nProgramName=helper.exe\r\n",
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         0,
+         0},
         {"stop count 0: Go then Stop restarts nothing", "RebootOnError=1\r\n", 0, 0, 0, 0, 0, {}, 0, 0},
-        {"stop count 0, a code described and listed: still nothing", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 0, 0,
-         0, 10060, 0, {}, 0, 0},
-        {"a negative stop count reached by neither count", "RebootOnError=1\r\nErrorCodes=10060 \r\n", -1, -1, -1,
-         10060, 0, {}, -1, -1},
+        {"stop count 0, a code described and listed: still nothing",
+         "RebootOnError=1\r\nErrorCodes=10060 \r\n",
+         0,
+         0,
+         0,
+         10060,
+         0,
+         {},
+         0,
+         0},
+        {"a negative stop count reached by neither count",
+         "RebootOnError=1\r\nErrorCodes=10060 \r\n",
+         -1,
+         -1,
+         -1,
+         10060,
+         0,
+         {},
+         -1,
+         -1},
     };
     Platform.WinExec = RecordLaunch;
     // A program named without a folder is run only when the search for programs finds it: here,
@@ -331,11 +428,12 @@ TEST_F(FailurePolicy, TheCountsStopSaysWhyAndWhatFollows)
     } cases[] = {
         {"restart", "RebootOnError=1\r\nErrorCodes=10060 \r\n", 3, 3, 0,
          stopped3 + std::string("The computer restarts after its warning.")},
-        {"restart within the hour", "RebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" +
-                                        std::to_string(SecondsSince1970() - 600) + "\r\n",
-         3, 3, 0,
-         stopped3 + std::string("Restart not made: the computer was restarted for errors less than an hour ago. "
-                                "Probing stays stopped.")},
+        {"restart within the hour",
+         "RebootOnError=1\r\nErrorCodes=10060 \r\nLastRestart=" + std::to_string(SecondsSince1970() - 600) + "\r\n", 3,
+         3, 0,
+         stopped3 +
+             std::string("Restart not made: the computer was restarted for errors less than an hour ago. "
+                         "Probing stays stopped.")},
         {"restart set, code not listed", "RebootOnError=1\r\nErrorCodes=10065 \r\n", 3, 3, 0,
          stopped3 + std::string("The last error is not one the restart is set for: nothing more is done.")},
         {"program", "RunProgramOnError=1\r\nProgramName=redial.exe /now\r\n", 3, 0, 3,
@@ -448,7 +546,7 @@ TEST_F(FailurePolicyInTheWindow, AStopTheUserMakesIsOnlyAStop)
     struct Row {
         const char *label;
         std::string special;
-        const char *firstStopSays;  // what follows the failure Stop's own line
+        const char *firstStopSays;    // what follows the failure Stop's own line
         std::string beforeUsersStop;  // LastRestart written before the user's Stop: the hour passed
     } rows[] = {
         {"no action set", "", "No action is set.", ""},
@@ -591,13 +689,17 @@ TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
         std::string box;  // "": none
     } cases[] = {
         {"a path with blanks is the program, quoted", dialer, {"\"" + dialer + "\""}, ""},
-        {"a path with blanks and an argument, though C:\\Program.exe exists", dialer + " /x",
-         {"\"" + dialer + "\" /x"}, ""},
+        {"a path with blanks and an argument, though C:\\Program.exe exists",
+         dialer + " /x",
+         {"\"" + dialer + "\" /x"},
+         ""},
         {"a quoted path keeps its arguments", "\"" + dialer + "\" /now /quiet", {"\"" + dialer + "\" /now /quiet"}, ""},
         {"a plain name and its argument", "rasdial.exe MyISP", {"rasdial.exe MyISP"}, ""},
         {"a plain name found on the system's path", "cmd.exe /c exit", {"cmd.exe /c exit"}, ""},
-        {"a system path and its arguments", "C:\\windows\\system32\\cmd.exe /c exit",
-         {"C:\\windows\\system32\\cmd.exe /c exit"}, ""},
+        {"a system path and its arguments",
+         "C:\\windows\\system32\\cmd.exe /c exit",
+         {"C:\\windows\\system32\\cmd.exe /c exit"},
+         ""},
         {"a quoted argument", tools + "\\redial.exe \"My ISP\"", {tools + "\\redial.exe \"My ISP\""}, ""},
         {"\".exe\" added", tools + "\\redial /now", {tools + "\\redial.exe /now"}, ""},
         {"a path without blanks as it is", tools + "\\redial.exe", {tools + "\\redial.exe"}, ""},
@@ -605,7 +707,9 @@ TEST_F(FailurePolicy, TheCommandLineStartsExactlyTheProgramNamed)
         {"only blanks name nothing", "   ", {}, ""},
         {"the old dialog's placeholder names nothing", "ProgramPath", {}, ""},
         {"the placeholder in any case", "programpath", {}, ""},
-        {"an unclosed quote is refused", "\"C:\\Program Files\\dial.exe /now", {},
+        {"an unclosed quote is refused",
+         "\"C:\\Program Files\\dial.exe /now",
+         {},
          "\"C:\\Program Files\\dial.exe /now" + quotes},
         {"an empty quoted path is refused", "\"\" /now", {}, "\"\" /now" + quotes},
         {"no beginning names a file", "C:\\nowhere\\dial.exe /x", {}, "C:\\nowhere\\dial.exe /x" + nowhere},
@@ -754,8 +858,8 @@ TEST_F(FailurePolicy, AStoredRestartTimeThatIsNotANumberMakesRestartsWaitAnHour)
         front.settings.LogErrors = c.logErrors;
         ProbeCoreSteps(core).DescribeWinsockError(10060);
         const std::string said = "Restart not made: the time of the last restart in the settings file (" + c.stored +
-                                 ") is not a number; it is now the time now, so restarts wait an hour. Probing "
-                                 "stays stopped.";
+            ") is not a number; it is now the time now, so restarts wait an hour. Probing "
+            "stays stopped.";
         const uint64_t before = SecondsSince1970();
         for (int stop = 1; stop <= 2; ++stop) {
             SCOPED_TRACE("Stop " + std::to_string(stop));
@@ -952,8 +1056,8 @@ TEST_F(RestartWarning, CancelledNoRestartAndTheResultsSaySo)
         std::function<void(HWND warning)> cancel;
         bool resultsSayCancelled;  // Go's banner follows at once
     } cases[] = {
-        {"Cancel restart", [](HWND warning) { SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0); },
-         true},
+        {"Cancel restart",
+         [](HWND warning) { SendMessageA(GetDlgItem(warning, IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0); }, true},
         {"the close box", [](HWND warning) { SendMessageA(warning, WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
         // Keys come through the main window's loop, which knows only its own dialog.
         {"Esc in the warning",
@@ -1046,8 +1150,8 @@ TEST_F(RestartWarning, NoRestartWhenItsTimeCannotBeKept)
     // Wine run as root writes a read-only file all the same; another program holding the file open
     // without sharing writes refuses them as the attribute does for everyone else.
     unique_hfile held;
-    if (unique_hfile(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 0, nullptr)))
+    if (unique_hfile(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr)))
         held.reset(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ShownFor(warning, 30000);
     held.reset();
@@ -1170,7 +1274,7 @@ TEST_F(RestartWarning, AFailureStopOfAHiddenWindowTellsTheRestartInTheTray)
     WriteSettings("[Special]\r\nStopErrorCount=3\r\nRebootOnError=1\r\nErrorCodes=10061 \r\n"
                   "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Knock\r\n");
     window = OpenMainDialog();
-    App.notify = false;  // the link's own balloons aside
+    App.notify = false;                  // the link's own balloons aside
     ASSERT_TRUE(GoAndItsProbe(window));  // the first failure
     ASSERT_FALSE(IsWindowVisible(window)) << "hidden in the notification area at Go";
     Seen.tray.clear();

@@ -93,8 +93,10 @@ TEST_F(FirstStartTest, TheEmptyHostBoxSaysWhatToType)
     };
     const std::vector<std::string> forms = {"your provider's web site or any host you can reach",
                                             "your provider's site or any host you can reach",
-                                            "your provider's site, or any host", "your provider's web site",
-                                            "your provider's site", "a host to probe"};
+                                            "your provider's site, or any host",
+                                            "your provider's web site",
+                                            "your provider's site",
+                                            "a host to probe"};
     struct Row {
         const char *label;
         std::function<void()> act;
@@ -105,10 +107,12 @@ TEST_F(FirstStartTest, TheEmptyHostBoxSaysWhatToType)
         {"a host typed", [&] { SetWindowTextA(edit, "isp.example"); }, false},
         {"the box left, with the host", [&] { focus(IDC_TETHER_INTERVAL); }, false},
         {"the host taken out again", [&] { SetWindowTextA(edit, ""); }, true},
-        {"a host chosen from the list", [&] {
+        {"a host chosen from the list",
+         [&] {
              SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("isp.example"));
              SendDlgItemMessageA(window, IDC_TETHER_HOST, CB_SETCURSEL, 0, 0);
-         }, false},
+         },
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -140,7 +144,8 @@ TEST_F(FirstStartTest, GoWithNoHostSaysSoAndDoesNotGo)
         {"the Go button", nullptr, [](HWND window) { Command(window, IDC_TETHER_GO); }},
         {"a second start's /go", nullptr,
          [](HWND window) { SendMessageA(window, SwitchMessage(), static_cast<WPARAM>(Switch::Go), 0); }},
-        {"blanks and dots typed", nullptr, [](HWND window) {
+        {"blanks and dots typed", nullptr,
+         [](HWND window) {
              SetDlgItemTextA(window, IDC_TETHER_HOST, " . ");
              Command(window, IDC_TETHER_GO);
          }},

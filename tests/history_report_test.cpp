@@ -35,7 +35,10 @@ TEST(HistoryReport, OutsideTextIsEscaped)
         {"a tag", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
         {"an entity", "a&amp;b", "a&amp;amp;b"},
         {"quotes that end an attribute", "x\" onload=\"y' z", "x&quot; onload=&quot;y&#39; z"},
-        {"control characters blanked, a tab kept as white space", "a\tb\x01" "c", "a\tb c"},
+        {"control characters blanked, a tab kept as white space",
+         "a\tb\x01"
+         "c",
+         "a\tb c"},
         {"nothing", "", ""},
     };
     for (const Row &row : rows)

@@ -52,8 +52,7 @@ TEST_F(KeepAwakeTest, EveryWayProbingEndsLetsTheComputerSleepAgain)
              TickToTheDueProbe(window);
              DrainMessages();
          }},
-        {"failures reaching Errors before action",
-         nullptr,
+        {"failures reaching Errors before action", nullptr,
          [](HWND window) {
              TickToTheDueProbe(window);  // nothing listens on 127.0.0.1:80: refused
              EXPECT_TRUE(PumpUntil([] { return !App.core.Probing(); }));
@@ -64,8 +63,7 @@ TEST_F(KeepAwakeTest, EveryWayProbingEndsLetsTheComputerSleepAgain)
              SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
              DrainMessages();
          }},
-        {"the item turned off while probing", nullptr,
-         [](HWND window) { MenuCommand(window, IDM_TETHER_KEEPAWAKE); }},
+        {"the item turned off while probing", nullptr, [](HWND window) { MenuCommand(window, IDM_TETHER_KEEPAWAKE); }},
         {"the window ended without Exit", nullptr, [](HWND window) { DestroyWindow(window); }},
     };
     for (const Row &row : rows) {

@@ -53,8 +53,8 @@ char UnderlinedLetter(const std::string &text)
 {
     size_t at = text.find('&');
     return at != std::string::npos && at + 1 < text.size()
-               ? static_cast<char>(toupper(static_cast<unsigned char>(text[at + 1])))
-               : 0;
+        ? static_cast<char>(toupper(static_cast<unsigned char>(text[at + 1])))
+        : 0;
 }
 
 // A key pressed and let go at the keyboard itself (F1 becomes a help request only as the system
@@ -254,15 +254,18 @@ TEST_F(KeyboardTest, F1InAnOptionDialogOpensTheHelp)
         OpenMainDialog();
         Seen.help.clear();
         bool pressed = false;
-        EXPECT_TRUE(RunModalFromMainWindow(command, [&](HWND dialog) {
-            if (!pressed) {
-                pressed = true;
-                SetForegroundWindow(dialog);
-                TypeKey(VK_F1);
-                return false;  // the dialog's own loop hands the key on
-            }
-            return !Seen.help.empty();
-        }, IDCANCEL, 3000));
+        EXPECT_TRUE(RunModalFromMainWindow(
+            command,
+            [&](HWND dialog) {
+                if (!pressed) {
+                    pressed = true;
+                    SetForegroundWindow(dialog);
+                    TypeKey(VK_F1);
+                    return false;  // the dialog's own loop hands the key on
+                }
+                return !Seen.help.empty();
+            },
+            IDCANCEL, 3000));
         ASSERT_EQ(Seen.help.size(), 1u);
         EXPECT_EQ(Seen.help[0].command, static_cast<UINT>(HELP_CONTENTS));
         CloseMainDialog();
@@ -316,18 +319,30 @@ TEST_F(KeyboardTest, OptionDialogsTabInTheOrderSeen)
     SpecialOptionsChoice choice{1, 3};
     const Row rows[] = {
         {"Tether Pro Options: the left pane from the top, the right pane, OK, Cancel",
-         "[Special]\r\nRunProgramOnError=1\r\nRebootOnError=0\r\n", "PROCFG", SpecialOptionsDialogProc, {},
+         "[Special]\r\nRunProgramOnError=1\r\nRebootOnError=0\r\n",
+         "PROCFG",
+         SpecialOptionsDialogProc,
+         {},
          {IDC_PROCFG_STOPCOUNT, IDC_PROCFG_RUNPROGRAM, IDC_PROCFG_PROGRAMPATH, IDC_PROCFG_CODES, IDC_PROCFG_ADDCODE,
           IDC_PROCFG_DELCODE, IDC_PROCFG_ROTATE, IDC_PROCFG_IPPATH, IDOK, IDCANCEL}},
         {"Tether Pro Options with neither action checked: the pair of them at its first, the program's path off",
-         "[Special]\r\nRunProgramOnError=0\r\nRebootOnError=0\r\n", "PROCFG", SpecialOptionsDialogProc, {},
+         "[Special]\r\nRunProgramOnError=0\r\nRebootOnError=0\r\n",
+         "PROCFG",
+         SpecialOptionsDialogProc,
+         {},
          {IDC_PROCFG_STOPCOUNT, IDC_PROCFG_REBOOT, IDC_PROCFG_CODES, IDC_PROCFG_ADDCODE, IDC_PROCFG_DELCODE,
           IDC_PROCFG_ROTATE, IDC_PROCFG_IPPATH, IDOK, IDCANCEL}},
         {"Tether Pro Options with the restart checked: the pair of them at the checked one",
-         "[Special]\r\nRunProgramOnError=0\r\nRebootOnError=1\r\n", "PROCFG", SpecialOptionsDialogProc, {},
+         "[Special]\r\nRunProgramOnError=0\r\nRebootOnError=1\r\n",
+         "PROCFG",
+         SpecialOptionsDialogProc,
+         {},
          {IDC_PROCFG_STOPCOUNT, IDC_PROCFG_REBOOT, IDC_PROCFG_CODES, IDC_PROCFG_ADDCODE, IDC_PROCFG_DELCODE,
           IDC_PROCFG_ROTATE, IDC_PROCFG_IPPATH, IDOK, IDCANCEL}},
-        {"Program Buttons to Press: line by line from the top", "", "ENUMWINS", ButtonListDialogProc,
+        {"Program Buttons to Press: line by line from the top",
+         "",
+         "ENUMWINS",
+         ButtonListDialogProc,
          {IDC_ENUMWINS_SCANCHILDREN, IDC_ENUMWINS_CHILDREN},
          {IDC_ENUMWINS_SCANWINDOWS, IDC_ENUMWINS_SCANCHILDREN, IDC_ENUMWINS_WINDOWS, IDC_ENUMWINS_CHILDREN,
           IDC_ENUMWINS_BUTTONS, IDC_ENUMWINS_ADD, IDC_ENUMWINS_DELETE, IDOK, IDCANCEL}},
@@ -433,8 +448,7 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonHoweverItGotTheFocus)
     const auto stillOpen = [](HWND dialog) { EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open"; };
     const Row rows[] = {
         {"Program Buttons to Press as it opens: Scan Windows has the focus, and Enter scans", "ENUMWINS",
-         ButtonListDialogProc,
-         [](HWND dialog) { ASSERT_EQ(FocusedControl(dialog), IDC_ENUMWINS_SCANWINDOWS); },
+         ButtonListDialogProc, [](HWND dialog) { ASSERT_EQ(FocusedControl(dialog), IDC_ENUMWINS_SCANWINDOWS); },
          [&](HWND dialog) {
              stillOpen(dialog);
              EXPECT_FALSE(ComboItems(dialog, IDC_ENUMWINS_WINDOWS).empty()) << "the windows listed";
@@ -446,8 +460,8 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonHoweverItGotTheFocus)
              Click(dialog, IDC_ENUMWINS_SCANWINDOWS);
              char title[100] = {};
              GetWindowTextA(App.window, title, sizeof title);
-             LRESULT main = SendDlgItemMessageA(dialog, IDC_ENUMWINS_WINDOWS, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                reinterpret_cast<LPARAM>(title));
+             LRESULT main = SendDlgItemMessageA(dialog, IDC_ENUMWINS_WINDOWS, CB_FINDSTRINGEXACT,
+                                                static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(title));
              ASSERT_NE(main, CB_ERR) << title;
              SendDlgItemMessageA(dialog, IDC_ENUMWINS_WINDOWS, CB_SETCURSEL, static_cast<WPARAM>(main), 0);
              SetFocus(GetDlgItem(dialog, IDC_ENUMWINS_SCANCHILDREN));  // as a click leaves it
@@ -479,8 +493,7 @@ TEST_F(KeyboardTest, EnterPressesTheFocusedButtonHoweverItGotTheFocus)
              const std::vector<std::string> codes = ComboItems(dialog, IDC_PROCFG_CODES);
              EXPECT_NE(std::find(codes.begin(), codes.end(), "10061"), codes.end());
          }},
-        {"Tether Pro Options, on a field after a button had the focus: Enter is OK", "PROCFG",
-         SpecialOptionsDialogProc,
+        {"Tether Pro Options, on a field after a button had the focus: Enter is OK", "PROCFG", SpecialOptionsDialogProc,
          [](HWND dialog) {
              SetFocus(GetDlgItem(dialog, IDC_PROCFG_ADDCODE));
              FocusControl(dialog, IDC_PROCFG_STOPCOUNT);
@@ -545,4 +558,3 @@ TEST_F(KeyboardTest, TheRestartWarningIsAWindowOfItsOwnForTheTaskSwitcher)
     EXPECT_NE(GetFocus(), GetDlgItem(warning, IDC_RESTARTWARN_NOW)) << "shown without taking the keyboard";
     WithdrawRestartWarning();
 }
-

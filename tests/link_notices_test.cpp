@@ -133,13 +133,15 @@ TEST(LinkNotices, TheBalloonsSpeakPlainly)
          "Link down since 00:00: 127.0.0.1 did not answer (1 probe)."},
         {"one probe, its tenths", "00:00", "127.0.0.1", kSecond - 1, 1,
          "Link down since 00:00: 127.0.0.1 did not answer (1 probe)."},
-        {"no host", "12:03", "", 60 * kSecond, 3, "Link down since 12:03: the host has not answered for 1 min (3 probes)."},
+        {"no host", "12:03", "", 60 * kSecond, 3,
+         "Link down since 12:03: the host has not answered for 1 min (3 probes)."},
         {"missing texts", nullptr, nullptr, 60 * kSecond, 3,
          "Link down since : the host has not answered for 1 min (3 probes)."},
     };
     for (const Row &row : rows) {
         char balloon[256] = "stale";
-        size_t length = FormatLinkDownBalloon(balloon, sizeof balloon, row.sinceMinute, row.host, row.silent, row.failed);
+        size_t length =
+            FormatLinkDownBalloon(balloon, sizeof balloon, row.sinceMinute, row.host, row.silent, row.failed);
         EXPECT_STREQ(balloon, row.balloon) << row.label;
         EXPECT_EQ(length, strlen(balloon)) << row.label;
     }

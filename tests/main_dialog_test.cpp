@@ -66,28 +66,44 @@ TEST_F(MainWindowTest, LayoutTitleAndSystemMenu)
         const char *caption;  // nullptr: not checked
         bool visible;
     } controls[] = {
-        {IDC_TETHER_KNOCK, "BorRadio", "Knock", true},      {IDC_TETHER_DAYTIME, "BorRadio", "DayTime", true},
-        {IDC_TETHER_TIME, "BorRadio", "Time", true},        {IDC_TETHER_WWW, "BorRadio", "WWW", true},
-        {IDC_TETHER_QUOTE, "BorRadio", "Quote", false},     {IDC_TETHER_FINGER, "BorRadio", "Finger", false},
-        {IDC_TETHER_USERS, "BorRadio", "Users", false},     {IDC_TETHER_HOST, "ComboBox", nullptr, true},
-        {IDC_TETHER_ADDHOST, "Button", "+", true},          {IDC_TETHER_DELHOST, "Button", "--", true},
-        {IDC_TETHER_INTERVAL, "Edit", nullptr, true},       {IDC_TETHER_TZLABEL, "Static", "TimeZone", false},
-        {IDC_TETHER_USERLABEL, "Static", "User", false},    {IDC_TETHER_AUTOSTART, "BorCheck", "Auto start ", true},
-        {IDC_TETHER_AUTOSTOP, "BorCheck", "Autostop", true}, {IDC_TETHER_RATELABEL, "Static", "Rate", true},
-        {IDC_TETHER_GOMINLABEL, "Static", "Minimize", true}, {IDC_TETHER_ALARMLABEL, "Static", "Alarm", true},
-        {IDC_TETHER_STOPLABEL, "Static", "Stop", true},     {IDC_TETHER_GO, "BorBtn", "&Go", true},
-        {IDC_TETHER_STOP, "BorBtn", "&Stop", true},         {IDC_TETHER_EXIT, "BorBtn", "E&xit", true},
-        {IDC_TETHER_HELP, "BorBtn", "&Help", true},          {IDC_TETHER_SENT, "Static", "0", true},
-        {IDC_TETHER_RECEIVED, "Static", "0", true},         {IDC_TETHER_ONLINETIME, "Static", "0", true},
+        {IDC_TETHER_KNOCK, "BorRadio", "Knock", true},
+        {IDC_TETHER_DAYTIME, "BorRadio", "DayTime", true},
+        {IDC_TETHER_TIME, "BorRadio", "Time", true},
+        {IDC_TETHER_WWW, "BorRadio", "WWW", true},
+        {IDC_TETHER_QUOTE, "BorRadio", "Quote", false},
+        {IDC_TETHER_FINGER, "BorRadio", "Finger", false},
+        {IDC_TETHER_USERS, "BorRadio", "Users", false},
+        {IDC_TETHER_HOST, "ComboBox", nullptr, true},
+        {IDC_TETHER_ADDHOST, "Button", "+", true},
+        {IDC_TETHER_DELHOST, "Button", "--", true},
+        {IDC_TETHER_INTERVAL, "Edit", nullptr, true},
+        {IDC_TETHER_TZLABEL, "Static", "TimeZone", false},
+        {IDC_TETHER_USERLABEL, "Static", "User", false},
+        {IDC_TETHER_AUTOSTART, "BorCheck", "Auto start ", true},
+        {IDC_TETHER_AUTOSTOP, "BorCheck", "Autostop", true},
+        {IDC_TETHER_RATELABEL, "Static", "Rate", true},
+        {IDC_TETHER_GOMINLABEL, "Static", "Minimize", true},
+        {IDC_TETHER_ALARMLABEL, "Static", "Alarm", true},
+        {IDC_TETHER_STOPLABEL, "Static", "Stop", true},
+        {IDC_TETHER_GO, "BorBtn", "&Go", true},
+        {IDC_TETHER_STOP, "BorBtn", "&Stop", true},
+        {IDC_TETHER_EXIT, "BorBtn", "E&xit", true},
+        {IDC_TETHER_HELP, "BorBtn", "&Help", true},
+        {IDC_TETHER_SENT, "Static", "0", true},
+        {IDC_TETHER_RECEIVED, "Static", "0", true},
+        {IDC_TETHER_ONLINETIME, "Static", "0", true},
         {IDC_TETHER_CHARGELABEL, "Static", "Online Charge", true},
         // A first start: no host yet, and Results says what to do first.
-        {IDC_TETHER_RESULTS, "Static", "No host to probe yet: type one in the Host box (your provider's web site, or any "
-                                       "host you can reach), then press Go.", true},
+        {IDC_TETHER_RESULTS, "Static",
+         "No host to probe yet: type one in the Host box (your provider's web site, or any "
+         "host you can reach), then press Go.",
+         true},
     };
     for (const Control &control : controls) {
         HWND item = GetDlgItem(window, control.id);
         ASSERT_NE(item, nullptr) << "control " << control.id;
-        EXPECT_EQ(lstrcmpiA(ClassOf(item).c_str(), control.className), 0) << "control " << control.id << " is a " << ClassOf(item);
+        EXPECT_EQ(lstrcmpiA(ClassOf(item).c_str(), control.className), 0)
+            << "control " << control.id << " is a " << ClassOf(item);
         if (control.caption != nullptr) {
             EXPECT_EQ(ControlText(window, control.id), control.caption) << "control " << control.id;
         }
@@ -165,7 +181,8 @@ TEST_F(MainWindowTest, IntervalAtStartAndAtGo)
         const char *stored;
         const char *shown;
         int32_t interval;
-    } rows[] = {{"5", "20", 20}, {"25x", "25x", 25}, {"abc", "20", 20}, {"-30", "20", 20}, {"20", "20", 20}, {"90", "90", 90}};
+    } rows[] = {{"5", "20", 20},   {"25x", "25x", 25}, {"abc", "20", 20},
+                {"-30", "20", 20}, {"20", "20", 20},   {"90", "90", 90}};
     for (const Row &row : rows) {
         WriteSettings(std::string("[Default]\r\nInterval=") + row.stored + "\r\n");
         HWND window = OpenMainDialog();
@@ -212,10 +229,14 @@ TEST_F(MainWindowTest, StoredServiceSelectsItsRadio)
         bool timeZoneShown;
         const char *saved;
     } rows[] = {
-        {"daytime", IDC_TETHER_DAYTIME, false, "DayTime"}, {"TIME", IDC_TETHER_TIME, true, "Time"},
-        {"www", IDC_TETHER_WWW, false, "WWW"},             {"Knock", IDC_TETHER_KNOCK, false, "Knock"},
-        {"Quote", IDC_TETHER_KNOCK, false, "Knock"},       {"Finger", IDC_TETHER_KNOCK, false, "Knock"},
-        {"Users", IDC_TETHER_KNOCK, false, "Knock"},       {"gopher", IDC_TETHER_KNOCK, false, "Knock"},
+        {"daytime", IDC_TETHER_DAYTIME, false, "DayTime"},
+        {"TIME", IDC_TETHER_TIME, true, "Time"},
+        {"www", IDC_TETHER_WWW, false, "WWW"},
+        {"Knock", IDC_TETHER_KNOCK, false, "Knock"},
+        {"Quote", IDC_TETHER_KNOCK, false, "Knock"},
+        {"Finger", IDC_TETHER_KNOCK, false, "Knock"},
+        {"Users", IDC_TETHER_KNOCK, false, "Knock"},
+        {"gopher", IDC_TETHER_KNOCK, false, "Knock"},
         {"", IDC_TETHER_KNOCK, false, "Knock"},
     };
     for (const Row &row : rows) {
@@ -239,9 +260,9 @@ TEST_F(MainWindowTest, ServiceRadiosShowTheirFields)
         int command;
         bool timeZone, user;
     } rows[] = {
-        {IDC_TETHER_TIME, true, false},    {IDC_TETHER_FINGER, false, true}, {IDC_TETHER_KNOCK, false, false},
-        {IDC_TETHER_TIME, true, false},    {IDC_TETHER_DAYTIME, false, false}, {IDC_TETHER_FINGER, false, true},
-        {IDC_TETHER_QUOTE, false, false},  {IDC_TETHER_USERS, false, false}, {IDC_TETHER_WWW, false, false},
+        {IDC_TETHER_TIME, true, false},   {IDC_TETHER_FINGER, false, true},   {IDC_TETHER_KNOCK, false, false},
+        {IDC_TETHER_TIME, true, false},   {IDC_TETHER_DAYTIME, false, false}, {IDC_TETHER_FINGER, false, true},
+        {IDC_TETHER_QUOTE, false, false}, {IDC_TETHER_USERS, false, false},   {IDC_TETHER_WWW, false, false},
     };
     HWND window = OpenMainDialog();
     for (const Row &row : rows) {
@@ -264,11 +285,16 @@ TEST_F(MainWindowTest, AddingAHost)
         const char *added;  // nullptr: nothing added
         const char *field;
     } rows[] = {
-        {"WWW.alpha.beta", "alpha.beta", "alpha.beta"},  {"www.alpha.beta", "alpha.beta", "alpha.beta"},
-        {".www.alpha.beta", "alpha.beta", "alpha.beta"}, {"wwwx.alpha", "wwwx.alpha", "wwwx.alpha"},
-        {"www..x", ".x", ".x"},                          {"plain.example", "plain.example", "plain.example"},
-        {"", nullptr, ""},                               {"..", nullptr, ".."},
-        {"www", nullptr, "www"},                         {"www.", nullptr, "www."},
+        {"WWW.alpha.beta", "alpha.beta", "alpha.beta"},
+        {"www.alpha.beta", "alpha.beta", "alpha.beta"},
+        {".www.alpha.beta", "alpha.beta", "alpha.beta"},
+        {"wwwx.alpha", "wwwx.alpha", "wwwx.alpha"},
+        {"www..x", ".x", ".x"},
+        {"plain.example", "plain.example", "plain.example"},
+        {"", nullptr, ""},
+        {"..", nullptr, ".."},
+        {"www", nullptr, "www"},
+        {"www.", nullptr, "www."},
     };
     for (const Row &row : rows) {
         Seen.boxes.clear();
@@ -295,8 +321,8 @@ TEST_F(MainWindowTest, AddingAHostTheListHoldsSelectsItsEntry)
         const char *typed;
         int selected;  // -1: not in the list, so confirmed and added
     } rows[] = {
-        {"alpha.example", 0}, {"BETA.example", 1}, {"www.Alpha.Example", 0}, {"gamma.example", -1},
-        {"alpha.exampl", -1},
+        {"alpha.example", 0},  {"BETA.example", 1},  {"www.Alpha.Example", 0},
+        {"gamma.example", -1}, {"alpha.exampl", -1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.typed);
@@ -331,7 +357,8 @@ TEST_F(MainWindowTest, AHostTheListCannotKeepWholeIsRefusedWithABox)
         {"39 characters are kept", name39, nullptr},
         {"40 are refused", name39 + "x", "This host name has 40 characters; the host list keeps at most 39."},
         {"the www piece is not counted", "www." + name39, nullptr},
-        {"what follows it is", "www." + name39 + "x", "This host name has 40 characters; the host list keeps at most 39."},
+        {"what follows it is", "www." + name39 + "x",
+         "This host name has 40 characters; the host list keeps at most 39."},
         {"a ';' would split the name in two", "alpha;beta", "A host name cannot hold \";\""},
         {"a ';' alone", ";", "A host name cannot hold \";\""},
         {"a 511-character text", std::string(511, 'h'), "This host name has 511 characters;"},
@@ -386,27 +413,74 @@ TEST_F(MainWindowTest, GoAddsTheTypedHostTheListDoesNotHold)
         std::string field;
         std::string said;  // the start of Results, or "" for the session banner alone
     } rows[] = {
-        {"a new host", {"a.example", "b.example"}, "new.example", 1, "new.example", "new.example",
+        {"a new host",
+         {"a.example", "b.example"},
+         "new.example",
+         1,
+         "new.example",
+         "new.example",
          "Added new.example to the host list."},
-        {"with rotation off too", {"a.example"}, "new.example", 0, "new.example", "new.example",
+        {"with rotation off too",
+         {"a.example"},
+         "new.example",
+         0,
+         "new.example",
+         "new.example",
          "Added new.example to the host list."},
-        {"into an empty list", {}, "new.example", 1, "new.example", "new.example", "Added new.example to the host list."},
+        {"into an empty list",
+         {},
+         "new.example",
+         1,
+         "new.example",
+         "new.example",
+         "Added new.example to the host list."},
         // Go probes the host as typed: "+"'s "www." rule is not Go's.
-        {"the www piece stays", {"a.example"}, "www.new.example", 1, "www.new.example", "www.new.example",
+        {"the www piece stays",
+         {"a.example"},
+         "www.new.example",
+         1,
+         "www.new.example",
+         "www.new.example",
          "Added www.new.example to the host list."},
-        {"held in another case: the box keeps the case typed", {"a.example", "B.Example"}, "b.EXAMPLE", 1, nullptr,
-         "b.EXAMPLE", ""},
-        {"held behind www: another host, joins as typed", {"a.example"}, "WWW.a.example", 1, "WWW.a.example",
-         "WWW.a.example", "Added WWW.a.example to the host list."},
+        {"held in another case: the box keeps the case typed",
+         {"a.example", "B.Example"},
+         "b.EXAMPLE",
+         1,
+         nullptr,
+         "b.EXAMPLE",
+         ""},
+        {"held behind www: another host, joins as typed",
+         {"a.example"},
+         "WWW.a.example",
+         1,
+         "WWW.a.example",
+         "WWW.a.example",
+         "Added WWW.a.example to the host list."},
         {"www alone is a host at Go", {"a.example"}, "www", 1, "www", "www", "Added www to the host list."},
         // No host: Go does not go, and says why.
         {"nothing but dots names no host", {"a.example"}, "..", 1, nullptr, "..", "No host to probe yet: type one"},
-        {"a blank makes another name, as for +", {"a.example"}, "a.example ", 1, "a.example ", "a.example ",
+        {"a blank makes another name, as for +",
+         {"a.example"},
+         "a.example ",
+         1,
+         "a.example ",
+         "a.example ",
          "Added a.example  to the host list."},
         {"an empty host", {"a.example"}, "", 1, nullptr, "", "No host to probe yet: type one"},
-        {"a name too long for the list", {"a.example"}, name40, 1, nullptr, name40,
+        {"a name too long for the list",
+         {"a.example"},
+         name40,
+         1,
+         nullptr,
+         name40,
          "Host not added: This host name has 40 characters; the host list keeps at most 39."},
-        {"a name with the separator", {"a.example"}, "a;b", 1, nullptr, "a;b", "Host not added: A host name cannot hold"},
+        {"a name with the separator",
+         {"a.example"},
+         "a;b",
+         1,
+         nullptr,
+         "a;b",
+         "Host not added: A host name cannot hold"},
         {"a full list", full, "new.example", 1, "new.example", "new.example",
          "Added new.example to the host list for this run: the saved list has no room for it."},
         // Go adds what was typed, www piece and all: Results says the list has no room for that, and
@@ -505,8 +579,8 @@ TEST_F(MainWindowTest, GoProbesAndSavesTheHostAsTyped)
     }
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        WriteSettings(std::string("[Special]\r\nStopErrorCount=100\r\nRotatehosts=0\r\n[Default]\r\nHost=") + row.typed +
-                      "\r\nHostList=host.tether.test;\r\nInterval=20\r\nService=Knock\r\n");
+        WriteSettings(std::string("[Special]\r\nStopErrorCount=100\r\nRotatehosts=0\r\n[Default]\r\nHost=") +
+                      row.typed + "\r\nHostList=host.tether.test;\r\nInterval=20\r\nService=Knock\r\n");
         Seen.boxes.clear();
         HWND window = OpenMainDialog();
         ASSERT_EQ(ControlText(window, IDC_TETHER_HOST), row.typed);
@@ -578,13 +652,15 @@ TEST_F(MainWindowTest, DeletingAHost)
         SetDlgItemTextA(window, IDC_TETHER_HOST, row.typed);
         Command(window, IDC_TETHER_DELHOST);
         ASSERT_EQ(Seen.boxes.size(), 1u) << row.label;
-        EXPECT_EQ(Seen.boxes[0].text, std::string("Delete ") + row.typed +
-                                          " from host list?\nIf not hit cancel.\nUse pulldown arrow to view list..");
+        EXPECT_EQ(Seen.boxes[0].text,
+                  std::string("Delete ") + row.typed +
+                      " from host list?\nIf not hit cancel.\nUse pulldown arrow to view list..");
         EXPECT_EQ(Seen.boxes[0].caption, "Please Confirm");
         EXPECT_EQ(Seen.boxes[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONERROR));
         EXPECT_EQ(ComboItems(window, IDC_TETHER_HOST), row.after) << row.label;
         if (!row.after.empty()) {
-            EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.after[0]) << row.label << ": the first entry is selected";
+            EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), row.after[0])
+                << row.label << ": the first entry is selected";
         }
         CloseMainDialog();
     }
@@ -757,9 +833,15 @@ TEST_F(MainWindowTest, HourlyRateGivesTheSinglePrecisionRatePerSecond)
         float hourly;
         float perSecond;
     } rows[] = {
-        {"3.6", 3.6f, 0.0009999999310821295f}, {"0", 0.0f, 0.0f}, {"-1", 0.0f, 0.0f},
-        {"abc", 0.0f, 0.0f}, {"1.50", 1.5f, static_cast<float>(1.5L / 3600.0L)}, {"", 0.0f, 0.0f},
-        {"1e39", 0.0f, 0.0f}, {"9e99", 0.0f, 0.0f}, {"1e38", 1e38f, static_cast<float>(1e38L / 3600.0L)},
+        {"3.6", 3.6f, 0.0009999999310821295f},
+        {"0", 0.0f, 0.0f},
+        {"-1", 0.0f, 0.0f},
+        {"abc", 0.0f, 0.0f},
+        {"1.50", 1.5f, static_cast<float>(1.5L / 3600.0L)},
+        {"", 0.0f, 0.0f},
+        {"1e39", 0.0f, 0.0f},
+        {"9e99", 0.0f, 0.0f},
+        {"1e38", 1e38f, static_cast<float>(1e38L / 3600.0L)},
     };
     for (const Row &row : rows) {
         HWND window = OpenMainDialogWithHost();
@@ -931,9 +1013,7 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     EXPECT_EQ(std::string(Seen.tray[before].data.szTip), atGo) << "Go's first tick";
     EXPECT_EQ(std::string(Seen.tray.back().data.szTip), atGo) << "the probe answered";
 
-    auto tick = [&] {
-        SendMessageA(window, WM_TIMER, kTickTimer, 0);
-    };
+    auto tick = [&] { SendMessageA(window, WM_TIMER, kTickTimer, 0); };
     struct Step {
         const char *label;
         std::function<void()> act;
@@ -941,21 +1021,34 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
         HICON face;       // a new face goes with the tip; nullptr: the tip alone
     } steps[] = {
         {"a tick that changes nothing", tick, nullptr, nullptr},
-        {"a second later", [&] { Seen.tick += 1000; tick(); }, "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nnext in 59 s",
-         nullptr},
-        {"half a second later: the same text", [&] { Seen.tick += 500; tick(); }, nullptr, nullptr},
-        {"failures counting", [&] {
+        {"a second later",
+         [&] {
+             Seen.tick += 1000;
+             tick();
+         },
+         "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nnext in 59 s", nullptr},
+        {"half a second later: the same text",
+         [&] {
+             Seen.tick += 500;
+             tick();
+         },
+         nullptr, nullptr},
+        {"failures counting",
+         [&] {
              App.core.counters.FailureCount = 2;
              CopyField(App.core.texts.LastErrorCode, "11001");
              tick();
-         }, "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nfailed: host not found", nullptr},
-        {"the counts", [&] {
+         },
+         "Probing 127.0.0.1\n00:00:01 sent 1 rcvd 1\nfailed: host not found", nullptr},
+        {"the counts",
+         [&] {
              App.core.counters.FailureCount = 0;
              App.core.counters.SentCount = 12;
              App.core.counters.ReceivedCount = 11;
              Seen.tick += 500;
              tick();
-         }, "Probing 127.0.0.1\n00:00:02 sent 12 rcvd 11\nnext in 58 s", nullptr},
+         },
+         "Probing 127.0.0.1\n00:00:02 sent 12 rcvd 11\nnext in 58 s", nullptr},
         {"Stop", [&] { Command(window, IDC_TETHER_STOP); }, "Stopped 127.0.0.1\n00:00:02 sent 12 rcvd 11", stopped},
     };
     for (const Step &step : steps) {
@@ -968,7 +1061,8 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
         ASSERT_EQ(Seen.tray.size(), before + 1) << step.label;
         const SeamLog::TrayCall &call = Seen.tray.back();
         EXPECT_EQ(call.action, static_cast<DWORD>(NIM_MODIFY)) << step.label;
-        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(step.face != nullptr ? NIF_TIP | NIF_ICON : NIF_TIP)) << step.label;
+        EXPECT_EQ(call.data.uFlags, static_cast<UINT>(step.face != nullptr ? NIF_TIP | NIF_ICON : NIF_TIP))
+            << step.label;
         if (step.face != nullptr) {
             EXPECT_EQ(call.data.hIcon, step.face) << step.label;
         }
@@ -989,7 +1083,8 @@ TEST_F(MainWindowTest, TheTrayTipFollowsTheStateAndIsSentOnlyWhenItChanges)
     std::string longHost(100, 'h');
     SetDlgItemTextA(window, IDC_TETHER_HOST, longHost.c_str());
     RefreshTrayTip(App);
-    EXPECT_EQ(std::string(Seen.tray.back().data.szTip), "Stopped " + std::string(92, 'h') + "..\n00:00:02 sent 12 rcvd 11");
+    EXPECT_EQ(std::string(Seen.tray.back().data.szTip),
+              "Stopped " + std::string(92, 'h') + "..\n00:00:02 sent 12 rcvd 11");
     SendMessageA(window, WM_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
     size_t shown = Seen.tray.size();
     SetDlgItemTextA(window, IDC_TETHER_HOST, "other.example");
@@ -1261,7 +1356,7 @@ TEST_F(MainWindowTest, WindowHiddenBeforeItsFirstShowingComesBackFromTheTray)
     ResetProgramState();
     HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
     ASSERT_NE(window, nullptr);
-    DrainMessages();  // the radio command and Go, before any showing
+    DrainMessages();                    // the radio command and Go, before any showing
     ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
     DrainMessages();
     EXPECT_FALSE(IsWindowVisible(window));
@@ -1389,7 +1484,7 @@ TEST_F(MainWindowTest, StartSwitchesRunAfterInitialisation)
     App.startSwitches = ParseCommandLine("/go /tray");
     HWND window = CreateDialogParamA(App.instance, "TETHER", nullptr, MainDialogProc, reinterpret_cast<LPARAM>(&App));
     ASSERT_NE(window, nullptr);
-    DrainMessages();  // the posted switches, before any showing
+    DrainMessages();                    // the posted switches, before any showing
     ShowWindow(window, SW_SHOWNORMAL);  // as the dialog manager shows it when its queue runs empty
     DrainMessages();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << "probing";

@@ -107,16 +107,36 @@ std::vector<KeyRow> KeyRows(const ToolWindow &tool)
         };
     };
     return {
-        {"Tab to the next control made", [&tool] { SetFocus(tool.Item(kOne)); PostKey(VK_TAB); }, focusIs(kTwo)},
+        {"Tab to the next control made",
+         [&tool] {
+             SetFocus(tool.Item(kOne));
+             PostKey(VK_TAB);
+         },
+         focusIs(kTwo)},
         {"Tab passes over the label", [] { PostKey(VK_TAB); }, focusIs(kThree)},
         {"Tab goes round", [] { PostKey(VK_TAB); }, focusIs(kOne)},
-        {"Shift+Tab goes back", [] { HoldKey(VK_SHIFT, true); PostKey(VK_TAB); },
-         [&tool] { HoldKey(VK_SHIFT, false); EXPECT_EQ(GetFocus(), tool.Item(kThree)); }},
+        {"Shift+Tab goes back",
+         [] {
+             HoldKey(VK_SHIFT, true);
+             PostKey(VK_TAB);
+         },
+         [&tool] {
+             HoldKey(VK_SHIFT, false);
+             EXPECT_EQ(GetFocus(), tool.Item(kThree));
+         }},
         {"Alt+W presses Two", [] { PostMessageA(GetFocus(), WM_SYSCHAR, 'w', (1 << 29) | 1); }, commandIs(kTwo)},
         {"Enter", [] { PostKey(VK_RETURN); }, commandIs(IDOK)},
         {"Esc", [] { PostKey(VK_ESCAPE); }, commandIs(IDCANCEL)},
-        {"Ctrl+O, the accelerator", [] { HoldKey(VK_CONTROL, true); PostKey('O'); },
-         [] { HoldKey(VK_CONTROL, false); ASSERT_EQ(Commands.size(), 1u); EXPECT_EQ(Commands[0], kOpenCommand); }},
+        {"Ctrl+O, the accelerator",
+         [] {
+             HoldKey(VK_CONTROL, true);
+             PostKey('O');
+         },
+         [] {
+             HoldKey(VK_CONTROL, false);
+             ASSERT_EQ(Commands.size(), 1u);
+             EXPECT_EQ(Commands[0], kOpenCommand);
+         }},
     };
 }
 
@@ -164,7 +184,8 @@ TEST_F(ModelessWindows, KeysReachAToolWindowInsideAnOptionDialogsLoop)
     ToolWindow tool;
     ASSERT_TRUE(AddModelessWindow(tool.window, tool.accelerators.get()));
     KeyScript script{KeyRows(tool)};
-    EXPECT_TRUE(RunModalFromMainWindow(IDM_TETHER_SPECIAL, [&](HWND) { return script.Turn(); }, IDCANCEL));
+    EXPECT_TRUE(RunModalFromMainWindow(
+        IDM_TETHER_SPECIAL, [&](HWND) { return script.Turn(); }, IDCANCEL));
     EXPECT_EQ(script.next, script.rows.size());
 }
 

@@ -110,12 +110,12 @@ TEST_F(OutageNoticesTest, TheIconTipAndBalloonsTellTheLinkDownAndBack)
         // The log's record keeps the Winsock code and its words; the balloon says it plainly: since
         // the first failure's minute, silent from it to the probe that made the outage.
         const std::string downNotice = "Link down since " + ClockOf(since) +
-                                       ": 3 probes failed (Winsock code #10061 conn refused by host 127.0.0.1)";
+            ": 3 probes failed (Winsock code #10061 conn refused by host 127.0.0.1)";
         char silent[40];
         FormatOutageLength(silent, sizeof silent, static_cast<uint64_t>(madeIt - firstFailure) * 10000);
         ASSERT_NE(std::string(silent), "0 s");
         const std::string downBalloon = "Link down since " + ClockOf(since).substr(0, 5) +
-                                        ": 127.0.0.1 has not answered for " + silent + " (3 probes).";
+            ": 127.0.0.1 has not answered for " + silent + " (3 probes).";
         EXPECT_TRUE(IsIconFace(LastFace(), IconFace::LinkDown)) << "down: the red face";
         EXPECT_NE(LastTip().find("\ndown since " + ClockOf(since) + "\n"), std::string::npos) << LastTip();
         // Told at once; and again, with where it broke, once the path to the host is traced.
@@ -186,15 +186,19 @@ TEST_F(OutageNoticesTest, ASleepOrAStopDuringAnOutageRestoresTheFaceWithoutABall
         bool probingAfter;
     } rows[] = {
         {"Stop", [](HWND window) { Command(window, IDC_TETHER_STOP); }, false},
-        {"a sleep and the wake", [](HWND window) {
+        {"a sleep and the wake",
+         [](HWND window) {
              SendMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
              Seen.tick += 60000;
              SendMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
-         }, true},
-        {"a sleep no message told", [](HWND window) {
+         },
+         true},
+        {"a sleep no message told",
+         [](HWND window) {
              Seen.tick += 60000;
              SendMessageA(window, WM_TIMER, kTickTimer, 0);
-         }, true},
+         },
+         true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -267,9 +271,9 @@ TEST_F(OutageNoticesTest, ALinkToldDownIsToldBackAfterAStopAndTheNextGo)
         REQUIRE_LISTENING(www);
         Command(window, IDC_TETHER_GO);
         EXPECT_TRUE(App.core.linkDown.down) << "still down until an answer says otherwise";
-        ASSERT_TRUE(PumpUntil([&] { return App.core.history.Count() > 0 && App.core.history.Newest(0).outcome ==
-                                                                                 ProbeOutcome::Connected; }))
-            << "Go probes at its first tick";
+        ASSERT_TRUE(PumpUntil([&] {
+            return App.core.history.Count() > 0 && App.core.history.Newest(0).outcome == ProbeOutcome::Connected;
+        })) << "Go probes at its first tick";
         DrainMessages();
         EXPECT_FALSE(App.core.linkDown.down);
         EXPECT_EQ(LastFace(), App.programIcon);
@@ -339,8 +343,13 @@ TEST_F(OutageNoticesTest, OutageAfterIsReadAsACount)
         const char *line;
         int32_t after;
     } rows[] = {
-        {"", 3}, {"OutageAfter=5\r\n", 5}, {"OutageAfter=1\r\n", 1}, {"OutageAfter=0\r\n", 3},
-        {"OutageAfter=-2\r\n", 3}, {"OutageAfter=many\r\n", 3}, {"OutageAfter=\r\n", 3},
+        {"", 3},
+        {"OutageAfter=5\r\n", 5},
+        {"OutageAfter=1\r\n", 1},
+        {"OutageAfter=0\r\n", 3},
+        {"OutageAfter=-2\r\n", 3},
+        {"OutageAfter=many\r\n", 3},
+        {"OutageAfter=\r\n", 3},
     };
     for (const Row &row : rows) {
         WriteProbeSettings(row.line);

@@ -66,9 +66,9 @@ TEST_F(ProbeCoreTest, TheFirstDueProbeIsWwwAndEveryStepReachesTheFrontEnd)
     EXPECT_EQ(front.onlineTime, "00:00:00");
     EXPECT_EQ(front.charge, "$0.00");
     ASSERT_TRUE(PumpUntilClosed());
-    const std::vector<std::string> expected = {"status: Resolving host address..", "sent 1", "received 1",
-                                               "status: Connecting Socket..", "status: Socket Connected..",
-                                               "next host", "tray"};
+    const std::vector<std::string> expected = {
+        "status: Resolving host address..", "sent 1",    "received 1", "status: Connecting Socket..",
+        "status: Socket Connected..",       "next host", "tray"};
     EXPECT_EQ(front.notes, expected);
     EXPECT_EQ(front.title, "TetherPro32 v3.1 online for 00:00:00; @IP 127.0.0.1")
         << "the report names the connection's local address and the time on line";
@@ -187,8 +187,10 @@ TEST_F(ProbeCoreTest, ARestartIsAskedOfTheFrontEndAndMadeOnlyWhenItAnswers)
     core.counters.FailureCount = 1;
     ProbeCoreSteps(core).RunErrorAction();
     ASSERT_FALSE(front.notes.empty());
-    EXPECT_EQ(front.notes.back(), std::string("warn of restart: Probing stopped after 1 failure in a row, and the last "
-                                              "error is one to act upon:\r\n") + core.texts.ErrorDescription);
+    EXPECT_EQ(front.notes.back(),
+              std::string("warn of restart: Probing stopped after 1 failure in a row, and the last "
+                          "error is one to act upon:\r\n") +
+                  core.texts.ErrorDescription);
     EXPECT_TRUE(core.RestartWaiting());
     EXPECT_EQ(restarts, 0);
     const size_t notesAtWarning = front.notes.size();  // the Stop's line, then the warning
@@ -474,14 +476,17 @@ TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
         bool roundTrip;
     } rows[] = {
         {"connected", Service::Knock, "127.0.0.1", true, false, Ending::Pumped, ProbeOutcome::Connected, 0, true},
-        {"connected by name, WWW", Service::WWW, kKnownName, true, true, Ending::Pumped, ProbeOutcome::Connected, 0, true},
+        {"connected by name, WWW", Service::WWW, kKnownName, true, true, Ending::Pumped, ProbeOutcome::Connected, 0,
+         true},
         {"refused", Service::Knock, "127.0.0.1", false, false, Ending::Pumped, ProbeOutcome::Refused, 10061, true},
-        {"lookup failed", Service::Knock, kUnknownName, false, true, Ending::Pumped, ProbeOutcome::LookupFailed, 11001, false},
+        {"lookup failed", Service::Knock, kUnknownName, false, true, Ending::Pumped, ProbeOutcome::LookupFailed, 11001,
+         false},
         {"the lookup could not begin", Service::Knock, kKnownName, false, false, Ending::LookupRefused,
          ProbeOutcome::LookupFailed, WSAENOBUFS, false},
         {"closed unanswered at the next due tick", Service::Knock, kSilentName, false, true, Ending::NextDueTick,
          ProbeOutcome::ClosedUnanswered, 0, false},
-        {"timed out", Service::Knock, "127.0.0.1", true, false, Ending::TimedOutEvent, ProbeOutcome::TimedOut, 10060, true},
+        {"timed out", Service::Knock, "127.0.0.1", true, false, Ending::TimedOutEvent, ProbeOutcome::TimedOut, 10060,
+         true},
         {"ended by Stop", Service::DayTime, kSilentName, false, true, Ending::Stop, ProbeOutcome::Stopped, 0, false},
         {"ended by Exit", Service::Users, kSilentName, false, true, Ending::Exit, ProbeOutcome::Stopped, 0, false},
         {"ended by the computer going to sleep", Service::Knock, kSilentName, false, true, Ending::Suspend,
@@ -512,21 +517,14 @@ TEST_F(ProbeCoreTest, EachProbeLeavesItsRecordWithItsOutcome)
         TickToTheDueProbe();
         Platform.WSAAsyncGetHostByName = ::WSAAsyncGetHostByName;
         switch (row.ending) {
-        case Ending::Pumped:
-            ASSERT_TRUE(PumpUntil([&] { return core.history.Count() > 0; }));
-            break;
-        case Ending::LookupRefused:
-            break;
+        case Ending::Pumped: ASSERT_TRUE(PumpUntil([&] { return core.history.Count() > 0; })); break;
+        case Ending::LookupRefused: break;
         case Ending::NextDueTick:
             ASSERT_FALSE(PumpUntil([&] { return core.history.Count() > 0; }, 300)) << "nothing answers";
             TicksUntil(core, core.schedule.NextProbeTick);
             break;
-        case Ending::Stop:
-            core.EndRunForStop();
-            break;
-        case Ending::Exit:
-            core.CloseProbeForExit();
-            break;
+        case Ending::Stop: core.EndRunForStop(); break;
+        case Ending::Exit: core.CloseProbeForExit(); break;
         case Ending::Suspend:
             core.OnSuspend();
             core.OnResume();
@@ -646,7 +644,7 @@ TEST_F(ProbeCoreTest, TheProbeLogHoldsEachProbeAndTheMomentsThatExplainItsGaps)
     core.OnSuspend();
     core.OnSuspend();  // one sleep told twice: one row
     core.OnResume();
-    core.OnResume();   // and its wake told twice: one row
+    core.OnResume();  // and its wake told twice: one row
     core.Tick();
     Seen.tick += 40000;  // ticks 40 seconds apart: a sleep no message told
     core.Tick();
@@ -809,7 +807,7 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         SCOPED_TRACE(row.label);
         front.settings.OutageAfter = row.outageAfter;
         front.settings.LogErrors = row.logErrors;
-        core.BeginRun();  // the threshold is taken at Go
+        core.BeginRun();                       // the threshold is taken at Go
         Platform.GetTickCount64 = TestTick64;  // the outage's length on the test's seconds
         const int after = row.outageAfter < 1 ? 1 : row.outageAfter;
         front.notes.clear();
@@ -826,12 +824,10 @@ TEST_F(OutageCoreTest, TheLinkIsToldDownAtTheRowsLastFailureAndBackAtTheNextAnsw
         // from the first failed probe to the one that made the outage, on the steady clock.
         const std::string since = ClockOf(static_cast<size_t>(after - 1));
         const std::string down = "Link down since " + since + ": " + std::to_string(after) +
-                                 (after == 1 ? " probe" : " probes") +
-                                 " failed (Winsock code #10061 conn refused by host 127.0.0.1)";
+            (after == 1 ? " probe" : " probes") + " failed (Winsock code #10061 conn refused by host 127.0.0.1)";
         char silent[40];
         FormatOutageLength(silent, sizeof silent, static_cast<uint64_t>(madeIt - firstFailure) * 10000);
-        const std::string downBalloon =
-            "Link down since " + since.substr(0, 5) + ": 127.0.0.1 " +
+        const std::string downBalloon = "Link down since " + since.substr(0, 5) + ": 127.0.0.1 " +
             (after == 1 ? std::string("did not answer (1 probe).")
                         : "has not answered for " + std::string(silent) + " (" + std::to_string(after) + " probes).");
         EXPECT_EQ(LinkNotes(), std::vector<std::string>{"link down: " + downBalloon});
@@ -938,20 +934,26 @@ TEST_F(OutageCoreTest, ASleepEndsTheOutageToldAStopOrAGoLeavesItToBeToldBack)
         std::function<void()> breakIt;
         bool toldBack;
     } rows[] = {
-        {"an announced sleep", [&] {
+        {"an announced sleep",
+         [&] {
              core.OnSuspend();
              Seen.tick += 60000;
              core.OnResume();
-         }, false},
-        {"a sleep found from the ticks", [&] {
+         },
+         false},
+        {"a sleep found from the ticks",
+         [&] {
              const DWORD lastAwake = Seen.tick;
              Seen.tick += 60000;
              core.SleptUnannounced(lastAwake);
-         }, false},
-        {"a sleep found at the next tick", [&] {
+         },
+         false},
+        {"a sleep found at the next tick",
+         [&] {
              Seen.tick += 60000;
              core.Tick();
-         }, false},
+         },
+         false},
         {"Stop", [&] { core.EndRunForStop(); }, true},
         {"Go", [&] { core.BeginRun(); }, true},
     };

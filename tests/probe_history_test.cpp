@@ -102,12 +102,11 @@ TEST(ProbeHistory, RowsForTheListAndTheSavedFile)
          "12:00:00\texample.com\tWWW\tconnected\t\t0.7"},
         {"refused with its code, CSV", Record(ProbeOutcome::Refused, -1, 10061), "example.com", ',',
          "12:00:00,example.com,WWW,refused,10061,"},
-        {"a host with a comma and a quote is quoted in CSV", Record(ProbeOutcome::ClosedUnanswered, -1),
-         "a,b\"c", ',', "12:00:00,\"a,b\"\"c\",WWW,closed unanswered,,"},
-        {"a tab in a tab-separated field becomes a blank", Record(ProbeOutcome::LookupFailed, -1, 11001),
-         "a\tb", '\t', "12:00:00\ta b\tWWW\tlookup failed\t11001\t"},
-        {"a long round trip", Record(ProbeOutcome::Connected, 123456), "h", ',',
-         "12:00:00,h,WWW,connected,,12345.6"},
+        {"a host with a comma and a quote is quoted in CSV", Record(ProbeOutcome::ClosedUnanswered, -1), "a,b\"c", ',',
+         "12:00:00,\"a,b\"\"c\",WWW,closed unanswered,,"},
+        {"a tab in a tab-separated field becomes a blank", Record(ProbeOutcome::LookupFailed, -1, 11001), "a\tb", '\t',
+         "12:00:00\ta b\tWWW\tlookup failed\t11001\t"},
+        {"a long round trip", Record(ProbeOutcome::Connected, 123456), "h", ',', "12:00:00,h,WWW,connected,,12345.6"},
     };
     for (Row &row : rows) {
         CopyField(row.record.host, row.host);
@@ -143,8 +142,7 @@ TEST(ProbeHistory, RowsForTheListAndTheSavedFile)
         // Results and the error log.
         {"bell and escape, CSV", "bad\x07\x1b[31mhost.test", ',', RowUse::Cells, "bad  [31mhost.test"},
         {"bell and escape, tab-separated", "bad\x07\x1b[31mhost.test", '\t', RowUse::Cells, "bad  [31mhost.test"},
-        {"bell and escape, the window's list", "bad\x07\x1b[31mhost.test", '\t', RowUse::Shown,
-         "bad  [31mhost.test"},
+        {"bell and escape, the window's list", "bad\x07\x1b[31mhost.test", '\t', RowUse::Shown, "bad  [31mhost.test"},
         {"backspace, Ctrl+Z and DEL, CSV", "a\x08\x1a\x7fz", ',', RowUse::Cells, "a   z"},
         {"escape before =: a blank, no formula", "\x1b=1", ',', RowUse::Cells, " =1"},
         {"= before escape: the guard, then the blank", "=\x1b", '\t', RowUse::Cells, "'= "},

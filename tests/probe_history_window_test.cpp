@@ -143,7 +143,8 @@ std::string ZoneNow()
     FileTimeToLocalFileTime(&utc, &local);
     const int64_t minutes =
         (static_cast<int64_t>((static_cast<uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime) -
-         static_cast<int64_t>(now)) / 600000000;
+         static_cast<int64_t>(now)) /
+        600000000;
     char text[16];
     FormatText(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', static_cast<int>(std::abs(minutes) / 60),
                static_cast<int>(std::abs(minutes) % 60));
@@ -161,15 +162,15 @@ std::string ProbeHeader(char separator)
 {
     std::string s(1, separator);
     return Cell("time (local, " + ZoneNow() + ")", separator) + s + "time (UTC)" + s + "host" + s + "service" + s +
-           "outcome" + s + "code" + s + "round trip (ms)\r\n";
+        "outcome" + s + "code" + s + "round trip (ms)\r\n";
 }
 
 std::string OutageHeader(char separator)
 {
     std::string s(1, separator);
     return Cell("start (local, " + ZoneNow() + ")", separator) + s + "start (UTC)" + s +
-           Cell("end (local, " + ZoneNow() + ")", separator) + s + "end (UTC)" + s + "length" + s + "failed probes" +
-           s + "first error" + s + "where it broke\r\n";
+        Cell("end (local, " + ZoneNow() + ")", separator) + s + "end (UTC)" + s + "length" + s + "failed probes" + s +
+        "first error" + s + "where it broke\r\n";
 }
 
 // A row as the list shows it, exported: the moment's UTC time after its local time.
@@ -305,10 +306,10 @@ class ProbeHistoryWindowTest : public ProgramTest {
     {
         std::string s(1, separator);
         return ProbeHeader(separator) + ExportedStartedRow(separator) + Shown(Known(62)) + s + Utc(Known(62)) + s +
-               "host.tether.test" + s + "DayTime" + s + "connected" + s + s + "123.4\r\n" + Shown(Known(41)) + s +
-               Utc(Known(41)) + s + (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s +
-               "10061" + s + "0.3\r\n" + Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test" + s +
-               "DayTime" + s + "connected" + s + s + "1.2\r\n";
+            "host.tether.test" + s + "DayTime" + s + "connected" + s + s + "123.4\r\n" + Shown(Known(41)) + s +
+            Utc(Known(41)) + s + (separator == ',' ? "\"a,b\"" : "a,b") + s + "DayTime" + s + "refused" + s + "10061" +
+            s + "0.3\r\n" + Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test" + s + "DayTime" + s +
+            "connected" + s + s + "1.2\r\n";
     }
 };
 
@@ -389,7 +390,8 @@ std::vector<std::string> ListRows(HWND history, int list)
 
 bool AnyRowHas(const std::vector<std::string> &rows, const std::string &text)
 {
-    return std::any_of(rows.begin(), rows.end(), [&](const std::string &row) { return row.find(text) != std::string::npos; });
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string &row) { return row.find(text) != std::string::npos; });
 }
 
 constexpr const char kRefusedProbes[] =
@@ -629,8 +631,10 @@ TEST_F(ProbeHistoryWindowTest, CopyTakesTheRowsChosenAndTheButtonsSayWhichList)
     EXPECT_EQ(ControlText(history, kSave), "&Save probes...");
 
     const std::string s = "\t";
-    const std::string newest = Shown(Known(62)) + s + Utc(Known(62)) + s + "host.tether.test\tDayTime\tconnected\t\t123.4\r\n";
-    const std::string oldest = Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test\tDayTime\tconnected\t\t1.2\r\n";
+    const std::string newest =
+        Shown(Known(62)) + s + Utc(Known(62)) + s + "host.tether.test\tDayTime\tconnected\t\t123.4\r\n";
+    const std::string oldest =
+        Shown(Known(20)) + s + Utc(Known(20)) + s + "host.tether.test\tDayTime\tconnected\t\t1.2\r\n";
     struct Row {
         const char *label;
         std::vector<int> items;
@@ -695,8 +699,9 @@ TEST_F(ProbeHistoryWindowTest, SaveWritesTheListAsCsvThroughThePicker)
         Click(history, kSave);
         ASSERT_EQ(Seen.boxes.size(), 1u) << "a file that cannot be written says so";
         EXPECT_EQ(Seen.boxes[0].caption, kCaption);
-        EXPECT_EQ(Seen.boxes[0].text.rfind("The probe history could not be saved to " + InCodePage(Picker.answer) + ".\n", 0),
-                  0u)
+        EXPECT_EQ(
+            Seen.boxes[0].text.rfind("The probe history could not be saved to " + InCodePage(Picker.answer) + ".\n", 0),
+            0u)
             << Seen.boxes[0].text;
     }
 }
@@ -724,12 +729,14 @@ TEST_F(ProbeHistoryWindowTest, ExportedCellsAreNeverFormulas)
     const std::string when = Shown(at);
     PutOnClipboard("before");
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), ProbeHeader('\t') + ExportedStartedRow('\t') + when + "\t" + Utc(at) +
-                                   "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
+    EXPECT_EQ(ClipboardText(),
+              ProbeHeader('\t') + ExportedStartedRow('\t') + when + "\t" + Utc(at) +
+                  "\t'=cmd|' /C calc'!A0\tDayTime\tconnected\t\t1.2\r\n");
     Picker.answer = Widened(directory + "\\formula.csv");
     Click(history, kSave);
-    EXPECT_EQ(ReadFileBytes(Picker.answer), ProbeHeader(',') + ExportedStartedRow(',') + when + "," + Utc(at) +
-                                                ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
+    EXPECT_EQ(ReadFileBytes(Picker.answer),
+              ProbeHeader(',') + ExportedStartedRow(',') + when + "," + Utc(at) +
+                  ",'=cmd|' /C calc'!A0,DayTime,connected,,1.2\r\n");
 }
 
 // The whole text of every file of the probe log's folder.
@@ -865,7 +872,7 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
     const auto kept = [](long left, long top, long width, long height) {
         return "[Special]\r\nHistoryLeft=" + std::to_string(left) + "\r\nHistoryTop=" + std::to_string(top) +
-               "\r\nHistoryWidth=" + std::to_string(width) + "\r\nHistoryHeight=" + std::to_string(height) + "\r\n";
+            "\r\nHistoryWidth=" + std::to_string(width) + "\r\nHistoryHeight=" + std::to_string(height) + "\r\n";
     };
     const int caption = GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION);
     struct Row {
@@ -889,8 +896,9 @@ TEST_F(ProbeHistoryWindowTest, ItOpensAgainWhereItWasLeft)
         {"the largest place", kept(2147483647, 2147483647, 600, 420), false, 0, 0},
         {"the largest place and size", kept(2147483647, 2147483647, 2147483647, 2147483647), false, 0, 0},
         {"the smallest place", kept(-2147483647 - 1, -2147483647 - 1, 600, 420), false, 0, 0},
-        {"a place beyond the numbers", "[Special]\r\nHistoryLeft=99999999999\r\nHistoryTop=99999999999\r\n"
-                                       "HistoryWidth=600\r\nHistoryHeight=420\r\n",
+        {"a place beyond the numbers",
+         "[Special]\r\nHistoryLeft=99999999999\r\nHistoryTop=99999999999\r\n"
+         "HistoryWidth=600\r\nHistoryHeight=420\r\n",
          false, 0, 0},
     };
     for (const Row &row : rows) {
@@ -930,12 +938,15 @@ struct ThreeRuns {
         t1 = now - 10 * 3600 * kTick;
         t2 = now - 2 * 3600 * kTick;
         auto at = [](uint64_t base, int seconds) { return base + static_cast<uint64_t>(seconds) * kTick; };
-        std::vector<ProbeLogRow> first = {SampleMoment(t0, ProbeLogKind::Started), SampleMoment(at(t0, 2), ProbeLogKind::Go)};
+        std::vector<ProbeLogRow> first = {SampleMoment(t0, ProbeLogKind::Started),
+                                          SampleMoment(at(t0, 2), ProbeLogKind::Go)};
         for (int probe = 0; probe < 10; ++probe)
-            first.push_back(SampleProbe(at(t0, 5 + 20 * probe), ProbeOutcome::Connected, 400 + 10 * probe, "a.example"));
+            first.push_back(
+                SampleProbe(at(t0, 5 + 20 * probe), ProbeOutcome::Connected, 400 + 10 * probe, "a.example"));
         first.push_back(SampleMoment(at(t0, 300), ProbeLogKind::Stop));
         std::vector<ProbeLogRow> second = {
-            SampleMoment(t1, ProbeLogKind::Started), SampleMoment(at(t1, 1), ProbeLogKind::Go),
+            SampleMoment(t1, ProbeLogKind::Started),
+            SampleMoment(at(t1, 1), ProbeLogKind::Go),
             SampleProbe(at(t1, 5), ProbeOutcome::Connected, 500, "b.example"),
             SampleProbe(at(t1, 25), ProbeOutcome::Connected, 520, "b.example"),
             SampleProbe(at(t1, 45), ProbeOutcome::TimedOut, -1, "b.example", 10060),
@@ -947,11 +958,13 @@ struct ThreeRuns {
             SampleProbe(at(t1, 165), ProbeOutcome::Connected, 610, "b.example"),  // died in it
         };
         std::vector<ProbeLogRow> third = {
-            SampleMoment(t2, ProbeLogKind::Started), SampleMoment(at(t2, 1), ProbeLogKind::Go),
+            SampleMoment(t2, ProbeLogKind::Started),
+            SampleMoment(at(t2, 1), ProbeLogKind::Go),
             SampleProbe(at(t2, 5), ProbeOutcome::Connected, 300, "c.example"),
             SampleProbe(at(t2, 25), ProbeOutcome::TimedOut, -1, "c.example", 10060),
             SampleProbe(at(t2, 45), ProbeOutcome::TimedOut, -1, "c.example", 10060),
-            SampleMoment(at(t2, 50), ProbeLogKind::Sleep), SampleMoment(at(t2, 1250), ProbeLogKind::Wake),
+            SampleMoment(at(t2, 50), ProbeLogKind::Sleep),
+            SampleMoment(at(t2, 1250), ProbeLogKind::Wake),
             SampleProbe(at(t2, 1255), ProbeOutcome::TimedOut, -1, "c.example", 10060),
             SampleProbe(at(t2, 1275), ProbeOutcome::Connected, 310, "c.example"),
             SampleProbe(at(t2, 1295), ProbeOutcome::Connected, 320, "c.example"),
@@ -1035,7 +1048,8 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     std::vector<size_t> started;
     for (size_t index = 0; index < rows.size(); ++index) {
         const ProbeLogRow &expected = runs.shown[runs.shown.size() - 1 - index];
-        EXPECT_EQ(rows[index].rfind(Shown(expected.record.when) + "\t", 0), 0u) << "row " << index << ": " << rows[index];
+        EXPECT_EQ(rows[index].rfind(Shown(expected.record.when) + "\t", 0), 0u)
+            << "row " << index << ": " << rows[index];
         if (rows[index].find("\tstarted\t") != std::string::npos)
             started.push_back(index);
     }
@@ -1046,28 +1060,31 @@ TEST_F(ProbeHistoryWindowTest, TheSpanIsReadFromTheLogAcrossThreeRuns)
     EXPECT_EQ(rows.back(), Shown(runs.t0) + "\t\t\tstarted\t\t");
     EXPECT_EQ(rows[started[0] + 1], Shown(runs.t1 + 145 * kTick) + "\tb.example\tKnock\tconnected\t\t60.0")
         << "the second run's last whole probe";
-    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %    Answered 72.00 %\r\n", 0), 0u)
+    EXPECT_EQ(ControlText(history, kFigures).rfind("Probes 25    Failures 7    Loss 28.0 %    Answered 72.00 %\r\n", 0),
+              0u)
         << ControlText(history, kFigures);
 
     // One outage: the second run's four failed probes; the third run's failures either side of its
     // sleep make none. The sleep and the times the program did not run are shaded with their reasons.
     std::vector<std::string> outages = ListRows(history, kOutages);
     ASSERT_EQ(outages.size(), 1u);
-    EXPECT_EQ(outages[0], Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) +
-                              "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) + "\tpast 198.18.1.1, hop 1");
+    EXPECT_EQ(outages[0],
+              Shown(runs.t1 + 45 * kTick) + "\t" + Shown(runs.t1 + 125 * kTick) + "\t1 min 20 s\t4\t#10060 " +
+                  WinsockErrorText(10060) + "\tpast 198.18.1.1, hop 1");
     std::vector<std::string> tips = PlotTips(history);
     EXPECT_TRUE(AnyTipHas(tips, ": asleep")) << "the sleep";
     EXPECT_TRUE(AnyTipHas(tips, ": the program was not running")) << "between the runs";
-    EXPECT_TRUE(AnyTipHas(tips, "4 probes, 1 failed") || AnyTipHas(tips, "failed;") || AnyTipHas(tips, "probe, 1 failed"))
+    EXPECT_TRUE(AnyTipHas(tips, "4 probes, 1 failed") || AnyTipHas(tips, "failed;") ||
+                AnyTipHas(tips, "probe, 1 failed"))
         << "a column with a failure tells it";
 
     // Copy takes the list that had the focus last: the outages, then the probes.
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kCopy);
-    EXPECT_EQ(ClipboardText(), OutageHeader('\t') + Shown(runs.t1 + 45 * kTick) + "\t" + Utc(runs.t1 + 45 * kTick) +
-                                   "\t" + Shown(runs.t1 + 125 * kTick) + "\t" + Utc(runs.t1 + 125 * kTick) +
-                                   "\t1 min 20 s\t4\t#10060 " + WinsockErrorText(10060) +
-                                   "\tpast 198.18.1.1, hop 1\r\n");
+    EXPECT_EQ(ClipboardText(),
+              OutageHeader('\t') + Shown(runs.t1 + 45 * kTick) + "\t" + Utc(runs.t1 + 45 * kTick) + "\t" +
+                  Shown(runs.t1 + 125 * kTick) + "\t" + Utc(runs.t1 + 125 * kTick) + "\t1 min 20 s\t4\t#10060 " +
+                  WinsockErrorText(10060) + "\tpast 198.18.1.1, hop 1\r\n");
     Picker.answer = Widened(directory + "\\outages.csv");
     SetFocus(GetDlgItem(history, kOutages));
     Click(history, kSave);
@@ -1170,7 +1187,8 @@ TEST_F(ProbeHistoryWindowTest, TheSpanChosenIsKeptAndReadAgain)
     EXPECT_TRUE(AnyTipHas(PlotTips(history), ": nothing recorded"));
     char text[64] = {};
     for (int span = 0; span < 4; ++span) {
-        SendDlgItemMessageA(history, kSpanChoice, CB_GETLBTEXT, static_cast<WPARAM>(span), reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessageA(history, kSpanChoice, CB_GETLBTEXT, static_cast<WPARAM>(span),
+                            reinterpret_cast<LPARAM>(text));
         EXPECT_STREQ(text, HistorySpanText(static_cast<HistorySpan>(span)));
     }
     ChooseSpan(history, 1);
@@ -1219,7 +1237,8 @@ TEST_F(ProbeHistoryWindowTest, TheLast31DaysShowWholeAfterTheStartsPruning)
         const char *label;
         const char *days;
         bool kept;
-    } table[] = {{"HistoryDays by default", "", true}, {"HistoryDays=31", "HistoryDays=31\r\n", true},
+    } table[] = {{"HistoryDays by default", "", true},
+                 {"HistoryDays=31", "HistoryDays=31\r\n", true},
                  {"HistoryDays=0", "HistoryDays=0\r\n", false}};
     for (const Row &row : table) {
         SCOPED_TRACE(row.label);
@@ -1231,7 +1250,8 @@ TEST_F(ProbeHistoryWindowTest, TheLast31DaysShowWholeAfterTheStartsPruning)
         ASSERT_TRUE(AppendProbeLogRows({SampleProbe(before, ProbeOutcome::Connected, 400, "before.example"),
                                         SampleProbe(first, ProbeOutcome::Connected, 410, "first.example")}));
         const std::wstring notes = DayFileOf(first).substr(0, DayFileOf(first).rfind(L'\\')) + L"\\notes.csv";
-        HANDLE made = CreateFileW(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE made =
+            CreateFileW(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(made, INVALID_HANDLE_VALUE);
         CloseHandle(made);
         ASSERT_TRUE(FileExists(DayFileOf(before)));
@@ -1311,8 +1331,7 @@ class WmNullSender {
               }
               ended_ = true;
           })
-    {
-    }
+    {}
     ~WmNullSender()
     {
         stop_ = true;
@@ -1355,8 +1374,9 @@ TEST_F(ProbeHistoryWindowTest, WhileALargeSpanIsReadTheMainWindowAnswersAndProbi
     // The read held back (the history window's ticks not handed on): a probe is made and ends.
     const uint32_t before = App.core.history.TotalAdded();
     TicksToTheNextProbe();
-    ASSERT_TRUE(PumpWatching([history](MSG &message) { return message.hwnd != history || message.message != WM_TIMER; },
-                             [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); }));
+    ASSERT_TRUE(
+        PumpWatching([history](MSG &message) { return message.hwnd != history || message.message != WM_TIMER; },
+                     [before] { return App.core.history.TotalAdded() > before && !App.core.AnyProbeActive(); }));
     EXPECT_TRUE(Reading(history)) << "the probe did not wait for the read";
 
     // Then the read in its slices on the window's ticks, the main window answering between them,
@@ -1511,8 +1531,9 @@ TEST_F(ProbeHistoryWindowTest, PastItsBoundTheWindowShowsTheNewestRowsAndSaysSo)
 TEST_F(ProbeHistoryWindowTest, ADaysFileOver64MbIsNotReadAndTheWindowSaysSo)
 {
     const uint64_t now = FileTimeTicksNow();
-    ASSERT_TRUE(AppendProbeLogRows({SampleProbe(now - 3 * 86400 * kTick, ProbeOutcome::Connected, 100, "large.example"),
-                                    SampleProbe(now - 6 * 86400 * kTick, ProbeOutcome::Connected, 100, "kept.example")}));
+    ASSERT_TRUE(
+        AppendProbeLogRows({SampleProbe(now - 3 * 86400 * kTick, ProbeOutcome::Connected, 100, "large.example"),
+                            SampleProbe(now - 6 * 86400 * kTick, ProbeOutcome::Connected, 100, "kept.example")}));
     HANDLE file = CreateFileW(DayFileOf(now - 3 * 86400 * kTick).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -1541,8 +1562,12 @@ TEST_F(ProbeHistoryWindowTest, AnOutageTakesOutageAfterFailedProbes)
     struct Row {
         const char *settings;
         size_t outages;
-    } table[] = {{"", 1}, {"OutageAfter=5\r\n", 0}, {"OutageAfter=4\r\n", 1}, {"OutageAfter=2\r\n", 2},
-                 {"OutageAfter=1\r\n", 3}, {"OutageAfter=0\r\n", 1} /* the default, as the live notices read it */};
+    } table[] = {{"", 1},
+                 {"OutageAfter=5\r\n", 0},
+                 {"OutageAfter=4\r\n", 1},
+                 {"OutageAfter=2\r\n", 2},
+                 {"OutageAfter=1\r\n", 3},
+                 {"OutageAfter=0\r\n", 1} /* the default, as the live notices read it */};
     for (const Row &row : table) {
         WriteSettings(std::string("[Special]\r\nHistorySpan=1\r\n") + row.settings);
         OpenMainDialog();
@@ -1608,7 +1633,7 @@ TEST_F(ProbeHistoryWindowTest, ResizedLargerAndSmallerItLaysOutAndDrawsWhole)
         sideways.cbSize = sizeof sideways;
         sideways.fMask = SIF_RANGE | SIF_PAGE;
         bool scrolls = (GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) != 0 && GetScrollInfo(list, SB_HORZ, &sideways) &&
-                       sideways.nMax >= static_cast<int>(sideways.nPage) && sideways.nPage > 0;
+            sideways.nMax >= static_cast<int>(sideways.nPage) && sideways.nPage > 0;
         EXPECT_EQ(scrolls, row.sideways) << row.label << ": the list's horizontal scroll bar";
         if (row.sideways) {
             RECT box;
@@ -1697,7 +1722,7 @@ void CheckAtDpi(int dpi)
         GetClientRect(control, &client);
         std::string text = ControlText(history, id);
         if (id == kSpanChoice)
-            client.right -= GetSystemMetrics(SM_CXVSCROLL);  // the drop-down's arrow
+            client.right -= GetSystemMetrics(SM_CXVSCROLL);          // the drop-down's arrow
         if (id == kCopy || id == kSave || id == kReport || id == 7)  // the mnemonic's mark is not drawn
             text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
         std::vector<std::string> lines = Split(text, "\r\n");
@@ -1709,7 +1734,8 @@ void CheckAtDpi(int dpi)
         GetTextMetricsA(dc, &metrics);
         SelectObject(dc, before);
         ReleaseDC(control, dc);
-        EXPECT_LE(static_cast<int>(lines.size()) * metrics.tmHeight, client.bottom) << "control " << id << ": every line";
+        EXPECT_LE(static_cast<int>(lines.size()) * metrics.tmHeight, client.bottom)
+            << "control " << id << ": every line";
     }
     // Every field of the rows within the list's columns, and the columns within the list.
     for (int list : {kList, kOutages}) {
@@ -1754,7 +1780,8 @@ void CheckAtDpi(int dpi)
         RECT suggested = {10, 10, 10 + ScaledForDpi(500, monitor), 10 + ScaledForDpi(375, monitor)};
         SendMessageA(history, kDpiChanged, MAKEWPARAM(monitor, monitor), reinterpret_cast<LPARAM>(&suggested));
         for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i)
-            EXPECT_EQ(FontHeightOf(GetDlgItem(history, ids[i])), MulDiv(fontHere[i], monitor, dpi)) << "control " << ids[i];
+            EXPECT_EQ(FontHeightOf(GetDlgItem(history, ids[i])), MulDiv(fontHere[i], monitor, dpi))
+                << "control " << ids[i];
         GetWindowRect(history, &box);
         EXPECT_TRUE(EqualRect(&box, &suggested));
         SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1786,7 +1813,8 @@ TEST_F(ProbeHistoryWindowTest, AtEachDpiItIsLaidOutAndSizedForTheDpi)
                   ERROR_SUCCESS);
         DWORD before = 0, size = sizeof before, type = 0;
         bool had = RegQueryValueExA(desktop, "LogPixels", nullptr, &type, reinterpret_cast<BYTE *>(&before), &size) ==
-                       ERROR_SUCCESS && type == REG_DWORD;
+                ERROR_SUCCESS &&
+            type == REG_DWORD;
         RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&dpi), sizeof dpi);
         char self[MAX_PATH];
         GetModuleFileNameA(nullptr, self, sizeof self);
@@ -1795,7 +1823,8 @@ TEST_F(ProbeHistoryWindowTest, AtEachDpiItIsLaidOutAndSizedForTheDpi)
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+        BOOL started =
+            CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
         SetEnvironmentVariableA("TETHER_HISTORY_DPI_RUN", nullptr);
         DWORD code = 1;
         if (started) {
@@ -2220,15 +2249,22 @@ TEST(PlotScale, SpanMarksAndGapsAsTheRulesSay)
 
     struct StepRow {
         int64_t span, step;  // seconds
-    } steps[] = {{60, 10},        {61, 10},          {70, 15},           {180, 30},         {600, 120},
-                 {3600, 600},     {7 * 3600, 7200},  {86400, 21600},     {7 * 86400, 172800}, {31 * 86400, 604800}};
+    } steps[] = {{60, 10},    {61, 10},         {70, 15},       {180, 30},           {600, 120},
+                 {3600, 600}, {7 * 3600, 7200}, {86400, 21600}, {7 * 86400, 172800}, {31 * 86400, 604800}};
     for (const StepRow &row : steps)
         EXPECT_EQ(TimeStep(row.span * s), row.step * s) << "a span of " << row.span << " s";
 
     struct TopRow {
         int32_t greatest, top;  // tenths of a millisecond
-    } tops[] = {{0, 20}, {20, 20}, {21, 40}, {41, 80}, {81, 200}, {1234, 2000},
-                {800000000, 800000000}, {800000001, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+    } tops[] = {{0, 20},
+                {20, 20},
+                {21, 40},
+                {41, 80},
+                {81, 200},
+                {1234, 2000},
+                {800000000, 800000000},
+                {800000001, INT32_MAX},
+                {INT32_MAX, INT32_MAX}};
     for (const TopRow &row : tops)
         EXPECT_EQ(RoundTripTop(row.greatest), row.top) << "greatest " << row.greatest;
 

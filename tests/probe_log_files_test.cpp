@@ -180,8 +180,8 @@ std::string RunUnixTool(const wchar_t *tool, const wchar_t *options, const std::
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW((L"Z:" + std::wstring(tool)).c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+    if (!CreateProcessW((L"Z:" + std::wstring(tool)).c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
         return "it cannot be started: error " + std::to_string(GetLastError());
     if (process.hProcess != nullptr)
         CloseHandle(process.hProcess);
@@ -190,7 +190,7 @@ std::string RunUnixTool(const wchar_t *tool, const wchar_t *options, const std::
     return "";
 }
 #define REQUIRE_UNIX_SYMLINK(target, link)                                                                             \
-    if (std::string why = MakeUnixSymlink(target, link); !why.empty())                                               \
+    if (std::string why = MakeUnixSymlink(target, link); !why.empty())                                                 \
     GTEST_SKIP() << "a symbolic link cannot be made here: " << why
 
 class ProbeLogFilesTest : public ProgramTest {
@@ -311,17 +311,23 @@ TEST_F(ProbeLogFilesTest, ThePlotsMarksKeepTheirLocalTimesAcrossSummerTime)
         std::vector<std::string> labels;
     };
     const Row rows[] = {
-        {"7 days to the end of summer time, from Wednesday noon", Utc(2027, 3, 30, 23, 0, 0),
+        {"7 days to the end of summer time, from Wednesday noon",
+         Utc(2027, 3, 30, 23, 0, 0),
          HistorySpanLength(HistorySpan::Week),
          {"2027-04-02 00:00:00", "2027-04-04 00:00:00", "2027-04-06 00:00:00"},
          {"Fri 04-02", "Sun 04-04", "Tue 04-06"}},
-        {"7 days into summer time, from Wednesday noon", Utc(2027, 9, 22, 0, 0, 0), HistorySpanLength(HistorySpan::Week),
+        {"7 days into summer time, from Wednesday noon",
+         Utc(2027, 9, 22, 0, 0, 0),
+         HistorySpanLength(HistorySpan::Week),
          {"2027-09-23 00:00:00", "2027-09-25 00:00:00", "2027-09-27 00:00:00", "2027-09-29 00:00:00"},
          {"Thu 09-23", "Sat 09-25", "Mon 09-27", "Wed 09-29"}},
-        {"24 hours into summer time, from noon", Utc(2027, 9, 25, 0, 0, 0), HistorySpanLength(HistorySpan::Day),
+        {"24 hours into summer time, from noon",
+         Utc(2027, 9, 25, 0, 0, 0),
+         HistorySpanLength(HistorySpan::Day),
          {"2027-09-25 18:00:00", "2027-09-26 00:00:00", "2027-09-26 06:00:00", "2027-09-26 12:00:00"},
          {"18:00", "Sun 09-26", "06:00", "12:00"}},
-        {"31 days over the end of summer time: each Monday", Utc(2027, 3, 20, 23, 0, 0),
+        {"31 days over the end of summer time: each Monday",
+         Utc(2027, 3, 20, 23, 0, 0),
          HistorySpanLength(HistorySpan::Month),
          {"2027-03-22 00:00:00", "2027-03-29 00:00:00", "2027-04-05 00:00:00", "2027-04-12 00:00:00",
           "2027-04-19 00:00:00"},
@@ -357,7 +363,8 @@ TEST_F(ProbeLogFilesTest, TheExportedTimesNameTheirZone)
     } rows[] = {
         {"summer", Utc(2027, 1, 14, 0, 0, 0), Utc(2027, 1, 15, 0, 0, 0), "UTC+13:00"},
         {"winter", Utc(2027, 7, 14, 0, 0, 0), Utc(2027, 7, 14, 1, 0, 0), "UTC+12:00"},
-        {"over the end of summer time", Utc(2027, 3, 30, 23, 0, 0), Utc(2027, 4, 6, 23, 0, 0), "UTC+13:00 to UTC+12:00"},
+        {"over the end of summer time", Utc(2027, 3, 30, 23, 0, 0), Utc(2027, 4, 6, 23, 0, 0),
+         "UTC+13:00 to UTC+12:00"},
         {"over its start", Utc(2027, 9, 22, 0, 0, 0), Utc(2027, 9, 29, 0, 0, 0), "UTC+12:00 to UTC+13:00"},
     };
     for (const Row &row : rows) {
@@ -394,7 +401,8 @@ TEST_F(ProbeLogFilesTest, EachRowGoesToTheFileOfItsLocalDate)
     };
     for (const Row &row : rows)
         EXPECT_EQ(Append(Probe(row.when)), RecordWrite::Written) << row.label;
-    EXPECT_EQ(Names(), (std::vector<std::string>{"2027-01-14.csv", "2027-01-15.csv", "2027-07-14.csv", "2027-07-15.csv"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"2027-01-14.csv", "2027-01-15.csv", "2027-07-14.csv", "2027-07-15.csv"}));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         std::vector<std::string> lines = LinesOf(ReadWide(FileOf(Wide(row.file))));
@@ -412,7 +420,8 @@ TEST_F(ProbeLogFilesTest, EachRowGoesToTheFileOfItsLocalDate)
     EXPECT_EQ(read[0].record.when, rows[1].when);
     EXPECT_EQ(read[2].record.when, rows[3].when);
     EXPECT_EQ(ReadWide(FileOf(L"2027-07-14.csv")),
-              std::string(kHeader) + "\r\n2027-07-14 11:59:59.000,2027-07-14 23:59:59,example.com,Knock,connected,,12.3\r\n");
+              std::string(kHeader) +
+                  "\r\n2027-07-14 11:59:59.000,2027-07-14 23:59:59,example.com,Knock,connected,,12.3\r\n");
 }
 
 // A run that died in the middle of a line leaves it without its line end: the next row begins a
@@ -428,8 +437,8 @@ TEST_F(ProbeLogFilesTest, AFileCutMidLineGetsItsLineEndBeforeTheNextRow)
     };
     const Case cases[] = {
         {"cut in a field", std::string(kHeader) + "\r\n" + whole + "\r\n2027-02-01 00:59:59.000,2027-02-0", "\r\n"},
-        {"cut before its last field", std::string(kHeader) + "\r\n" + whole + "\r\n" + whole.substr(0, whole.size() - 5),
-         "\r\n"},
+        {"cut before its last field",
+         std::string(kHeader) + "\r\n" + whole + "\r\n" + whole.substr(0, whole.size() - 5), "\r\n"},
         {"cut between CR and LF", std::string(kHeader) + "\r\n" + whole + "\r", "\n"},
         {"cut in the header", std::string(kHeader).substr(0, 20), "\r\n"},
         {"whole", std::string(kHeader) + "\r\n" + whole + "\r\n", ""},
@@ -456,7 +465,8 @@ TEST_F(ProbeLogFilesTest, AFileCutMidLineGetsItsLineEndBeforeTheNextRow)
 TEST_F(ProbeLogFilesTest, AHostOutsideAsciiIsWrittenAsUtf8AndReadBack)
 {
     ASSERT_EQ(GetACP(), 1252u) << "the host below is written in code page 1252";
-    const char host[] = "m\xFC" "nchen-\xE9t\xE9.example";  // München-été in 1252
+    const char host[] = "m\xFC"
+                        "nchen-\xE9t\xE9.example";  // München-été in 1252
     const uint64_t when = Utc(2027, 3, 3, 3, 3, 3);
     ASSERT_EQ(Append(Probe(when, host)), RecordWrite::Written);
     const std::string bytes = ReadWide(FileOf(L"2027-03-03.csv"));
@@ -480,11 +490,17 @@ TEST_F(ProbeLogFilesTest, TheFirstDayKeptIsTheOneTheLongestSpanBeginsOn)
     };
     const Row rows[] = {
         {"31 days, no change of summer time", Utc(2027, 5, 19, 21, 30, 0) /* 05-20 09:30 NZST */, 31, {2027, 4, 19}},
-        {"31 days over the start of summer time, 00:30", Utc(2027, 10, 14, 11, 30, 0) /* 10-15 00:30 NZDT */, 31,
+        {"31 days over the start of summer time, 00:30",
+         Utc(2027, 10, 14, 11, 30, 0) /* 10-15 00:30 NZDT */,
+         31,
          {2027, 9, 13}},
-        {"31 days over the start of summer time, 01:30", Utc(2027, 10, 14, 12, 30, 0) /* 10-15 01:30 NZDT */, 31,
+        {"31 days over the start of summer time, 01:30",
+         Utc(2027, 10, 14, 12, 30, 0) /* 10-15 01:30 NZDT */,
+         31,
          {2027, 9, 14}},
-        {"31 days over the end of summer time, 00:30", Utc(2027, 4, 19, 12, 30, 0) /* 04-20 00:30 NZST */, 31,
+        {"31 days over the end of summer time, 00:30",
+         Utc(2027, 4, 19, 12, 30, 0) /* 04-20 00:30 NZST */,
+         31,
          {2027, 3, 20}},
         {"one day", Utc(2027, 5, 19, 21, 30, 0), 1, {2027, 5, 19}},
         {"none: today", Utc(2027, 5, 19, 21, 30, 0), 0, {2027, 5, 20}},
@@ -640,9 +656,9 @@ TEST_F(ProbeLogFilesTest, ARowIsNeverAppendedThroughALink)
         std::string refusal;
         EXPECT_EQ(Append(Probe(when), &refusal), RecordWrite::Refused) << "said";
         const std::string said = "Probe log not written: " + InCodePage(day) +
-                                 (row.link == Link::SymbolicToNothing
-                                      ? ": the file cannot be opened ("
-                                      : ": it is a link to a file elsewhere, not a file of the log's own. Probing goes on.");
+            (row.link == Link::SymbolicToNothing
+                 ? ": the file cannot be opened ("
+                 : ": it is a link to a file elsewhere, not a file of the log's own. Probing goes on.");
         EXPECT_EQ(refusal.substr(0, said.size()), said);
         EXPECT_EQ(Append(Probe(when + kSecond)), RecordWrite::RefusedQuietly) << "said once";
         if (row.link == Link::SymbolicToNothing) {
@@ -702,7 +718,10 @@ TEST_F(ProbeLogFilesTest, TwoCopiesAppendingToOneFileKeepEveryRowWhole)
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i));
         EXPECT_EQ(rows[i].record.when, start + i * kSecond) << "in the order written";
-        const char *host = i == 0 ? "first.example" : i + 1 == rows.size() ? "last.example" : i % 2 == 1 ? "this.example" : "other.example";
+        const char *host = i == 0  ? "first.example"
+            : i + 1 == rows.size() ? "last.example"
+            : i % 2 == 1           ? "this.example"
+                                   : "other.example";
         EXPECT_STREQ(rows[i].record.host, host);
     }
 }

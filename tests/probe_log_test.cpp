@@ -105,8 +105,9 @@ TEST(ProbeLog, ControlCharactersInAHostAreWrittenAsBlanks)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         const std::string line = Line(Probe(row.host, 0, ProbeOutcome::LookupFailed, 11001, -1));
-        EXPECT_EQ(line, std::string("2026-12-26 05:03:10.123,2026-12-26 06:03:10,") + row.written +
-                            ",Knock,lookup failed,11001,");
+        EXPECT_EQ(line,
+                  std::string("2026-12-26 05:03:10.123,2026-12-26 06:03:10,") + row.written +
+                      ",Knock,lookup failed,11001,");
         ProbeLogRow read;
         ASSERT_TRUE(Parse(line, &read));
         EXPECT_STREQ(read.record.host, row.written);
@@ -177,10 +178,24 @@ TEST(ProbeLog, DaysKept)
         int32_t days;
     };
     const Row rows[] = {
-        {"31", 31}, {"0", 0}, {"1", 1}, {" 7 ", 7}, {"\t90", 90}, {"36500", 36500}, {"0007", 7},
+        {"31", 31},
+        {"0", 0},
+        {"1", 1},
+        {" 7 ", 7},
+        {"\t90", 90},
+        {"36500", 36500},
+        {"0007", 7},
         // Anything else keeps the default of 31 days.
-        {"", 31}, {"   ", 31}, {"-1", 31}, {"+5", 31}, {"7 days", 31}, {"7.5", 31}, {"36501", 31},
-        {"99999999999999999999", 31}, {"abc", 31}, {"0x10", 31},
+        {"", 31},
+        {"   ", 31},
+        {"-1", 31},
+        {"+5", 31},
+        {"7 days", 31},
+        {"7.5", 31},
+        {"36501", 31},
+        {"99999999999999999999", 31},
+        {"abc", 31},
+        {"0x10", 31},
     };
     for (const Row &row : rows)
         EXPECT_EQ(KeptHistoryDays(row.text), row.days) << "\"" << row.text << "\"";
@@ -227,17 +242,36 @@ TEST(ProbeLog, OutagesFromASeriesOfProbes)
     };
     const Row rows[] = {
         {"three failures begin it, the next answer ends it",
-         {{'p', T, Change::None}, {'p', T, Change::None}, {'p', T, Change::Began}, {'p', T, Change::None},
-          {'p', C, Change::Ended}, {'p', C, Change::None}}},
+         {{'p', T, Change::None},
+          {'p', T, Change::None},
+          {'p', T, Change::Began},
+          {'p', T, Change::None},
+          {'p', C, Change::Ended},
+          {'p', C, Change::None}}},
         {"an answer between failures starts the row again",
-         {{'p', T, Change::None}, {'p', T, Change::None}, {'p', C, Change::None}, {'p', T, Change::None},
-          {'p', T, Change::None}, {'p', T, Change::Began}}},
+         {{'p', T, Change::None},
+          {'p', T, Change::None},
+          {'p', C, Change::None},
+          {'p', T, Change::None},
+          {'p', T, Change::None},
+          {'p', T, Change::Began}}},
         {"stopped probes change nothing",
-         {{'p', T, Change::None}, {'p', S, Change::None}, {'p', T, Change::None}, {'p', S, Change::None},
-          {'p', T, Change::Began}, {'p', S, Change::None}, {'p', C, Change::Ended}}},
+         {{'p', T, Change::None},
+          {'p', S, Change::None},
+          {'p', T, Change::None},
+          {'p', S, Change::None},
+          {'p', T, Change::Began},
+          {'p', S, Change::None},
+          {'p', C, Change::Ended}}},
         {"a sleep breaks the row: no outage across it, and none told as ended",
-         {{'p', T, Change::None}, {'p', T, Change::None}, {'b', S, Change::None}, {'p', T, Change::None},
-          {'p', T, Change::None}, {'p', T, Change::Began}, {'b', S, Change::None}, {'p', C, Change::None}}},
+         {{'p', T, Change::None},
+          {'p', T, Change::None},
+          {'b', S, Change::None},
+          {'p', T, Change::None},
+          {'p', T, Change::None},
+          {'p', T, Change::Began},
+          {'b', S, Change::None},
+          {'p', C, Change::None}}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);

@@ -40,8 +40,9 @@ SpanRows RowsOf(const std::vector<ProbeLogRow> &list)
 TEST(SpanRows, KeepsRowsSmallInTimeOrderWithEachHostOnce)
 {
     EXPECT_LE(sizeof(SpanRow), 24u) << "31 days of rows stay a few megabytes";
-    SpanRows rows = RowsOf({Up(40, 10), Probe(20, ProbeOutcome::Refused, 3, "b.example", 10061), Moment(0, ProbeLogKind::Started),
-                            Up(60, 30), Probe(80, ProbeOutcome::Connected, 40, "b.example")});
+    SpanRows rows =
+        RowsOf({Up(40, 10), Probe(20, ProbeOutcome::Refused, 3, "b.example", 10061), Moment(0, ProbeLogKind::Started),
+                Up(60, 30), Probe(80, ProbeOutcome::Connected, 40, "b.example")});
     ASSERT_EQ(rows.Count(), 5u);
     const uint64_t order[] = {0, 20, 40, 60, 80};
     for (size_t i = 0; i < 5; ++i)
@@ -171,9 +172,15 @@ TEST(SpanFigures, MedianAndPercentileOfAKnownSeries)
         {"one", {50}, 1, 0, 0, 50, 50, 50, 50},
         {"odd count: the middle", {30, 10, 20}, 3, 0, 0, 10, 20, 30, 30},
         {"even count: the mean of the middle two", {40, 10, 20, 30}, 4, 0, 0, 10, 25, 40, 40},
-        {"1 to 20 and a failure: 95th is the 19th of 20", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                                                           18, 19, 20, -1},
-         21, 1, 48, 1, 11, 19, 20},
+        {"1 to 20 and a failure: 95th is the 19th of 20",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, -1},
+         21,
+         1,
+         48,
+         1,
+         11,
+         19,
+         20},
         {"1 to 100: 95th is 95", {}, 100, 0, 0, 1, 51, 95, 100},
     };
     for (int i = 1; i <= 100; ++i)
@@ -201,11 +208,13 @@ TEST(SpanFigures, MedianAndPercentileOfAKnownSeries)
     EXPECT_EQ(figures.greatest, 300);
     char text[300];
     FormatSpanFigures(text, sizeof text, figures);
-    EXPECT_STREQ(text, "Probes 3    Failures 1    Loss 33.3 %    Answered 66.66 %\r\n"
-                       "Round trip (ms): least 10.0    median 20.0    95th percentile 30.0    greatest 30.0");
+    EXPECT_STREQ(text,
+                 "Probes 3    Failures 1    Loss 33.3 %    Answered 66.66 %\r\n"
+                 "Round trip (ms): least 10.0    median 20.0    95th percentile 30.0    greatest 30.0");
     FormatSpanFigures(text, sizeof text, SpanFigures{});
-    EXPECT_STREQ(text, "Probes 0    Failures 0    Loss -    Answered -\r\n"
-                       "Round trip (ms): least -    median -    95th percentile -    greatest -");
+    EXPECT_STREQ(text,
+                 "Probes 0    Failures 0    Loss -    Answered -\r\n"
+                 "Round trip (ms): least -    median -    95th percentile -    greatest -");
 }
 
 // What each outcome counts for in the figures: a stopped probe is neither a success nor a failure,
@@ -223,7 +232,11 @@ TEST(SpanFigures, EachOutcomeCountsAsAProbeAFailureOrNothing)
         {"stopped probes are neither success nor failure", {{O::Connected, 50}, {O::Stopped, -1}}, 1, 0, 0, 50, 50},
         {"every kind of failure",
          {{O::Refused, -1}, {O::TimedOut, -1}, {O::LookupFailed, -1}, {O::ClosedUnanswered, -1}, {O::Failed, -1}},
-         5, 5, 1000, -1, -1},
+         5,
+         5,
+         1000,
+         -1,
+         -1},
         {"a loss that rounds up: 2 of 3", {{O::Connected, 10}, {O::Refused, -1}, {O::TimedOut, -1}}, 3, 2, 667, 10, 10},
         {"a connect whose time was not taken", {{O::Connected, -1}, {O::Connected, 30}}, 2, 0, 0, 30, 30},
         {"only stopped probes", {{O::Stopped, -1}, {O::Stopped, -1}}, 0, 0, -1, -1, -1},
@@ -252,8 +265,11 @@ TEST(SpanAnswered, TheShareOfProbesAnsweredOfAStretch)
         const char *label;
         uint32_t up, down;
         const char *shown;
-    } table[] = {{"none", 0, 0, "-"},        {"all answered", 5, 0, "100 %"},  {"none answered", 0, 3, "0.00 %"},
-                 {"one of three failed", 2, 1, "66.66 %"}, {"one of 4320 failed (a day at 20 s)", 4319, 1, "99.97 %"},
+    } table[] = {{"none", 0, 0, "-"},
+                 {"all answered", 5, 0, "100 %"},
+                 {"none answered", 0, 3, "0.00 %"},
+                 {"one of three failed", 2, 1, "66.66 %"},
+                 {"one of 4320 failed (a day at 20 s)", 4319, 1, "99.97 %"},
                  {"one of 20000 failed: not rounded up to 100", 19999, 1, "99.99 %"}};
     for (const Row &row : table) {
         SpanRows rows;
@@ -289,19 +305,26 @@ TEST(SpanOutages, BegunAndEndedBrokenBySleepAndStillOpen)
          {Up(0, 10), Probe(20, ProbeOutcome::Refused, 3, "h", 10061), Down(40), Down(60), Down(80), Up(100, 10)},
          3,
          {{kBase + 20 * kS, kBase + 100 * kS, false, 4, 10061}}},
-        {"at 1 every failure is one", {Down(0), Up(20, 10), Down(40), Up(60, 10)}, 1,
+        {"at 1 every failure is one",
+         {Down(0), Up(20, 10), Down(40), Up(60, 10)},
+         1,
          {{kBase, kBase + 20 * kS, false, 1, 10060}, {kBase + 40 * kS, kBase + 60 * kS, false, 1, 10060}}},
         {"a sleep breaks the row: no outage across it",
          {Down(0), Down(20), Moment(30, ProbeLogKind::Sleep), Moment(600, ProbeLogKind::Wake), Down(620), Down(640),
           Up(660, 10)},
-         3, {}},
+         3,
+         {}},
         {"a sleep ends an open outage, not as the link back",
-         {Down(0), Down(20), Down(40), Moment(50, ProbeLogKind::Sleep), Up(700, 10)}, 3,
+         {Down(0), Down(20), Down(40), Moment(50, ProbeLogKind::Sleep), Up(700, 10)},
+         3,
          {{kBase, kBase + 50 * kS, true, 3, 10060}}},
-        {"still down at the span's end", {Up(0, 10), Down(20), Down(40), Down(60), Down(80)}, 3,
+        {"still down at the span's end",
+         {Up(0, 10), Down(20), Down(40), Down(60), Down(80)},
+         3,
          {{kBase + 20 * kS, 0, false, 4, 10060}}},
         {"a stopped probe changes nothing",
-         {Down(0), Probe(20, ProbeOutcome::Stopped, -1), Down(40), Down(60), Up(80, 10)}, 3,
+         {Down(0), Probe(20, ProbeOutcome::Stopped, -1), Down(40), Down(60), Up(80, 10)},
+         3,
          {{kBase, kBase + 80 * kS, false, 3, 10060}}},
     };
     for (const Row &row : table) {
@@ -386,22 +409,38 @@ TEST(PlotColumns, BandMedianLossAndGapsWithTheirReasons)
     } edges[] = {
         {"nothing at all", {}, GapReason::NoRecord, GapReason::NoRecord, GapReason::NoRecord},
         {"rows in the middle only", {Up(3000, 10)}, GapReason::NoRecord, GapReason::None, GapReason::NoProbe},
-        {"stopped at the end", {Up(0, 10), Moment(100, ProbeLogKind::Stop)}, GapReason::None, GapReason::Stopped,
+        {"stopped at the end",
+         {Up(0, 10), Moment(100, ProbeLogKind::Stop)},
+         GapReason::None,
+         GapReason::Stopped,
          GapReason::Stopped},
-        {"started, never Go", {Moment(0, ProbeLogKind::Started)}, GapReason::None, GapReason::Stopped,
+        {"started, never Go",
+         {Moment(0, ProbeLogKind::Started)},
+         GapReason::None,
+         GapReason::Stopped,
          GapReason::Stopped},
-        {"asleep at the end", {Up(0, 10), Moment(100, ProbeLogKind::Sleep)}, GapReason::None, GapReason::Asleep,
+        {"asleep at the end",
+         {Up(0, 10), Moment(100, ProbeLogKind::Sleep)},
+         GapReason::None,
+         GapReason::Asleep,
          GapReason::Asleep},
         // The probe in flight at the sleep is closed as stopped, and its row may sort after the Sleep row.
         {"a probe closed as stopped after the Sleep row: asleep up to the Wake",
          {Up(0, 10), Moment(100, ProbeLogKind::Sleep), Probe(101, ProbeOutcome::Stopped, -1),
           Moment(5000, ProbeLogKind::Wake), Up(5990, 10)},
-         GapReason::None, GapReason::Asleep, GapReason::None},
-        {"a Wake with no Sleep row before it: asleep up to the Wake",
-         {Up(0, 10), Moment(5000, ProbeLogKind::Wake), Up(5990, 10)}, GapReason::None, GapReason::Asleep,
+         GapReason::None,
+         GapReason::Asleep,
          GapReason::None},
-        {"a span that begins asleep: its first row a Wake", {Moment(4000, ProbeLogKind::Wake), Up(5990, 10)},
-         GapReason::Asleep, GapReason::Asleep, GapReason::None},
+        {"a Wake with no Sleep row before it: asleep up to the Wake",
+         {Up(0, 10), Moment(5000, ProbeLogKind::Wake), Up(5990, 10)},
+         GapReason::None,
+         GapReason::Asleep,
+         GapReason::None},
+        {"a span that begins asleep: its first row a Wake",
+         {Moment(4000, ProbeLogKind::Wake), Up(5990, 10)},
+         GapReason::Asleep,
+         GapReason::Asleep,
+         GapReason::None},
     };
     for (const EdgeRow &row : edges) {
         std::vector<PlotColumn> edge = PlotColumnsOf(RowsOf(row.rows), start, end, 100, 70 * static_cast<int64_t>(kS));
@@ -418,7 +457,12 @@ TEST(SpanTexts, LengthsAndSpans)
     struct Row {
         int64_t seconds;
         const char *text;
-    } table[] = {{-5, "0 s"}, {0, "0 s"}, {45, "45 s"}, {252, "4 min 12 s"}, {240, "4 min"}, {7500, "2 h 5 min"},
+    } table[] = {{-5, "0 s"},
+                 {0, "0 s"},
+                 {45, "45 s"},
+                 {252, "4 min 12 s"},
+                 {240, "4 min"},
+                 {7500, "2 h 5 min"},
                  {86400 * 3 + 3600 * 4 + 59, "3 d 4 h"}};
     for (const Row &row : table) {
         char text[32];

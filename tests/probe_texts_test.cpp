@@ -24,7 +24,8 @@ TEST(WinsockText, DescriptionsWholeAndCut)
         size_t size;
         std::string description;
     } rows[] = {
-        {"a known code and the host", 10061, "example.com", 300, "Winsock code #10061 conn refused by host example.com"},
+        {"a known code and the host", 10061, "example.com", 300,
+         "Winsock code #10061 conn refused by host example.com"},
         {"no host text", 11001, nullptr, 300, "Winsock code #11001 host not found "},
         {"an empty host text", 10060, "", 300, "Winsock code #10060 conn timed out "},
         {"a code the table does not know", 10000, "example.com", 300, "UnDoc'd Winsock code #10000"},
@@ -115,7 +116,8 @@ TEST(ServiceTable, OneRowForEachService)
         EXPECT_EQ(found->closedByStop, row.closedByStop) << row.name;
         EXPECT_EQ(found->wwwName, row.service == Service::WWW) << row.name;
         EXPECT_EQ(found->asksUser, row.service == Service::Finger) << row.name;
-        EXPECT_EQ(found->answer == ServiceAnswer::Connect, found->successLead == nullptr) << row.name << ": texts only for a read";
+        EXPECT_EQ(found->answer == ServiceAnswer::Connect, found->successLead == nullptr)
+            << row.name << ": texts only for a read";
         EXPECT_STREQ(ProbeServiceName(static_cast<uint8_t>(row.service)), row.name) << "the history's name";
     }
     EXPECT_EQ(RowOf(static_cast<Service>(kServiceCount)), nullptr);
@@ -135,8 +137,8 @@ TEST(ServiceTable, TheStoredServiceIsTakenByNameInAnyCase)
         const char *stored;
         Service service;
     } rows[] = {
-        {"daytime", Service::DayTime}, {"TIME", Service::Time},   {"www", Service::WWW},
-        {"Knock", Service::Knock},     {"Quote", Service::Knock}, {"Finger", Service::Knock},
+        {"daytime", Service::DayTime}, {"TIME", Service::Time},    {"www", Service::WWW},
+        {"Knock", Service::Knock},     {"Quote", Service::Knock},  {"Finger", Service::Knock},
         {"Users", Service::Knock},     {"gopher", Service::Knock}, {"Time ", Service::Knock},
         {"", Service::Knock},          {nullptr, Service::Knock},
     };

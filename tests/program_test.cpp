@@ -43,8 +43,9 @@ Started StartProgram(const char *directory = nullptr, const std::string &switche
     started.ok = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory,
                                 &startup, &started.process) != FALSE;
     HANDLE kept = nullptr;
-    if (started.ok && DuplicateHandle(GetCurrentProcess(), started.process.hProcess, GetCurrentProcess(), &kept, 0,
-                                      FALSE, DUPLICATE_SAME_ACCESS))
+    if (started.ok &&
+        DuplicateHandle(GetCurrentProcess(), started.process.hProcess, GetCurrentProcess(), &kept, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS))
         StartedHere.push_back(kept);
 
     return started;
@@ -105,8 +106,8 @@ TEST_F(BuiltProgramTest, StartsAndASecondStartBringsBackTheRunningCopy)
     Started first = StartProgram();
     ASSERT_TRUE(first.ok) << kProgram;
     HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
-                          20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); }, 20000));
     char title[128] = {};
     GetWindowTextA(window, title, sizeof title);
     EXPECT_STREQ(title, "TetherPro32 v3.1");
@@ -155,8 +156,8 @@ TEST_F(BuiltProgramTest, StartsWithoutTheCommonControlsUntilATipIsWanted)
     Started program = StartProgram();
     ASSERT_TRUE(program.ok) << kProgram;
     HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
-                          20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); }, 20000));
     // The window's start-up done: a message sent through its queue is answered after it.
     SendMessageA(window, WM_NULL, 0, 0);
     const DWORD id = program.process.dwProcessId;
@@ -260,13 +261,13 @@ TEST(BuiltProgram, TakesWinsockFromWs2_32Only)
 // by its full path in the system folder (comctl32 for the buttons' tips).
 TEST(BuiltProgram, ImportsOnlyDllsTheSystemTakesFromItsOwnFolder)
 {
-    const std::vector<std::string> known = {"ADVAPI32.DLL", "COMDLG32.DLL", "GDI32.DLL",  "KERNEL32.DLL",
-                                            "MSVCRT.DLL",   "OLE32.DLL",    "SHELL32.DLL", "USER32.DLL",
-                                            "WS2_32.DLL"};
+    const std::vector<std::string> known = {"ADVAPI32.DLL", "COMDLG32.DLL", "GDI32.DLL",  "KERNEL32.DLL", "MSVCRT.DLL",
+                                            "OLE32.DLL",    "SHELL32.DLL",  "USER32.DLL", "WS2_32.DLL"};
     std::vector<std::string> dlls = ImportedDlls(kProgram);
     ASSERT_FALSE(dlls.empty()) << "no import table read from " << kProgram;
     for (const std::string &dll : dlls)
-        EXPECT_NE(std::find(known.begin(), known.end(), dll), known.end()) << dll << " is looked for beside the program";
+        EXPECT_NE(std::find(known.begin(), known.end(), dll), known.end())
+            << dll << " is looked for beside the program";
 }
 
 // The start restricts the program's own loads by name to the system folder, where the system offers
@@ -305,9 +306,10 @@ TEST_F(BuiltProgramTest, TwoStartsAtOnceGiveOneWindow)
     GetExitCodeProcess(ended->process.hProcess, &code);
     EXPECT_EQ(code, 0u);
     HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
-                          20000));
-    EXPECT_EQ(WaitForSingleObject(running->process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the other runs on";
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); }, 20000));
+    EXPECT_EQ(WaitForSingleObject(running->process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the other runs on";
     EXPECT_EQ(CountMainWindows(), 1);
 
     PostMessageA(window, WM_CLOSE, 0, 0);
@@ -357,8 +359,8 @@ TEST_F(BuiltProgramTest, SwitchesGoToTheRunningCopyAndTheSecondStartEndsWithZero
     Started first = StartProgram(directory.c_str());
     ASSERT_TRUE(first.ok);
     HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
-                          20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); }, 20000));
     struct Step {
         const char *switches;
         std::function<bool()> done;
@@ -423,7 +425,8 @@ TEST_F(BuiltProgramTest, WithNoCopyRunningTheProgramStartsThenDoesTheSwitches)
 HWND ShownMainWindow()
 {
     HWND window = nullptr;
-    PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); }, 20000);
+    PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
+              20000);
     return window;
 }
 

@@ -42,20 +42,41 @@
 namespace {
 
 constexpr DWORD kSecond = 1000;
-constexpr DWORD kQuarter = 250;  // the restart warning's turns, four a second
+constexpr DWORD kQuarter = 250;    // the restart warning's turns, four a second
 constexpr DWORD kTickPhaseMs = 7;  // the ticks' phase on the millisecond clock, as the timer keeps it
 constexpr int64_t kSeconds1900To1970 = 2208988800LL;
 constexpr int64_t kMs1601To1970 = 11644473600000LL;
 // The walk's clock starts on a day of its own, so the probe log's files it writes are its own.
 constexpr int64_t kWalkStartMs = 1930867200000LL;  // 2031-03-10 00:00:00 UTC
-const std::string kLongName(250, 'n');  // too long to look up: the probe cannot start
+const std::string kLongName(250, 'n');             // too long to look up: the probe cannot start
 
 enum class Event {
-    Go, Stop, GoSwitch, StopSwitch, ExitAndStart,
-    TypeHost, AddHost, Awake, Suspend, SleepUntold,
-    Link, TimeAhead, ClockSet, Midnight, UseService,
-    OptionsOk, OptionsCancel, UseAction, CancelRestart,
-    HistoryOpen, HistoryClose, HistoryReopen, LowerCountThenStop, TrayMenu, SummerTime, TraceEnds,
+    Go,
+    Stop,
+    GoSwitch,
+    StopSwitch,
+    ExitAndStart,
+    TypeHost,
+    AddHost,
+    Awake,
+    Suspend,
+    SleepUntold,
+    Link,
+    TimeAhead,
+    ClockSet,
+    Midnight,
+    UseService,
+    OptionsOk,
+    OptionsCancel,
+    UseAction,
+    CancelRestart,
+    HistoryOpen,
+    HistoryClose,
+    HistoryReopen,
+    LowerCountThenStop,
+    TrayMenu,
+    SummerTime,
+    TraceEnds,
 };
 
 struct WalkStep {
@@ -67,12 +88,30 @@ enum class LinkMode { Answers, Refuses, Holds, Hostile };
 enum class ActionSet { None, Restart, Program, ProgramMissing };
 
 const char *const kEventNames[] = {
-    "Go", "Stop", "/go", "/stop", "/exit and a new start",
-    "type host", "+ host", "awake", "suspend", "asleep untold",
-    "link", "Time server ahead by", "clock set by", "to 20 s before local midnight", "service",
-    "options OK, Errors before action", "options Cancel", "error action", "Cancel restart",
-    "Probe History open", "Probe History close", "Probe History reopened",
-    "options OK, Errors before action to the failures counted, then Stop", "tray menu:",
+    "Go",
+    "Stop",
+    "/go",
+    "/stop",
+    "/exit and a new start",
+    "type host",
+    "+ host",
+    "awake",
+    "suspend",
+    "asleep untold",
+    "link",
+    "Time server ahead by",
+    "clock set by",
+    "to 20 s before local midnight",
+    "service",
+    "options OK, Errors before action",
+    "options Cancel",
+    "error action",
+    "Cancel restart",
+    "Probe History open",
+    "Probe History close",
+    "Probe History reopened",
+    "options OK, Errors before action to the failures counted, then Stop",
+    "tray menu:",
     "to 20 s before the zone's next change of summer time",
     "the path traced at the outage ends",
 };
@@ -109,22 +148,37 @@ std::string Describe(const WalkStep &step)
     case Event::TypeHost: {
         const std::vector<std::string> hosts = Hosts();
         const std::string &host = HostOf(hosts, step.value);
-        return text + " " + (host.size() > 40 ? host.substr(0, 12) + "... (" + std::to_string(host.size()) + ")" : host);
+        return text + " " +
+            (host.size() > 40 ? host.substr(0, 12) + "... (" + std::to_string(host.size()) + ")" : host);
     }
     case Event::AddHost: return text + (step.value != 0 ? ", OK" : ", Cancel");
     case Event::Link: {
         const char *const modes[] = {"answers", "refuses", "holds", "hostile"};
         return text + " " + modes[step.value % 4];
     }
-    case Event::UseService: return text + " " + (step.value == 0 ? "Knock" : step.value == 1 ? "WWW" : step.value == 2 ? "DayTime" : "Time");
+    case Event::UseService:
+        return text + " " +
+            (step.value == 0       ? "Knock"
+                 : step.value == 1 ? "WWW"
+                 : step.value == 2 ? "DayTime"
+                                   : "Time");
     case Event::UseAction: {
         const char *const actions[] = {"none", "restart", "program", "a missing program"};
         return text + " " + actions[step.value % 4];
     }
-    case Event::Go: case Event::Stop: case Event::GoSwitch: case Event::StopSwitch: case Event::ExitAndStart:
-    case Event::OptionsCancel: case Event::CancelRestart: case Event::HistoryOpen: case Event::HistoryClose:
-    case Event::HistoryReopen: case Event::Midnight: case Event::LowerCountThenStop: case Event::SummerTime:
-        return text;
+    case Event::Go:
+    case Event::Stop:
+    case Event::GoSwitch:
+    case Event::StopSwitch:
+    case Event::ExitAndStart:
+    case Event::OptionsCancel:
+    case Event::CancelRestart:
+    case Event::HistoryOpen:
+    case Event::HistoryClose:
+    case Event::HistoryReopen:
+    case Event::Midnight:
+    case Event::LowerCountThenStop:
+    case Event::SummerTime: return text;
     case Event::OptionsOk: return text + " " + std::to_string(step.value);
     case Event::TrayMenu: return text + " " + kTrayChoiceNames[step.value % 5];
     default: return text + " " + std::to_string(step.value) + " s";
@@ -140,11 +194,28 @@ std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
         Event what;
         int weight;
     } const table[] = {
-        {Event::Go, 10}, {Event::Stop, 5}, {Event::GoSwitch, 3}, {Event::StopSwitch, 3}, {Event::ExitAndStart, 1},
-        {Event::TypeHost, 5}, {Event::AddHost, 2}, {Event::Awake, 30}, {Event::Suspend, 3}, {Event::SleepUntold, 3},
-        {Event::Link, 8}, {Event::TimeAhead, 2}, {Event::ClockSet, 2}, {Event::Midnight, 1}, {Event::UseService, 4},
-        {Event::OptionsOk, 2}, {Event::OptionsCancel, 1}, {Event::UseAction, 3}, {Event::CancelRestart, 2},
-        {Event::HistoryOpen, 2}, {Event::HistoryClose, 1}, {Event::HistoryReopen, 2},
+        {Event::Go, 10},
+        {Event::Stop, 5},
+        {Event::GoSwitch, 3},
+        {Event::StopSwitch, 3},
+        {Event::ExitAndStart, 1},
+        {Event::TypeHost, 5},
+        {Event::AddHost, 2},
+        {Event::Awake, 30},
+        {Event::Suspend, 3},
+        {Event::SleepUntold, 3},
+        {Event::Link, 8},
+        {Event::TimeAhead, 2},
+        {Event::ClockSet, 2},
+        {Event::Midnight, 1},
+        {Event::UseService, 4},
+        {Event::OptionsOk, 2},
+        {Event::OptionsCancel, 1},
+        {Event::UseAction, 3},
+        {Event::CancelRestart, 2},
+        {Event::HistoryOpen, 2},
+        {Event::HistoryClose, 1},
+        {Event::HistoryReopen, 2},
         {Event::LowerCountThenStop, 2},
     };
     // Later events come from a stream of their own, between the steps above: a seed walks the
@@ -177,7 +248,8 @@ std::vector<WalkStep> MakeWalk(uint32_t seed, size_t length)
         case Event::TypeHost: value = static_cast<int>(random() % 16); break;
         case Event::AddHost: value = static_cast<int>(random() % 2); break;
         case Event::Awake: value = 5 + static_cast<int>(random() % 90); break;
-        case Event::Suspend: case Event::SleepUntold: value = 31 + static_cast<int>(random() % 3600); break;
+        case Event::Suspend:
+        case Event::SleepUntold: value = 31 + static_cast<int>(random() % 3600); break;
         case Event::Link: value = static_cast<int>(random() % 4); break;
         case Event::TimeAhead: {
             const int choices[] = {0, 30, -45, 23 * 3600, 3 * 86400, -400 * 86400};
@@ -232,18 +304,18 @@ Reached Tally;
 
 std::string TallyText()
 {
-    return "failure Stops " + std::to_string(Tally.failureStops) + ", restart warnings " + std::to_string(Tally.warnings) +
-           ", restarts " + std::to_string(Tally.restarts) + ", programs run " + std::to_string(Tally.launches) +
-           ", link down " + std::to_string(Tally.linkDown) + ", link back " + std::to_string(Tally.linkBack) +
-           ", wakes while probing " + std::to_string(Tally.wakes) + ", clock set by Time " +
-           std::to_string(Tally.clockSetByTime) + ", history reopened and compared " +
-           std::to_string(Tally.historyCompared) + ", options OK " + std::to_string(Tally.optionsOk) +
-           ", options cancelled " + std::to_string(Tally.optionsCancelled) + ", probe log day files " +
-           std::to_string(Tally.dayFiles) + ", probes of names " + std::to_string(Tally.namedProbes) +
-           ", tray menus " + std::to_string(Tally.trayMenus) + ", first hidings told " + std::to_string(Tally.hidingsTold) +
-           ", summer-time changes neared " + std::to_string(Tally.summerTimeChanges) + ", traces told " +
-           std::to_string(Tally.tracesTold) +
-           "; the window's longest wait " + std::to_string(static_cast<int>(Tally.longestUnansweredMs)) + " ms";
+    return "failure Stops " + std::to_string(Tally.failureStops) + ", restart warnings " +
+        std::to_string(Tally.warnings) + ", restarts " + std::to_string(Tally.restarts) + ", programs run " +
+        std::to_string(Tally.launches) + ", link down " + std::to_string(Tally.linkDown) + ", link back " +
+        std::to_string(Tally.linkBack) + ", wakes while probing " + std::to_string(Tally.wakes) +
+        ", clock set by Time " + std::to_string(Tally.clockSetByTime) + ", history reopened and compared " +
+        std::to_string(Tally.historyCompared) + ", options OK " + std::to_string(Tally.optionsOk) +
+        ", options cancelled " + std::to_string(Tally.optionsCancelled) + ", probe log day files " +
+        std::to_string(Tally.dayFiles) + ", probes of names " + std::to_string(Tally.namedProbes) + ", tray menus " +
+        std::to_string(Tally.trayMenus) + ", first hidings told " + std::to_string(Tally.hidingsTold) +
+        ", summer-time changes neared " + std::to_string(Tally.summerTimeChanges) + ", traces told " +
+        std::to_string(Tally.tracesTold) + "; the window's longest wait " +
+        std::to_string(static_cast<int>(Tally.longestUnansweredMs)) + " ms";
 }
 
 // How far the zone's clock is ahead of UTC at a moment of the walk's clock, with the rule for that
@@ -263,7 +335,8 @@ int64_t LocalOffsetMs(int64_t wallMs)
 int64_t NextOffsetChangeMs(int64_t wallMs)
 {
     const int64_t hour = 3600 * 1000LL, offset = LocalOffsetMs(wallMs);
-    for (int64_t before = wallMs, after = wallMs + hour; after < wallMs + 366 * 24 * hour; before = after, after += hour) {
+    for (int64_t before = wallMs, after = wallMs + hour; after < wallMs + 366 * 24 * hour;
+         before = after, after += hour) {
         if (LocalOffsetMs(after) == offset)
             continue;
         while (after - before > 1000) {  // the change lies in (before, after]
@@ -382,7 +455,9 @@ class Walker {
         stopCount_ = 3;
         WriteSettings("[Special]\r\nStopErrorCount=3\r\nLogErrors=1\r\nRotatehosts=0\r\nOutageAfter=2\r\n"
                       "RebootOnError=1\r\nErrorCodes=10061 10063 11001 \r\n"
-                      "HistoryDays=36500\r\nMyIpPath=" + ledger_.ipFilePath + "\r\n"
+                      "HistoryDays=36500\r\nMyIpPath=" +
+                      ledger_.ipFilePath +
+                      "\r\n"
                       "[Default]\r\nHost=127.0.0.1\r\nHostList=\r\nInterval=20\r\nGoMin=0\r\nService=Time\r\n"
                       "Hourly Rate=3.6\r\n");
         timeAhead_ = 30;  // the Time service first, its server half a minute ahead: the clock is set at its replies
@@ -450,14 +525,13 @@ class Walker {
                 handler = NeverAnswer();
             else if (mode == LinkMode::Hostile)
                 handler = port == 37 ? SendThenClose("\x01\x02\x03")
-                          : port == 13 ? SendThenClose(std::string(3000, '\x07') + "%s%n\x1b[31m\r\n")
-                                       : ResetAtOnce();
+                    : port == 13     ? SendThenClose(std::string(3000, '\x07') + "%s%n\x1b[31m\r\n")
+                                     : ResetAtOnce();
             else if (port == 13)
                 handler = SendThenClose("Sat Mar 10 10:00:00 2031\r\n");
             else if (port == 37)
                 handler = [this](SOCKET connection, LoopbackServer &server) {
-                    const uint32_t count =
-                        htonl(static_cast<uint32_t>(timeReply_.load() + kSeconds1900To1970));
+                    const uint32_t count = htonl(static_cast<uint32_t>(timeReply_.load() + kSeconds1900To1970));
                     SendThenClose(std::string(reinterpret_cast<const char *>(&count), 4))(connection, server);
                 };
             else
@@ -617,9 +691,7 @@ class Walker {
             Seen.answers.clear();
             ledger_.host = ControlText(window_, IDC_TETHER_HOST);  // the user's choice, as the box shows it
             break;
-        case Event::Awake:
-            Awake(step.value);
-            break;
+        case Event::Awake: Awake(step.value); break;
         case Event::Suspend:
             SendMessageA(window_, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
             DrainMessages();
@@ -649,15 +721,11 @@ class Walker {
             if (RestartWarningWindow() != nullptr) {
                 ledger_.sleptThisStep = true;
                 ledger_.toldDown = false;  // the sleep the warning's turn finds ends the outage told too
-                Awake(1);  // the warning's next turn finds it
+                Awake(1);                  // the warning's next turn finds it
             }
             break;
-        case Event::Link:
-            SetLink(static_cast<LinkMode>(step.value % 4));
-            break;
-        case Event::TimeAhead:
-            timeAhead_ = step.value;
-            break;
+        case Event::Link: SetLink(static_cast<LinkMode>(step.value % 4)); break;
+        case Event::TimeAhead: timeAhead_ = step.value; break;
         case Event::ClockSet:
             Wall.movedMs += static_cast<int64_t>(step.value) * 1000;
             if (step.value < 0)
@@ -690,15 +758,17 @@ class Walker {
         case Event::OptionsOk: {
             const std::string count = std::to_string(step.value);
             const bool done = RunModalFromMainWindow(
-                IDM_TETHER_SPECIAL, [&](HWND dialog) {
+                IDM_TETHER_SPECIAL,
+                [&](HWND dialog) {
                     SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, count.c_str());
                     return true;
-                }, IDOK);
+                },
+                IDOK);
             if (!done)
                 problem = "the options dialog did not end at OK";
             else if (App.settings.StopErrorCount != step.value)
                 problem = "OK put Errors before action " + std::to_string(App.settings.StopErrorCount) +
-                          " in force, not " + count;
+                    " in force, not " + count;
             ++Tally.optionsOk;
             stopCount_ = step.value;
             break;
@@ -707,17 +777,20 @@ class Walker {
             ledger_.optionsCancelled = true;
             ledger_.stopCountBeforeCancel = App.settings.StopErrorCount;
             if (!RunModalFromMainWindow(
-                    IDM_TETHER_SPECIAL, [](HWND dialog) {
+                    IDM_TETHER_SPECIAL,
+                    [](HWND dialog) {
                         SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, "77");
                         return true;
-                    }, IDCANCEL))
+                    },
+                    IDCANCEL))
                 problem = "the options dialog did not end at Cancel";
             ledger_.stopCountAfterCancel = App.settings.StopErrorCount;
             ++Tally.optionsCancelled;
             break;
         case Event::UseAction: {
             const ActionSet action = static_cast<ActionSet>(step.value % 4);
-            WritePrivateProfileStringA("Special", "RebootOnError", action == ActionSet::Restart ? "1" : "0", "TETHER.INI");
+            WritePrivateProfileStringA("Special", "RebootOnError", action == ActionSet::Restart ? "1" : "0",
+                                       "TETHER.INI");
             WritePrivateProfileStringA("Special", "ErrorCodes", "10061 10063 11001 ", "TETHER.INI");
             const bool program = action == ActionSet::Program || action == ActionSet::ProgramMissing;
             WritePrivateProfileStringA("Special", "RunProgramOnError", program ? "1" : "0", "TETHER.INI");
@@ -740,12 +813,8 @@ class Walker {
             CloseProbeHistory();
             DrainMessages();
             break;
-        case Event::TrayMenu:
-            TrayMenu(step.value, probing);
-            break;
-        case Event::HistoryReopen:
-            ReopenHistory();
-            break;
+        case Event::TrayMenu: TrayMenu(step.value, probing); break;
+        case Event::HistoryReopen: ReopenHistory(); break;
         case Event::TraceEnds:
             // The worker's end handled: the balloon with where it broke, the log's record, the hops.
             PumpUntil([] { return !RouteTraceRunning(); }, 30000);
@@ -760,10 +829,12 @@ class Walker {
             if (probing && failures > 0) {
                 const std::string count = std::to_string(failures);
                 if (!RunModalFromMainWindow(
-                        IDM_TETHER_SPECIAL, [&](HWND dialog) {
+                        IDM_TETHER_SPECIAL,
+                        [&](HWND dialog) {
                             SetDlgItemTextA(dialog, IDC_PROCFG_STOPCOUNT, count.c_str());
                             return true;
-                        }, IDOK))
+                        },
+                        IDOK))
                     problem = "the options dialog did not end at OK";
                 stopCount_ = failures;
                 ++Tally.optionsOk;
@@ -820,8 +891,7 @@ class Walker {
             ledger_.boxBeforeGo = ControlText(window_, IDC_TETHER_HOST);
         if (choose == IDC_TETHER_STOP)
             ledger_.userStop = probing;
-        const TrayMenuSeen seen =
-            SendTrayEvents(window_, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}, choose);
+        const TrayMenuSeen seen = SendTrayEvents(window_, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}, choose);
         ledger_.trayMenuOpens = seen.opens;
         ledger_.trayMenuItems = seen.items;
         Tally.trayMenus += seen.opens;
@@ -951,7 +1021,8 @@ std::vector<WalkStep> Shortened(Walker &walker, std::vector<WalkStep> steps, std
 // Walks from a seed; on a failure, reports that seed, the walk and its shortest failing form.
 ::testing::AssertionResult WalkKeepsEveryPromise(uint32_t seed, size_t length, bool shorten)
 {
-    const std::string replay = "TETHER_WALK_SEED=" + std::to_string(seed) + " TETHER_WALK_STEPS=" + std::to_string(length);
+    const std::string replay =
+        "TETHER_WALK_SEED=" + std::to_string(seed) + " TETHER_WALK_STEPS=" + std::to_string(length);
     AnswerWatchScope watch(60000, "the walk of seed " + std::to_string(seed) + " (replay: " + replay + ")");
     Walker walker;
     const std::vector<WalkStep> steps = MakeWalk(seed, length);
@@ -959,14 +1030,14 @@ std::vector<WalkStep> Shortened(Walker &walker, std::vector<WalkStep> steps, std
     size_t at = 0;
     if (walker.Run(steps, failure, at))
         return ::testing::AssertionSuccess();
-    std::string report = "seed " + std::to_string(seed) + " (replay: " + replay + ") broke at step " + std::to_string(at + 1) +
-                         ":\n  " + failure + "\nthe walk:\n" + WalkText(steps, at);
+    std::string report = "seed " + std::to_string(seed) + " (replay: " + replay + ") broke at step " +
+        std::to_string(at + 1) + ":\n  " + failure + "\nthe walk:\n" + WalkText(steps, at);
     if (shorten) {
         std::vector<WalkStep> failing(steps.begin(), steps.begin() + static_cast<long>(at + 1));
         std::string shortFailure = failure;
         failing = Shortened(walker, failing, shortFailure, 120000);
         report += "shortest failing walk found (" + std::to_string(failing.size()) + " steps):\n  " + shortFailure +
-                  "\n" + WalkText(failing, failing.size());
+            "\n" + WalkText(failing, failing.size());
     }
     return ::testing::AssertionFailure() << report;
 }
@@ -993,11 +1064,17 @@ TEST_F(RandomWalk, TheKeptSeedsKeepEveryPromise)
     } const kept[] = {
         // Found an open history window missing rows across a clock set back, record lines run
         // together, rows of one millisecond in another order reopened.
-        {1, 60}, {2, 60}, {3, 60}, {20270103, 80},
+        {1, 60},
+        {2, 60},
+        {3, 60},
+        {20270103, 80},
         // Found two Go rows of one millisecond taken for one by the open window.
         {891265035, 60},
         // Between them they reach every feature the tally counts.
-        {2, 100}, {4, 100}, {7, 100}, {10, 100},
+        {2, 100},
+        {4, 100},
+        {7, 100},
+        {10, 100},
     };
     const long long only = EnvironmentNumber("TETHER_WALK_SEED", -1);
     Tally = Reached{};

@@ -25,7 +25,8 @@ RouteHop Hop(uint8_t number, const char *address = "", int32_t roundTrip = -1, b
     return hop;
 }
 
-RouteTrace TraceOf(std::initializer_list<RouteHop> hops, RouteEnd end = RouteEnd::Made, const char *host = "isp.example")
+RouteTrace TraceOf(std::initializer_list<RouteHop> hops, RouteEnd end = RouteEnd::Made,
+                   const char *host = "isp.example")
 {
     RouteTrace trace;
     CopyField(trace.host, host);
@@ -44,15 +45,17 @@ TEST(RouteTrace, WhereItBrokeInWords)
         const char *record;
         const char *column;
     } rows[] = {
-        {"the first router answers, nothing past it",
-         TraceOf({Hop(1, "192.168.1.1", 4), Hop(2), Hop(3), Hop(4)}), "no answer past 192.168.1.1, hop 1",
+        {"the first router answers, nothing past it", TraceOf({Hop(1, "192.168.1.1", 4), Hop(2), Hop(3), Hop(4)}),
+         "no answer past 192.168.1.1, hop 1",
          "Where it broke: no answer past 192.168.1.1, hop 1 (the route to isp.example)", "past 192.168.1.1, hop 1"},
         {"a silent hop between two that answer: the last that answered",
          TraceOf({Hop(1, "198.18.1.1", 3), Hop(2), Hop(3, "198.18.2.2", 12), Hop(4), Hop(5), Hop(6)}),
-         "no answer past 198.18.2.2, hop 3", "Where it broke: no answer past 198.18.2.2, hop 3 (the route to isp.example)", "past 198.18.2.2, hop 3"},
+         "no answer past 198.18.2.2, hop 3",
+         "Where it broke: no answer past 198.18.2.2, hop 3 (the route to isp.example)", "past 198.18.2.2, hop 3"},
         {"the host's own echo answers", TraceOf({Hop(1, "198.18.1.1", 3), Hop(2, "198.18.3.2", 9, true)}),
          "the host itself does not answer, the path to it does",
-         "Where it broke: the host itself does not answer, the path to it does (the route to isp.example)", "host silent, path up"},
+         "Where it broke: the host itself does not answer, the path to it does (the route to isp.example)",
+         "host silent, path up"},
         {"no hop answers", TraceOf({Hop(1), Hop(2), Hop(3)}), "no hop answers: the link itself is down",
          "Where it broke: no hop answers: the link itself is down (the route to isp.example)", "no hop answers"},
         {"no hops at all", TraceOf({}), "no hop answers: the link itself is down",
@@ -79,7 +82,8 @@ TEST(RouteTrace, WhereItBrokeInWords)
     char balloon[256];
     FormatWhereItBrokeBalloon(balloon, sizeof balloon, "Link down since 12:03: isp.example did not answer (1 probe).",
                               TraceOf({Hop(1, "198.18.1.1", 3), Hop(2)}));
-    EXPECT_STREQ(balloon, "Link down since 12:03: isp.example did not answer (1 probe). No answer past 198.18.1.1, hop 1.");
+    EXPECT_STREQ(balloon,
+                 "Link down since 12:03: isp.example did not answer (1 probe). No answer past 198.18.1.1, hop 1.");
     char small[10];
     FormatWhereItBrokeBalloon(small, sizeof small, "", TraceOf({Hop(1)}));
     EXPECT_STREQ(small, "No hop an") << "cut at the field";
@@ -122,7 +126,8 @@ TEST(RouteTrace, HopRowsAreWrittenAndReadBackAndTheProbeReaderSkipsThem)
         {"a silent hop", Hop(2), "2024-01-01 09:23:10.123,2024-01-01 10:23:10,,trace,hop,2,"},
         {"the host's own echo", Hop(3, "198.18.3.2", 12345, true),
          "2024-01-01 09:23:10.123,2024-01-01 10:23:10,198.18.3.2,trace,host,3,1234.5"},
-        {"the thirtieth", Hop(30, "10.0.0.1", 10), "2024-01-01 09:23:10.123,2024-01-01 10:23:10,10.0.0.1,trace,hop,30,1.0"},
+        {"the thirtieth", Hop(30, "10.0.0.1", 10),
+         "2024-01-01 09:23:10.123,2024-01-01 10:23:10,10.0.0.1,trace,hop,30,1.0"},
     };
     for (const Row &row : rows) {
         ProbeLogRow logRow;
@@ -141,7 +146,8 @@ TEST(RouteTrace, HopRowsAreWrittenAndReadBackAndTheProbeReaderSkipsThem)
         EXPECT_EQ(back.roundTrip, row.hop.roundTrip) << row.label;
         EXPECT_EQ(back.host, row.hop.host) << row.label;
         ProbeLogRow probe;
-        EXPECT_FALSE(ParseProbeLogLine(line, strlen(line), &probe)) << row.label << ": a reader of probes only skips it";
+        EXPECT_FALSE(ParseProbeLogLine(line, strlen(line), &probe))
+            << row.label << ": a reader of probes only skips it";
     }
 }
 

@@ -104,8 +104,8 @@ TEST_F(RouteWindowTest, TheSystemMenuOpensItAndItTracesEachSecondUntilEscClosesI
     EXPECT_TRUE(IsWindowVisible(route));
     EXPECT_EQ(Row(0), "hop\taddress\tlost\tlast (ms)\tmedian (ms)");
     // Rounds come one after another while it is open: the loopback is the host itself at hop 1.
-    ASSERT_TRUE(PumpUntil([] { return ControlText(RouteWindow(), kRouteWindowNote).find(": 3 rounds") != std::string::npos; },
-                          20000))
+    ASSERT_TRUE(PumpUntil(
+        [] { return ControlText(RouteWindow(), kRouteWindowNote).find(": 3 rounds") != std::string::npos; }, 20000))
         << ControlText(route, kRouteWindowNote);
     EXPECT_EQ(Row(1).rfind("1\t127.0.0.1\t0 %\t", 0), 0u) << Row(1);
     EXPECT_EQ(Row(2), "") << "nothing past the host";

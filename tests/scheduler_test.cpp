@@ -149,7 +149,10 @@ TEST_F(Scheduler, FirstProbeAndEveryFifthIsWww)
         services.push_back(NextDueProbe());
         ASSERT_TRUE(PumpUntilClosed()) << "probe " << probe << " closes once connected";
     }
-    EXPECT_EQ(services, (std::vector<std::optional<Service>>{Service::WWW, Service::Knock, Service::Knock, Service::Knock, Service::Knock, Service::WWW, Service::Knock, Service::Knock, Service::Knock, Service::Knock, Service::WWW}));
+    EXPECT_EQ(services,
+              (std::vector<std::optional<Service>>{Service::WWW, Service::Knock, Service::Knock, Service::Knock,
+                                                   Service::Knock, Service::WWW, Service::Knock, Service::Knock,
+                                                   Service::Knock, Service::Knock, Service::WWW}));
     EXPECT_EQ(front.sent, "11");
     EXPECT_EQ(front.received, "11") << "Knock and WWW count as received at their start";
     // A probe closes once connected, which can be before the server's thread has accepted.
@@ -225,8 +228,8 @@ TEST_F(SchedulerInTheWindow, OnlineClockAndCharge)
         const char *clock;
         const char *charge;
     } rows[] = {
-        {"0", 360000000, "100:00:00", "$0.00"},    {"1.50", 7200000, "02:00:00", "$3.00"},
-        {"3.6", 3723000, "01:02:03", "$3.72"},     {"0", 999, "00:00:00", "$0.00"},
+        {"0", 360000000, "100:00:00", "$0.00"},      {"1.50", 7200000, "02:00:00", "$3.00"},
+        {"3.6", 3723000, "01:02:03", "$3.72"},       {"0", 999, "00:00:00", "$0.00"},
         {"99999", 3600000, "01:00:00", "$99999.00"}, {"0", 4294966999u, "1193:02:46", "$0.00"},
     };
     for (const Row &row : rows) {
@@ -238,7 +241,8 @@ TEST_F(SchedulerInTheWindow, OnlineClockAndCharge)
         Go(1000);
         Command(IDC_TETHER_STOP);
         Go(1000 + row.elapsedMs);
-        EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock) << "rate " << row.rate << ", " << row.elapsedMs;
+        EXPECT_EQ(ControlText(window, IDC_TETHER_ONLINETIME), row.clock)
+            << "rate " << row.rate << ", " << row.elapsedMs;
         EXPECT_STREQ(App.core.texts.OnlineTime, row.clock);
         EXPECT_EQ(ControlText(window, IDC_TETHER_CHARGE), row.charge) << "rate " << row.rate << ", " << row.elapsedMs;
         Command(IDC_TETHER_STOP);
@@ -398,7 +402,8 @@ TEST_F(Scheduler, ALateConnectCompletionLeavesTheNextProbeAlone)
         EXPECT_EQ(LogRecords(), recordsBefore) << "no failure that did not happen";
         EXPECT_EQ(core.counters.FailureCount, 0);
         Stop();
-        ASSERT_TRUE(PumpUntil([&] { return www.Finished() == wwwBefore + 2 && daytime.Finished() == daytimeBefore + 1; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return www.Finished() == wwwBefore + 2 && daytime.Finished() == daytimeBefore + 1; }));
     }
 }
 
@@ -495,10 +500,10 @@ TEST_F(Scheduler, AutostopEndsOnTheStopMessage)
             lateEvent = lateEvent || message.message == WM_PROBE_SOCKET || message.message == WM_PROBE_RESOLVED;
             return true;
         };
-        ASSERT_TRUE(PumpWatching(watch, [&] { return !core.Probing(); }))
-            << "the posted Stop ran";
+        ASSERT_TRUE(PumpWatching(watch, [&] { return !core.Probing(); })) << "the posted Stop ran";
         // What the probe may still bring: its lookup's answer, its connect's end (bounded wait).
-        PumpWatching(watch, [&] { return www.Accepted() > accepted && lateEvent; }, 1000);
+        PumpWatching(
+            watch, [&] { return www.Accepted() > accepted && lateEvent; }, 1000);
         DrainMessages();
         EXPECT_EQ(Results(), "Stopped as ordered..");
         EXPECT_EQ(LogRecords(), recordsBefore) << "no record follows the stop";
@@ -582,12 +587,9 @@ TEST_F(SchedulerInTheWindow, ListedButtonsArePressedOnTicksWhoseReadingIsAMultip
         DWORD reading;
         bool presses;
     } steps[] = {
-        {"Go: the run's first tick", 123461, true},
-        {"a second later, not a multiple of 20", 124461, false},
-        {"a multiple of 20", 125460, true},
-        {"19 seconds after that pass", 144461, false},
-        {"20 seconds after it", 145461, true},
-        {"a second later", 146461, false},
+        {"Go: the run's first tick", 123461, true}, {"a second later, not a multiple of 20", 124461, false},
+        {"a multiple of 20", 125460, true},         {"19 seconds after that pass", 144461, false},
+        {"20 seconds after it", 145461, true},      {"a second later", 146461, false},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.label);

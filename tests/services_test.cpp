@@ -48,8 +48,8 @@ std::string Bytes(const char *data, size_t length) { return std::string(data, le
 
 std::string Count32(uint32_t count)
 {
-    const char bytes[4] = {static_cast<char>(count >> 24), static_cast<char>(count >> 16), static_cast<char>(count >> 8),
-                           static_cast<char>(count)};
+    const char bytes[4] = {static_cast<char>(count >> 24), static_cast<char>(count >> 16),
+                           static_cast<char>(count >> 8), static_cast<char>(count)};
     return Bytes(bytes, 4);
 }
 
@@ -106,7 +106,8 @@ class Services : public CoreTest {
             return false;
         return PumpWatching(HoldBackReads, [&] {
             if (service == Service::Finger)
-                return core.counters.SentCount == sent + 2 || core.texts.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
+                return core.counters.SentCount == sent + 2 ||
+                    core.texts.StatusText[0] == 'S';  // "Sent ..." or "Send ..."
             return Results() == AsReported("Socket Connected..");
         });
     }
@@ -146,14 +147,18 @@ class Services : public CoreTest {
     }
 };
 
-std::string Described(int code, const char *text) { return "Winsock code #" + std::to_string(code) + " " + text + " first.example"; }
+std::string Described(int code, const char *text)
+{
+    return "Winsock code #" + std::to_string(code) + " " + text + " first.example";
+}
 
 TEST_F(Services, EachServiceHasItsPort)
 {
     struct Case {
         Service service;
         uint16_t port;
-    } cases[] = {{Service::Knock, 23}, {Service::DayTime, 13}, {Service::Time, 37}, {Service::Quote, 17}, {Service::Finger, 79}, {Service::Users, 11}, {Service::WWW, 80}};
+    } cases[] = {{Service::Knock, 23},  {Service::DayTime, 13}, {Service::Time, 37}, {Service::Quote, 17},
+                 {Service::Finger, 79}, {Service::Users, 11},   {Service::WWW, 80}};
     for (const Case &c : cases)
         EXPECT_EQ(ServicePort(c.service), c.port) << "service " << c.service;
 }
@@ -201,8 +206,8 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
         {"64 KiB: the first 255, the rest dropped at the close", Pattern(65536), Pattern(255), false, ""},
         {"a NUL byte ends it", Bytes("before\0after", 12), "before", false, ""},
         {"the peer closes without sending", "", "", true, ""},
-        {"control bytes show as blanks, & as itself", "Q&A\x1b[2J\x07\x08\ttab\r\n", "Q&A\x1b[2J\x07\x08\ttab\r\n", false,
-         "Q&A [2J  \ttab\r\n"},
+        {"control bytes show as blanks, & as itself", "Q&A\x1b[2J\x07\x08\ttab\r\n", "Q&A\x1b[2J\x07\x08\ttab\r\n",
+         false, "Q&A [2J  \ttab\r\n"},
     };
     for (const TextServiceCase &kind : kTextServices) {
         for (const Reply &reply : replies) {
@@ -219,7 +224,8 @@ TEST_F(Services, TextRepliesAreShownAsFarAsEachServiceReports)
             ReadWhenArrived();
             std::string message = Compose(kind.successFormat, "127.0.0.1", reply.shown);
             EXPECT_EQ(std::string(core.texts.StatusText), message);
-            std::string shown = Compose(kind.successFormat, "127.0.0.1", reply.inResults.empty() ? reply.shown : reply.inResults);
+            std::string shown =
+                Compose(kind.successFormat, "127.0.0.1", reply.inResults.empty() ? reply.shown : reply.inResults);
             EXPECT_EQ(Results(), kind.showsBare ? shown : AsReported(shown));
             EXPECT_EQ(IpFileWritten(), kind.reports);
             EXPECT_EQ(TitleUpdated(), kind.reports);
@@ -257,7 +263,9 @@ TEST_F(Services, OnlyAReplyReadEndsARunOfFailures)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         LoopbackServer server(ServicePort(c.service),
-                              c.reply == nullptr ? NeverAnswer() : c.length == 0 ? CloseAtOnce() : SendThenHold(std::string(c.reply, c.length)));
+                              c.reply == nullptr  ? NeverAnswer()
+                                  : c.length == 0 ? CloseAtOnce()
+                                                  : SendThenHold(std::string(c.reply, c.length)));
         REQUIRE_LISTENING(server);
         Reset();
         core.counters.FailureCount = 2;
@@ -333,8 +341,9 @@ TEST_F(Services, AFailedReadIsNotLoggedWhenErrorsAreNotLogged)
     ASSERT_TRUE(OpenExchange(Service::DayTime));
     StopReceiving(core.state.probeSocket.get());
     ReadWhenArrived(false);
-    EXPECT_EQ(Results(),
-              AsReported("Recv " + Described(10058, "can't send after socket shutdown") + "; service probably not running"));
+    EXPECT_EQ(
+        Results(),
+        AsReported("Recv " + Described(10058, "can't send after socket shutdown") + "; service probably not running"));
     EXPECT_EQ(LogRecords(), 0);
 }
 
@@ -397,8 +406,8 @@ TEST_F(Services, AFailedFingerSendLeavesTheProbeOpen)
     ASSERT_TRUE(StartAsScheduler(Service::Finger, "127.0.0.1"));
     // The write event is held back until the server's reset has arrived.
     auto holdBack = [](MSG &message) {
-        return !(message.message == WM_PROBE_SOCKET && (WSAGETSELECTEVENT(message.lParam) == FD_READ ||
-                                                        WSAGETSELECTEVENT(message.lParam) == FD_WRITE));
+        return !(message.message == WM_PROBE_SOCKET &&
+                 (WSAGETSELECTEVENT(message.lParam) == FD_READ || WSAGETSELECTEVENT(message.lParam) == FD_WRITE));
     };
     ASSERT_TRUE(PumpWatching(holdBack, [&] { return Results() == AsReported("Socket Connected.."); }));
     ASSERT_TRUE(SocketReadable(core.state.probeSocket.get()));
@@ -584,9 +593,9 @@ TEST_F(Services, AClockThatIsNotSetSaysWhy)
     const std::string tooFar = "it would move the clock by more than a day.";
     struct Case {
         const char *label;
-        int64_t fromNow;   // seconds from the computer's clock; or
-        uint32_t count;    // a fixed count, when fromNow is 0
-        bool accepted;     // what the system answers
+        int64_t fromNow;  // seconds from the computer's clock; or
+        uint32_t count;   // a fixed count, when fromNow is 0
+        bool accepted;    // what the system answers
         bool reachesClock;
         std::string why;
         int logErrors;
@@ -887,14 +896,15 @@ TEST_F(TimeService, AClockBeforeTheBuildDateTakesRepliesUpTo20YearsAfterIt)
     } cases[] = {
         {"the time now", ComputerSeconds(), ""},
         {"20 years after the build date", built + twentyYears - 60, ""},
-        {"21 years after the build date", built + twentyYears + 366 * 86400ll, "it is more than 20 years after this program was built."},
+        {"21 years after the build date", built + twentyYears + 366 * 86400ll,
+         "it is more than 20 years after this program was built."},
         {"2100", 4102444800ll, "it is more than 20 years after this program was built."},
         {"before the build date", built - 86400, "the time received is before this program was built."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         MovedBy = 978307200 - ComputerSeconds();  // 2001-01-01 00:00 UTC
-        core.TakeStartClock();                // as the program found it at its start
+        core.TakeStartClock();                    // as the program found it at its start
         EXPECT_EQ(Answer(c.received), c.why);
         if (c.why.empty())
             EXPECT_NEAR(static_cast<double>(MovedSeconds()), static_cast<double>(c.received), 10.0);

@@ -51,12 +51,18 @@ TEST_F(SettingsTest, FirstGoCreatesTheFileWithEveryDefaultKeyInOrder)
         const char *key;
         const char *value;
     } rows[] = {
-        {"Host", "first.example"}, {"HostList", "first.example;"},  // the host typed, and the list it joined
-        {"Interval", "60"},      {"User", ""},  // one blank, which the profile functions trim
-        {"TZ", "PST8PST"},       {"Alarm", "0"},
-        {"GoMin", "2"},          {"Autostart", "0"},
-        {"Autostop", "0"},       {"Stop Value", "0"},
-        {"Hourly Rate", "0"},    {"Service", "WWW"},
+        {"Host", "first.example"},
+        {"HostList", "first.example;"},  // the host typed, and the list it joined
+        {"Interval", "60"},
+        {"User", ""},  // one blank, which the profile functions trim
+        {"TZ", "PST8PST"},
+        {"Alarm", "0"},
+        {"GoMin", "2"},
+        {"Autostart", "0"},
+        {"Autostop", "0"},
+        {"Stop Value", "0"},
+        {"Hourly Rate", "0"},
+        {"Service", "WWW"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(ReadSetting("Default", row.key), row.value) << "key " << row.key;
@@ -76,9 +82,14 @@ TEST_F(SettingsTest, AStoredFileKeepsItsHostsAndItsService)
     } rows[] = {
         {"an older version's defaults, as its first Go saved them",
          "[Default]\r\nHost=example.com\r\nHostList=example.com;example.net;example.org;\r\nService=Knock\r\n",
-         "example.com", {"example.com", "example.net", "example.org"}, IDC_TETHER_KNOCK},
-        {"hosts and no Service key", "[Default]\r\nHost=isp.example\r\nHostList=isp.example;\r\n", "isp.example",
-         {"isp.example"}, IDC_TETHER_KNOCK},
+         "example.com",
+         {"example.com", "example.net", "example.org"},
+         IDC_TETHER_KNOCK},
+        {"hosts and no Service key",
+         "[Default]\r\nHost=isp.example\r\nHostList=isp.example;\r\n",
+         "isp.example",
+         {"isp.example"},
+         IDC_TETHER_KNOCK},
         {"only the options dialog's keys", "[Special]\r\nStopErrorCount=5\r\n", "", {}, IDC_TETHER_KNOCK},
         {"an empty file", "", "", {}, IDC_TETHER_KNOCK},
         {"a stored service", "[Default]\r\nService=DayTime\r\n", "", {}, IDC_TETHER_DAYTIME},
@@ -118,8 +129,8 @@ TEST_F(SettingsTest, TextValuesAreCutToEachReadersMaximum)
         int id;
         size_t most;
     } rows[] = {
-        {"Host", IDC_TETHER_HOST, 39},       {"Interval", IDC_TETHER_INTERVAL, 19}, {"User", IDC_TETHER_USER, 24},
-        {"TZ", IDC_TETHER_TIMEZONE, 19},     {"Alarm", IDC_TETHER_ALARM, 4},        {"GoMin", IDC_TETHER_GOMIN, 4},
+        {"Host", IDC_TETHER_HOST, 39},       {"Interval", IDC_TETHER_INTERVAL, 19},   {"User", IDC_TETHER_USER, 24},
+        {"TZ", IDC_TETHER_TIMEZONE, 19},     {"Alarm", IDC_TETHER_ALARM, 4},          {"GoMin", IDC_TETHER_GOMIN, 4},
         {"Hourly Rate", IDC_TETHER_RATE, 5}, {"Stop Value", IDC_TETHER_STOPVALUE, 4},
     };
     // Digits first so the numeric fields stay numbers; 10,000 characters in all.
@@ -228,10 +239,11 @@ namespace {
 // Every key of both sections holding one kind of bad value at once.
 std::string EveryKey(const std::string &value)
 {
-    const char *defaults[] = {"Host", "HostList", "Interval", "User", "TZ", "Alarm", "GoMin", "Hourly Rate",
-                              "AutoStart", "AutoStop", "Stop Value", "Service"};
-    const char *special[] = {"StopErrorCount", "LogErrors", "RotateHosts", "RebootOnError", "RunProgramOnError",
-                             "ProgramName", "MyIpPath", "ErrorCodes", "ButtonCount", "Button0", "Button1"};
+    const char *defaults[] = {"Host",  "HostList",    "Interval",  "User",     "TZ",         "Alarm",
+                              "GoMin", "Hourly Rate", "AutoStart", "AutoStop", "Stop Value", "Service"};
+    const char *special[] = {"StopErrorCount",    "LogErrors",   "RotateHosts", "RebootOnError",
+                             "RunProgramOnError", "ProgramName", "MyIpPath",    "ErrorCodes",
+                             "ButtonCount",       "Button0",     "Button1"};
     std::string ini = "[Default]\r\n";
     for (const char *key : defaults)
         ini += std::string(key) + "=" + value + "\r\n";
@@ -276,7 +288,8 @@ TEST_F(SettingsTest, EveryKeyBadAtOnceGivesTheDefinedResults)
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_TETHER_GO))) << row.label;
         size_t opened = 0;
         for (UINT command : {400u, 401u})
-            opened += RunModalFromMainWindow(command, [](HWND) { return true; }, IDCANCEL);
+            opened += RunModalFromMainWindow(
+                command, [](HWND) { return true; }, IDCANCEL);
         EXPECT_EQ(opened, 2u) << row.label;
         CloseMainDialog();
     }

@@ -50,7 +50,7 @@ constexpr int64_t kHourSeconds = 60 * 60;
 constexpr int64_t kSeconds1900To1970 = 2208988800LL;
 constexpr int64_t kMs1601To1970 = 11644473600000LL;
 constexpr const char kTargetTitle[] = "Simulated Days: Save changes?";
-constexpr WORD kTargetCancel = 2;  // the listed button: its Cancel
+constexpr WORD kTargetCancel = 2;       // the listed button: its Cancel
 const std::string kLongName(250, 'n');  // too long to look up: the probe cannot start
 const std::string kDaytimeText = "Sat Jan  6 10:00:00 2024\r\n";
 
@@ -58,21 +58,21 @@ enum class Host { Answers, Holds, CannotStart };
 enum class Action { Restart, Program };
 
 enum class Do {
-    Go,             // the Go button
-    Stop,           // the Stop button
-    GoSwitch,       // a second start's /go
-    StopSwitch,     // a second start's /stop
-    Awake,          // value seconds awake: a tick each second while probing, the warning's turns
-    AwakeProbes,    // awake until value more probes have fallen due
-    AwakeToStop,    // awake until probing stops (at most value seconds)
-    UseHost,        // the host box, as value (a Host) says
-    ErrorsBefore,   // "Errors before action" set to value, as the options' OK sets it in force
-    UseAction,      // the error action, as value (an Action) says
-    Suspend,        // the suspend message, value seconds asleep, then the resume message
-    SleepUntold,    // value seconds asleep with no power message
-    CancelRestart,  // the warning's "Cancel restart"
-    UseService,     // the service's radio button, as value (a Service) says
-    TimeAhead,      // the Time server answers value seconds ahead of the computer's clock
+    Go,                // the Go button
+    Stop,              // the Stop button
+    GoSwitch,          // a second start's /go
+    StopSwitch,        // a second start's /stop
+    Awake,             // value seconds awake: a tick each second while probing, the warning's turns
+    AwakeProbes,       // awake until value more probes have fallen due
+    AwakeToStop,       // awake until probing stops (at most value seconds)
+    UseHost,           // the host box, as value (a Host) says
+    ErrorsBefore,      // "Errors before action" set to value, as the options' OK sets it in force
+    UseAction,         // the error action, as value (an Action) says
+    Suspend,           // the suspend message, value seconds asleep, then the resume message
+    SleepUntold,       // value seconds asleep with no power message
+    CancelRestart,     // the warning's "Cancel restart"
+    UseService,        // the service's radio button, as value (a Service) says
+    TimeAhead,         // the Time server answers value seconds ahead of the computer's clock
     AwakeTimeReplies,  // awake until value more Time replies have been read
 };
 
@@ -96,18 +96,18 @@ struct Account {
     DWORD lastTick = 0;  // the last moment the core knows awake
     DWORD nextDue = 0;
     bool waitingAfterWake = false;  // a wake set nextDue: even a Go's first tick waits for it
-    bool probeOpen = false;  // a DayTime probe the server holds
+    bool probeOpen = false;         // a DayTime probe the server holds
     int dueProbes = 0;
     std::string online = "00:00:00";  // the time on line the last tick showed
     Service service = Service::DayTime;
     int64_t timeAhead = 0;  // seconds the Time server answers ahead
     int timeReplies = 0;
-    int64_t stepped = 0;        // the seconds the Time service moved the clock in this run
-    int64_t lastRestart = -1;   // LastRestart as the last restart wrote it; -1: none
-    DWORD lastPress = 0;        // the last tick at which the listed button was pressed
+    int64_t stepped = 0;       // the seconds the Time service moved the clock in this run
+    int64_t lastRestart = -1;  // LastRestart as the last restart wrote it; -1: none
+    DWORD lastPress = 0;       // the last tick at which the listed button was pressed
     bool pressedEver = false;
     bool warning = false;
-    DWORD lastTurn = 0;  // the warning's start or its last turn
+    DWORD lastTurn = 0;       // the warning's start or its last turn
     DWORD warnedAwakeMs = 0;  // how long the warning on show has been on show while awake
     int warnings = 0;
     int restarts = 0;
@@ -208,8 +208,8 @@ HWND OpenTarget()
     kind.hInstance = GetModuleHandleA(nullptr);
     kind.lpszClassName = "SimulatedDaysTarget";
     RegisterClassA(&kind);  // again in a later case: already there
-    HWND window = CreateWindowA("SimulatedDaysTarget", kTargetTitle, WS_OVERLAPPED, 0, 0, 200, 100, nullptr,
-                                nullptr, kind.hInstance, nullptr);
+    HWND window = CreateWindowA("SimulatedDaysTarget", kTargetTitle, WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr,
+                                kind.hInstance, nullptr);
     CreateWindowA("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, window,
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTargetCancel)), kind.hInstance, nullptr);
     return window;
@@ -258,7 +258,7 @@ std::string Clock(DWORD ms)
 std::string NameTooLong(const std::string &shown)
 {
     return "Winsock code #10063 name too long " + shown.substr(0, 49) +
-           ":\r\nConnection impossible\r\nCouldn't resolve host " + kLongName.substr(0, 79);
+        ":\r\nConnection impossible\r\nCouldn't resolve host " + kLongName.substr(0, 79);
 }
 
 // The simulation gives the program every tick at its own clock's seconds. The timers' own ticks
@@ -269,8 +269,7 @@ LRESULT CALLBACK DropTheTimersOwnTicks(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG *message = reinterpret_cast<MSG *>(lParam);
     if (code == HC_ACTION && message->message == WM_TIMER && message->wParam != 0 && message->lParam == 0 &&
-        message->hwnd != nullptr &&
-        (message->hwnd == App.window || message->hwnd == RestartWarningWindow()))
+        message->hwnd != nullptr && (message->hwnd == App.window || message->hwnd == RestartWarningWindow()))
         message->message = WM_NULL;
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -289,8 +288,9 @@ class SimulatedDays : public ProbeTest {
         FILETIME real = {};
         ::GetSystemTimeAsFileTime(&real);
         Wall = WallClock{};
-        Wall.startMs = static_cast<int64_t>(((static_cast<uint64_t>(real.dwHighDateTime) << 32) | real.dwLowDateTime) /
-                                            10000ULL) - kMs1601To1970;
+        Wall.startMs =
+            static_cast<int64_t>(((static_cast<uint64_t>(real.dwHighDateTime) << 32) | real.dwLowDateTime) / 10000ULL) -
+            kMs1601To1970;
         Wall.startTick = Seen.tick;
         Platform.GetSystemTimeAsFileTime = ReadWall;
         Platform.GetTickCount64 = ReadTick64;
@@ -367,11 +367,13 @@ class SimulatedDays : public ProbeTest {
             text += "RebootOnError=1\r\nErrorCodes=10063 \r\n";
         else
             text += "RunProgramOnError=1\r\nProgramName=\"" + program + "\" /redial\r\n";
-        text += "ButtonCount=1\r\nButton0=" + std::string(kTargetTitle) + ";Cancel;" + std::to_string(kTargetCancel) + "\r\n";
+        text += "ButtonCount=1\r\nButton0=" + std::string(kTargetTitle) + ";Cancel;" + std::to_string(kTargetCancel) +
+            "\r\n";
         if (account.lastRestart >= 0)
             text += "LastRestart=" + std::to_string(account.lastRestart) + "\r\n";
         if (keptClock.set)
-            text += "LastClockSet=" + std::to_string(keptClock.at) + "\r\nLastClockMove=" + std::to_string(keptClock.move) + "\r\n";
+            text += "LastClockSet=" + std::to_string(keptClock.at) +
+                "\r\nLastClockMove=" + std::to_string(keptClock.move) + "\r\n";
         WriteSettings(text);
     }
 
@@ -405,8 +407,8 @@ class SimulatedDays : public ProbeTest {
             return;
         // The Stop says it came from the count, and what follows it, in one line.
         const int32_t reached = account.failures >= count ? account.failures : account.startFailures;
-        const std::string stopped = "Stopped: " + std::to_string(reached) + " failed probe" + (reached == 1 ? "" : "s") +
-                                    " in a row reached Errors before action. ";
+        const std::string stopped = "Stopped: " + std::to_string(reached) + " failed probe" +
+            (reached == 1 ? "" : "s") + " in a row reached Errors before action. ";
         if (account.action == Action::Program) {
             ++account.launches;
             account.failures = account.startFailures = 0;
@@ -414,8 +416,9 @@ class SimulatedDays : public ProbeTest {
         } else if (!account.codeListed && !account.warning) {
             account.log.push_back(stopped + "The last error is not one the restart is set for: nothing more is done.");
         } else if (account.codeListed && !account.warning && WithinTheHourOfTheLastRestart()) {
-            account.log.push_back(stopped + "Restart not made: the computer was restarted for errors less than an hour "
-                                            "ago. Probing stays stopped.");
+            account.log.push_back(stopped +
+                                  "Restart not made: the computer was restarted for errors less than an hour "
+                                  "ago. Probing stays stopped.");
         } else if (account.codeListed && !account.warning) {
             account.log.push_back(stopped + "The computer restarts after its warning.");
             account.warning = true;
@@ -537,13 +540,13 @@ class SimulatedDays : public ProbeTest {
         const bool counts = keptClock.set && now - keptClock.at < kDaySeconds && keptClock.at - now < kDaySeconds;
         const int64_t unmoved = now - (counts ? keptClock.move : 0);
         const bool believed = reply - reference <= kDaySeconds && reference - reply <= kDaySeconds &&
-                              reply - unmoved <= kDaySeconds && unmoved - reply <= kDaySeconds;
+            reply - unmoved <= kDaySeconds && unmoved - reply <= kDaySeconds;
         if (believed)
             keptClock = KeptSetting{true, reply, reply - unmoved};
         const int64_t expectedMove = believed ? reply * 1000 - wallBefore : 0;
         if (Wall.movedMs - movedBefore != expectedMove) {
             problem = "the reply moved the clock by " + std::to_string(Wall.movedMs - movedBefore) + " ms, expected " +
-                      std::to_string(expectedMove);
+                std::to_string(expectedMove);
             return false;
         }
         if (believed)
@@ -564,9 +567,9 @@ class SimulatedDays : public ProbeTest {
         }
         pressesAccounted = Presses;
         if (!account.pressedEver || now - account.lastPress > kPressGapMs) {
-            problem = account.pressedEver ? "the listed button not pressed for " +
-                                                std::to_string(now - account.lastPress) + " ms while probing"
-                                          : "the listed button never pressed";
+            problem = account.pressedEver
+                ? "the listed button not pressed for " + std::to_string(now - account.lastPress) + " ms while probing"
+                : "the listed button never pressed";
             return false;
         }
         return true;
@@ -599,7 +602,8 @@ class SimulatedDays : public ProbeTest {
             settled = PumpUntilClosed();
         } else {
             account.probeOpen = true;
-            settled = PumpUntil([&] { return Results() == AsReported("Socket Connected..") && daytime.Accepted() > held; });
+            settled =
+                PumpUntil([&] { return Results() == AsReported("Socket Connected..") && daytime.Accepted() > held; });
         }
         if (!settled)
             problem = "the probe did not settle: results \"" + Results() + "\"";
@@ -697,17 +701,13 @@ class SimulatedDays : public ProbeTest {
                 else
                     Quarter(problem);
             break;
-        case Do::UseHost:
-            UseHost(static_cast<Host>(step.value));
-            break;
+        case Do::UseHost: UseHost(static_cast<Host>(step.value)); break;
         case Do::ErrorsBefore:  // as the options' OK: in force at once, and in the file for the next start
             account.stopCount = static_cast<int32_t>(step.value);
             App.settings.StopErrorCount = account.stopCount;
             WriteSettingNumber(Keys::StopErrorCount, account.stopCount);
             break;
-        case Do::UseAction:
-            UseAction(static_cast<Action>(step.value));
-            break;
+        case Do::UseAction: UseAction(static_cast<Action>(step.value)); break;
         case Do::Suspend: {
             const DWORD asleep = Seen.tick;
             SendMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
@@ -735,12 +735,8 @@ class SimulatedDays : public ProbeTest {
             AccountCancel();
             SendMessageA(GetDlgItem(RestartWarningWindow(), IDC_RESTARTWARN_CANCEL), BM_CLICK, 0, 0);
             break;
-        case Do::UseService:
-            UseService(static_cast<Service>(step.value));
-            break;
-        case Do::TimeAhead:
-            account.timeAhead = step.value;
-            break;
+        case Do::UseService: UseService(static_cast<Service>(step.value)); break;
+        case Do::TimeAhead: account.timeAhead = step.value; break;
         case Do::AwakeTimeReplies: {
             const int until = account.timeReplies + static_cast<int>(step.value);
             for (long quarter = 0; account.timeReplies < until && problem.empty(); ++quarter)
@@ -774,16 +770,18 @@ class SimulatedDays : public ProbeTest {
         if (counters.SentCount != account.sent || counters.ReceivedCount != account.received ||
             counters.FailureCount != account.failures || counters.StartFailureCount != account.startFailures)
             return ::testing::AssertionFailure()
-                   << "counts sent/received/failures/start failures " << counters.SentCount << "/"
-                   << counters.ReceivedCount << "/" << counters.FailureCount << "/" << counters.StartFailureCount
-                   << ", expected " << account.sent << "/" << account.received << "/" << account.failures << "/"
-                   << account.startFailures;
+                << "counts sent/received/failures/start failures " << counters.SentCount << "/"
+                << counters.ReceivedCount << "/" << counters.FailureCount << "/" << counters.StartFailureCount
+                << ", expected " << account.sent << "/" << account.received << "/" << account.failures << "/"
+                << account.startFailures;
         if (App.core.Probing() != account.probing)
             return ::testing::AssertionFailure() << (account.probing ? "stopped" : "still probing");
         if (Made.restarts != account.restarts)
-            return ::testing::AssertionFailure() << Made.restarts << " restarts made, " << account.restarts << " expected";
+            return ::testing::AssertionFailure()
+                << Made.restarts << " restarts made, " << account.restarts << " expected";
         if (Made.launches != account.launches)
-            return ::testing::AssertionFailure() << Made.launches << " programs run, " << account.launches << " expected";
+            return ::testing::AssertionFailure()
+                << Made.launches << " programs run, " << account.launches << " expected";
         if ((RestartWarningWindow() != nullptr) != account.warning || App.core.RestartWaiting() != account.warning)
             return ::testing::AssertionFailure() << (account.warning ? "no warning on show" : "a warning on show");
         if (Seen.beeps != account.beeps)
@@ -795,7 +793,8 @@ class SimulatedDays : public ProbeTest {
         if (!Seen.boxes.empty())
             return ::testing::AssertionFailure() << "a box: " << Seen.boxes.front().text;
         if (App.core.texts.OnlineTime != account.online)
-            return ::testing::AssertionFailure() << "time on line " << App.core.texts.OnlineTime << ", expected " << account.online;
+            return ::testing::AssertionFailure()
+                << "time on line " << App.core.texts.OnlineTime << ", expected " << account.online;
         if (App.core.Probing() && ControlText(window, IDC_TETHER_ONLINETIME) != account.online)
             return ::testing::AssertionFailure() << "the window shows " << ControlText(window, IDC_TETHER_ONLINETIME);
         std::string problem;
@@ -808,8 +807,8 @@ class SimulatedDays : public ProbeTest {
             std::string got = i < logged.size() ? logged[i] : "<none>";
             std::string want = i < account.log.size() ? AsLogged(account.log[i]) : "<none>";
             if (got != want)
-                return ::testing::AssertionFailure() << "log record " << i << " is \"" << got << "\", expected \""
-                                                     << want << "\"";
+                return ::testing::AssertionFailure()
+                    << "log record " << i << " is \"" << got << "\", expected \"" << want << "\"";
         }
         // Each record carries the title as it stood: after the banner's (the title before Go), the
         // time on line in it never goes back.

@@ -64,7 +64,6 @@ const Row kRows[] = {
     {"name too long to look up", Service::Knock, kLongName, Peer::Answer},
 };
 
-
 int Index(Service service) { return static_cast<int>(service); }
 
 const std::string kDaytimeText = "Sat Jan  6 10:00:00 2024\r\n";
@@ -80,7 +79,7 @@ std::string TimeAnswerRecord(const std::string &host)
     std::string zoneName = _tzname[0];
     _putenv("TZ=");
     return "Time from " + host + ": Thu Jan 11 18:01:36 2024 " + zoneName +
-           "\r\nThe clock was not set: the time received is before this program was built.";
+        "\r\nThe clock was not set: the time received is before this program was built.";
 }
 const std::string kNulBytes(4, '\0');
 
@@ -101,7 +100,10 @@ void SendAll(SOCKET connection, const std::string &bytes)
 // back, told in advance what to do with each connection it will accept, in order.
 class ScriptedPort {
   public:
-    explicit ScriptedPort(uint16_t listenPort) : port(listenPort) { resetNow = CreateEventA(nullptr, FALSE, FALSE, nullptr); }
+    explicit ScriptedPort(uint16_t listenPort) : port(listenPort)
+    {
+        resetNow = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    }
     ~ScriptedPort()
     {
         server.reset();
@@ -118,7 +120,8 @@ class ScriptedPort {
         }
         expectedAccepted = 0;
         expectedFinished = 0;
-        server.reset(new LoopbackServer(port, [this](SOCKET connection, LoopbackServer &self) { Serve(connection, self); }));
+        server.reset(
+            new LoopbackServer(port, [this](SOCKET connection, LoopbackServer &self) { Serve(connection, self); }));
         if (!server->Listening()) {
             bindError = server->BindError();
             server.reset();
@@ -140,13 +143,16 @@ class ScriptedPort {
     void ResetNow() { SetEvent(resetNow); }
     bool AllAccepted() const { return !server || server->Accepted() == expectedAccepted; }
     bool AllFinished() const { return !server || server->Finished() >= expectedFinished; }
-    bool Idle() const { return !server || (server->Accepted() == expectedAccepted && server->Finished() == expectedAccepted); }
+    bool Idle() const
+    {
+        return !server || (server->Accepted() == expectedAccepted && server->Finished() == expectedAccepted);
+    }
     std::string Counts() const
     {
         if (!server)
             return "closed";
         return "accepted " + std::to_string(server->Accepted()) + " of " + std::to_string(expectedAccepted) +
-               ", finished " + std::to_string(server->Finished()) + " of " + std::to_string(expectedFinished);
+            ", finished " + std::to_string(server->Finished()) + " of " + std::to_string(expectedFinished);
     }
 
     const uint16_t port;
@@ -157,7 +163,7 @@ class ScriptedPort {
     {
         std::lock_guard<std::mutex> hold(lock);
         return index >= 0 && index < static_cast<int>(planned.size()) ? planned[static_cast<size_t>(index)]
-                                                                        : Peer::CloseAtOnce;
+                                                                      : Peer::CloseAtOnce;
     }
 
     // On the server's thread; every treatment ends once the probe has closed its side.
@@ -180,18 +186,14 @@ class ScriptedPort {
             break;
         case Peer::Reset: {
             // Only once the probe has seen its connection open, or the reset could beat the connect.
-            while (WaitForSingleObject(resetNow, 20) != WAIT_OBJECT_0 && !self.Stopping() && !PeerClosed(connection)) {
-            }
+            while (WaitForSingleObject(resetNow, 20) != WAIT_OBJECT_0 && !self.Stopping() && !PeerClosed(connection)) {}
             linger reset = {1, 0};
             setsockopt(connection, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
             break;
         }
         case Peer::Refuse:  // never planned: a refused probe finds no server
-        case Peer::Silent:
-            ReadUntilClosed(connection, self);
-            break;
-        case Peer::CloseAtOnce:
-            break;
+        case Peer::Silent: ReadUntilClosed(connection, self); break;
+        case Peer::CloseAtOnce: break;
         }
     }
     static void ReadQueryLine(SOCKET connection, LoopbackServer &self)
@@ -220,10 +222,10 @@ struct Expected {
     int32_t received = 0;
     int32_t failures = 0;
     int32_t startFailures = 0;
-    int open = -1;  // the service whose probe is still open
+    int open = -1;                   // the service whose probe is still open
     ScriptedPort *heldBy = nullptr;  // the port whose server holds that probe's connection
-    bool openLookup = false;  // that probe still waits for its lookup: its record is still open
-    std::vector<std::string> log;  // the messages of this session's records, in order
+    bool openLookup = false;         // that probe still waits for its lookup: its record is still open
+    std::vector<std::string> log;    // the messages of this session's records, in order
     // Records whose place within their step's records is open: a trace that began at the due tick's
     // start ends on its own thread, before or after the reply of the probe the same tick started.
     struct Floating {
@@ -271,7 +273,7 @@ struct OutageModel {
 std::string WhereItBrokeRecord(const std::string &host)
 {
     return "Where it broke: the host itself does not answer, the path to it does (the route to " + host.substr(0, 79) +
-           ")";
+        ")";
 }
 
 // How the test knows a probe has gone as far as it will before the next due tick.
@@ -384,8 +386,8 @@ class Soak : public ProbeTest {
         CloseExpected();
 
         if (row.host.size() > 200) {
-            expected.log.push_back(Describe(10063, "name too long", shown) + ":\r\nConnection impossible\r\nCouldn't resolve host " +
-                                   row.host.substr(0, 79));
+            expected.log.push_back(Describe(10063, "name too long", shown) +
+                                   ":\r\nConnection impossible\r\nCouldn't resolve host " + row.host.substr(0, 79));
             ++expected.failures;
             ++expected.startFailures;
             ++figures.startFailed;
@@ -407,7 +409,8 @@ class Soak : public ProbeTest {
             return Tick(Settle::AtOnce, nullptr, problem);
         }
         if (row.host == kUnknownName) {  // the flag stays set until the next due tick
-            expected.log.push_back(Describe(11001, "host not found", shown) + ":\r\nCouldn't resolve host name " + row.host);
+            expected.log.push_back(Describe(11001, "host not found", shown) + ":\r\nCouldn't resolve host name " +
+                                   row.host);
             ++expected.failures;
             trace.due = outages.Failure(false, row.host) || trace.due;
             return Tick(Settle::Reported, nullptr, problem);
@@ -420,7 +423,8 @@ class Soak : public ProbeTest {
                 port->Close();
                 ++figures.portsClosed;
             }
-            expected.log.push_back(Describe(10061, "conn refused by host", shown) + ":\r\nCouldn't connect socket.\r\n");
+            expected.log.push_back(Describe(10061, "conn refused by host", shown) +
+                                   ":\r\nCouldn't connect socket.\r\n");
             ++expected.failures;
             expected.open = -1;
             trace.due = outages.Failure(true, row.host) || trace.due;
@@ -464,8 +468,7 @@ class Soak : public ProbeTest {
         case Peer::Reset:  // no read event follows: open until the next due tick
             port->ExpectFinished();
             return Tick(Settle::Connected, port, problem, row.peer == Peer::Reset);
-        case Peer::Refuse:
-            break;
+        case Peer::Refuse: break;
         }
         port->ExpectFinished();
         expected.open = -1;
@@ -481,20 +484,15 @@ class Soak : public ProbeTest {
         goTickHeld = false;
         bool settled = true;
         switch (settle) {
-        case Settle::AtOnce:
-            break;
-        case Settle::Closed:
-            settled = Pump([&] { return !AnyActive() && (port == nullptr || port->Idle()); });
-            break;
+        case Settle::AtOnce: break;
+        case Settle::Closed: settled = Pump([&] { return !AnyActive() && (port == nullptr || port->Idle()); }); break;
         case Settle::Connected:
             settled = Pump([&] { return Results() == AsReported("Socket Connected..") && port->AllAccepted(); });
             if (settled && resetAfterConnect)
                 port->ResetNow();
             settled = settled && Pump([&] { return port->AllFinished(); });
             break;
-        case Settle::Reported:
-            settled = Pump([&] { return Results() == AsReported(expected.log.back()); });
-            break;
+        case Settle::Reported: settled = Pump([&] { return Results() == AsReported(expected.log.back()); }); break;
         }
         Pump([] { return true; }, 0);  // what is queued now
         if (!settled)
@@ -547,10 +545,10 @@ class Soak : public ProbeTest {
         if (counters.SentCount != expected.sent || counters.ReceivedCount != expected.received ||
             counters.FailureCount != expected.failures || counters.StartFailureCount != expected.startFailures)
             return ::testing::AssertionFailure()
-                   << "counters sent/received/failures/start failures " << counters.SentCount << "/"
-                   << counters.ReceivedCount << "/" << counters.FailureCount << "/" << counters.StartFailureCount
-                   << ", expected " << expected.sent << "/" << expected.received << "/" << expected.failures << "/"
-                   << expected.startFailures;
+                << "counters sent/received/failures/start failures " << counters.SentCount << "/"
+                << counters.ReceivedCount << "/" << counters.FailureCount << "/" << counters.StartFailureCount
+                << ", expected " << expected.sent << "/" << expected.received << "/" << expected.failures << "/"
+                << expected.startFailures;
         if (ControlText(window, IDC_TETHER_SENT) != std::to_string(expected.sent) ||
             ControlText(window, IDC_TETHER_RECEIVED) != std::to_string(expected.received))
             return ::testing::AssertionFailure() << "the window shows sent " << ControlText(window, IDC_TETHER_SENT)
@@ -573,9 +571,9 @@ class Soak : public ProbeTest {
             std::string got = i < logged.size() ? logged[i] : "<none>";
             std::string want = i < expected.log.size() ? AsLogged(expected.log[i]) : "<none>";
             if (got != want)
-                return ::testing::AssertionFailure() << "error log record " << i << " of " << logged.size() << " is \"" << got
-                                                     << "\", expected \"" << want << "\" (" << expected.log.size()
-                                                     << " expected)";
+                return ::testing::AssertionFailure()
+                    << "error log record " << i << " of " << logged.size() << " is \"" << got << "\", expected \""
+                    << want << "\" (" << expected.log.size() << " expected)";
         }
         return ::testing::AssertionSuccess();
     }

@@ -61,13 +61,12 @@ std::string FilterBytes(const char *filter)
 
 BOOL AnswerPicker(LPOPENFILENAMEA record, bool save)
 {
-    Picker.calls.push_back({save, record->lStructSize, record->hwndOwner, record->hInstance,
-                            FilterBytes(record->lpstrFilter), record->lpstrCustomFilter != nullptr,
-                            record->nFilterIndex, record->lpstrFile ? record->lpstrFile : "<null>", record->nMaxFile,
-                            record->lpstrFileTitle != nullptr, record->lpstrInitialDir != nullptr,
-                            record->lpstrTitle ? record->lpstrTitle : "<null>", record->Flags,
-                            record->lpstrDefExt != nullptr, record->lpfnHook != nullptr,
-                            record->lpTemplateName != nullptr, record->lCustData});
+    Picker.calls.push_back(
+        {save, record->lStructSize, record->hwndOwner, record->hInstance, FilterBytes(record->lpstrFilter),
+         record->lpstrCustomFilter != nullptr, record->nFilterIndex, record->lpstrFile ? record->lpstrFile : "<null>",
+         record->nMaxFile, record->lpstrFileTitle != nullptr, record->lpstrInitialDir != nullptr,
+         record->lpstrTitle ? record->lpstrTitle : "<null>", record->Flags, record->lpstrDefExt != nullptr,
+         record->lpfnHook != nullptr, record->lpTemplateName != nullptr, record->lCustData});
     if (!Picker.choose)
         return FALSE;
     // The platform's picker never writes past the room the record gives.
@@ -172,27 +171,30 @@ TEST_F(SpecialOptions, TemplateHoldsEveryControlAtItsPlace)
     // In the order seen (the tab order): the left pane from the top, the right pane, OK and Cancel.
     // The radios are a group of their own: from the action frame to the label after them. A label
     // stands before the control its Alt key goes to.
-    ExpectControls(procfg, {
-        {IDC_PROCFG_GROUP, "Button", "Special TetherPro Options", 2, 2, 226, 127, kShown | WS_GROUP | BS_GROUPBOX},
-        {-1, "Static", " &Errors before action", 49, 18, 75, 8, kLabel},
-        {IDC_PROCFG_STOPCOUNT, "Edit", "", 13, 16, 29, 12, kShown | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
-        {IDC_PROCFG_ACTIONFRAME, "BorShade", "", 12, 33, 110, 30, kShown | WS_GROUP | BSS_GROUP},
-        {IDC_PROCFG_REBOOT, "BorRadio", "&Restart on Errors", 16, 36, 87, 12, kShown | WS_TABSTOP | BS_AUTORADIOBUTTON},
-        {IDC_PROCFG_RUNPROGRAM, "BorRadio", "R&un Program on Errors", 16, 50, 95, 12, kShown | BS_AUTORADIOBUTTON},
-        {IDC_PROCFG_PROGRAMLABEL, "Static", "&Program to Execute", 27, 65, 81, 8, kShown | SS_CENTER | WS_GROUP},
-        {IDC_PROCFG_PROGRAMPATH, "Button", "Path", 13, 75, 109, 14, kPush},
-        {-1, "Static", "Errors to &act upon", 17, 94, 60, 8, kLabel},
-        {IDC_PROCFG_CODES, "ComboBox", "Errors to act upon", 13, 103, 71, 55,
-         kShown | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL},
-        {IDC_PROCFG_ADDCODE, "Button", "+", 84, 102, 18, 14, kPush},
-        {IDC_PROCFG_DELCODE, "Button", "--", 102, 102, 18, 14, kPush},
-        {IDC_PROCFG_DIVIDER, "BorShade", "", 131, 15, 1, 110, kShown | BSS_VDIP},
-        {IDC_PROCFG_ROTATE, "BorCheck", "Rotate &Hosts", 148, 28, 60, 12, kShown | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {-1, "Static", "Path for &My_ip.txt", 140, 56, 65, 8, kLabel},
-        {IDC_PROCFG_IPPATH, "Button", "Path ", 139, 68, 82, 14, kPush},
-        {IDOK, "Button", "OK", 37, 135, 50, 14, kPush},
-        {IDCANCEL, "Button", "Cancel", 146, 135, 50, 14, kPush},
-    });
+    ExpectControls(
+        procfg,
+        {
+            {IDC_PROCFG_GROUP, "Button", "Special TetherPro Options", 2, 2, 226, 127, kShown | WS_GROUP | BS_GROUPBOX},
+            {-1, "Static", " &Errors before action", 49, 18, 75, 8, kLabel},
+            {IDC_PROCFG_STOPCOUNT, "Edit", "", 13, 16, 29, 12, kShown | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+            {IDC_PROCFG_ACTIONFRAME, "BorShade", "", 12, 33, 110, 30, kShown | WS_GROUP | BSS_GROUP},
+            {IDC_PROCFG_REBOOT, "BorRadio", "&Restart on Errors", 16, 36, 87, 12,
+             kShown | WS_TABSTOP | BS_AUTORADIOBUTTON},
+            {IDC_PROCFG_RUNPROGRAM, "BorRadio", "R&un Program on Errors", 16, 50, 95, 12, kShown | BS_AUTORADIOBUTTON},
+            {IDC_PROCFG_PROGRAMLABEL, "Static", "&Program to Execute", 27, 65, 81, 8, kShown | SS_CENTER | WS_GROUP},
+            {IDC_PROCFG_PROGRAMPATH, "Button", "Path", 13, 75, 109, 14, kPush},
+            {-1, "Static", "Errors to &act upon", 17, 94, 60, 8, kLabel},
+            {IDC_PROCFG_CODES, "ComboBox", "Errors to act upon", 13, 103, 71, 55,
+             kShown | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL},
+            {IDC_PROCFG_ADDCODE, "Button", "+", 84, 102, 18, 14, kPush},
+            {IDC_PROCFG_DELCODE, "Button", "--", 102, 102, 18, 14, kPush},
+            {IDC_PROCFG_DIVIDER, "BorShade", "", 131, 15, 1, 110, kShown | BSS_VDIP},
+            {IDC_PROCFG_ROTATE, "BorCheck", "Rotate &Hosts", 148, 28, 60, 12, kShown | WS_TABSTOP | BS_AUTOCHECKBOX},
+            {-1, "Static", "Path for &My_ip.txt", 140, 56, 65, 8, kLabel},
+            {IDC_PROCFG_IPPATH, "Button", "Path ", 139, 68, 82, 14, kPush},
+            {IDOK, "Button", "OK", 37, 135, 50, 14, kPush},
+            {IDCANCEL, "Button", "Cancel", 146, 135, 50, 14, kPush},
+        });
 }
 
 TEST_F(SpecialOptions, OpensWithTheDefaultsWhenNoKeyIsStored)
@@ -229,18 +231,43 @@ TEST_F(SpecialOptions, OpensWithTheStoredValues)
         {"restart chosen",
          "[Special]\r\nRotateHosts=1\r\nRebootOnError=1\r\nRunProgramOnError=0\r\nProgramName=C:\\dial\\redial.exe\r\n"
          "MyIPPath=C:\\ip\\now.txt\r\nErrorCodes=10060 10061 \r\nStopErrorCount=5\r\n",
-         0, true, false, "C:\\dial\\redial.exe", "C:\\ip\\now.txt", {"10060", "10061"}, "5"},
+         0,
+         true,
+         false,
+         "C:\\dial\\redial.exe",
+         "C:\\ip\\now.txt",
+         {"10060", "10061"},
+         "5"},
         {"program chosen, keys in other cases, runs of blanks",
          "[special]\r\nrotatehosts=0\r\nrunprogramonerror=1\r\nprogramname=notepad.exe\r\nmyippath=ip.txt\r\n"
          "errorcodes=  10060   11001  10065  \r\nstoperrorcount=12\r\n",
-         1, false, true, "notepad.exe", "ip.txt", {"10060", "11001", "10065"}, "12"},
-        {"a tab is no separator", "[Special]\r\nErrorCodes=10060\t10061 11001\r\n", 5, false, false, "ProgramPath",
-         "MyIp.txt", {"10060\t10061", "11001"}, "3"},
+         1,
+         false,
+         true,
+         "notepad.exe",
+         "ip.txt",
+         {"10060", "11001", "10065"},
+         "12"},
+        {"a tab is no separator",
+         "[Special]\r\nErrorCodes=10060\t10061 11001\r\n",
+         5,
+         false,
+         false,
+         "ProgramPath",
+         "MyIp.txt",
+         {"10060\t10061", "11001"},
+         "3"},
         {"an empty list", "[Special]\r\nErrorCodes=\r\n", 0, false, false, "ProgramPath", "MyIp.txt", {}, "3"},
         {"long values cut to their room",
          "[Special]\r\nProgramName=" + std::string(300, 'p') + "\r\nMyIPPath=" + std::string(300, 'i') +
              "\r\nStopErrorCount=1234567890123\r\n",
-         0, false, false, nullptr, nullptr, {"NoError"}, "123456789"},
+         0,
+         false,
+         false,
+         nullptr,
+         nullptr,
+         {"NoError"},
+         "123456789"},
     };
     OpenMainDialog();  // started first: its start-up reads rotation from the file
     for (const Row &row : rows) {
@@ -276,7 +303,7 @@ TEST_F(SpecialOptions, OkRightAfterOpeningWritesTheSevenKeysInOrder)
     EXPECT_TRUE(Ended());
     // Rotation as in force (on, the start-up's default); no program picked: an empty name.
     const Lines expected = {{"RunProgramOnError", "0"}, {"RebootOnError", "0"}, {"RotateHosts", "1"},
-                            {"MyIpPath", "MyIp.txt"},   {"ProgramName", ""},        {"ErrorCodes", "NoError"},
+                            {"MyIpPath", "MyIp.txt"},   {"ProgramName", ""},    {"ErrorCodes", "NoError"},
                             {"StopErrorCount", "3"}};  // "NoError " trimmed by the last write
     EXPECT_EQ(SettingLinesInOrder("Special"), expected);
     EXPECT_EQ(App.settings.RotateHosts, 1);
@@ -304,10 +331,10 @@ TEST_F(SpecialOptions, OkWritesWhatTheDialogShows)
     Click(dialog, IDC_PROCFG_ADDCODE);
     Click(dialog, IDOK);
     EXPECT_TRUE(Ended());
-    const Lines expected = {{"rotatehosts", "1"},         {"runprogramonerror", "0"},
-                            {"programname", "notepad.exe"}, {"myippath", "ip.txt"},
-                            {"errorcodes", "10060 11001 10065 "}, {"stoperrorcount", "12"},
-                            {"RebootOnError", "1"}};
+    const Lines expected = {
+        {"rotatehosts", "1"},   {"runprogramonerror", "0"},           {"programname", "notepad.exe"},
+        {"myippath", "ip.txt"}, {"errorcodes", "10060 11001 10065 "}, {"stoperrorcount", "12"},
+        {"RebootOnError", "1"}};
     EXPECT_EQ(SettingLinesInOrder("Special"), expected);
     EXPECT_EQ(App.settings.RotateHosts, 1);
 }
@@ -490,10 +517,8 @@ TEST_F(SpecialOptions, RadiosChooseTheActionAndTheProgramButton)
         bool reboot, runProgram, programButton;
     };
     const Step steps[] = {
-        {IDC_PROCFG_RUNPROGRAM, false, true, true},
-        {IDC_PROCFG_REBOOT, true, false, false},
-        {IDC_PROCFG_REBOOT, true, false, false},
-        {IDC_PROCFG_RUNPROGRAM, false, true, true},
+        {IDC_PROCFG_RUNPROGRAM, false, true, true}, {IDC_PROCFG_REBOOT, true, false, false},
+        {IDC_PROCFG_REBOOT, true, false, false},    {IDC_PROCFG_RUNPROGRAM, false, true, true},
         {IDC_PROCFG_REBOOT, true, false, false},
     };
     int n = 0;
@@ -522,9 +547,8 @@ TEST_F(SpecialOptions, PickersAskWithTheirOwnRecordAndShowThePick)
         const char *start, *pick, *key;
     };
     const Row rows[] = {
-        {"program", IDC_PROCFG_PROGRAMPATH, false,
-         Bytes("EXE files\0*.exe\0Com files\0*.com\0Bat files\0*.bat\0\0"), "Program to execute on error path",
-         0x81808, "", "C:\\tools\\redial.exe", "ProgramName"},
+        {"program", IDC_PROCFG_PROGRAMPATH, false, Bytes("EXE files\0*.exe\0Com files\0*.com\0Bat files\0*.bat\0\0"),
+         "Program to execute on error path", 0x81808, "", "C:\\tools\\redial.exe", "ProgramName"},
         {"IP file", IDC_PROCFG_IPPATH, true, Bytes("TXT files\0*.txt\0\0"), "My IP address file path", 0x8000A,
          "MyIp.txt", "C:\\net\\address.txt", "MyIpPath"},
     };
@@ -674,8 +698,7 @@ TEST_F(SpecialOptions, RealPickersOpenAndCanBeCancelledAndKeepTheCurrentFolder)
     const std::string elsewhere = directory + "\\elsewhere";
     CreateDirectoryA(elsewhere.c_str(), nullptr);
     WriteFileBytes(elsewhere + "\\redial.exe", "MZ");
-    WriteSettings("[Special]\r\nProgramName=" + elsewhere + "\\redial.exe\r\nMyIpPath=" + elsewhere +
-                  "\\myip.txt\r\n");
+    WriteSettings("[Special]\r\nProgramName=" + elsewhere + "\\redial.exe\r\nMyIpPath=" + elsewhere + "\\myip.txt\r\n");
     struct Row {
         const char *title;
         int button;

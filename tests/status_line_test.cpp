@@ -174,15 +174,19 @@ TEST_F(StatusLineTest, IpFileAsTheProgramLeftItIsRewrittenWithoutARead)
         bool rewritten;                             // else refused and left as it was
     } rows[] = {
         {"the program's own file", [](uint64_t) {}, true},
-        {"another content and time, the same size", [&](uint64_t) {
+        {"another content and time, the same size",
+         [&](uint64_t) {
              WriteFileBytes(ipFile, other);
              SetLongAgo(ipFile);
-         }, false},
+         },
+         false},
         {"another content, just after, the same size", [&](uint64_t) { WriteFileBytes(ipFile, other); }, false},
-        {"another content with the program's size and time put back", [&](uint64_t left) {
+        {"another content with the program's size and time put back",
+         [&](uint64_t left) {
              WriteFileBytes(ipFile, other);
              SetLastWriteTime(ipFile, left);
-         }, true},
+         },
+         true},
         {"the program's content at another time", [&](uint64_t) { SetLongAgo(ipFile); }, true},
     };
     for (const Row &row : rows) {
@@ -251,7 +255,8 @@ TEST_F(StatusLineTest, IpFileRefusalsAreToldOnceWithThePath)
     // off, in the results alone.
     const std::string path = directory + "\\sub\\hosts";
     WriteSettings("[Special]\r\nMyIpPath=" + path + "\r\n");
-    const std::string told = "IP file not written: " + path + " holds something other than an IP address. Probing goes on.";
+    const std::string told =
+        "IP file not written: " + path + " holds something other than an IP address. Probing goes on.";
     WriteFileBytes(path, "");
     App.core.ReportStatus("written", false);
     EXPECT_EQ(ReadFileBytes(path), "192.168.0.2");
@@ -300,8 +305,8 @@ TEST_F(StatusLineTest, EachWriteSaysWhatBecameOfIt)
         const bool words = step.expected == RecordWrite::Refused;
         EXPECT_EQ(refusal[0] != 0, words) << refusal;
         if (words) {
-            EXPECT_EQ(std::string(refusal), "IP file not written: " + list +
-                                                 " holds something other than an IP address. Probing goes on.");
+            EXPECT_EQ(std::string(refusal),
+                      "IP file not written: " + list + " holds something other than an IP address. Probing goes on.");
         }
     }
     EXPECT_EQ(ReadFileBytes(directory + "\\myip.txt"), "192.168.0.2");
@@ -422,10 +427,11 @@ TEST_F(StatusLineTest, RecordsCarryThePreviousTitleTheMessageAndTheAddress)
     CopyField(App.core.texts.LocalAddress, "127.0.0.1");
     App.core.ReportStatus("Resolving host address..", false);
     App.core.ReportStatus("Recv x; service probably not running", true);
-    EXPECT_EQ(Log(),
-              "\r\nTetherPro32 v3.1\r\n\r\n-------- NEW SESSION STARTED -----------\r\nmy current IP address is Unknown"
-              "\r\nTetherPro32 v3.1 online for 00:00:07; @IP 127.0.0.1\r\nRecv x; service probably not running\r\nmy current"
-              " IP address is 127.0.0.1")
+    EXPECT_EQ(
+        Log(),
+        "\r\nTetherPro32 v3.1\r\n\r\n-------- NEW SESSION STARTED -----------\r\nmy current IP address is Unknown"
+        "\r\nTetherPro32 v3.1 online for 00:00:07; @IP 127.0.0.1\r\nRecv x; service probably not running\r\nmy current"
+        " IP address is 127.0.0.1")
         << "the first record carries the plain title; a progress report is never logged";
 }
 
@@ -440,7 +446,8 @@ TEST_F(StatusLineTest, EveryRecordKeepsItsOwnLines)
         std::string message;
         std::string lines;  // what the record holds between the title's line and the address
     } rows[] = {
-        {"a stop and what followed", "Stopped: 4 failed probes in a row reached Errors before action. No action is set.",
+        {"a stop and what followed",
+         "Stopped: 4 failed probes in a row reached Errors before action. No action is set.",
          "Stopped: 4 failed probes in a row reached Errors before action. No action is set.\r\n"},
         {"a link notice", "Link down since 12:00:00: 3 probes failed (Winsock code #10061 conn refused by host h)",
          "Link down since 12:00:00: 3 probes failed (Winsock code #10061 conn refused by host h)\r\n"},

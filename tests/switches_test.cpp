@@ -125,8 +125,8 @@ TEST(CommandLineSwitches, OnlyTheFiveNumbersAreSwitches)
     struct Row {
         unsigned long number;
         bool known;
-    } rows[] = {{0, false}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, false}, {255, false},
-                {0x10001, false}, {0xFFFFFFFFul, false}};
+    } rows[] = {{0, false}, {1, true},  {2, true},    {3, true},        {4, true},
+                {5, true},  {6, false}, {255, false}, {0x10001, false}, {0xFFFFFFFFul, false}};
     for (const Row &row : rows) {
         Switch which = Switch::Go;
         EXPECT_EQ(SwitchOfNumber(row.number, which), row.known) << row.number;

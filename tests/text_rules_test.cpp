@@ -53,11 +53,23 @@ TEST(LenientNumbers, IntegersAsTheFieldsAreParsed)
         const char *text;
         int32_t expected;
     } rows[] = {
-        {"60", 60},        {"25x", 25},      {"  7", 7},       {"\t-12", -12},   {"+5", 5},
-        {"abc", 0},        {"", 0},          {"-", 0},         {" - 3", 0},      {"12abc", 12},
-        {"2147483647", INT32_MAX},           {"2147483648", INT32_MAX},          {"-2147483648", INT32_MIN},
-        {"-99999999999999999999", INT32_MIN}, {"99999999999999999999999999", INT32_MAX},
-        {"70000", 70000},  {"007", 7},
+        {"60", 60},
+        {"25x", 25},
+        {"  7", 7},
+        {"\t-12", -12},
+        {"+5", 5},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {" - 3", 0},
+        {"12abc", 12},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-99999999999999999999", INT32_MIN},
+        {"99999999999999999999999999", INT32_MAX},
+        {"70000", 70000},
+        {"007", 7},
     };
     for (const Row &row : rows)
         EXPECT_EQ(ParseLeadingInt(row.text), row.expected) << "text \"" << row.text << "\"";
@@ -71,9 +83,9 @@ TEST(LenientNumbers, RealsAsTheRateIsParsed)
         const char *text;
         double expected;
     } rows[] = {
-        {"3.6", 3.6}, {"1.50", 1.5}, {"0", 0.0},   {"-1", -1.0},  {"letters", 0.0}, {"", 0.0},
-        {".5", 0.5},  {"5.", 5.0},   {"2e1", 20.0}, {"2e", 2.0},  {"inf", 0.0},     {"nan", 0.0},
-        {"0x10", 0.0}, {" 4x", 4.0}, {".", 0.0},   {"+.", 0.0},
+        {"3.6", 3.6},  {"1.50", 1.5}, {"0", 0.0},    {"-1", -1.0}, {"letters", 0.0}, {"", 0.0},
+        {".5", 0.5},   {"5.", 5.0},   {"2e1", 20.0}, {"2e", 2.0},  {"inf", 0.0},     {"nan", 0.0},
+        {"0x10", 0.0}, {" 4x", 4.0},  {".", 0.0},    {"+.", 0.0},
     };
     for (const Row &row : rows)
         EXPECT_DOUBLE_EQ(ParseLeadingReal(row.text), row.expected) << "text \"" << row.text << "\"";
@@ -90,7 +102,12 @@ TEST(FieldSplitting, EmptyPiecesAreSkipped)
         const char *text;
         const char *pieces;  // joined with '|'
     } rows[] = {
-        {"a;;b;", "a|b"}, {"a;b", "a|b"}, {";;", ""}, {"", ""}, {";x", "x"}, {"one", "one"},
+        {"a;;b;", "a|b"},
+        {"a;b", "a|b"},
+        {";;", ""},
+        {"", ""},
+        {";x", "x"},
+        {"one", "one"},
         {"t;c;12;extra", "t|c|12|extra"},
     };
     for (const Row &row : rows) {
@@ -116,11 +133,18 @@ TEST(HostEntry, WwwIsStrippedOnlyAsAWholeFirstPiece)
         bool added;
         const char *entry;
     } rows[] = {
-        {"www.alpha.beta", true, "alpha.beta"}, {"WWW.alpha.beta", true, "alpha.beta"},
-        {"wWw.alpha.beta", true, "alpha.beta"}, {".www.alpha.beta", true, "alpha.beta"},
-        {"wwwx.alpha", true, "wwwx.alpha"},     {"www..x", true, ".x"},
-        {"alpha.www.beta", true, "alpha.www.beta"}, {".alpha", true, ".alpha"},
-        {"", false, ""}, {"...", false, ""}, {"www", false, ""}, {"www.", false, ""},
+        {"www.alpha.beta", true, "alpha.beta"},
+        {"WWW.alpha.beta", true, "alpha.beta"},
+        {"wWw.alpha.beta", true, "alpha.beta"},
+        {".www.alpha.beta", true, "alpha.beta"},
+        {"wwwx.alpha", true, "wwwx.alpha"},
+        {"www..x", true, ".x"},
+        {"alpha.www.beta", true, "alpha.www.beta"},
+        {".alpha", true, ".alpha"},
+        {"", false, ""},
+        {"...", false, ""},
+        {"www", false, ""},
+        {"www.", false, ""},
     };
     for (const Row &row : rows) {
         char entry[64];
@@ -136,8 +160,8 @@ TEST(HostEntry, OnlyAnEmptyTextOrDotsNameNoHost)
         const char *typed;
         bool none;
     } rows[] = {
-        {"", true}, {".", true}, {"...", true}, {nullptr, true},
-        {"www", false}, {"www.", false}, {".x", false}, {"x.", false}, {" ", false},
+        {"", true},      {".", true},   {"...", true}, {nullptr, true}, {"www", false},
+        {"www.", false}, {".x", false}, {"x.", false}, {" ", false},
     };
     for (const Row &row : rows)
         EXPECT_EQ(HostTextNamesNoHost(row.typed), row.none) << "typed \"" << (row.typed ? row.typed : "<null>") << "\"";
@@ -158,7 +182,8 @@ TEST(HostEntry, OnlyNamesTheListKeepsWholeMayJoinIt)
         {"", HostEntryFault::None},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(CheckHostEntry(row.entry.c_str()), row.fault) << "entry of " << row.entry.size() << ": " << row.entry.substr(0, 60);
+        EXPECT_EQ(CheckHostEntry(row.entry.c_str()), row.fault)
+            << "entry of " << row.entry.size() << ": " << row.entry.substr(0, 60);
 }
 
 TEST(Centring, LeftEdgeIsRoundedToEight)
@@ -195,7 +220,8 @@ TEST(StatusFormats, ResultsTitleRecordAndPath)
     EXPECT_TRUE(JoinFolderAndName(text, sizeof text, "C:\\work", kErrorLogName));
     EXPECT_STREQ(text, "C:\\work\\tether.err");
     std::string deep(495, 'd');
-    EXPECT_FALSE(JoinFolderAndName(text, sizeof text, deep.c_str(), kErrorLogName)) << "a path that does not fit is refused, not cut";
+    EXPECT_FALSE(JoinFolderAndName(text, sizeof text, deep.c_str(), kErrorLogName))
+        << "a path that does not fit is refused, not cut";
     EXPECT_STREQ(text, "");
 }
 
@@ -211,11 +237,13 @@ TEST(StatusFormats, ALogRecordCutsItsMessageNotItsAddressLine)
         std::string record;
     } rows[] = {
         {"a long message is cut", 64, std::string(100, 'm'), "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
-        {"one too many for its line end", 64, std::string(25, 'm'), "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
+        {"one too many for its line end", 64, std::string(25, 'm'),
+         "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
         {"the last that fits", 64, std::string(24, 'm'), "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
         {"its own line end, just fitting", 64, std::string(24, 'm') + "\r\n",
          "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
-        {"its own line end, cut", 64, std::string(30, 'm') + "\r\n", "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
+        {"its own line end, cut", 64, std::string(30, 'm') + "\r\n",
+         "\r\nT\r\n" + std::string(24, 'm') + "\r\n" + addressLine},
         {"no room for the message: the address line still whole", 40, "message", "\r\nT\r\n" + addressLine},
         {"no room for the address line: the beginning", 30, "message", "\r\nT\r\nmessage\r\nmy current IP a"},
     };
@@ -388,9 +416,14 @@ TEST(PathRules, APathWithAFolderOfItsOwnIsUsedAsGiven)
     struct Row {
         const char *path;
         bool hasFolder;
-    } rows[] = {{"MYIP.TXT", false},       {"my ip.txt", false},         {"", false},
-                {"sub\\address.txt", true}, {"C:\\net\\address.txt", true}, {"C:address.txt", true},
-                {"net/address.txt", true},  {"\\\\server\\share\\ip.txt", true}};
+    } rows[] = {{"MYIP.TXT", false},
+                {"my ip.txt", false},
+                {"", false},
+                {"sub\\address.txt", true},
+                {"C:\\net\\address.txt", true},
+                {"C:address.txt", true},
+                {"net/address.txt", true},
+                {"\\\\server\\share\\ip.txt", true}};
     for (const Row &row : rows)
         EXPECT_EQ(PathHasFolder(row.path), row.hasFolder) << row.path;
 }

@@ -59,11 +59,13 @@ TEST_F(TrayMenuTest, EachItemIsEnabledAsItsButtonIsAndShowIsTheDefault)
     } rows[] = {
         {"stopped", [](HWND) {}, true, false, true},
         {"probing", [](HWND window) { Command(window, IDC_TETHER_GO); }, false, true, true},
-        {"stopped again", [](HWND window) {
+        {"stopped again",
+         [](HWND window) {
              Command(window, IDC_TETHER_GO);
              Command(window, IDC_TETHER_STOP);
              SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-         }, true, false, true},
+         },
+         true, false, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
@@ -104,10 +106,13 @@ TEST_F(TrayMenuTest, WhileADialogOfTheWindowIsOpenOnlyShowIsOn)
 {
     HWND window = HiddenWindow();
     TrayMenuSeen seen;
-    ASSERT_TRUE(RunModalFromMainWindow(IDM_TETHER_SPECIAL, [&](HWND) {
-        seen = SendTrayEvents(window, kRightClick, IDM_TETHER_SHOW);
-        return true;
-    }, IDCANCEL));
+    ASSERT_TRUE(RunModalFromMainWindow(
+        IDM_TETHER_SPECIAL,
+        [&](HWND) {
+            seen = SendTrayEvents(window, kRightClick, IDM_TETHER_SHOW);
+            return true;
+        },
+        IDCANCEL));
     ASSERT_TRUE(seen.opened);
     ASSERT_EQ(seen.items.size(), 7u);
     for (const TrayMenuItem &item : seen.items)
@@ -124,45 +129,53 @@ TEST_F(TrayMenuTest, EachItemDoesWhatItsButtonDoes)
         UINT choose;
         std::function<void(HWND)> check;
     } rows[] = {
-        {"Show", [](HWND) {}, IDM_TETHER_SHOW, [](HWND window) {
+        {"Show", [](HWND) {}, IDM_TETHER_SHOW,
+         [](HWND window) {
              EXPECT_TRUE(IsWindowVisible(window));
              EXPECT_FALSE(App.tray.iconShown) << "as the double-click, the icon goes";
          }},
-        {"Go", [](HWND) {}, IDC_TETHER_GO, [](HWND window) {
+        {"Go", [](HWND) {}, IDC_TETHER_GO,
+         [](HWND window) {
              EXPECT_TRUE(App.core.Probing());
              EXPECT_FALSE(IsWindowVisible(window)) << "probing on in the notification area";
          }},
-        {"Stop", [](HWND window) { Command(window, IDC_TETHER_GO); }, IDC_TETHER_STOP, [](HWND window) {
+        {"Stop", [](HWND window) { Command(window, IDC_TETHER_GO); }, IDC_TETHER_STOP,
+         [](HWND window) {
              EXPECT_FALSE(App.core.Probing());
              EXPECT_EQ(Seen.beeps, 1) << "Stop's beep";
              EXPECT_TRUE(IsWindowVisible(window)) << "Stop shows the window, as the button's does";
          }},
-        {"Probe History", [](HWND) {}, IDM_TETHER_HISTORY, [](HWND) {
+        {"Probe History", [](HWND) {}, IDM_TETHER_HISTORY,
+         [](HWND) {
              EXPECT_NE(ProbeHistoryWindow(), nullptr);
              CloseProbeHistory();
          }},
-        {"Help", [](HWND) {}, IDC_TETHER_HELP, [](HWND) {
+        {"Help", [](HWND) {}, IDC_TETHER_HELP,
+         [](HWND) {
              ASSERT_FALSE(Seen.help.empty());
              EXPECT_EQ(Seen.help.back().command, static_cast<UINT>(HELP_CONTENTS));
          }},
-        {"Exit", [](HWND) {}, IDC_TETHER_EXIT, [](HWND window) {
+        {"Exit", [](HWND) {}, IDC_TETHER_EXIT,
+         [](HWND window) {
              EXPECT_FALSE(IsWindowVisible(window));
              EXPECT_FALSE(App.tray.iconShown) << "Exit takes the icon away";
              ASSERT_FALSE(Seen.help.empty());
              EXPECT_EQ(Seen.help.back().command, static_cast<UINT>(HELP_QUIT)) << "as the Exit button ends";
          }},
-        {"Escape", [](HWND) {}, 0, [](HWND window) {
+        {"Escape", [](HWND) {}, 0,
+         [](HWND window) {
              EXPECT_FALSE(IsWindowVisible(window));
              EXPECT_TRUE(App.tray.iconShown);
              EXPECT_FALSE(App.core.Probing());
          }},
-        {"Stop's letter while stopped: it is off", [](HWND) {}, IDC_TETHER_STOP, [](HWND window) {
+        {"Stop's letter while stopped: it is off", [](HWND) {}, IDC_TETHER_STOP,
+         [](HWND window) {
              EXPECT_FALSE(IsWindowVisible(window));
              EXPECT_EQ(Seen.beeps, 0);
          }},
-        {"Go with no host: the window comes back to say why", [](HWND window) {
-             SetDlgItemTextA(window, IDC_TETHER_HOST, "");
-         }, IDC_TETHER_GO, [](HWND window) {
+        {"Go with no host: the window comes back to say why",
+         [](HWND window) { SetDlgItemTextA(window, IDC_TETHER_HOST, ""); }, IDC_TETHER_GO,
+         [](HWND window) {
              EXPECT_FALSE(App.core.Probing());
              EXPECT_TRUE(IsWindowVisible(window));
              EXPECT_EQ(ControlText(window, IDC_TETHER_RESULTS).rfind("No host to probe yet", 0), 0u);
@@ -200,31 +213,43 @@ TEST_F(TrayMenuTest, TheRightButtonHeldShowsTheWindowAClickOpensTheMenu)
     } rows[] = {
         {"a click", false, [](HWND window) { return SendTrayEvents(window, kRightClick); }, 1, false, true},
         {"a click from an older shell, which sends no WM_CONTEXTMENU", false,
-         [](HWND window) { return SendTrayEvents(window, {WM_RBUTTONDOWN, WM_RBUTTONUP}); }, 1, false, true},
-        {"held: the window while it is held", false, [](HWND window) {
+         [](HWND window) {
+             return SendTrayEvents(window, {WM_RBUTTONDOWN, WM_RBUTTONUP});
+         },
+         1, false, true},
+        {"held: the window while it is held", false,
+         [](HWND window) {
              TrayMenuSeen down = SendTrayEvents(window, {WM_RBUTTONDOWN});
              EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 3000)) << "shown while held";
              TrayMenuSeen up = SendTrayEvents(window, {WM_RBUTTONUP, WM_CONTEXTMENU});
              up.opens += down.opens;
              return up;
-         }, 0, false, true},
-        {"held over the window on show: it stays", true, [](HWND window) {
+         },
+         0, false, true},
+        {"held over the window on show: it stays", true,
+         [](HWND window) {
              SendTrayEvents(window, {WM_RBUTTONDOWN});
              PumpUntil([] { return false; }, GetDoubleClickTime() + 300);  // the hold's time runs out
              return SendTrayEvents(window, {WM_RBUTTONUP, WM_CONTEXTMENU});
-         }, 0, true, true},
-        {"the keyboard's context key", false, [](HWND window) { return SendTrayEvents(window, {WM_CONTEXTMENU}); },
-         1, false, true},
-        {"the context key long after a click", false, [](HWND window) {
+         },
+         0, true, true},
+        {"the keyboard's context key", false, [](HWND window) { return SendTrayEvents(window, {WM_CONTEXTMENU}); }, 1,
+         false, true},
+        {"the context key long after a click", false,
+         [](HWND window) {
              TrayMenuSeen seen = SendTrayEvents(window, kRightClick);
              Seen.tick += GetDoubleClickTime() + 1000;
              TrayMenuSeen later = SendTrayEvents(window, {WM_CONTEXTMENU});
              later.opens += seen.opens;
              return later;
-         }, 2, false, true},
+         },
+         2, false, true},
         {"Enter on the icon", false, [](HWND window) { return SendTrayEvents(window, {NIN_KEYSELECT}); }, 0, true,
          false},
-        {"a left click", false, [](HWND window) { return SendTrayEvents(window, {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}); },
+        {"a left click", false,
+         [](HWND window) {
+             return SendTrayEvents(window, {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT});
+         },
          0, false, true},
     };
     for (const Row &row : rows) {
@@ -330,7 +355,8 @@ TEST_F(TrayMenuTest, AFileMadeBeforeTheFirstGoKeepsTheServiceChosen)
         const char *label;
         int radio;
         const char *saved;
-    } rows[] = {{"as the first start chose it", IDC_TETHER_WWW, "WWW"}, {"Knock chosen meanwhile", IDC_TETHER_KNOCK, "Knock"}};
+    } rows[] = {{"as the first start chose it", IDC_TETHER_WWW, "WWW"},
+                {"Knock chosen meanwhile", IDC_TETHER_KNOCK, "Knock"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         RemoveSettings();

@@ -73,11 +73,13 @@ TEST(TrayTip, EachStateInItsWords)
         {"failures counting: the last one's text", Probing("isp.net", 2, "host not found"),
          "Probing isp.net\n00:12:34 sent 12 rcvd 11\nfailed: host not found"},
         {"failures without a code", Probing("isp.net", 1, ""), "Probing isp.net\n00:12:34 sent 12 rcvd 11\nfailed"},
-        {"stopped with failures counted: no failure line", [] {
+        {"stopped with failures counted: no failure line",
+         [] {
              TrayTipFacts f = Probing("isp.net", 3, "host not found");
              f.probing = false;
              return f;
-         }(), "Stopped isp.net\n00:12:34 sent 12 rcvd 11"},
+         }(),
+         "Stopped isp.net\n00:12:34 sent 12 rcvd 11"},
         {"no host", Probing(""), "Probing\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
         {"a host that just fits: 127 characters whole", Probing(fits.c_str()),
          "Probing " + fits + "\n00:12:34 sent 12 rcvd 11\nnext in 42 s"},
@@ -138,8 +140,12 @@ TEST(TrayTip, TheLastFailureInAFewWords)
         const char *code;
         const char *text;
     } rows[] = {
-        {"10061", "conn refused by host"}, {"11001", "host not found"}, {"10060", "conn timed out"},
-        {"12345", "error 12345"},          {"0", "error 0"},            {"", ""},
+        {"10061", "conn refused by host"},
+        {"11001", "host not found"},
+        {"10060", "conn timed out"},
+        {"12345", "error 12345"},
+        {"0", "error 0"},
+        {"", ""},
         {nullptr, ""},
     };
     for (const Row &row : rows) {

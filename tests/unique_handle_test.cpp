@@ -25,7 +25,8 @@ class UniqueHandle : public ::testing::Test {
     // No sharing: while one handle is open, no other opening succeeds.
     static HANDLE OpenAlone()
     {
-        return CreateFileA(kName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileA(kName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     }
     static bool HeldOpen()
     {

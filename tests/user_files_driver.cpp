@@ -105,8 +105,8 @@ struct Program {
                             &startup, &process))
             return false;
         // Shown once its fields are filled from the settings.
-        return PumpUntil([&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); },
-                         30000);
+        return PumpUntil(
+            [&] { return (window = FindWindowA("TetherPro", nullptr)) != nullptr && IsWindowVisible(window); }, 30000);
     }
     std::string Field(int id)
     {
@@ -136,17 +136,18 @@ TEST(AsAnOrdinaryAccount, TheBuiltProgramKeepsItsSettingsAcrossStarts)
     Program first;
     ASSERT_TRUE(first.Start()) << "the program's window did not come";
     // The shared file's AutoStart presses Go: the log is emptied and gets the session banner.
-    EXPECT_TRUE(PumpUntil([] { return ReadFileBytes(OwnLocalPath(L"tether.err")).find("NEW SESSION") != std::string::npos; },
-                          20000))
+    EXPECT_TRUE(PumpUntil(
+        [] { return ReadFileBytes(OwnLocalPath(L"tether.err")).find("NEW SESSION") != std::string::npos; }, 20000))
         << "no session banner in " << OwnLocalPath(L"tether.err");
     EXPECT_EQ(first.Field(IDC_TETHER_INTERVAL), "20") << "the shared settings carried over";
     EXPECT_EQ(ReadFileBytes(OwnSettingsPath()).find("Interval=20") != std::string::npos, true)
-        << "the user's own file, from the shared one:\n" << ReadFileBytes(OwnSettingsPath());
+        << "the user's own file, from the shared one:\n"
+        << ReadFileBytes(OwnSettingsPath());
 
     // The user types another interval and presses Go again.
     SendMessageTimeoutA(first.window, WM_COMMAND, IDC_TETHER_STOP, 0, SMTO_NORMAL, 10000, nullptr);
-    SendMessageTimeoutA(GetDlgItem(first.window, IDC_TETHER_INTERVAL), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>("21"), SMTO_NORMAL, 10000, nullptr);
+    SendMessageTimeoutA(GetDlgItem(first.window, IDC_TETHER_INTERVAL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("21"),
+                        SMTO_NORMAL, 10000, nullptr);
     SendMessageTimeoutA(first.window, WM_COMMAND, IDC_TETHER_GO, 0, SMTO_NORMAL, 10000, nullptr);
     // Go probes at once; its connection gives the address.
     EXPECT_TRUE(PumpUntil([] { return ReadFileBytes(OwnLocalPath(L"MYIP.TXT")) == "127.0.0.1"; }, 60000))

@@ -111,7 +111,8 @@ TEST_F(UserFilesTest, OnceTheUsersOwnFileExistsEveryReaderAndWriterUsesIt)
     const std::string shared = ReadFileBytes(SettingsPath());
     CreateDirectoryA(OwnFolder(CSIDL_APPDATA).c_str(), nullptr);
     WriteFileBytes(OwnSettingsPath(), "[Default]\r\nHost=own.example\r\n[Special]\r\nMyIpPath=own-ip.txt\r\n");
-    EXPECT_EQ(InCodePage(SettingsFilePath()), OwnSettingsPath()) << "the shared file takes writes, but the user's own file wins";
+    EXPECT_EQ(InCodePage(SettingsFilePath()), OwnSettingsPath())
+        << "the shared file takes writes, but the user's own file wins";
 
     HWND window = StartAndGo("27");
     EXPECT_EQ(ControlText(window, IDC_TETHER_HOST), "own.example") << "the main window reads the user's own file";

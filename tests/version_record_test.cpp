@@ -73,9 +73,12 @@ Bytes Record(const std::vector<Bytes> &blocks) { return Node("VS_VERSION_INFO", 
 // The program's own names, in the record's order, among the other texts.
 std::vector<Bytes> OurTexts()
 {
-    return {Text("CompanyName", "TetherPro32 developers"), Text("FileDescription", "TetherPro32 connection keep-alive"),
-            Text("FileVersion", "3.1.0.0"),           Text("InternalName", "TetherPro32"),
-            Text("OriginalFilename", "TetherPro32.exe"), Text("ProductName", "TetherPro32"),
+    return {Text("CompanyName", "TetherPro32 developers"),
+            Text("FileDescription", "TetherPro32 connection keep-alive"),
+            Text("FileVersion", "3.1.0.0"),
+            Text("InternalName", "TetherPro32"),
+            Text("OriginalFilename", "TetherPro32.exe"),
+            Text("ProductName", "TetherPro32"),
             Text("ProductVersion", "3.1")};
 }
 
@@ -120,16 +123,17 @@ TEST(VersionRecord, ReadsTheProgramNamesFromRecordsAsCompilersWriteThem)
         {"the texts in another order", Record({StringFileInfo({Table(reordered)})}), kOurNames},
         {"the variable block first", Record({VarFileInfo(), StringFileInfo({Table(OurTexts())})}), kOurNames},
         {"a text's length in bytes",
-         Record({StringFileInfo({Table({Text("OriginalFilename", "TetherPro32.exe"), Text("InternalName", "TetherPro32"),
-                                        valueInBytes})})}),
+         Record({StringFileInfo({Table(
+             {Text("OriginalFilename", "TetherPro32.exe"), Text("InternalName", "TetherPro32"), valueInBytes})})}),
          kOurNames},
         {"a text without its terminator at its node's end",
-         Record({StringFileInfo({Table({Text("OriginalFilename", "TetherPro32.exe"), Text("InternalName", "TetherPro32"),
-                                        Node("ProductName", 1, Units("TetherPro32", false), 11)})})}),
+         Record(
+             {StringFileInfo({Table({Text("OriginalFilename", "TetherPro32.exe"), Text("InternalName", "TetherPro32"),
+                                     Node("ProductName", 1, Units("TetherPro32", false), 11)})})}),
          kOurNames},
         {"names as long as a field keeps",
-         Record({StringFileInfo({Table({Text("OriginalFilename", longest), Text("InternalName", longest),
-                                        Text("ProductName", longest)})})}),
+         Record({StringFileInfo({Table(
+             {Text("OriginalFilename", longest), Text("InternalName", longest), Text("ProductName", longest)})})}),
          longest + "|" + longest + "|" + longest},
         {"a name longer than a field keeps",
          Record({StringFileInfo({Table({Text("OriginalFilename", longest + "x"), Text("InternalName", "TetherPro32"),
@@ -138,7 +142,8 @@ TEST(VersionRecord, ReadsTheProgramNamesFromRecordsAsCompilersWriteThem)
         {"no string block", Record({VarFileInfo()}), "||"},
         {"a string block with no table", Record({StringFileInfo({})}), "||"},
         {"a name missing",
-         Record({StringFileInfo({Table({Text("OriginalFilename", "TetherPro32.exe"), Text("ProductName", "TetherPro32")})})}),
+         Record({StringFileInfo(
+             {Table({Text("OriginalFilename", "TetherPro32.exe"), Text("ProductName", "TetherPro32")})})}),
          "||"},
         {"a name empty",
          Record({StringFileInfo({Table({Text("OriginalFilename", "TetherPro32.exe"), Text("InternalName", ""),

@@ -31,8 +31,8 @@ RECT RectOf(HWND window)
 
 std::string Text(const RECT &rect)
 {
-    return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
-           "," + std::to_string(rect.bottom) + ")";
+    return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) + "," +
+        std::to_string(rect.bottom) + ")";
 }
 
 // Go, Stop, Exit and Help as one rectangle on the screen.
@@ -58,10 +58,13 @@ RECT WorkAreaOf(HWND main)
 RECT ModalDialogRect(UINT command)
 {
     RECT seen = {};
-    EXPECT_TRUE(RunModalFromMainWindow(command, [&](HWND dialog) {
-        seen = RectOf(dialog);
-        return true;
-    }, IDCANCEL));
+    EXPECT_TRUE(RunModalFromMainWindow(
+        command,
+        [&](HWND dialog) {
+            seen = RectOf(dialog);
+            return true;
+        },
+        IDCANCEL));
     return seen;
 }
 
@@ -71,14 +74,16 @@ struct Opening {
 };
 
 const Opening kOpenings[] = {
-    {"the help viewer", [](HWND main) {
+    {"the help viewer",
+     [](HWND main) {
          ShowHelpFile(main, kHelpName, HELP_QUIT);  // no place kept from before
          EXPECT_TRUE(ShowHelpFile(main, kHelpName, HELP_CONTENTS));
          RECT shown = RectOf(HelpViewerWindow());
          ShowHelpFile(main, kHelpName, HELP_QUIT);
          return shown;
      }},
-    {"Probe History", [](HWND main) {
+    {"Probe History",
+     [](HWND main) {
          RemoveSettings();  // no place kept from before
          SendMessageA(main, WM_SYSCOMMAND, IDM_TETHER_HISTORY, 0);
          EXPECT_NE(ProbeHistoryWindow(), nullptr);
@@ -88,7 +93,8 @@ const Opening kOpenings[] = {
      }},
     {"Tether Pro Options", [](HWND) { return ModalDialogRect(IDM_TETHER_SPECIAL); }},
     {"Program Buttons to Press", [](HWND) { return ModalDialogRect(IDM_TETHER_BUTTONS); }},
-    {"the restart warning", [](HWND) {
+    {"the restart warning",
+     [](HWND) {
          EXPECT_TRUE(ShowRestartWarning(App, "Testing where it opens."));
          RECT shown = RectOf(RestartWarningWindow());
          WithdrawRestartWarning();
@@ -129,9 +135,9 @@ TEST_F(WindowPlaceTest, EachWindowOpensInTheWorkAreaWithTheMainWindowsButtonsInV
         }
         const RECT before = RectOf(main);
         for (const Opening &opening : kOpenings) {
-            SCOPED_TRACE(std::string(opening.name) + ", the main window " + place.label + " at " +
-                         Text(RectOf(main)) + " on a screen of " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) +
-                         "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+            SCOPED_TRACE(std::string(opening.name) + ", the main window " + place.label + " at " + Text(RectOf(main)) +
+                         " on a screen of " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                         std::to_string(GetSystemMetrics(SM_CYSCREEN)));
             const RECT shown = opening.open(main);
             // Where the main window stands once the window has opened (it may be moved to make room).
             const RECT buttons = ButtonsOf(main);

@@ -99,7 +99,8 @@ TEST_F(WinsockErrors, EveryCodeOfTheTableIsDescribedWithTheHostBoxText)
         const Row &row = kTable[i];
         SCOPED_TRACE("code " + std::to_string(row.code));
         EXPECT_EQ(WinsockErrorTable[i].code, row.code) << "table order, entry " << i;
-        EXPECT_EQ(ProbeCoreSteps(App.core).DescribeWinsockError(row.code), "Winsock code #" + std::to_string(row.code) + " " + row.text + " gateway");
+        EXPECT_EQ(ProbeCoreSteps(App.core).DescribeWinsockError(row.code),
+                  "Winsock code #" + std::to_string(row.code) + " " + row.text + " gateway");
         EXPECT_EQ(std::string(App.core.texts.LastErrorCode), std::to_string(row.code));
     }
     // The worked example: 10060 with the host box holding gateway.
@@ -111,7 +112,8 @@ TEST_F(WinsockErrors, NoOtherCodeHasAText)
     for (int32_t code = -20; code <= 12000; ++code) {
         if (InTable(code))
             continue;
-        ASSERT_EQ(ProbeCoreSteps(App.core).DescribeWinsockError(code), "UnDoc'd Winsock code #" + std::to_string(code)) << "code " << code;
+        ASSERT_EQ(ProbeCoreSteps(App.core).DescribeWinsockError(code), "UnDoc'd Winsock code #" + std::to_string(code))
+            << "code " << code;
     }
 }
 

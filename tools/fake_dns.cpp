@@ -90,8 +90,8 @@ bool Answer(const unsigned char *query, size_t length, std::vector<unsigned char
         return false;
 
     bool withAddress = entry != nullptr && type == 1 && klass == 1;
-    unsigned rcode = entry == nullptr ? 3 : 0;  // NXDOMAIN for names not in the table
-    out.assign(query, query + 2);                // the query's id
+    unsigned rcode = entry == nullptr ? 3 : 0;                            // NXDOMAIN for names not in the table
+    out.assign(query, query + 2);                                         // the query's id
     out.push_back(static_cast<unsigned char>(0x84 | (query[2] & 0x79)));  // response, authoritative, opcode and RD
     out.push_back(static_cast<unsigned char>(0x80 | rcode));              // recursion available
     Put16(out, 1);
@@ -126,7 +126,8 @@ int main(int argc, char **argv)
             fprintf(stderr, "fake_dns: not NAME=VALUE: %s\n", argv[i]);
             return 2;
         }
-        Entry entry{Lower(std::string(argv[i], static_cast<size_t>(equals - argv[i]))), strcmp(equals + 1, "silent") == 0, {}};
+        Entry entry{
+            Lower(std::string(argv[i], static_cast<size_t>(equals - argv[i]))), strcmp(equals + 1, "silent") == 0, {}};
         if (!entry.silent && inet_pton(AF_INET, equals + 1, &entry.address) != 1) {
             fprintf(stderr, "fake_dns: not an IPv4 address: %s\n", equals + 1);
             return 2;

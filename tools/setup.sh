@@ -4,7 +4,8 @@
 # tools the tests' peers and screenshots use, fonts-liberation (most desktops have it; with it the
 # dialogs are laid out with metrics like Windows' own, so every machine checks the same), chromium
 # and poppler-utils (the report is checked in a real headless browser, printed and read back), and clang
-# with its sanitizer and libFuzzer runtimes for the native build of the text rules. Debian packages
+# with its sanitizer and libFuzzer runtimes for the native build of the text rules, and clang-format
+# (the sources' layout is checked with the tests). Debian packages
 # only.
 # Usage: tools/setup.sh [native]   (native: only what tools/fuzz.sh needs)
 set -euo pipefail
@@ -16,7 +17,7 @@ packages=(
   wine wine32:i386 fonts-wine fonts-liberation
   xvfb xauth x11-utils xdotool imagemagick
   iproute2 util-linux procps zip unzip python3
-  chromium poppler-utils
+  chromium poppler-utils clang-format
 )
 if [ "${1:-}" = native ]; then
   packages=("${native[@]}")

@@ -31,7 +31,8 @@ struct Canvas {
     FacePixel get(int x, int y) const { return px[size_t(y * w + x)]; }
 };
 
-Canvas drawIcon(int size, IconFace face = IconFace::Probing) {
+Canvas drawIcon(int size, IconFace face = IconFace::Probing)
+{
     Canvas c(size, size);
     DrawIconFace(c.target(), face);
     return c;
@@ -41,19 +42,22 @@ Canvas drawIcon(int size, IconFace face = IconFace::Probing) {
 
 using Bytes = std::vector<uint8_t>;
 
-void put16(Bytes& b, uint32_t v) {
+void put16(Bytes &b, uint32_t v)
+{
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
 }
-void put32(Bytes& b, uint32_t v) {
+void put32(Bytes &b, uint32_t v)
+{
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
 
 const uint32_t kBiRgb = 0;
 
-void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize, uint32_t coloursUsed = 0,
-                   uint32_t compression = kBiRgb) {
+void putInfoHeader(Bytes &b, int w, int h, int bits, uint32_t imageSize, uint32_t coloursUsed = 0,
+                   uint32_t compression = kBiRgb)
+{
     put32(b, 40);  // BITMAPINFOHEADER
     put32(b, uint32_t(w));
     put32(b, uint32_t(h));
@@ -67,9 +71,10 @@ void putInfoHeader(Bytes& b, int w, int h, int bits, uint32_t imageSize, uint32_
     put32(b, 0);
 }
 
-bool writeFile(const std::filesystem::path& path, const Bytes& b) {
+bool writeFile(const std::filesystem::path &path, const Bytes &b)
+{
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    f.write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
     if (!f) {
         std::fprintf(stderr, "make_faces: cannot write %s\n", path.string().c_str());
         return false;
@@ -79,9 +84,10 @@ bool writeFile(const std::filesystem::path& path, const Bytes& b) {
 }
 
 // 32-bit BGRA images with an AND mask (for systems that ignore the alpha).
-bool writeIco(const std::filesystem::path& path, const std::vector<Canvas>& images) {
+bool writeIco(const std::filesystem::path &path, const std::vector<Canvas> &images)
+{
     std::vector<Bytes> dibs;
-    for (const Canvas& c : images) {
+    for (const Canvas &c : images) {
         const int maskStride = ((c.w + 31) / 32) * 4;
         Bytes d;
         putInfoHeader(d, c.w, c.h * 2, 32, uint32_t(c.w * c.h * 4 + maskStride * c.h));
@@ -93,7 +99,8 @@ bool writeIco(const std::filesystem::path& path, const std::vector<Canvas>& imag
         for (int y = c.h - 1; y >= 0; --y) {
             Bytes row(size_t(maskStride), 0);
             for (int x = 0; x < c.w; ++x)
-                if (c.get(x, y).a < 128) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+                if (c.get(x, y).a < 128)
+                    row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
             d.insert(d.end(), row.begin(), row.end());
         }
         dibs.push_back(d);
@@ -115,13 +122,15 @@ bool writeIco(const std::filesystem::path& path, const std::vector<Canvas>& imag
         put32(b, offset);
         offset += uint32_t(dibs[i].size());
     }
-    for (const Bytes& d : dibs) b.insert(b.end(), d.begin(), d.end());
+    for (const Bytes &d : dibs)
+        b.insert(b.end(), d.begin(), d.end());
     return writeFile(path, b);
 }
 
 // ------------------------------------------------------------------ main ---
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv)
+{
     namespace fs = std::filesystem;
     const fs::path out = argc > 1 ? argv[1] : ".";
     bool ok = true;

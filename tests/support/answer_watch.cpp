@@ -21,10 +21,10 @@ double NowMs()
 
 // Read by the hang watch's thread, written by the GUI thread.
 struct Watch {
-    std::atomic<int> depth{0};           // messages being handled, nested
-    std::atomic<bool> idle{false};       // a loop of the program's waits for a message
-    std::atomic<double> lastLook{0};     // when the program last looked at its messages
-    std::atomic<UINT> outerMessage{0};   // the outermost message being handled
+    std::atomic<int> depth{0};          // messages being handled, nested
+    std::atomic<bool> idle{false};      // a loop of the program's waits for a message
+    std::atomic<double> lastLook{0};    // when the program last looked at its messages
+    std::atomic<UINT> outerMessage{0};  // the outermost message being handled
     std::atomic<bool> on{false};
     HHOOK sent = nullptr, returned = nullptr, taken = nullptr;
     std::mutex figuresLock;
@@ -119,8 +119,8 @@ void WatchForHangs()
             std::lock_guard<std::mutex> hold(Watching.figuresLock);
             fprintf(stderr,
                     "\nThe window has not looked at its messages for %lu ms, handling message 0x%04X, in %s, at:\n%s\n",
-                    static_cast<unsigned long>(Watching.hangMs), Watching.outerMessage.load(), Watching.whatRuns.c_str(),
-                    Watching.step.c_str());
+                    static_cast<unsigned long>(Watching.hangMs), Watching.outerMessage.load(),
+                    Watching.whatRuns.c_str(), Watching.step.c_str());
             fflush(stderr);
             ExitProcess(3);
         }

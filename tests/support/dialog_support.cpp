@@ -37,20 +37,13 @@ const WORD *AlignToDword(const WORD *p, const BYTE *base)
 std::string PredefinedClass(int atom)
 {
     switch (atom) {
-    case 0x80:
-        return "Button";
-    case 0x81:
-        return "Edit";
-    case 0x82:
-        return "Static";
-    case 0x83:
-        return "ListBox";
-    case 0x84:
-        return "ScrollBar";
-    case 0x85:
-        return "ComboBox";
-    default:
-        return "#" + std::to_string(atom);
+    case 0x80: return "Button";
+    case 0x81: return "Edit";
+    case 0x82: return "Static";
+    case 0x83: return "ListBox";
+    case 0x84: return "ScrollBar";
+    case 0x85: return "ComboBox";
+    default: return "#" + std::to_string(atom);
     }
 }
 
@@ -106,12 +99,8 @@ void EndAsAsked(HWND dialog)
         PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
     }
-    case kEndWithCloseBox:
-        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-        break;
-    default:
-        Click(dialog, Driver.end);
-        break;
+    case kEndWithCloseBox: PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    default: Click(dialog, Driver.end); break;
     }
 }
 
@@ -205,8 +194,7 @@ void ExpectControls(const DialogTemplate &dialog, const std::vector<ControlRow> 
     }
 }
 
-bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialog)> &step, int end,
-                            DWORD timeoutMs)
+bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialog)> &step, int end, DWORD timeoutMs)
 {
     Driver = ModalDriver{};
     Driver.step = step;
@@ -219,7 +207,6 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
     Driver = ModalDriver{};
     return finished;
 }
-
 
 HWND FindThreadWindow(const char *caption)
 {
@@ -284,7 +271,8 @@ void CALLBACK WatchTrayMenu(HWND, UINT, UINT_PTR, DWORD)
     MenuWatch.answeredAt = GetTickCount();
     for (const TrayMenuItem &item : MenuWatch.seen.items) {
         const size_t mark = item.text.find('&');
-        if (MenuWatch.choose != 0 && item.id == MenuWatch.choose && mark != std::string::npos && mark + 1 < item.text.size()) {
+        if (MenuWatch.choose != 0 && item.id == MenuWatch.choose && mark != std::string::npos &&
+            mark + 1 < item.text.size()) {
             PostMessageA(open, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(item.text[mark + 1])), 1);
             return;
         }
@@ -423,8 +411,7 @@ void StartProbeTraffic()
     }
     Sockets.client = socket(AF_INET, SOCK_STREAM, 0);
     WSAAsyncSelect(Sockets.client, App.window, WM_PROBE_SOCKET, FD_CONNECT);
-    if (connect(Sockets.client, name, sizeof address) != 0 &&
-        WSAGetLastError() != WSAEWOULDBLOCK)
+    if (connect(Sockets.client, name, sizeof address) != 0 && WSAGetLastError() != WSAEWOULDBLOCK)
         Traffic.failure = "loopback connect failed: " + std::to_string(WSAGetLastError());
 }
 
@@ -445,20 +432,23 @@ ModalOpening OpenModalWithTraffic(UINT sysCommand, int end)
 {
     ModalOpening seen;
     bool started = false;
-    seen.ended = RunModalFromMainWindow(sysCommand, [&](HWND open) {
-        if (!started) {
-            started = true;
-            char text[100] = {};
-            GetWindowTextA(open, text, sizeof text);
-            seen.caption = text;
-            seen.owner = GetWindow(open, GW_OWNER);
-            seen.mainEnabled = IsWindowEnabled(App.window) != FALSE;
-            seen.focusId = GetFocus() != nullptr && IsChild(open, GetFocus()) ? GetDlgCtrlID(GetFocus()) : 0;
-            StartProbeTraffic();
-            return false;
-        }
-        return ProbeTrafficSeen();
-    }, end);
+    seen.ended = RunModalFromMainWindow(
+        sysCommand,
+        [&](HWND open) {
+            if (!started) {
+                started = true;
+                char text[100] = {};
+                GetWindowTextA(open, text, sizeof text);
+                seen.caption = text;
+                seen.owner = GetWindow(open, GW_OWNER);
+                seen.mainEnabled = IsWindowEnabled(App.window) != FALSE;
+                seen.focusId = GetFocus() != nullptr && IsChild(open, GetFocus()) ? GetDlgCtrlID(GetFocus()) : 0;
+                StartProbeTraffic();
+                return false;
+            }
+            return ProbeTrafficSeen();
+        },
+        end);
     StopProbeTraffic();
     return seen;
 }

@@ -70,7 +70,7 @@ struct TrayMenuItem {
 };
 struct TrayMenuSeen {
     bool opened = false;
-    int opens = 0;  // the events during which a menu opened
+    int opens = 0;                    // the events during which a menu opened
     std::vector<TrayMenuItem> items;  // the first menu's
 };
 // Sends the main window what the shell sends about its icon (each of events in turn, as
@@ -114,7 +114,7 @@ struct ModalOpening {
     std::string caption;
     HWND owner = nullptr;
     bool mainEnabled = true;  // the main window while the dialog was open
-    int focusId = 0;  // the control with the keyboard focus as it opened
+    int focusId = 0;          // the control with the keyboard focus as it opened
 };
 ModalOpening OpenModalWithTraffic(UINT sysCommand, int end);
 

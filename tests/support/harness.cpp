@@ -151,8 +151,8 @@ bool FileExists(const std::string &path) { return GetFileAttributesA(path.c_str(
 std::string ReadFileBytes(const std::wstring &path)
 {
     std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return bytes;
     char chunk[4096];
@@ -391,5 +391,3 @@ void ProgramTest::TearDown()
     RestorePlatformSeams();
     InstallRecordingSeams();
 }
-
-

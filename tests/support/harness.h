@@ -26,8 +26,7 @@ std::ostream &operator<<(std::ostream &out, Service service);
 bool PumpUntil(const std::function<bool()> &done, DWORD timeoutMs = 5000);
 // Dispatches messages until done() holds or the deadline passes; watch sees each message first
 // and may change it, or return false to drop it.
-bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done,
-                  DWORD timeoutMs = 5000);
+bool PumpWatching(const std::function<bool(MSG &)> &watch, const std::function<bool()> &done, DWORD timeoutMs = 5000);
 // Dispatches what is queued now (posted messages, and the sent ones they cause).
 void DrainMessages();
 
@@ -87,7 +86,7 @@ struct SeamLog {
     std::vector<UINT> beepTypes;
     std::vector<TrayCall> tray;
     std::vector<HelpCall> help;
-    DWORD tick = 1000000;  // the millisecond clock the program reads
+    DWORD tick = 1000000;                          // the millisecond clock the program reads
     std::vector<EXECUTION_STATE> executionStates;  // what the program asked of the computer's sleep
 };
 extern SeamLog Seen;
@@ -125,7 +124,6 @@ bool GoAndItsProbe(HWND window);
 // The 64-bit millisecond clock as the test's clock seam (Seen.tick) reads, for a test that hands
 // it to Platform.GetTickCount64: lengths the program measures on it follow the test's seconds.
 ULONGLONG WINAPI TestTick64();
-
 
 // Reads a control's text.
 std::string ControlText(HWND window, int id);

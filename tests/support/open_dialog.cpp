@@ -57,7 +57,8 @@ int main(int argc, char **argv)
         // The second topic shows flowed paragraphs and a list.
         HWND topics = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
         SendMessageA(topics, LB_SETCURSEL, 1, 0);
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(topics), LBN_SELCHANGE), reinterpret_cast<LPARAM>(topics));
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(topics), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(topics));
     }
     Sleep(500);  // let it paint
     RECT area;

@@ -342,7 +342,6 @@ DWORD GuiObjectCount(DWORD kind)
     return kind == GR_GDIOBJECTS ? CountGdiTableEntries() : CountUserHandles();
 }
 
-
 // ---- ProbeTest
 
 void ProbeTest::SetUp()
@@ -368,7 +367,8 @@ void ProbeTest::TearDown()
 
 bool ProbeTest::StartAsScheduler(Service service, const char *host)
 {
-    ProbeCoreSteps(App.core).Sleep().probing = true;  // the scheduler's probes come while probing runs, so that a Stop ends it
+    ProbeCoreSteps(App.core).Sleep().probing =
+        true;  // the scheduler's probes come while probing runs, so that a Stop ends it
     if (!ProbeCoreSteps(App.core).StartServiceProbe(service, host))
         return false;
     App.core.state.active[service] = true;
@@ -421,7 +421,8 @@ int LogRecordCount(const std::string &log)
 
 void ProbeTest::SendSocketEvent(WORD event, WORD error)
 {
-    SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(App.core.state.probeSocket.get()), WSAMAKESELECTREPLY(event, error));
+    SendMessageA(window, WM_PROBE_SOCKET, static_cast<WPARAM>(App.core.state.probeSocket.get()),
+                 WSAMAKESELECTREPLY(event, error));
 }
 
 std::vector<std::string> LoggedMessages(const std::string &log, std::string &problem, std::vector<std::string> *titles)

@@ -23,8 +23,8 @@ constexpr const char kNoWwwName[] = "nowww.tether.test";       // "www.nowww.tet
 constexpr const char kWwwOnlyName[] = "www.only.tether.test";  // "only.tether.test" is unknown
 constexpr const char kSilentName[] = "silent.tether.test";     // never answered
 constexpr const char kUnknownName[] = "missing.tether.test";   // NXDOMAIN
-std::string Name79();    // a known name of exactly 79 characters
-std::string Name90();    // a known name of 90 characters
+std::string Name79();                                          // a known name of exactly 79 characters
+std::string Name90();                                          // a known name of 90 characters
 
 // True when the run has its own network namespace with the fake name server.
 bool FakeNameServerPresent();
@@ -114,7 +114,6 @@ DWORD ProcessHandleCount();
 // The GDI (GR_GDIOBJECTS) or USER (GR_USEROBJECTS) objects the process holds, as GetGuiResources
 // counts them; 0 when there is no way to count them.
 DWORD GuiObjectCount(DWORD kind);
-
 
 // A message as the error log's record holds it: on lines of its own, so a message that does not end
 // in "\r\n" (and is not empty) gets one before the address line.

@@ -68,7 +68,8 @@ SampleProbeLog WriteSampleProbeLog(int days, uint64_t end, int intervalSeconds)
     midnight.wDay = static_cast<WORD>(endDay);
     SYSTEMTIME universal;
     FILETIME dayBegan;
-    if (!TzSpecificLocalTimeToSystemTime(nullptr, &midnight, &universal) || !SystemTimeToFileTime(&universal, &dayBegan))
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &midnight, &universal) ||
+        !SystemTimeToFileTime(&universal, &dayBegan))
         return {};
     Writer out;
     const uint64_t start = FileTimeTicks(dayBegan) - static_cast<uint64_t>(days - 1) * kDay;

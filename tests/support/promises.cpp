@@ -89,7 +89,7 @@ std::string TheCountersAgree(const PromiseLedger &, HWND window)
     if (ControlText(window, IDC_TETHER_SENT) != std::to_string(counters.SentCount) ||
         ControlText(window, IDC_TETHER_RECEIVED) != std::to_string(counters.ReceivedCount))
         return "the window shows sent " + ControlText(window, IDC_TETHER_SENT) + ", received " +
-               ControlText(window, IDC_TETHER_RECEIVED);
+            ControlText(window, IDC_TETHER_RECEIVED);
     return "";
 }
 
@@ -100,7 +100,7 @@ std::string TimeAsleepIsNoTimeOnLine(const PromiseLedger &ledger, HWND window)
         return std::string("time on line \"") + App.core.texts.OnlineTime + "\"";
     if (ledger.baseTaken && static_cast<DWORD>(online) > ledger.awakeSinceBaseMs / 1000 + 1)
         return "time on line " + std::to_string(online) + " s of " + std::to_string(ledger.awakeSinceBaseMs / 1000) +
-               " s awake";
+            " s awake";
     // The charge at $3.60 an hour: a tenth of a cent a second on line, as the last tick showed it.
     if (App.core.Probing()) {
         const std::string charge = ControlText(window, IDC_TETHER_CHARGE);
@@ -137,7 +137,8 @@ std::string AnOutageToldDownIsToldBack(const PromiseLedger &ledger, HWND)
     const std::string lead = "Link back at ", middle = ", after ", end = " down.";
     for (const std::string &back : ledger.linkBackSaid) {
         const size_t after = back.find(middle);
-        if (back.rfind(lead, 0) != 0 || after == std::string::npos || back.size() < after + middle.size() + end.size() ||
+        if (back.rfind(lead, 0) != 0 || after == std::string::npos ||
+            back.size() < after + middle.size() + end.size() ||
             back.compare(back.size() - end.size(), end.size(), end) != 0)
             return "the balloon said \"" + back + "\", not when and after how long the link came back";
         const std::string clock = back.substr(lead.size(), after - lead.size());
@@ -165,7 +166,7 @@ std::string TheErrorLogKeepsItsLayout(const PromiseLedger &, HWND)
          at = log.find("my current IP address is", at + 1))
         if (at < 2 || log.compare(at - 2, 2, "\r\n") != 0)
             return "a record's \"my current IP address is\" runs on from its message: \"" +
-                   log.substr(at > 40 ? at - 40 : 0, 70) + "\"";
+                log.substr(at > 40 ? at - 40 : 0, 70) + "\"";
     return "";
 }
 
@@ -285,7 +286,8 @@ std::string TheTrayMenuOpensOnceWithItsItemsAsTheButtons(const PromiseLedger &le
         else if (item.id == IDC_TETHER_STOP)
             on = on && ledger.stopOn;
         if (item.enabled != on)
-            return "\"" + item.text + "\" " + (item.enabled ? "on" : "off") + " where its button is " + (on ? "on" : "off");
+            return "\"" + item.text + "\" " + (item.enabled ? "on" : "off") + " where its button is " +
+                (on ? "on" : "off");
         if (item.isDefault != (item.id == IDM_TETHER_SHOW))
             return "\"" + item.text + "\" " + (item.isDefault ? "is" : "is not") + " the default";
     }
@@ -335,9 +337,9 @@ std::string ATraceFollowsItsOutageAndARefusalIsSaidOnce(const PromiseLedger &, H
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' '))
             why.pop_back();
         const std::string resolves = " no longer resolves";
-        const bool knownWords =
-            why == " cannot be traced: this account may not send ICMP echo" ||
-            (why.size() > resolves.size() && why.compare(why.size() - resolves.size(), resolves.size(), resolves) == 0) ||
+        const bool knownWords = why == " cannot be traced: this account may not send ICMP echo" ||
+            (why.size() > resolves.size() &&
+             why.compare(why.size() - resolves.size(), resolves.size(), resolves) == 0) ||
             why.find("the system's ICMP calls failed") != std::string::npos;
         if (!knownWords)
             return "\"" + message + "\" says not why";
@@ -365,7 +367,8 @@ const std::vector<Promise> kPromises = {
     {"the IP file is only an IP file; the user's files are never changed", TheIpFileIsOnlyAnIpFile},
     {"a cancelled options dialog changes nothing", ACancelledDialogChangesNothing},
     {"Go, Stop and the restart warning show the state", TheWindowShowsItsState},
-    {"a right click opens the icon's menu once, its items as the buttons", TheTrayMenuOpensOnceWithItsItemsAsTheButtons},
+    {"a right click opens the icon's menu once, its items as the buttons",
+     TheTrayMenuOpensOnceWithItsItemsAsTheButtons},
     {"the first hiding in the notification area is told, once per user", TheFirstHidingIsToldOnce},
     {"the window answers within its bound at every step", TheWindowAnswersWithinItsBound},
     {"a trace follows its outage; one that cannot be made is said once", ATraceFollowsItsOutageAndARefusalIsSaidOnce},
@@ -381,7 +384,8 @@ int FailureStopsLogged(const std::string &log)
     for (size_t at = log.find("Stopped: "); at != std::string::npos; at = log.find("Stopped: ", at + 1)) {
         const size_t end = log.find('\n', at);
         const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (line.find(" failed probe") != std::string::npos && line.find("reached Errors before action.") != std::string::npos)
+        if (line.find(" failed probe") != std::string::npos &&
+            line.find("reached Errors before action.") != std::string::npos)
             ++count;
     }
     return count;

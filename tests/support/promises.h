@@ -26,7 +26,7 @@ struct PromiseLedger {
     // Actions the seams recorded in the step, and restarts made without their full warning.
     int restartsThisStep = 0;
     int launchesThisStep = 0;
-    int warningsThisStep = 0;  // restart warnings that came up in the step
+    int warningsThisStep = 0;         // restart warnings that came up in the step
     std::vector<std::string> broken;  // what the seams found as they were called
     // "Stopped: ..." lines of the failure count in the error log before the step (cleared at Go).
     int failureStopsBefore = 0;

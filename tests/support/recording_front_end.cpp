@@ -6,9 +6,9 @@
 #include "tests/support/probe_core_steps.h"
 
 namespace {
-constexpr size_t kShownWidth = 500;     // the main window's results text and title
-constexpr size_t kRecordWidth = 1200;   // one record of the error log, whole
-constexpr size_t kHostTextWidth = 50;   // the host text as NextHost reads it
+constexpr size_t kShownWidth = 500;    // the main window's results text and title
+constexpr size_t kRecordWidth = 1200;  // one record of the error log, whole
+constexpr size_t kHostTextWidth = 50;  // the host text as NextHost reads it
 // A Stop the core asked for, posted to the event window as the main window posts its own.
 constexpr UINT kStopRequested = WM_APP + 1;
 }  // namespace

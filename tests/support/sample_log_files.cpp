@@ -26,8 +26,8 @@ bool FileOfMoment(uint64_t when, wchar_t *path, size_t size)
 
 bool Append(const wchar_t *path, const char *bytes, size_t length)
 {
-    unique_hfile file(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
+    unique_hfile file(
+        CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     DWORD written = 0;

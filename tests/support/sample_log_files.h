@@ -16,4 +16,3 @@ bool AppendProbeLogRows(const std::vector<ProbeLogRow> &rows, size_t cut = 0);
 bool AppendProbeLogBytes(uint64_t when, const std::string &bytes);
 // Deletes every file of the log folder.
 void ClearProbeLogFolder();
-

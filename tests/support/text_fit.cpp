@@ -46,8 +46,7 @@ class Measure {
     explicit Measure(HWND control)
         : dc_(GetWindowDc(control)),
           font_(dc_.get(), reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)))
-    {
-    }
+    {}
 
     // The text's size on one line, or wrapped to width when width is above 0.
     SIZE Of(const std::string &text, UINT flags, int width = 0) const
@@ -70,8 +69,8 @@ class Findings {
     void Cut(HWND control, const std::string &what, const std::string &text, const char *how, int needs, int has)
     {
         std::ostringstream line;
-        line << Name(control) << ' ' << what << " \"" << Shortened(text) << "\": " << how << ' ' << needs
-             << " px, has " << has;
+        line << Name(control) << ' ' << what << " \"" << Shortened(text) << "\": " << how << ' ' << needs << " px, has "
+             << has;
         lines_.push_back(line.str());
     }
     void Outside(HWND control, const RECT &at, const RECT &room)
@@ -253,7 +252,7 @@ void CheckListView(Findings &found, HWND control, int dpi)
     Measure cells(control);
     for (int column = 0; column < columns; ++column) {
         int room = static_cast<int>(SendMessageA(control, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)) -
-                   ScaledForDpi(12, dpi);
+            ScaledForDpi(12, dpi);
         char text[260] = {};
         LVCOLUMNA heading = {};
         heading.mask = LVCF_TEXT;
@@ -345,7 +344,8 @@ std::vector<std::string> EditLines(HWND edit)
         // EM_GETLINE reads the room from the buffer's first word.
         std::string text(static_cast<size_t>(length) + sizeof(WORD) + 1, '\0');
         *reinterpret_cast<WORD *>(&text[0]) = static_cast<WORD>(length + 1);
-        int got = static_cast<int>(SendMessageA(edit, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&text[0])));
+        int got = static_cast<int>(
+            SendMessageA(edit, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&text[0])));
         text.resize(static_cast<size_t>(got));
         lines.push_back(text);
     }
@@ -384,8 +384,8 @@ uint32_t MostSeen(const Picture &picture)
 // The lower quartile of the row gaps at the blank drawn over [blankLeft, blankRight), between the ink
 // found from the letter before's left edge to the letter after's right edge; -1 when no row holds
 // ink on both sides.
-int DrawnGap(const Picture &picture, uint32_t background, int top, int rows, int from, int blankLeft,
-             int blankRight, int to)
+int DrawnGap(const Picture &picture, uint32_t background, int top, int rows, int from, int blankLeft, int blankRight,
+             int to)
 {
     auto ink = [&](int x, int y) {
         return x >= 0 && x < picture.width && picture.pixels[size_t(y) * picture.width + x] != background;
