@@ -121,7 +121,7 @@ void MainWindowSide::ShowLinkDown(const char *notice)
 }
 void MainWindowSide::ShowLinkBack(const char *notice) { TellLinkBack(*main_, notice); }
 void MainWindowSide::ClearLinkDown() { ShowLinkState(*main_); }
-void MainWindowSide::TraceOutage(const char *host) { BeginOutageTrace(*main_, host); }
+void MainWindowSide::TraceOutage(const char *host, const char *address) { BeginOutageTrace(*main_, host, address); }
 
 void MainWindowSide::PressDueButtons()
 {

@@ -42,7 +42,7 @@ class MainWindowSide final : public ProbeFrontEnd {
     void ShowLinkDown(const char *notice) override;
     void ShowLinkBack(const char *notice) override;
     void ClearLinkDown() override;
-    void TraceOutage(const char *host) override;
+    void TraceOutage(const char *host, const char *address) override;
 
     void PressDueButtons() override;
     void AnswerAmericaOnline() override;

@@ -81,11 +81,11 @@ void KeepOutageBalloon(MainWindowState &main, const char *balloon)
     CopyField(StateOf(main).balloon, balloon != nullptr ? balloon : "");
 }
 
-void BeginOutageTrace(MainWindowState &main, const char *host)
+void BeginOutageTrace(MainWindowState &main, const char *host, const char *address)
 {
     StateOf(main);
     if (main.window != nullptr)
-        StartRouteTrace(main.window, WM_ROUTE_TRACED, host, FileTimeTicksNow(), true);
+        StartRouteTrace(main.window, WM_ROUTE_TRACED, host, FileTimeTicksNow(), true, address);
 }
 
 void ShowLiveRoute(MainWindowState &main)

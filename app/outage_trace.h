@@ -13,8 +13,9 @@ constexpr UINT WM_ROUTE_TRACED = WM_APP + 1;
 
 // The link-down balloon just shown, kept to be shown again with where the link broke.
 void KeepOutageBalloon(MainWindowState &main, const char *balloon);
-// The link was told down: the path to host traced, unless a trace still runs.
-void BeginOutageTrace(MainWindowState &main, const char *host);
+// The link was told down: the path to address (the probe's, of host) traced, unless a trace
+// still runs.
+void BeginOutageTrace(MainWindowState &main, const char *host, const char *address);
 // WM_ROUTE_TRACED: the trace's end told, its hops kept.
 INT_PTR OnRouteTraced(MainWindowState &main, LPARAM lParam);
 // "Trace route...": the live route window for the host the main window probes now.

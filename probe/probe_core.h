@@ -314,6 +314,7 @@ class ProbeCore {
     ProbeRecord outageFirst_;          // the first failed probe of the latest row: the outage's cause
     uint64_t outageFirstSteady_ = 0;   // the 64-bit millisecond clock at its start
     bool outageFirstReached_ = false;  // its host had an address: its connect was begun
+    in_addr outageFirstAddress_ = {};  // that address
     uint64_t recordSteady_ = 0;        // the same at the open record's start
     int64_t connectStartedAt_ = 0;     // the performance counter's reading at the connect; 0: not yet
 };

@@ -66,9 +66,15 @@ class ProbeFrontEnd {
     virtual void ShowLinkDown(const char *notice) = 0;
     virtual void ShowLinkBack(const char *notice) = 0;
     virtual void ClearLinkDown() = 0;
-    // The link was just told down: the path to host (the first failed probe's) may be traced, to
-    // tell where it broke. A front end that traces nothing leaves it.
-    virtual void TraceOutage(const char *host) { (void)host; }
+    // The link was just told down: the path to host (the first failed probe's, as typed) may be
+    // traced, to tell where it broke; address is the dotted address that probe connected to (the
+    // name it looked up may be longer than host, or "www." before it). A front end that traces
+    // nothing leaves it.
+    virtual void TraceOutage(const char *host, const char *address)
+    {
+        (void)host;
+        (void)address;
+    }
 
     // The presses of other programs' buttons that ride on the tick: the listed buttons when their
     // time has come, and the America Online windows.

@@ -86,6 +86,7 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
         outageFirst_ = record;  // a new row of failures begins here
         outageFirstSteady_ = recordSteady_;
         outageFirstReached_ = connectStartedAt_ != 0;
+        outageFirstAddress_ = state.remoteAddress.sin_addr;
     }
     // The log keeps the Winsock code and its words; the balloon says it plainly.
     char notice[400];
@@ -108,7 +109,7 @@ void ProbeCore::FollowOutage(const ProbeRecord &record)
         // A host that was never looked up (a name too long, unknown, or whose lookup never came
         // back) is told as the probe told it: a trace would only look it up again, in vain.
         if (outageFirstReached_)
-            front_->TraceOutage(outageFirst_.host);
+            front_->TraceOutage(outageFirst_.host, inet_ntoa(outageFirstAddress_));
     } else if (record.outcome == ProbeOutcome::Connected && linkDown.down) {
         linkDown.down = false;
         char back[16];

@@ -103,7 +103,7 @@ void EndRefused(RouteTrace &trace, DWORD error)
 void Trace(const IcmpCalls &calls, RouteTrace &trace)
 {
     IPAddr target = 0;
-    if (!ResolveTarget(trace.host, target)) {
+    if (!ResolveTarget(trace.target[0] != '\0' ? trace.target : trace.host, target)) {
         trace.end = RouteEnd::Unresolved;
         return;
     }
@@ -183,7 +183,7 @@ DWORD WINAPI TraceWorker(void *parameter)
 
 }  // namespace
 
-bool StartRouteTrace(HWND window, UINT message, const char *host, uint64_t when, bool waitTurn)
+bool StartRouteTrace(HWND window, UINT message, const char *host, uint64_t when, bool waitTurn, const char *address)
 {
     if (host == nullptr || host[0] == '\0')
         return false;
@@ -195,6 +195,8 @@ bool StartRouteTrace(HWND window, UINT message, const char *host, uint64_t when,
     job->calls = Icmp();
     job->trace.when = when;
     CopyField(job->trace.host, host);
+    if (address != nullptr && inet_addr(address) != INADDR_NONE)
+        CopyField(job->trace.target, address);
     if (InterlockedCompareExchange(&Running, 1, 0) != 0) {
         if (waitTurn && InterlockedCompareExchangePointer(&Waiting, job, nullptr) == nullptr)
             return true;

@@ -867,10 +867,13 @@ TEST_F(OutageCoreTest, AnOutageIsTracedOnlyWhereItsFirstFailedProbeHadAnAddress)
         std::vector<std::string> hosts;  // one failed probe each, the last one tells the outage
         const char *traced;              // nullptr: no trace
     } rows[] = {
-        {"refused by 127.0.0.1", {"127.0.0.1", "127.0.0.1", "127.0.0.1"}, "127.0.0.1"},
+        {"refused by 127.0.0.1", {"127.0.0.1", "127.0.0.1", "127.0.0.1"}, "127.0.0.1 at 127.0.0.1"},
         {"a name too long to look up", {tooLong, tooLong, tooLong}, nullptr},
         {"too long first, then refused", {tooLong, "127.0.0.1", "127.0.0.1"}, nullptr},
-        {"refused first, then too long", {"127.0.0.1", tooLong, tooLong}, "127.0.0.1"},
+        {"refused first, then too long", {"127.0.0.1", tooLong, tooLong}, "127.0.0.1 at 127.0.0.1"},
+        // The address the probe connected to goes with the name: the trace looks nothing up again
+        // (a longer name than the record keeps, or the "www." name WWW looks up, would not be it).
+        {"a name, at the address its probe had", {"localhost", "localhost", "localhost"}, "localhost at 127.0.0.1"},
     };
     front.selected = Service::Knock;
     front.settings.OutageAfter = 3;

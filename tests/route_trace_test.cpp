@@ -187,10 +187,10 @@ TEST(RouteTrace, LinesThatAreNoHopRowsAreRefused)
 // a name the name server does not know cannot be traced. Its end comes back as the message.
 constexpr UINT kTraced = WM_APP + 7;
 
-RouteTrace TraceAndWait(HWND window, const char *host)
+RouteTrace TraceAndWait(HWND window, const char *host, const char *address = nullptr)
 {
     RouteTrace trace;
-    EXPECT_TRUE(StartRouteTrace(window, kTraced, host, kWhen)) << host;
+    EXPECT_TRUE(StartRouteTrace(window, kTraced, host, kWhen, false, address)) << host;
     EXPECT_TRUE(RouteTraceRunning()) << "the first trace runs";
     EXPECT_FALSE(StartRouteTrace(window, kTraced, host, kWhen)) << "one trace at a time";
     LPARAM carried = 0;
@@ -229,6 +229,14 @@ TEST(RouteTracer, TracesTheLoopbackAndSaysWhenANameDoesNotResolve)
     RouteTrace unknown = TraceAndWait(window, "no-such-host.invalid");
     EXPECT_EQ(unknown.end, RouteEnd::Unresolved);
     EXPECT_EQ(unknown.count, 0u);
+
+    // With the address its probe had, a name is not looked up again: traced there, named as typed.
+    RouteTrace known = TraceAndWait(window, "no-such-host.invalid", "127.0.0.1");
+    EXPECT_EQ(known.end, RouteEnd::Made) << "error " << known.error;
+    EXPECT_STREQ(known.host, "no-such-host.invalid");
+    EXPECT_STREQ(known.target, "127.0.0.1");
+    ASSERT_EQ(known.count, 1u);
+    EXPECT_TRUE(known.hops[0].host);
     DestroyWindow(window);
 }
 

@@ -65,7 +65,10 @@ class RecordingFrontEnd final : public ProbeFrontEnd {
     void ShowLinkDown(const char *notice) override { Note(std::string("link down: ") + notice); }
     void ShowLinkBack(const char *notice) override { Note(std::string("link back: ") + notice); }
     void ClearLinkDown() override { Note("link down cleared"); }
-    void TraceOutage(const char *traced) override { Note(std::string("trace the route to: ") + traced); }
+    void TraceOutage(const char *traced, const char *address) override
+    {
+        Note(std::string("trace the route to: ") + traced + " at " + address);
+    }
     void PressDueButtons() override { ++buttonTurns; }
     void AnswerAmericaOnline() override { ++answerTurns; }
 
