@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char kWindowClass[] = "TetherRouteTrace";
 constexpr const char kCaption[] = "TetherPro32 - Trace route";
+// A first start has no host yet: the window says what to do rather than tracing nothing.
+constexpr const char kNoHostToTrace[] = "No host to trace: type one in the Host box, then choose Trace route again.";
 constexpr UINT_PTR kRoundTimer = 1;
 constexpr UINT kRoundMs = 1000;
 constexpr UINT WM_ROUTE_ROUND = WM_APP + 2;
@@ -56,7 +58,11 @@ void ShowTable(HWND window, const RouteView &view)
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     char note[160];
-    FormatText(note, sizeof note, "Route to %s: %u rounds", view.host, static_cast<unsigned>(view.figures.Rounds()));
+    if (view.host[0] == '\0')
+        CopyField(note, kNoHostToTrace);
+    else
+        FormatText(note, sizeof note, "Route to %s: %u rounds", view.host,
+                   static_cast<unsigned>(view.figures.Rounds()));
     SetWindowTextA(Item(window, kRouteWindowNote), note);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/main_dialog.h"
 #include "common/text_rules.h"
@@ -13,6 +14,7 @@
 #include "route/route_window.h"
 #include "tests/support/dialog_support.h"
 #include "tests/support/harness.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -124,6 +126,33 @@ TEST_F(RouteWindowTest, TheSystemMenuOpensItAndItTracesEachSecondUntilEscClosesI
     EXPECT_EQ(RouteWindow(), nullptr) << "Esc closes it";
     EXPECT_FALSE(IsWindow(route));
     EXPECT_TRUE(PumpUntil([] { return !RouteTraceRunning(); }, 10000)) << "the last round ends";
+    CloseMainDialog();
+}
+
+// A first start has no host: the window says what to do, traces nothing, and takes the host typed
+// when the menu is chosen again.
+TEST_F(RouteWindowTest, WithNoHostItSaysWhatToDoAndTakesTheHostTypedWhenChosenAgain)
+{
+    RemoveSettings();
+    HWND window = OpenMainDialog();
+    ASSERT_EQ(ControlText(window, IDC_TETHER_HOST), "");
+    SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_TRACE, 0);
+    HWND route = RouteWindow();
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(ControlText(route, kRouteWindowNote),
+              "No host to trace: type one in the Host box, then choose Trace route again.");
+    EXPECT_FALSE(RouteTraceRunning()) << "nothing to trace";
+    const std::vector<std::string> cut = TextsCut(route);
+    EXPECT_TRUE(cut.empty()) << JoinedLines(cut);
+
+    SetDlgItemTextA(window, IDC_TETHER_HOST, "127.0.0.1");
+    SendMessageA(window, WM_SYSCOMMAND, IDM_TETHER_TRACE, 0);
+    EXPECT_EQ(RouteWindow(), route) << "the same window";
+    ASSERT_TRUE(PumpUntil(
+        [] { return ControlText(RouteWindow(), kRouteWindowNote).find(": 1 rounds") != std::string::npos; }, 20000))
+        << ControlText(route, kRouteWindowNote);
+    DestroyWindow(route);
+    EXPECT_TRUE(PumpUntil([] { return !RouteTraceRunning(); }, 10000));
     CloseMainDialog();
 }
 
