@@ -7,6 +7,7 @@
 #include "common/text_rules.h"
 #include "common/unique_handle.h"
 #include "controls/button_faces.h"
+#include "controls/face_bitmap.h"
 #include "report/tray_tip.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -58,18 +59,10 @@ HICON DrawnIcon(IconFace face, int size)
 {
     if (size <= 0 || size > 64)
         return nullptr;
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = size;
-    format.bmiHeader.biHeight = -size;  // top row first, as the drawing fills it
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    unique_hbitmap colour(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!colour || bits == nullptr)
+    FacePixel *pixels = nullptr;
+    unique_hbitmap colour(MakeFaceBitmap(size, size, &pixels));
+    if (!colour)
         return nullptr;
-    auto *pixels = static_cast<FacePixel *>(bits);
     DrawIconFace({pixels, size, size}, face);
     GdiFlush();
     // The mask's rows are whole 16-bit words; a set bit is a clear pixel.

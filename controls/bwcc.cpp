@@ -5,6 +5,7 @@
 #include "common/window_class.h"
 #include "controls/button_faces.h"
 #include "controls/control_tips.h"
+#include "controls/face_bitmap.h"
 #include "resources/resource.h"
 
 #include <windowsx.h>
@@ -82,18 +83,11 @@ bool PictureOf(UINT id, FacePicture &picture)
 
 HBITMAP DrawnFace(FacePicture picture, FaceState state, int width, int height, int dpi)
 {
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;  // top row first, as the drawing fills it
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr)
-        return bitmap;
-    DrawButtonFace({static_cast<FacePixel *>(bits), width, height}, picture, state, dpi);
+    FacePixel *pixels = nullptr;
+    HBITMAP bitmap = MakeFaceBitmap(width, height, &pixels);
+    if (bitmap == nullptr)
+        return nullptr;
+    DrawButtonFace({pixels, width, height}, picture, state, dpi);
     GdiFlush();
     return bitmap;
 }

@@ -662,13 +662,6 @@ RECT WorkArea()
     return work;
 }
 
-RECT RectOf(HWND window)
-{
-    RECT area = {};
-    GetWindowRect(window, &area);
-    return area;
-}
-
 TEST_F(ControlsTest, HelpOpensBesideItsOwner)
 {
     FileBesideTheProgram help("BESIDE.HLP", "= Contents\r\nWelcome\r\n");

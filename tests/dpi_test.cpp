@@ -47,21 +47,6 @@ std::string Text(const RECT &rect)
         std::to_string(rect.bottom) + ")";
 }
 
-RECT RectOf(HWND window)
-{
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
-RECT WorkAreaOf(HWND window)
-{
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
-    return monitor.rcWork;
-}
-
 bool Inside(const RECT &inner, const RECT &outer)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&

@@ -22,13 +22,6 @@ using WindowPlaceTest = ProgramTest;
 
 constexpr char kHelpName[] = "PLACE.HLP";
 
-RECT RectOf(HWND window)
-{
-    RECT area = {};
-    GetWindowRect(window, &area);
-    return area;
-}
-
 std::string Text(const RECT &rect)
 {
     return "(" + std::to_string(rect.left) + "," + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) + "," +
@@ -44,14 +37,6 @@ RECT ButtonsOf(HWND main)
         UnionRect(&row, &row, &button);
     }
     return row;
-}
-
-RECT WorkAreaOf(HWND main)
-{
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoA(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
-    return monitor.rcWork;
 }
 
 // A modal dialog of the system menu, opened as the user opens it; its rectangle as it stood open.

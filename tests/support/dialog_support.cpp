@@ -208,6 +208,21 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
     return finished;
 }
 
+RECT RectOf(HWND window)
+{
+    RECT area = {};
+    GetWindowRect(window, &area);
+    return area;
+}
+
+RECT WorkAreaOf(HWND window)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
 HWND FindThreadWindow(const char *caption)
 {
     ThreadWindowSearch search = {caption, nullptr, nullptr};

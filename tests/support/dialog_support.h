@@ -59,6 +59,9 @@ bool RunModalFromMainWindow(UINT sysCommand, const std::function<bool(HWND dialo
 
 // The top-level window of this thread with the given caption, or null.
 HWND FindThreadWindow(const char *caption);
+// A window's rectangle on the screen, and the work area of the monitor it is on.
+RECT RectOf(HWND window);
+RECT WorkAreaOf(HWND window);
 
 // The notification-area icon's menu as it opened: its items in order (the lines between them left
 // out), and whether it opened at all.
